@@ -1,0 +1,3 @@
+namespace app_anchor {
+int unused = 0;
+}

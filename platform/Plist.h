@@ -1,0 +1,31 @@
+#pragma once
+// XML property lists in and out of Value trees. Reading accepts XML and binary
+// property lists; writing produces the XML form with Apple's header, tab
+// indentation and sorted dictionary keys, and replaces files atomically.
+//
+// A file that cannot be read or parsed is reported as an error; callers must not
+// write over such a file (they would lose what the user had).
+
+#include "Value.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Plist {
+
+struct ReadResult {
+    Value value;          // null on failure
+    QString error;        // empty on success
+    bool fileMissing = false;  // the file does not exist (as opposed to damaged)
+    bool ok() const { return error.isEmpty(); }
+};
+
+ReadResult parse(const QByteArray& bytes);
+ReadResult readFile(const QString& path);
+
+// The XML text of a value. An unserialisable tree (null at the top) gives an empty array.
+QByteArray toXml(const Value& value);
+// Serialises and writes atomically; false (with `error`) when nothing was written.
+bool writeFile(const QString& path, const Value& value, QString* error = nullptr);
+
+}  // namespace Plist

@@ -1,0 +1,247 @@
+#include "Value.h"
+
+#include <algorithm>
+#include <cmath>
+
+Value::Value(bool b) : m_type(Type::Bool) { m_num.b = b; }
+Value::Value(int i) : m_type(Type::Integer) { m_num.i = i; }
+Value::Value(unsigned int i) : m_type(Type::Integer) { m_num.i = i; }
+Value::Value(long i) : m_type(Type::Integer) { m_num.i = i; }
+Value::Value(long long i) : m_type(Type::Integer) { m_num.i = i; }
+Value::Value(unsigned long i) : m_type(Type::Integer) { m_num.i = static_cast<long long>(i); }
+Value::Value(unsigned long long i) : m_type(Type::Integer) { m_num.i = static_cast<long long>(i); }
+Value::Value(double d) : m_type(Type::Real) { m_num.d = d; }
+Value::Value(float f) : m_type(Type::Real) { m_num.d = f; }
+Value::Value(const QString& s) : m_type(Type::String), m_str(s) {}
+Value::Value(const char* s) : m_type(s ? Type::String : Type::Null), m_str(QString::fromUtf8(s)) {}
+Value::Value(const QDateTime& d) : m_type(d.isValid() ? Type::Date : Type::Null), m_date(d.toUTC()) {}
+Value::Value(const QByteArray& bytes) : m_type(Type::Data), m_data(bytes) {}
+Value::Value(const QStringList& list) : m_type(Type::Array), m_array(std::make_shared<ArrayStorage>()) {
+    m_array->reserve(list.size());
+    for (const QString& s : list) m_array->emplace_back(s);
+}
+
+Value Value::array() {
+    Value v;
+    v.m_type = Type::Array;
+    v.m_array = std::make_shared<ArrayStorage>();
+    return v;
+}
+
+Value Value::array(std::initializer_list<Value> items) {
+    Value v = array();
+    v.m_array->assign(items.begin(), items.end());
+    return v;
+}
+
+Value Value::dict() {
+    Value v;
+    v.m_type = Type::Dict;
+    v.m_dict = std::make_shared<DictStorage>();
+    return v;
+}
+
+Value Value::dict(std::initializer_list<std::pair<QString, Value>> items) {
+    Value v = dict();
+    for (const auto& [k, val] : items) v.set(k, val);
+    return v;
+}
+
+bool Value::toBool() const {
+    switch (m_type) {
+    case Type::Bool: return m_num.b;
+    case Type::Integer: return m_num.i != 0;
+    case Type::Real: return m_num.d != 0.0;
+    default: return false;
+    }
+}
+
+long long Value::toInt64() const {
+    switch (m_type) {
+    case Type::Bool: return m_num.b ? 1 : 0;
+    case Type::Integer: return m_num.i;
+    case Type::Real:
+        if (!std::isfinite(m_num.d)) return 0;
+        if (m_num.d >= 9.2e18) return INT64_MAX;
+        if (m_num.d <= -9.2e18) return INT64_MIN;
+        return static_cast<long long>(m_num.d);
+    default: return 0;
+    }
+}
+
+int Value::toInt() const {
+    long long v = toInt64();
+    // Truncate like a C cast of a 64-bit number to a 32-bit one would on the platform.
+    return static_cast<int>(static_cast<uint32_t>(v));
+}
+
+double Value::toDouble() const {
+    switch (m_type) {
+    case Type::Bool: return m_num.b ? 1.0 : 0.0;
+    case Type::Integer: return static_cast<double>(m_num.i);
+    case Type::Real: return m_num.d;
+    default: return 0.0;
+    }
+}
+
+QString Value::toString() const { return m_type == Type::String ? m_str : QString(); }
+QDateTime Value::toDate() const { return m_type == Type::Date ? m_date : QDateTime(); }
+QByteArray Value::toData() const { return m_type == Type::Data ? m_data : QByteArray(); }
+
+QStringList Value::toStringList() const {
+    QStringList out;
+    if (m_type != Type::Array) return out;
+    for (const Value& v : *m_array)
+        if (v.isString()) out << v.m_str;
+    return out;
+}
+
+Value Value::value(const QString& key) const {
+    if (m_type != Type::Dict) return Value();
+    auto it = m_dict->find(key);
+    return it == m_dict->end() ? Value() : it->second;
+}
+
+bool Value::contains(const QString& key) const {
+    return m_type == Type::Dict && m_dict->count(key) > 0;
+}
+
+void Value::set(const QString& key, const Value& v) {
+    if (m_type != Type::Dict) return;
+    if (v.isNull()) {
+        m_dict->erase(key);
+        return;
+    }
+    (*m_dict)[key] = v;
+}
+
+bool Value::remove(const QString& key) {
+    if (m_type != Type::Dict) return false;
+    return m_dict->erase(key) > 0;
+}
+
+QStringList Value::keys() const {
+    QStringList out;
+    if (m_type != Type::Dict) return out;
+    out.reserve(static_cast<qsizetype>(m_dict->size()));
+    for (const auto& kv : *m_dict) out << kv.first;
+    return out;
+}
+
+Value::DictStorage* Value::dictStorage() const { return m_type == Type::Dict ? m_dict.get() : nullptr; }
+Value::ArrayStorage* Value::arrayStorage() const { return m_type == Type::Array ? m_array.get() : nullptr; }
+
+Value Value::at(size_t i) const {
+    if (m_type != Type::Array || i >= m_array->size()) return Value();
+    return (*m_array)[i];
+}
+
+void Value::append(const Value& v) {
+    if (m_type == Type::Array && !v.isNull()) m_array->push_back(v);
+}
+
+void Value::insert(size_t i, const Value& v) {
+    if (m_type != Type::Array || v.isNull() || i > m_array->size()) return;
+    m_array->insert(m_array->begin() + static_cast<long>(i), v);
+}
+
+void Value::replace(size_t i, const Value& v) {
+    if (m_type != Type::Array || v.isNull() || i >= m_array->size()) return;
+    (*m_array)[i] = v;
+}
+
+void Value::removeAt(size_t i) {
+    if (m_type != Type::Array || i >= m_array->size()) return;
+    m_array->erase(m_array->begin() + static_cast<long>(i));
+}
+
+bool Value::removeValue(const Value& v) {
+    long i = indexOf(v);
+    if (i < 0) return false;
+    removeAt(static_cast<size_t>(i));
+    return true;
+}
+
+long Value::indexOf(const Value& v) const {
+    if (m_type != Type::Array) return -1;
+    for (size_t i = 0; i < m_array->size(); ++i)
+        if ((*m_array)[i] == v) return static_cast<long>(i);
+    return -1;
+}
+
+size_t Value::size() const {
+    if (m_type == Type::Array) return m_array->size();
+    if (m_type == Type::Dict) return m_dict->size();
+    return 0;
+}
+
+void Value::clear() {
+    if (m_type == Type::Array) m_array->clear();
+    else if (m_type == Type::Dict) m_dict->clear();
+}
+
+Value Value::deepCopy() const {
+    if (m_type == Type::Array) {
+        Value v = array();
+        v.m_array->reserve(m_array->size());
+        for (const Value& e : *m_array) v.m_array->push_back(e.deepCopy());
+        return v;
+    }
+    if (m_type == Type::Dict) {
+        Value v = dict();
+        for (const auto& [k, e] : *m_dict) v.m_dict->emplace_hint(v.m_dict->end(), k, e.deepCopy());
+        return v;
+    }
+    return *this;
+}
+
+bool Value::sameObject(const Value& other) const {
+    if (m_type != other.m_type) return false;
+    if (m_type == Type::Array) return m_array == other.m_array;
+    if (m_type == Type::Dict) return m_dict == other.m_dict;
+    return *this == other;
+}
+
+bool Value::operator==(const Value& o) const {
+    if (isNumber() && o.isNumber()) {
+        if (m_type == Type::Integer && o.m_type == Type::Integer) return m_num.i == o.m_num.i;
+        return toDouble() == o.toDouble();
+    }
+    if (m_type != o.m_type) return false;
+    switch (m_type) {
+    case Type::Null: return true;
+    case Type::String: return m_str == o.m_str;
+    case Type::Date: return m_date == o.m_date;
+    case Type::Data: return m_data == o.m_data;
+    case Type::Array:
+        if (m_array == o.m_array) return true;
+        return *m_array == *o.m_array;
+    case Type::Dict:
+        if (m_dict == o.m_dict) return true;
+        return *m_dict == *o.m_dict;
+    default: return false;
+    }
+}
+
+QString Value::debugString() const {
+    switch (m_type) {
+    case Type::Null: return QStringLiteral("null");
+    case Type::Bool: return m_num.b ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Integer: return QString::number(m_num.i);
+    case Type::Real: return QString::number(m_num.d, 'g', 17);
+    case Type::String: return QLatin1Char('"') + m_str + QLatin1Char('"');
+    case Type::Date: return m_date.toString(Qt::ISODateWithMs);
+    case Type::Data: return QStringLiteral("<%1 bytes>").arg(m_data.size());
+    case Type::Array: {
+        QStringList parts;
+        for (const Value& e : *m_array) parts << e.debugString();
+        return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    case Type::Dict: {
+        QStringList parts;
+        for (const auto& [k, e] : *m_dict) parts << k + QStringLiteral(" = ") + e.debugString();
+        return QLatin1Char('{') + parts.join(QStringLiteral("; ")) + QLatin1Char('}');
+    }
+    }
+    return QString();
+}

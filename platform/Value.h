@@ -1,0 +1,135 @@
+#pragma once
+// A property-list value. Scalars are held by value; arrays and dictionaries are
+// shared, like mutable Cocoa containers: copying a Value that holds a dictionary
+// gives a second handle on the same dictionary, so a record fetched out of the
+// library and edited is edited in the library. deepCopy() makes an independent tree.
+//
+// Typed accessors never throw: asking for the wrong type answers that type's empty
+// value (0, false, "", an empty date, an empty array), the way the Cocoa accessors
+// answer nil/0 when a plist holds something unexpected.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class Value {
+public:
+    enum class Type { Null, Bool, Integer, Real, String, Date, Data, Array, Dict };
+    using ArrayStorage = std::vector<Value>;
+    using DictStorage = std::map<QString, Value>;
+
+    Value() = default;
+    Value(bool b);
+    Value(int i);
+    Value(unsigned int i);
+    Value(long i);
+    Value(long long i);
+    Value(unsigned long i);
+    Value(unsigned long long i);
+    Value(double d);
+    Value(float f);
+    Value(const QString& s);
+    Value(const char* s);
+    Value(const QDateTime& d);
+    Value(const QByteArray& bytes);
+    Value(const QStringList& list);  // array of strings
+
+    // Fresh, empty containers (each call makes a new shared container).
+    static Value array();
+    static Value array(std::initializer_list<Value> items);
+    static Value dict();
+    static Value dict(std::initializer_list<std::pair<QString, Value>> items);
+    static Value date(const QDateTime& d) { return Value(d); }
+    static Value data(const QByteArray& b) { return Value(b); }
+    static Value real(double d) { return Value(d); }
+    static Value integer(long long i) { return Value(i); }
+
+    Type type() const { return m_type; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isBool() const { return m_type == Type::Bool; }
+    bool isInteger() const { return m_type == Type::Integer; }
+    bool isReal() const { return m_type == Type::Real; }
+    bool isNumber() const { return m_type == Type::Integer || m_type == Type::Real || m_type == Type::Bool; }
+    bool isString() const { return m_type == Type::String; }
+    bool isDate() const { return m_type == Type::Date; }
+    bool isData() const { return m_type == Type::Data; }
+    bool isArray() const { return m_type == Type::Array; }
+    bool isDict() const { return m_type == Type::Dict; }
+
+    // Typed reads. Numbers convert among themselves (bool, integer, real) like
+    // NSNumber does; every other mismatch answers the empty value.
+    bool toBool() const;
+    int toInt() const;
+    long long toInt64() const;
+    double toDouble() const;
+    float toFloat() const { return static_cast<float>(toDouble()); }
+    QString toString() const;      // "" unless a string
+    QDateTime toDate() const;      // invalid unless a date
+    QByteArray toData() const;     // empty unless data
+    QStringList toStringList() const;  // the string elements of an array
+
+    // Dictionary access. On a non-dictionary, reads answer null and writes do nothing.
+    Value value(const QString& key) const;
+    Value operator[](const QString& key) const { return value(key); }
+    Value operator[](const char* key) const { return value(QString::fromUtf8(key)); }
+    bool contains(const QString& key) const;
+    void set(const QString& key, const Value& v);  // a null value removes the key
+    bool remove(const QString& key);
+    QStringList keys() const;  // sorted
+    // The live storage, for iteration; nullptr for non-dictionaries.
+    DictStorage* dictStorage() const;
+
+    // Array access. Out-of-range reads answer null; out-of-range writes do nothing.
+    Value at(size_t i) const;
+    void append(const Value& v);
+    void insert(size_t i, const Value& v);
+    void replace(size_t i, const Value& v);
+    void removeAt(size_t i);
+    bool removeValue(const Value& v);  // first equal element
+    long indexOf(const Value& v) const;  // -1 when absent
+    bool containsValue(const Value& v) const { return indexOf(v) >= 0; }
+    ArrayStorage* arrayStorage() const;  // nullptr for non-arrays
+
+    // Elements of an array or entries of a dictionary; 0 otherwise.
+    size_t size() const;
+    size_t count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    void clear();
+
+    // Independent copy of the whole tree.
+    Value deepCopy() const;
+    // Same container (identity), as opposed to equal contents.
+    bool sameObject(const Value& other) const;
+
+    // Deep equality, as isEqual: compares plist values (integer 1 == real 1.0).
+    bool operator==(const Value& other) const;
+    bool operator!=(const Value& other) const { return !(*this == other); }
+
+    // A short description for logs and test failures.
+    QString debugString() const;
+
+private:
+    Type m_type = Type::Null;
+    union {
+        bool b;
+        long long i;
+        double d;
+    } m_num{};
+    QString m_str;
+    QDateTime m_date;
+    QByteArray m_data;
+    std::shared_ptr<ArrayStorage> m_array;
+    std::shared_ptr<DictStorage> m_dict;
+};
+
+// Pretty-printer for GoogleTest failure messages.
+#include <ostream>
+inline std::ostream& operator<<(std::ostream& os, const Value& v) { return os << v.debugString().toStdString(); }

@@ -1,0 +1,67 @@
+#include "Value.h"
+
+#include <gtest/gtest.h>
+
+TEST(Value, ContainersShareUntilDeepCopied) {
+    Value record = Value::dict({{"Name", "Movie"}});
+    Value library = Value::dict({{"MasterList", Value::dict({{"A", record}})}});
+
+    Value handle = library["MasterList"]["A"];
+    handle.set("Name", "Renamed");
+    EXPECT_EQ(library["MasterList"]["A"]["Name"].toString(), "Renamed");
+    EXPECT_TRUE(handle.sameObject(record));
+
+    Value copy = library.deepCopy();
+    copy["MasterList"]["A"].set("Name", "Copy");
+    EXPECT_EQ(library["MasterList"]["A"]["Name"].toString(), "Renamed");
+    EXPECT_EQ(copy, copy.deepCopy());
+    EXPECT_FALSE(copy.sameObject(library));
+}
+
+TEST(Value, WrongTypesAnswerEmptyValues) {
+    Value d = Value::dict({{"n", 3}, {"s", "text"}, {"r", 2.75}, {"b", true}, {"a", Value::array({1, 2})}});
+    struct Case {
+        const char* key;
+        int asInt;
+        double asDouble;
+        bool asBool;
+        const char* asString;
+        size_t size;
+    } cases[] = {
+        {"n", 3, 3.0, true, "", 0},     {"s", 0, 0.0, false, "text", 0}, {"r", 2, 2.75, true, "", 0},
+        {"b", 1, 1.0, true, "", 0},     {"a", 0, 0.0, false, "", 2},     {"missing", 0, 0.0, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Value v = d[c.key];
+        EXPECT_EQ(v.toInt(), c.asInt);
+        EXPECT_DOUBLE_EQ(v.toDouble(), c.asDouble);
+        EXPECT_EQ(v.toBool(), c.asBool);
+        EXPECT_EQ(v.toString(), QString::fromUtf8(c.asString));
+        EXPECT_EQ(v.size(), c.size);
+        EXPECT_FALSE(v.toDate().isValid());
+        EXPECT_TRUE(v.toData().isEmpty());
+    }
+    // Container operations on the wrong type do nothing rather than crash.
+    Value s("text");
+    s.set("k", 1);
+    s.append(1);
+    s.removeAt(4);
+    EXPECT_TRUE(s["k"].isNull());
+    EXPECT_TRUE(Value::array().at(7).isNull());
+}
+
+TEST(Value, ArrayEditingAndEquality) {
+    Value a = Value::array({"x", 2, 3.0});
+    a.insert(1, "y");
+    a.append(Value());  // nulls are not stored, as in Cocoa containers
+    EXPECT_EQ(a.size(), 4u);
+    EXPECT_EQ(a.indexOf(Value("y")), 1);
+    EXPECT_EQ(a.indexOf(Value(3)), 3);  // integer 3 equals real 3.0
+    EXPECT_TRUE(a.removeValue(Value(2)));
+    EXPECT_EQ(a, Value::array({"x", "y", 3}));
+    EXPECT_NE(a, Value::array({"x", "y"}));
+    Value d = Value::dict({{"k", 1}});
+    d.set("k", Value());
+    EXPECT_FALSE(d.contains("k"));
+}

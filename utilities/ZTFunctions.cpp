@@ -1,0 +1,3 @@
+namespace utilities_anchor {
+int unused = 0;
+}
