@@ -67,3 +67,25 @@ TEST(NotificationCenter, PostsFromWorkersArriveOnTheMainThread) {
     EXPECT_EQ(deliveredOn, qApp->thread());
     c.removeObserver(&owner);
 }
+
+#include "HelperChannel.h"
+
+TEST(HelperChannel, LinesRoundTripAndBadLinesAreSkipped) {
+    const QString objects[] = {QString(), "42.5", "/tmp/dossier é/a\tb\nc\\d.mov", "ZTERROR_-50"};
+    HelperChannel::LineReader reader;
+    for (const QString& o : objects) {
+        const QByteArray line = HelperChannel::encode("ZTREEL_PROGRESS", o);
+        EXPECT_EQ(line.count('\n'), 1);
+        auto m = HelperChannel::decode(line);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->object, o);
+        reader.feed("garbage without tab\n\tno name\nbad\\qescape\tx\n");
+        reader.feed(line.left(3));  // a line may arrive in pieces
+        reader.feed(line.mid(3));
+    }
+    for (const QString& o : objects) {
+        ASSERT_TRUE(reader.hasMessage());
+        EXPECT_EQ(reader.takeMessage(), (HelperChannel::Message{"ZTREEL_PROGRESS", o}));
+    }
+    EXPECT_FALSE(reader.hasMessage());
+}
