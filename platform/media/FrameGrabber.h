@@ -1,0 +1,45 @@
+#pragma once
+// Frame images of one movie. Each FrameGrabber owns its own demuxer and decoder (with
+// FFmpeg's frame threads), so give every thread its own grabber; one grabber must not
+// be used from two threads at once.
+#include "MediaTime.h"
+
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class FrameGrabber {
+public:
+    enum class Mode {
+        Exact,    // the frame on screen at the time: back to the key frame, decode forward
+        KeyFrame  // the key frame nearest the time: fast, for thumbnails
+    };
+
+    // decoderThreads 0 lets FFmpeg choose (one per core).
+    explicit FrameGrabber(const QString& path, int decoderThreads = 0);
+    ~FrameGrabber();
+    FrameGrabber(const FrameGrabber&) = delete;
+    FrameGrabber& operator=(const FrameGrabber&) = delete;
+
+    bool isValid() const;
+    QString errorString() const;
+    int32_t timeScale() const;  // the same rule as MediaFile::timeScale()
+    MediaTime duration() const;
+    QSizeF naturalSize() const;
+
+    // The frame at `time` in the movie's time scale (other scales are converted),
+    // drawn at the natural size, or fitted into `box` keeping its proportions when
+    // `box` is valid. A null image when the movie has no decodable video. Times
+    // before the first frame give the first frame, times past the end the last one.
+    QImage imageAt(const MediaTime& time, Mode mode = Mode::Exact, const QSize& box = QSize());
+    // Movie time of the frame the last imageAt answered.
+    MediaTime lastImageTime() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};

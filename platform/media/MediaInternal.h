@@ -1,0 +1,56 @@
+#pragma once
+// Shared by the media sources only: FFmpeg ownership and the rules every part of the
+// layer must apply the same way (which stream is "the video", the time scale, time 0).
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
+#include "MediaFile.h"
+
+#include <QString>
+
+namespace MediaInternal {
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+// Quiets FFmpeg's console chatter about broken files once per process; failures are
+// reported to the user by the callers instead.
+void initOnce();
+
+// Opens and probes the file; nullptr with a user-facing message on failure.
+FormatPtr openFormat(const QString& path, bool findStreamInfo, QString* message, MediaError* error);
+
+// The first video stream that is not a cover picture, or -1.
+int pickVideoStream(const AVFormatContext* fmt);
+// The movie's time scale (see MediaFile.h for the rule).
+int32_t timeScaleFor(const AVFormatContext* fmt, int videoStream);
+// Movie time 0 in AV_TIME_BASE units: the container's start time.
+int64_t originOf(const AVFormatContext* fmt);
+// Stream timestamp ↔ movie time in `scale`.
+int64_t streamToMovie(int64_t ts, const AVStream* st, int64_t origin, int32_t scale);
+int64_t movieToStream(int64_t value, int32_t scale, const AVStream* st, int64_t origin);
+MediaTime durationOf(const AVFormatContext* fmt, int32_t scale, bool* known);
+QSizeF naturalSizeOf(const AVStream* st);
+
+QString errorText(int averror);
+}

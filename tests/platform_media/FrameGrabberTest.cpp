@@ -1,0 +1,82 @@
+#include "FrameGrabber.h"
+#include "MediaFile.h"
+#include "MediaTestSupport.h"
+#include "MovieFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace MediaTestSupport;
+
+// The exact grab shows the very frame the ffmpeg tool decodes at that position, for
+// containers with and without B-frame reordering, and not its neighbours.
+TEST(FrameGrabber, ExactFramesMatchTheFfmpegTool) {
+    for (const QString& path : {MovieFixtures::mp4Movie(), MovieFixtures::mkvMovie()}) {
+        SCOPED_TRACE(path.toStdString());
+        auto movie = MediaFile::open(path);
+        ASSERT_TRUE(movie);
+        const std::vector<int64_t> times = movie->videoFrameTimes();
+        ASSERT_EQ(times.size(), 75u);
+        FrameGrabber grabber(path);
+        ASSERT_TRUE(grabber.isValid()) << grabber.errorString().toStdString();
+        EXPECT_EQ(grabber.timeScale(), movie->timeScale());
+        // Key frames every 25 frames: 0 is one, 37 sits mid-GOP, 49 just before a key frame.
+        for (int n : {0, 37, 49, 74}) {
+            SCOPED_TRACE(n);
+            const QImage reference = ffmpegFrame(path, n);
+            ASSERT_FALSE(reference.isNull());
+            // Halfway into the frame's display interval: still that frame.
+            const int64_t mid = n + 1 < int(times.size()) ? (times[n] + times[n + 1]) / 2 : times[n];
+            const QImage grabbed = grabber.imageAt(MediaTime{mid, movie->timeScale()});
+            ASSERT_EQ(grabbed.size(), QSize(320, 240));
+            EXPECT_LT(meanDifference(grabbed, reference), 1.0);
+            EXPECT_EQ(grabber.lastImageTime().value, times[n]);
+            if (n > 0) {
+                EXPECT_GT(meanDifference(grabbed, ffmpegFrame(path, n - 1)), 2.0);
+            }
+        }
+    }
+}
+
+TEST(FrameGrabber, EndsAndOtherScales) {
+    const QString path = MovieFixtures::mp4Movie();
+    FrameGrabber grabber(path, 1);
+    ASSERT_TRUE(grabber.isValid());
+    const QImage last = ffmpegFrame(path, 74);
+    // Past the end: the last frame; before the start: the first.
+    EXPECT_LT(meanDifference(grabber.imageAt(MediaTime{100, 1}), last), 1.0);
+    EXPECT_LT(meanDifference(grabber.imageAt(MediaTime{-5, 1}), ffmpegFrame(path, 0)), 1.0);
+    // A time given in another scale is converted: 1.5 s at 600 is frame 37.
+    EXPECT_LT(meanDifference(grabber.imageAt(MediaTime{900, 600}), ffmpegFrame(path, 37)), 1.0);
+}
+
+TEST(FrameGrabber, KeyFrameModeAndFitting) {
+    const QString path = MovieFixtures::hdMovie();
+    FrameGrabber grabber(path);
+    ASSERT_TRUE(grabber.isValid());
+    EXPECT_EQ(grabber.naturalSize(), QSizeF(1920, 1080));
+    // Key frames at 0 s and 1 s: 0.6 s is nearer to the one at 1 s, 0.4 s to the first.
+    for (const QString& movie : {path, MovieFixtures::mkvMovie()}) {
+        SCOPED_TRACE(movie.toStdString());
+        // (Matroska starts the movie with the primed audio, so its frames sit 23 ms in.)
+        const std::vector<int64_t> times = MediaFile::open(movie)->videoFrameTimes();
+        FrameGrabber g(movie);
+        const QImage key = g.imageAt(MediaTime::fromSeconds(0.6, g.timeScale()), FrameGrabber::Mode::KeyFrame);
+        EXPECT_EQ(g.lastImageTime().value, times[25]);
+        EXPECT_LT(meanDifference(key, ffmpegFrame(movie, 25)), 1.0);
+        g.imageAt(MediaTime::fromSeconds(0.4, g.timeScale()), FrameGrabber::Mode::KeyFrame);
+        EXPECT_EQ(g.lastImageTime().value, times[0]);
+    }
+    // Fitted into a box, keeping proportions.
+    const QImage thumb = grabber.imageAt(MediaTime{0, 600}, FrameGrabber::Mode::KeyFrame, QSize(320, 320));
+    EXPECT_EQ(thumb.size(), QSize(320, 180));
+}
+
+TEST(FrameGrabber, NoVideoGivesNoImage) {
+    FrameGrabber audio(MovieFixtures::audioOnly());
+    EXPECT_FALSE(audio.isValid());
+    EXPECT_FALSE(audio.errorString().isEmpty());
+    EXPECT_TRUE(audio.imageAt(MediaTime{0, 600}).isNull());
+    FrameGrabber missing(QStringLiteral("/nonexistent/movie.mov"));
+    EXPECT_FALSE(missing.isValid());
+    EXPECT_TRUE(missing.imageAt(MediaTime{0, 600}).isNull());
+}
