@@ -1,0 +1,44 @@
+#pragma once
+// Text with attributes, as the custom-drawn views draw their titles and labels:
+// font, colour, an optional shadow, alignment and the way a line too long for its
+// rectangle is wrapped or truncated. Sizes are in points, one point per pixel at
+// the normal scale, as the designs give them.
+#include "Canvas.h"
+
+#include <QColor>
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+enum class LineBreak { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+enum class TextAlignment { Left, Right, Center, Justified, Natural };
+
+namespace Fonts {
+// The desktop's user-interface font at `size` points.
+QFont system(qreal size);
+QFont boldSystem(qreal size);
+// A font by its PostScript name ("Helvetica-Bold", "HelveticaNeue-Bold",
+// "Georgia-Italic"): family and style are read from the name and the desktop's font
+// matching picks the nearest installed face.
+QFont named(const QString& postScriptName, qreal size);
+// Height of one line of the font (ascent plus descent).
+qreal lineHeight(const QFont& font);
+}
+
+struct TextAttributes {
+    QFont font = Fonts::system(12.0);
+    QColor color = Qt::black;
+    std::optional<Shadow> shadow;
+    TextAlignment alignment = TextAlignment::Natural;
+    LineBreak lineBreak = LineBreak::WordWrap;
+};
+
+// Size of the text drawn on one line (no width limit).
+QSizeF textSize(const QString& text, const TextAttributes& attributes);
+// Height the text takes when laid out in `width` with the attributes' line breaking.
+qreal textHeight(const QString& text, qreal width, const TextAttributes& attributes);
+// The text shortened with an ellipsis to fit `width`, as the truncation mode says;
+// unchanged for the wrapping and clipping modes.
+QString truncatedText(const QString& text, qreal width, const TextAttributes& attributes);

@@ -1,0 +1,158 @@
+#include "StringTable.h"
+#include "ZTAlertWindow.h"
+#include "ZTMButton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+// Runs `during` once the alert's modal loop is running, then returns what the
+// alert answered. A safety timer ends a run the test failed to end.
+struct AlertRun {
+    bool returnValue = false;
+    QString title, message, okTitle, cancelTitle;
+    bool cancelVisible = false;
+};
+
+AlertRun runAlert(ZTAlertWindow* alert, const QString& title, const QString& message,
+             const std::function<void(ZTAlertWindow*)>& during) {
+    AlertRun r;
+    QPointer<ZTAlertWindow> guard(alert);
+    QTimer::singleShot(0, [&, alert] {
+        EXPECT_TRUE(alert->isRunning());
+        r.title = alert->titleField()->text();
+        r.message = alert->messageField()->text();
+        r.okTitle = alert->okButton()->buttonTitle();
+        r.cancelTitle = alert->cancelButton()->buttonTitle();
+        r.cancelVisible = alert->cancelButton()->isVisible();
+        during(alert);
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the alert was still running";
+        if (guard) guard->closeAction(guard->okButton());
+    });
+    safety.start(5000);
+    alert->runAlertWindow(title, message);
+    r.returnValue = alert->returnValue();
+    return r;
+}
+
+void press(QWidget* window, Qt::Key key, const QString& text) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(window, &e);
+}
+}
+
+TEST(AlertWindow, ButtonsAndKeysAnswerOkOrCancel) {
+    struct Case {
+        const char* what;
+        std::function<void(ZTAlertWindow*)> action;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"click OK", [](ZTAlertWindow* a) { a->okButton()->click(); }, true},
+        {"click Cancel", [](ZTAlertWindow* a) { a->cancelButton()->click(); }, false},
+        {"Return", [](ZTAlertWindow* a) { press(a->window(), Qt::Key_Return, QStringLiteral("\r")); }, true},
+        {"Enter", [](ZTAlertWindow* a) { press(a->window(), Qt::Key_Enter, QStringLiteral("\r")); }, true},
+        {"Escape", [](ZTAlertWindow* a) { press(a->window(), Qt::Key_Escape, QStringLiteral("\x1b")); }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+        EXPECT_FALSE(alert->returnValue());
+        const AlertRun r = runAlert(alert, QStringLiteral("Title"), QStringLiteral("Message"), k.action);
+        EXPECT_EQ(r.returnValue, k.expected);
+        EXPECT_FALSE(alert->window()->isVisible());
+        // Closed: the next request makes a fresh controller.
+        EXPECT_NE(ZTAlertWindow::defaultController(), alert);
+    }
+}
+
+TEST(AlertWindow, FieldsTitlesAndCancelFollowEachRun) {
+    StringTable::setText(QStringLiteral("OK"), QStringLiteral("OK"));
+    StringTable::setText(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    ZTAlertWindow* first = ZTAlertWindow::defaultController();
+    first->setShowCancel(false);
+    first->setOKMsg(QStringLiteral("Delete"), QStringLiteral("Keep"));
+    const AlertRun a = runAlert(first, QStringLiteral("First title"), QStringLiteral("First message"),
+                           [](ZTAlertWindow* w) { w->okButton()->click(); });
+    EXPECT_EQ(a.title, QStringLiteral("First title"));
+    EXPECT_EQ(a.message, QStringLiteral("First message"));
+    EXPECT_EQ(a.okTitle, QStringLiteral("Delete"));
+    EXPECT_EQ(a.cancelTitle, QStringLiteral("Keep"));
+    EXPECT_FALSE(a.cancelVisible);
+    EXPECT_TRUE(a.returnValue);
+    // The closed controller still answers after its run (it goes once the event
+    // loop runs again).
+    EXPECT_TRUE(first->returnValue());
+
+    // The second alert starts from the defaults: Cancel shown, default titles.
+    ZTAlertWindow* second = ZTAlertWindow::defaultController();
+    EXPECT_TRUE(second->showCancel());
+    second->setOKMsg(QString(), QString());
+    const AlertRun b = runAlert(second, QStringLiteral("Second title"), QStringLiteral("Second message"),
+                           [](ZTAlertWindow* w) { w->cancelButton()->click(); });
+    EXPECT_EQ(b.title, QStringLiteral("Second title"));
+    EXPECT_EQ(b.message, QStringLiteral("Second message"));
+    EXPECT_EQ(b.okTitle, QStringLiteral("OK"));
+    EXPECT_EQ(b.cancelTitle, QStringLiteral("Cancel"));
+    EXPECT_TRUE(b.cancelVisible);
+    EXPECT_FALSE(b.returnValue);
+
+    // Button set-up: the default-button look, tags and key equivalents.
+    EXPECT_EQ(second->okButton()->tag(), 1);
+    EXPECT_EQ(second->cancelButton()->tag(), 0);
+    EXPECT_EQ(second->okButton()->position(), 3);
+    EXPECT_TRUE(second->okButton()->isHighlighted());
+    EXPECT_FALSE(second->cancelButton()->isHighlighted());
+    EXPECT_EQ(second->okButton()->keyEquivalent(), QStringLiteral("\r"));
+    EXPECT_EQ(second->cancelButton()->keyEquivalent(), QStringLiteral("\033"));
+    EXPECT_TRUE(second->window()->windowTitle().isEmpty());
+}
+
+TEST(AlertWindow, OnlyAButtonEndsTheAlert) {
+    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+    alert->setShowCancel(false);
+    bool stillRunning = false;
+    const AlertRun r = runAlert(alert, QStringLiteral("T"), QStringLiteral("M"), [&](ZTAlertWindow* a) {
+        // Escape has no visible button to reach, and closing the window is refused.
+        press(a->window(), Qt::Key_Escape, QStringLiteral("\x1b"));
+        EXPECT_FALSE(a->window()->close());
+        QApplication::processEvents();
+        stillRunning = a->isRunning() && a->window()->isVisible();
+        press(a->window(), Qt::Key_Return, QStringLiteral("\r"));
+    });
+    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(r.returnValue);
+}
+
+TEST(AlertWindow, LongMessagesAreShownWholeAndNotInterpreted) {
+    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+    const QString longMessage = QStringLiteral("The file <b>/home/user/Movies/a very long folder name/and an even longer "
+                                               "movie file name that goes on.mov</b> could not be read. ")
+                                    .repeated(4);
+    int messageHeight = 0, windowHeight = 0, buttonTop = 0;
+    QString shown;
+    runAlert(alert, QStringLiteral("Alert"), longMessage, [&](ZTAlertWindow* a) {
+        messageHeight = a->messageField()->height();
+        windowHeight = a->window()->height();
+        buttonTop = a->okButton()->y();
+        shown = a->messageField()->text();
+        a->okButton()->click();
+    });
+    EXPECT_EQ(alert->messageField()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shown, longMessage);
+    EXPECT_GT(messageHeight, 60);
+    EXPECT_GT(buttonTop, alert->messageField()->geometry().bottom());
+    EXPECT_GT(windowHeight, buttonTop + 25);
+}

@@ -1,0 +1,190 @@
+#include "ZTAlertWindow.h"
+
+#include "Colors.h"
+#include "KeyEquivalent.h"
+#include "StringTable.h"
+#include "Text.h"
+#include "ZTMButton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+ZTAlertWindow* g_shared = nullptr;
+
+constexpr int kWidth = 420;
+constexpr int kMargin = 20;
+constexpr int kTop = 18;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonMinWidth = 82;
+}
+
+// The alert's window: Return and Escape reach the buttons through their key
+// equivalents, and only a button may close it.
+class AlertPanel : public QWidget {
+public:
+    explicit AlertPanel(ZTAlertWindow* owner) : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_owner(owner) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    bool closingByButton = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!KeyEquivalent::perform(this, event)) QWidget::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!closingByButton) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        if (m_owner) m_owner->windowWillClose();
+    }
+
+private:
+    QPointer<ZTAlertWindow> m_owner;
+};
+
+ZTAlertWindow* ZTAlertWindow::defaultController() {
+    if (!g_shared) g_shared = new ZTAlertWindow(QStringLiteral("AlertWindow"));
+    return g_shared;
+}
+
+ZTAlertWindow::ZTAlertWindow(const QString& windowNibName) : m_windowNibName(windowNibName) {
+    setReturnValue(false);
+    setShowCancel(true);
+    setOKMsg(QString(), QString());
+}
+
+ZTAlertWindow::~ZTAlertWindow() {
+    if (g_shared == this) g_shared = nullptr;
+    delete m_window;
+}
+
+void ZTAlertWindow::setOKMsg(const QString& okTitle, const QString& cancelTitle) {
+    m_okMsgString = okTitle;
+    m_cancelMsgString = cancelTitle;
+}
+
+QWidget* ZTAlertWindow::window() {
+    if (!m_window) {
+        AlertWindow();
+        awakeFromNib();
+    }
+    return m_window;
+}
+
+void ZTAlertWindow::AlertWindow() {
+    auto* panel = new AlertPanel(this);
+    m_window = panel;
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Colors::white(0.93));
+    pal.setColor(QPalette::WindowText, Colors::black());
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+
+    m_titleField = new QLabel(panel);
+    m_titleField->setFont(Fonts::boldSystem(13.0));
+    m_titleField->setTextFormat(Qt::PlainText);
+    m_titleField->setWordWrap(true);
+
+    m_messageField = new QLabel(panel);
+    m_messageField->setFont(Fonts::system(12.0));
+    m_messageField->setTextFormat(Qt::PlainText);
+    m_messageField->setWordWrap(true);
+    m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_okButton = new ZTMButton(panel);
+    m_cancelButton = new ZTMButton(panel);
+    QObject::connect(m_okButton, &ZTMButton::clicked, this, [this] { closeAction(m_okButton); });
+    QObject::connect(m_cancelButton, &ZTMButton::clicked, this, [this] { closeAction(m_cancelButton); });
+}
+
+void ZTAlertWindow::awakeFromNib() {
+    m_window->setWindowTitle(QString());
+    fillIn();
+
+    m_okButton->setPosition(3, true);
+    m_okButton->setButtonTitle(m_okMsgString.isEmpty() ? StringTable::lookup(QStringLiteral("OK")) : m_okMsgString, true);
+    m_okButton->setKeyEquivalent(QStringLiteral("\r"));
+    m_okButton->setTag(1);
+
+    m_cancelButton->setPosition(3, false);
+    m_cancelButton->setButtonTitle(
+        m_cancelMsgString.isEmpty() ? StringTable::lookup(QStringLiteral("Cancel")) : m_cancelMsgString, true);
+    m_cancelButton->setKeyEquivalent(QStringLiteral("\033"));
+    m_cancelButton->setTag(0);
+    m_cancelButton->setHidden(!m_showCancel);
+}
+
+// Puts the strings into the fields and sizes the window to them, so a long message
+// is shown whole.
+void ZTAlertWindow::fillIn() {
+    m_titleField->setText(m_titleString);
+    m_messageField->setText(m_messageString);
+
+    const int textWidth = kWidth - 2 * kMargin;
+    int y = kTop;
+    const int titleHeight = m_titleString.isEmpty() ? 0 : m_titleField->heightForWidth(textWidth);
+    m_titleField->setGeometry(kMargin, y, textWidth, titleHeight);
+    if (titleHeight > 0) y += titleHeight + 8;
+    const int messageHeight = m_messageString.isEmpty() ? 0 : m_messageField->heightForWidth(textWidth);
+    m_messageField->setGeometry(kMargin, y, textWidth, messageHeight);
+    y += messageHeight + 18;
+
+    const int okWidth = std::max(kButtonMinWidth, m_okButton->sizeHint().width());
+    const int cancelWidth = std::max(kButtonMinWidth, m_cancelButton->sizeHint().width());
+    m_okButton->setGeometry(kWidth - kMargin - okWidth, y, okWidth, kButtonHeight);
+    m_cancelButton->setGeometry(kWidth - kMargin - okWidth - 12 - cancelWidth, y, cancelWidth, kButtonHeight);
+    m_window->setFixedSize(kWidth, y + kButtonHeight + 16);
+}
+
+void ZTAlertWindow::runAlertWindow(const QString& title, const QString& message) {
+    m_titleString = title;
+    m_messageString = message;
+    const bool firstLoad = !m_window;
+    QWidget* w = window();
+    if (!firstLoad) fillIn();
+
+    // Over the window the user works in, or in the middle of the screen.
+    const QWidget* over = QApplication::activeWindow();
+    const QRect area = over ? over->frameGeometry()
+                            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                : QRect(0, 0, w->width(), w->height()));
+    w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->activateWindow();
+    w->setFocus();
+
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+    // Released once control is back in the event loop, after the caller has read
+    // returnValue.
+    if (m_closed) deleteLater();
+}
+
+void ZTAlertWindow::closeAction(ZTMButton* sender) {
+    setReturnValue(sender && sender->tag() == 1);
+    if (m_modalLoop) m_modalLoop->quit();
+    if (auto* panel = static_cast<AlertPanel*>(m_window)) {
+        panel->closingByButton = true;
+        panel->close();
+        panel->closingByButton = false;
+    }
+}
+
+void ZTAlertWindow::windowWillClose() {
+    if (g_shared == this) g_shared = nullptr;
+    m_closed = true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The one modal alert of the program. A caller takes the shared controller, says
+// whether Cancel is shown, optionally names the buttons, runs the alert with a title
+// and a message, and then reads which button ended it:
+//
+//     ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+//     alert->setShowCancel(false);
+//     alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("FileSaveErr"));
+//     if (alert->returnValue()) ...
+//
+// runAlertWindow blocks in a modal event loop until OK (Return) or Cancel (Escape)
+// ends it. Closing the window lets the shared controller go, so every alert starts
+// from the defaults (Cancel shown, default button titles); the closed controller
+// stays alive until control is back in the event loop, so its returnValue can be read.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QEventLoop;
+class QLabel;
+class QWidget;
+class ZTMButton;
+
+class ZTAlertWindow : public QObject {
+    Q_OBJECT
+public:
+    static ZTAlertWindow* defaultController();
+    // `windowNibName` names the window's layout; "AlertWindow" is the only one.
+    explicit ZTAlertWindow(const QString& windowNibName = QStringLiteral("AlertWindow"));
+    ~ZTAlertWindow() override;
+
+    void setShowCancel(bool show) { m_showCancel = show; }
+    bool showCancel() const { return m_showCancel; }
+    void setReturnValue(bool value) { m_returnValue = value; }
+    bool returnValue() const { return m_returnValue; }
+    // Button titles; an empty one selects the default ("OK", "Cancel").
+    void setOKMsg(const QString& okTitle, const QString& cancelTitle);
+
+    void runAlertWindow(const QString& title, const QString& message);
+    // The action of both buttons: OK (tag 1) answers YES, anything else NO.
+    void closeAction(ZTMButton* sender);
+
+    // The window, made on first use.
+    QWidget* window();
+    bool isWindowLoaded() const { return m_window != nullptr; }
+    // Whether a modal run is in progress.
+    bool isRunning() const { return m_modalLoop != nullptr; }
+
+    QLabel* titleField() const { return m_titleField; }
+    QLabel* messageField() const { return m_messageField; }
+    ZTMButton* okButton() const { return m_okButton; }
+    ZTMButton* cancelButton() const { return m_cancelButton; }
+
+private:
+    friend class AlertPanel;
+    // Builds the window and its fields and buttons.
+    void AlertWindow();
+    void awakeFromNib();
+    void fillIn();
+    void windowWillClose();
+
+    QString m_windowNibName;
+    QWidget* m_window = nullptr;
+    QLabel* m_titleField = nullptr;
+    QLabel* m_messageField = nullptr;
+    ZTMButton* m_okButton = nullptr;
+    ZTMButton* m_cancelButton = nullptr;
+    QString m_titleString;
+    QString m_messageString;
+    QString m_okMsgString;
+    QString m_cancelMsgString;
+    bool m_returnValue = false;
+    bool m_showCancel = true;
+    QEventLoop* m_modalLoop = nullptr;
+    bool m_closed = false;
+};
