@@ -2,8 +2,8 @@
 
 #include "Colors.h"
 #include "KeyEquivalent.h"
-#include "StringTable.h"
 #include "Text.h"
+#include "ZTFunctions.h"
 #include "ZTMButton.h"
 
 #include <QApplication>
@@ -112,13 +112,13 @@ void ZTAlertWindow::awakeFromNib() {
     fillIn();
 
     m_okButton->setPosition(3, true);
-    m_okButton->setButtonTitle(m_okMsgString.isEmpty() ? StringTable::lookup(QStringLiteral("OK")) : m_okMsgString, true);
+    m_okButton->setButtonTitle(m_okMsgString.isEmpty() ? ZTLocalizedString("OK") : m_okMsgString, true);
     m_okButton->setKeyEquivalent(QStringLiteral("\r"));
     m_okButton->setTag(1);
 
     m_cancelButton->setPosition(3, false);
     m_cancelButton->setButtonTitle(
-        m_cancelMsgString.isEmpty() ? StringTable::lookup(QStringLiteral("Cancel")) : m_cancelMsgString, true);
+        m_cancelMsgString.isEmpty() ? ZTLocalizedString("Cancel") : m_cancelMsgString, true);
     m_cancelButton->setKeyEquivalent(QStringLiteral("\033"));
     m_cancelButton->setTag(0);
     m_cancelButton->setHidden(!m_showCancel);
