@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkInformation>
 #include <QUuid>
 
 #include <cmath>
@@ -279,9 +280,10 @@ long long ZTConvertStringToClosedCaptionValue(const QString& timeCode, double fr
 // ---- Colours ----------------------------------------------------------------------
 
 QString htmlCodeFromNSColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    auto byte = [](float c) { return static_cast<int>(std::clamp(c, 0.0f, 1.0f) * 255.0f); };
-    return QString::asprintf("#%02x%02x%02x", byte(rgb.redF()), byte(rgb.greenF()), byte(rgb.blueF())).toUpper();
+    // QColor keeps 16-bit components (n/255 is stored as n × 257): dividing by 257
+    // truncates exactly where multiplying a float by 255 would land just below n.
+    const QRgba64 c = color.toRgb().rgba64();
+    return QString::asprintf("#%02x%02x%02x", c.red() / 257, c.green() / 257, c.blue() / 257).toUpper();
 }
 
 QColor htmlCodeToNSColor(const QString& code) {
@@ -308,6 +310,13 @@ QColor colorFromRed(int red, int green, int blue) {
 }
 
 // ---- Other ------------------------------------------------------------------------
+
+bool ZTCheckNetwork() {
+    // Asks the desktop's network service; no traffic is sent. Unknown counts as down.
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return false;
+    return QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Online;
+}
 
 QImage createImageWithName(const QString& fileName) {
     if (fileName.isEmpty() || fileName.contains(QStringLiteral(".."))) return QImage();

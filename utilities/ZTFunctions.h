@@ -112,3 +112,5 @@ QColor colorFromRed(int red, int green, int blue); // components in 0..255
 // A named image of the program's resources ("name.png" or "name" of an SVG/PNG in
 // images/); a null image when there is none.
 QImage createImageWithName(const QString& fileName);
+// Whether the desktop reports a working internet connection (asked passively).
+bool ZTCheckNetwork();
