@@ -1,0 +1,860 @@
+#include "MovieExporter.h"
+
+#include "FrameOverlay.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QString avError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+struct SwsDeleter {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+struct SwrDeleter {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct FifoDeleter {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+
+// An output file being written. Until commit() the file is removed again when the
+// writer goes away, whatever went wrong on the way.
+class OutputFile {
+public:
+    ~OutputFile() { close(true); }
+    AVFormatContext* ctx = nullptr;
+    QString path;
+    bool opened = false;
+
+    // Finishes the file; false (with the reason) when the disk refused any of it.
+    bool finish(QString* error) {
+        int r = av_write_trailer(ctx);
+        if (r < 0) {
+            *error = QStringLiteral("could not finish the movie: %1").arg(avError(r));
+            return false;
+        }
+        if (ctx->pb && ctx->pb->error < 0) {
+            *error = QStringLiteral("could not write the movie: %1").arg(avError(ctx->pb->error));
+            return false;
+        }
+        r = avio_closep(&ctx->pb);
+        if (r < 0) {
+            *error = QStringLiteral("could not close the movie: %1").arg(avError(r));
+            return false;
+        }
+        close(false);
+        return true;
+    }
+
+    void close(bool remove) {
+        if (!ctx) return;
+        if (ctx->pb) avio_closep(&ctx->pb);
+        avformat_free_context(ctx);
+        ctx = nullptr;
+        if (remove && opened) QFile::remove(path);
+    }
+};
+
+const char* muxerFor(const QString& container) {
+    if (container == QLatin1String("mp4")) return "mp4";
+    if (container == QLatin1String("m4v")) return "ipod";
+    return "mov";
+}
+
+// A short queue between the decoding and the encoding thread.
+struct Item {
+    enum class Kind { Video, Audio, End, Error } kind = Kind::End;
+    Frame frame;
+    Packet packet;
+    double seconds = 0;  // of a video frame, for the progress
+    QString error;
+};
+
+class ItemQueue {
+public:
+    explicit ItemQueue(size_t capacity) : m_capacity(capacity) {}
+    // False when the consumer stopped; the item is dropped then.
+    bool push(Item item) {
+        std::unique_lock lock(m_mutex);
+        m_notFull.wait(lock, [&] { return m_stopped || m_items.size() < m_capacity; });
+        if (m_stopped) return false;
+        m_items.push_back(std::move(item));
+        m_notEmpty.notify_one();
+        return true;
+    }
+    Item pop() {
+        std::unique_lock lock(m_mutex);
+        m_notEmpty.wait(lock, [&] { return !m_items.empty(); });
+        Item item = std::move(m_items.front());
+        m_items.pop_front();
+        m_notFull.notify_one();
+        return item;
+    }
+    void stop() {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_items.clear();
+        m_notFull.notify_all();
+    }
+    bool stopped() const {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_notEmpty, m_notFull;
+    std::deque<Item> m_items;
+    size_t m_capacity;
+    bool m_stopped = false;
+};
+
+struct Overlay {
+    double start = 0, end = 0;
+    FrameOverlay picture;
+};
+
+}  // namespace
+
+struct MovieExporter::Impl {
+    QString sourcePath;
+    AVFormatContext* in = nullptr;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    QSize natural;
+    double duration = 0;
+    ExportSettings settings;
+    bool bt709 = false;
+    std::vector<Overlay> overlays;
+    std::vector<std::pair<QByteArray, QString>> metadata;
+    std::vector<Chapter> chapters;
+    std::function<bool(double)> progress;
+    std::function<void()> endPhase;
+    const std::atomic_bool* abortFlag = nullptr;
+
+    ~Impl() { avformat_close_input(&in); }
+
+    bool aborted() const { return abortFlag && abortFlag->load(); }
+    bool reportProgress(double fraction) {
+        if (aborted()) return false;
+        return !progress || progress(std::clamp(fraction, 0.0, 1.0));
+    }
+    int64_t startTime() const { return in->start_time == AV_NOPTS_VALUE ? 0 : in->start_time; }
+
+    bool openOutput(OutputFile& out, const char* muxer, const QString& path, QString* error);
+    void addChaptersAndMetadata(AVFormatContext* oc) const;
+    bool writeHeader(OutputFile& out, QString* error);
+    Result encode(const QString& path);
+    Result copy(const QString& path);
+};
+
+MovieExporter::MovieExporter() : d(std::make_unique<Impl>()) {}
+MovieExporter::~MovieExporter() = default;
+
+bool MovieExporter::open(const QString& path, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        avformat_close_input(&d->in);
+        return false;
+    };
+    avformat_close_input(&d->in);
+    d->sourcePath = path;
+    int r = avformat_open_input(&d->in, QFile::encodeName(path).constData(), nullptr, nullptr);
+    if (r < 0) return fail(QStringLiteral("not a movie: %1").arg(avError(r)));
+    r = avformat_find_stream_info(d->in, nullptr);
+    if (r < 0) return fail(QStringLiteral("cannot read the movie: %1").arg(avError(r)));
+
+    d->videoIndex = -1;
+    for (unsigned i = 0; i < d->in->nb_streams; ++i) {
+        const AVStream* st = d->in->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            st->codecpar->width > 0 && st->codecpar->height > 0 && avcodec_find_decoder(st->codecpar->codec_id)) {
+            d->videoIndex = int(i);
+            break;
+        }
+    }
+    if (d->videoIndex < 0) return fail(QStringLiteral("the movie has no video track"));
+    d->audioIndex = av_find_best_stream(d->in, AVMEDIA_TYPE_AUDIO, -1, d->videoIndex, nullptr, 0);
+    if (d->audioIndex >= 0 && !avcodec_find_decoder(d->in->streams[d->audioIndex]->codecpar->codec_id))
+        d->audioIndex = -1;
+
+    AVStream* vst = d->in->streams[d->videoIndex];
+    const AVRational sar = av_guess_sample_aspect_ratio(d->in, vst, nullptr);
+    int w = vst->codecpar->width;
+    if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) w = int(std::lround(w * av_q2d(sar)));
+    d->natural = QSize(w, vst->codecpar->height);
+    if (d->in->duration != AV_NOPTS_VALUE && d->in->duration > 0)
+        d->duration = d->in->duration / double(AV_TIME_BASE);
+    else if (vst->duration != AV_NOPTS_VALUE)
+        d->duration = vst->duration * av_q2d(vst->time_base);
+    else
+        d->duration = 0;
+    return true;
+}
+
+QSize MovieExporter::naturalSize() const { return d->natural; }
+double MovieExporter::durationSeconds() const { return d->duration; }
+
+void MovieExporter::setSettings(const ExportSettings& settings) {
+    d->settings = settings;
+    d->overlays.clear();  // they were made for the previous picture size
+    if (!d->in) return;
+    const AVCodecParameters* par = d->in->streams[d->videoIndex]->codecpar;
+    // Players take high-definition pictures without a colour tag as BT.709.
+    d->bt709 = par->color_space == AVCOL_SPC_BT709 ||
+               (par->color_space == AVCOL_SPC_UNSPECIFIED && outputSize().height() >= 720);
+}
+
+const ExportSettings& MovieExporter::settings() const { return d->settings; }
+QSize MovieExporter::outputSize() const { return d->settings.outputSize(d->natural); }
+
+void MovieExporter::addOverlay(double start, double end, const QImage& image) {
+    if (!(end > start)) return;
+    FrameOverlay picture(image, outputSize(), d->bt709, d->settings.videoCodec == QLatin1String("mjpeg"));
+    if (picture.isEmpty()) return;  // a blank subtitle changes no pixel
+    d->overlays.push_back({start, end, std::move(picture)});
+}
+
+size_t MovieExporter::overlayCount() const { return d->overlays.size(); }
+void MovieExporter::setMetadata(std::vector<std::pair<QByteArray, QString>> entries) { d->metadata = std::move(entries); }
+void MovieExporter::setChapters(std::vector<Chapter> chapters) { d->chapters = std::move(chapters); }
+void MovieExporter::setProgressHandler(std::function<bool(double)> handler) { d->progress = std::move(handler); }
+void MovieExporter::setEndPhaseHandler(std::function<void()> handler) { d->endPhase = std::move(handler); }
+void MovieExporter::setAbortFlag(const std::atomic_bool* flag) { d->abortFlag = flag; }
+
+MovieExporter::Result MovieExporter::exportTo(const QString& path) {
+    if (!d->in) return {Status::Failed, QStringLiteral("no movie is open")};
+    if (d->settings.hardware && !hardwareEncoderAvailable())
+        return {Status::Failed, QStringLiteral("the hardware encoder is not available")};
+    return d->encode(path);
+}
+
+MovieExporter::Result MovieExporter::rewriteTo(const QString& path) {
+    if (!d->in) return {Status::Failed, QStringLiteral("no movie is open")};
+    const AVOutputFormat* mov = av_guess_format("mov", nullptr, nullptr);
+    auto fits = [&](int index) {
+        return index < 0 ||
+               avformat_query_codec(mov, d->in->streams[index]->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 1;
+    };
+    bool copyable = fits(d->videoIndex);
+    for (unsigned i = 0; i < d->in->nb_streams; ++i)
+        if (d->in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) copyable = copyable && fits(int(i));
+    // The movie's own chapters and tags come along in either case.
+    d->chapters.clear();
+    for (unsigned i = 0; i < d->in->nb_chapters; ++i) {
+        const AVChapter* c = d->in->chapters[i];
+        const AVDictionaryEntry* t = av_dict_get(c->metadata, "title", nullptr, 0);
+        const int64_t ms = av_rescale_q(c->start, c->time_base, AVRational{1, 1000}) - d->startTime() / 1000;
+        d->chapters.push_back({t ? QString::fromUtf8(t->value) : QString(), std::max<int64_t>(0, ms), 1000});
+    }
+    d->metadata.clear();
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = av_dict_get(d->in->metadata, "", e, AV_DICT_IGNORE_SUFFIX)))
+        if (qstricmp(e->key, "encoder") != 0) d->metadata.emplace_back(QByteArray(e->key), QString::fromUtf8(e->value));
+    if (copyable) return d->copy(path);
+    // Streams a QuickTime file cannot carry are encoded: H.264 at the source size
+    // and AAC, the quality of the high-quality presets.
+    ExportSettings flat;
+    flat.container = QStringLiteral("mov");
+    flat.profile = QStringLiteral("high");
+    flat.quality = 20;
+    d->settings = flat;
+    d->overlays.clear();
+    return d->encode(path);
+}
+
+bool MovieExporter::Impl::openOutput(OutputFile& out, const char* muxer, const QString& path, QString* error) {
+    out.path = path;
+    const QByteArray name = QFile::encodeName(path);
+    int r = avformat_alloc_output_context2(&out.ctx, nullptr, muxer, name.constData());
+    if (r < 0 || !out.ctx) {
+        *error = QStringLiteral("cannot make the movie: %1").arg(avError(r));
+        return false;
+    }
+    return true;
+}
+
+void MovieExporter::Impl::addChaptersAndMetadata(AVFormatContext* oc) const {
+    for (const auto& [key, value] : metadata) av_dict_set(&oc->metadata, key.constData(), value.toUtf8().constData(), 0);
+    if (chapters.empty()) return;
+    // Chapter times travel in their own time scale and are given to the muxer in it,
+    // so they land on the same second whatever time scale the new movie has.
+    std::vector<Chapter> sorted = chapters;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Chapter& a, const Chapter& b) {
+        return av_compare_ts(a.start, AVRational{1, a.scale}, b.start, AVRational{1, b.scale}) < 0;
+    });
+    const int64_t end = std::llround(duration * 1000.0);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const Chapter& c = sorted[i];
+        if (c.scale <= 0 || c.start < 0) continue;
+        auto* ch = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!ch) return;
+        ch->id = int64_t(oc->nb_chapters) + 1;
+        ch->time_base = AVRational{1, c.scale};
+        ch->start = c.start;
+        const int64_t next = i + 1 < sorted.size()
+                                 ? av_rescale_q(sorted[i + 1].start, AVRational{1, sorted[i + 1].scale}, ch->time_base)
+                                 : av_rescale_q(end, AVRational{1, 1000}, ch->time_base);
+        ch->end = std::max(ch->start, next);
+        av_dict_set(&ch->metadata, "title", c.title.toUtf8().constData(), 0);
+        if (av_dynarray_add_nofree(&oc->chapters, reinterpret_cast<int*>(&oc->nb_chapters), ch) < 0) {
+            av_dict_free(&ch->metadata);
+            av_free(ch);
+            return;
+        }
+    }
+}
+
+bool MovieExporter::Impl::writeHeader(OutputFile& out, QString* error) {
+    AVFormatContext* oc = out.ctx;
+    addChaptersAndMetadata(oc);
+    int r = avio_open(&oc->pb, QFile::encodeName(out.path).constData(), AVIO_FLAG_WRITE);
+    if (r < 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(out.path, avError(r));
+        return false;
+    }
+    out.opened = true;
+    AVDictionary* opts = nullptr;
+    // QuickTime metadata keys ('mdta'), as the QuickTime player reads them.
+    av_dict_set(&opts, "movflags", settings.fastStart ? "use_metadata_tags+faststart" : "use_metadata_tags", 0);
+    r = avformat_write_header(oc, &opts);
+    av_dict_free(&opts);
+    if (r < 0) {
+        *error = QStringLiteral("cannot start the movie: %1").arg(avError(r));
+        return false;
+    }
+    return true;
+}
+
+MovieExporter::Result MovieExporter::Impl::copy(const QString& path) {
+    OutputFile out;
+    Result res{Status::Failed, {}};
+    if (!openOutput(out, "mov", path, &res.error)) return res;
+    std::vector<int> map(in->nb_streams, -1);
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVStream* ist = in->streams[i];
+        const bool wanted = int(i) == videoIndex || ist->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        if (!wanted) continue;
+        AVStream* ost = avformat_new_stream(out.ctx, nullptr);
+        if (!ost || avcodec_parameters_copy(ost->codecpar, ist->codecpar) < 0) {
+            res.error = QStringLiteral("cannot copy the tracks");
+            return res;
+        }
+        ost->codecpar->codec_tag = 0;
+        ost->time_base = ist->time_base;
+        ost->avg_frame_rate = ist->avg_frame_rate;
+        ost->sample_aspect_ratio = ist->sample_aspect_ratio;
+        if (const AVDictionaryEntry* lang = av_dict_get(ist->metadata, "language", nullptr, 0))
+            av_dict_set(&ost->metadata, "language", lang->value, 0);
+        map[i] = ost->index;
+    }
+    if (!writeHeader(out, &res.error)) return res;
+    if (!reportProgress(0)) return {Status::Cancelled, {}};
+
+    Packet pkt(av_packet_alloc());
+    const int64_t start = startTime();
+    std::vector<int64_t> lastDts(in->nb_streams, AV_NOPTS_VALUE);
+    auto lastReport = std::chrono::steady_clock::now();
+    for (;;) {
+        int r = av_read_frame(in, pkt.get());
+        if (r == AVERROR_EOF) break;
+        if (r < 0) {
+            if (in->pb && in->pb->error) {
+                res.error = QStringLiteral("cannot read the movie: %1").arg(avError(r));
+                return res;
+            }
+            break;
+        }
+        const int si = pkt->stream_index;
+        if (si < 0 || si >= int(map.size()) || map[si] < 0) {
+            av_packet_unref(pkt.get());
+            continue;
+        }
+        AVStream* ist = in->streams[si];
+        AVStream* ost = out.ctx->streams[map[si]];
+        const int64_t offset = av_rescale_q(start, AV_TIME_BASE_Q, ist->time_base);
+        if (pkt->pts != AV_NOPTS_VALUE) pkt->pts -= offset;
+        if (pkt->dts != AV_NOPTS_VALUE) pkt->dts -= offset;
+        const double seconds = pkt->dts != AV_NOPTS_VALUE ? pkt->dts * av_q2d(ist->time_base) : -1;
+        av_packet_rescale_ts(pkt.get(), ist->time_base, ost->time_base);
+        // Some containers repeat a decoding time; the QuickTime muxer refuses that.
+        if (pkt->dts != AV_NOPTS_VALUE && lastDts[si] != AV_NOPTS_VALUE && pkt->dts <= lastDts[si]) {
+            pkt->dts = lastDts[si] + 1;
+            if (pkt->pts != AV_NOPTS_VALUE && pkt->pts < pkt->dts) pkt->pts = pkt->dts;
+        }
+        if (pkt->dts != AV_NOPTS_VALUE) lastDts[si] = pkt->dts;
+        pkt->stream_index = map[si];
+        pkt->pos = -1;
+        r = av_interleaved_write_frame(out.ctx, pkt.get());
+        if (r < 0) {
+            res.error = QStringLiteral("cannot write the movie: %1").arg(avError(r));
+            return res;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (aborted()) return {Status::Cancelled, {}};
+        if (now - lastReport > std::chrono::milliseconds(100) && seconds >= 0 && duration > 0) {
+            lastReport = now;
+            if (!reportProgress(seconds / duration)) return {Status::Cancelled, {}};
+        }
+    }
+    if (!reportProgress(1.0)) return {Status::Cancelled, {}};
+    if (endPhase) endPhase();
+    if (!out.finish(&res.error)) return res;
+    return {Status::Ok, {}};
+}
+
+MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
+    Result res{Status::Failed, {}};
+    AVStream* vst = in->streams[videoIndex];
+    const QSize size = settings.outputSize(natural);
+    if (size.isEmpty()) return {Status::Failed, QStringLiteral("the movie has no picture size")};
+
+    // Decoders: frame threads for video.
+    const AVCodec* vdecCodec = avcodec_find_decoder(vst->codecpar->codec_id);
+    CodecContext vdec(avcodec_alloc_context3(vdecCodec));
+    avcodec_parameters_to_context(vdec.get(), vst->codecpar);
+    vdec->pkt_timebase = vst->time_base;
+    vdec->thread_count = 0;
+    vdec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    int r = avcodec_open2(vdec.get(), vdecCodec, nullptr);
+    if (r < 0) return {Status::Failed, QStringLiteral("cannot decode the video: %1").arg(avError(r))};
+
+    const bool wantAudio = audioIndex >= 0 && !settings.audioCodec.isEmpty();
+    CodecContext adec;
+    if (wantAudio) {
+        AVStream* ast = in->streams[audioIndex];
+        const AVCodec* c = avcodec_find_decoder(ast->codecpar->codec_id);
+        adec.reset(avcodec_alloc_context3(c));
+        avcodec_parameters_to_context(adec.get(), ast->codecpar);
+        adec->pkt_timebase = ast->time_base;
+        r = avcodec_open2(adec.get(), c, nullptr);
+        if (r < 0) return {Status::Failed, QStringLiteral("cannot decode the sound: %1").arg(avError(r))};
+        if (adec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&adec->ch_layout, adec->ch_layout.nb_channels);
+    }
+
+    OutputFile out;
+    if (!openOutput(out, muxerFor(settings.container), path, &res.error)) return res;
+    AVFormatContext* oc = out.ctx;
+
+    // Video encoder.
+    const bool mjpeg = settings.videoCodec == QLatin1String("mjpeg");
+    const AVCodec* venc = settings.videoCodec == QLatin1String("h264") ? avcodec_find_encoder_by_name("libx264")
+                          : mjpeg ? avcodec_find_encoder(AV_CODEC_ID_MJPEG)
+                                  : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!venc) return {Status::Failed, QStringLiteral("no encoder for %1").arg(settings.videoCodec)};
+    CodecContext vec(avcodec_alloc_context3(venc));
+    vec->width = size.width();
+    vec->height = size.height();
+    vec->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    vec->color_range = mjpeg ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    vec->sample_aspect_ratio = AVRational{1, 1};
+    vec->colorspace = vdec->colorspace;
+    vec->color_primaries = vdec->color_primaries;
+    vec->color_trc = vdec->color_trc;
+    AVRational rate = av_guess_frame_rate(in, vst, nullptr);
+    if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
+    const bool capRate = settings.maxFrameRate > 0 && av_q2d(rate) > settings.maxFrameRate * 1.01;
+    if (capRate) rate = av_d2q(settings.maxFrameRate, 1001000);
+    vec->framerate = rate;
+    // The source's own time base keeps every frame's time exact (variable rates too).
+    vec->time_base = vst->time_base;
+    if (vec->time_base.num <= 0 || vec->time_base.den <= 0) vec->time_base = av_inv_q(rate);
+    vec->thread_count = 0;
+    if (oc->oformat->flags & AVFMT_GLOBALHEADER) vec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* vopts = nullptr;
+    if (settings.videoCodec == QLatin1String("h264")) {
+        av_dict_set(&vopts, "preset", settings.speed.toUtf8().constData(), 0);
+        if (!settings.profile.isEmpty()) av_dict_set(&vopts, "profile", settings.profile.toUtf8().constData(), 0);
+        if (!settings.level.isEmpty()) av_dict_set(&vopts, "level", settings.level.toUtf8().constData(), 0);
+        if (!settings.cabac) av_dict_set(&vopts, "coder", "cavlc", 0);
+        if (settings.videoBitRate > 0)
+            vec->bit_rate = int64_t(settings.videoBitRate) * 1000;
+        else
+            av_dict_set_int(&vopts, "crf", settings.quality, 0);
+    } else if (settings.videoBitRate > 0) {
+        vec->bit_rate = int64_t(settings.videoBitRate) * 1000;
+    } else {
+        vec->flags |= AV_CODEC_FLAG_QSCALE;
+        vec->global_quality = FF_QP2LAMBDA * std::max(1, settings.quality);
+    }
+    if (settings.maxBitRate > 0) {
+        vec->rc_max_rate = int64_t(settings.maxBitRate) * 1000;
+        vec->rc_buffer_size = int(std::max(settings.bufferSize, settings.maxBitRate) * 1000);
+    }
+    r = avcodec_open2(vec.get(), venc, &vopts);
+    av_dict_free(&vopts);
+    if (r < 0) return {Status::Failed, QStringLiteral("cannot start the video encoder: %1").arg(avError(r))};
+    AVStream* ovs = avformat_new_stream(oc, nullptr);
+    avcodec_parameters_from_context(ovs->codecpar, vec.get());
+    ovs->time_base = vec->time_base;
+    ovs->avg_frame_rate = rate;
+    if (const AVDictionaryEntry* lang = av_dict_get(vst->metadata, "language", nullptr, 0))
+        av_dict_set(&ovs->metadata, "language", lang->value, 0);
+
+    // Audio encoder and the resampler in front of it.
+    CodecContext aec;
+    std::unique_ptr<SwrContext, SwrDeleter> swr;
+    std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
+    AVStream* oas = nullptr;
+    if (wantAudio) {
+        const AVCodec* c = avcodec_find_encoder(settings.audioCodec == QLatin1String("aac") ? AV_CODEC_ID_AAC
+                                                                                             : AV_CODEC_ID_PCM_S16LE);
+        if (!c) return {Status::Failed, QStringLiteral("no encoder for %1").arg(settings.audioCodec)};
+        aec.reset(avcodec_alloc_context3(c));
+        aec->sample_rate = settings.sampleRate;
+        av_channel_layout_default(&aec->ch_layout, std::min(settings.audioChannels, adec->ch_layout.nb_channels));
+        aec->sample_fmt = c->sample_fmts ? c->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        if (settings.audioCodec == QLatin1String("aac")) aec->bit_rate = int64_t(settings.audioBitRate) * 1000;
+        aec->time_base = AVRational{1, aec->sample_rate};
+        if (oc->oformat->flags & AVFMT_GLOBALHEADER) aec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        r = avcodec_open2(aec.get(), c, nullptr);
+        if (r < 0) return {Status::Failed, QStringLiteral("cannot start the sound encoder: %1").arg(avError(r))};
+        SwrContext* s = nullptr;
+        r = swr_alloc_set_opts2(&s, &aec->ch_layout, aec->sample_fmt, aec->sample_rate, &adec->ch_layout,
+                                adec->sample_fmt, adec->sample_rate, 0, nullptr);
+        swr.reset(s);
+        if (r < 0 || (r = swr_init(s)) < 0)
+            return {Status::Failed, QStringLiteral("cannot convert the sound: %1").arg(avError(r))};
+        fifo.reset(av_audio_fifo_alloc(aec->sample_fmt, aec->ch_layout.nb_channels, 4096));
+        oas = avformat_new_stream(oc, nullptr);
+        avcodec_parameters_from_context(oas->codecpar, aec.get());
+        oas->time_base = aec->time_base;
+        if (const AVDictionaryEntry* lang = av_dict_get(in->streams[audioIndex]->metadata, "language", nullptr, 0))
+            av_dict_set(&oas->metadata, "language", lang->value, 0);
+    }
+
+    if (!writeHeader(out, &res.error)) return res;
+    if (!reportProgress(0)) return {Status::Cancelled, {}};
+
+    // ---- Decoding thread: read, decode, scale, blend; encodes the sound too. ----
+    ItemQueue queue(8);
+    const int64_t start = startTime();
+    const AVRational vtb = vst->time_base;
+    const int frameSize = aec && aec->frame_size > 0 ? aec->frame_size : 1024;
+
+    auto producer = [&]() {
+        std::unique_ptr<SwsContext, SwsDeleter> sws;
+        int swsW = 0, swsH = 0, swsFmt = -1;
+        std::map<size_t, FrameOverlay::Planes> shown;  // overlays on screen, unpacked
+        Frame frame(av_frame_alloc());
+        Packet pkt(av_packet_alloc());
+        Packet apkt(av_packet_alloc());
+        int64_t lastPts = AV_NOPTS_VALUE;
+        int64_t lastSlot = -1;
+        int64_t audioPts = -1;
+        const int64_t startInVideo = av_rescale_q(start, AV_TIME_BASE_Q, vtb);
+
+        auto fail = [&](const QString& why) {
+            Item item;
+            item.kind = Item::Kind::Error;
+            item.error = why;
+            queue.push(std::move(item));
+            return false;
+        };
+
+        auto takeVideo = [&](AVFrame* f) -> bool {
+            int64_t ts = f->best_effort_timestamp;
+            if (ts == AV_NOPTS_VALUE) ts = f->pts;
+            if (ts == AV_NOPTS_VALUE)
+                ts = lastPts == AV_NOPTS_VALUE ? startInVideo : lastPts + av_rescale_q(1, av_inv_q(rate), vtb);
+            const double seconds = (ts - startInVideo) * av_q2d(vtb);
+            if (capRate) {
+                const int64_t slot = std::llround(seconds * settings.maxFrameRate);
+                if (slot <= lastSlot) return true;  // a frame beyond the rate cap
+                lastSlot = slot;
+            }
+            int64_t pts = std::max<int64_t>(0, ts - startInVideo);
+            if (lastPts != AV_NOPTS_VALUE && pts <= lastPts) pts = lastPts + 1;
+            lastPts = pts;
+
+            for (auto it = shown.begin(); it != shown.end();) {
+                const Overlay& o = overlays[it->first];
+                it = (seconds < o.start || seconds >= o.end) ? shown.erase(it) : std::next(it);
+            }
+            for (size_t i = 0; i < overlays.size(); ++i)
+                if (seconds >= overlays[i].start && seconds < overlays[i].end && !shown.count(i))
+                    shown.emplace(i, overlays[i].picture.unpack());
+
+            Frame outFrame(av_frame_alloc());
+            const bool same = f->width == size.width() && f->height == size.height() && f->format == vec->pix_fmt;
+            if (same) {
+                av_frame_ref(outFrame.get(), f);
+                // The decoder keeps using its frames as references: blend into a copy.
+                if (!shown.empty() && av_frame_make_writable(outFrame.get()) < 0)
+                    return fail(QStringLiteral("out of memory"));
+            } else {
+                if (!sws || swsW != f->width || swsH != f->height || swsFmt != f->format) {
+                    SwsContext* c = sws_alloc_context();
+                    av_opt_set_int(c, "srcw", f->width, 0);
+                    av_opt_set_int(c, "srch", f->height, 0);
+                    av_opt_set_int(c, "src_format", f->format, 0);
+                    av_opt_set_int(c, "dstw", size.width(), 0);
+                    av_opt_set_int(c, "dsth", size.height(), 0);
+                    av_opt_set_int(c, "dst_format", vec->pix_fmt, 0);
+                    av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
+                    av_opt_set_int(c, "threads", 0, 0);
+                    if (sws_init_context(c, nullptr, nullptr) < 0) {
+                        sws_freeContext(c);
+                        return fail(QStringLiteral("cannot scale the picture"));
+                    }
+                    sws.reset(c);
+                    swsW = f->width;
+                    swsH = f->height;
+                    swsFmt = f->format;
+                }
+                outFrame->width = size.width();
+                outFrame->height = size.height();
+                outFrame->format = vec->pix_fmt;
+                if (av_frame_get_buffer(outFrame.get(), 0) < 0) return fail(QStringLiteral("out of memory"));
+                const int sr = sws_scale_frame(sws.get(), outFrame.get(), f);
+                if (sr < 0) return fail(QStringLiteral("cannot scale the picture: %1").arg(avError(sr)));
+                av_frame_copy_props(outFrame.get(), f);
+            }
+            for (const auto& [index, planes] : shown) FrameOverlay::blend(planes, outFrame.get());
+            outFrame->pts = av_rescale_q(pts, vtb, vec->time_base);
+            outFrame->pict_type = AV_PICTURE_TYPE_NONE;
+            outFrame->sample_aspect_ratio = AVRational{1, 1};
+            Item item;
+            item.kind = Item::Kind::Video;
+            item.frame = std::move(outFrame);
+            item.seconds = seconds;
+            return queue.push(std::move(item));
+        };
+
+        auto drainAudioEncoder = [&]() -> bool {
+            for (;;) {
+                const int e = avcodec_receive_packet(aec.get(), apkt.get());
+                if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
+                if (e < 0) return fail(QStringLiteral("cannot encode the sound: %1").arg(avError(e)));
+                Item item;
+                item.kind = Item::Kind::Audio;
+                item.packet.reset(av_packet_clone(apkt.get()));
+                av_packet_unref(apkt.get());
+                if (!queue.push(std::move(item))) return false;
+            }
+        };
+        auto encodeAudio = [&](bool flush) -> bool {
+            while (av_audio_fifo_size(fifo.get()) >= frameSize || (flush && av_audio_fifo_size(fifo.get()) > 0)) {
+                const int n = std::min(frameSize, av_audio_fifo_size(fifo.get()));
+                Frame af(av_frame_alloc());
+                af->nb_samples = n;
+                af->format = aec->sample_fmt;
+                av_channel_layout_copy(&af->ch_layout, &aec->ch_layout);
+                af->sample_rate = aec->sample_rate;
+                if (av_frame_get_buffer(af.get(), 0) < 0) return fail(QStringLiteral("out of memory"));
+                av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(af->data), n);
+                af->pts = audioPts;
+                audioPts += n;
+                const int e = avcodec_send_frame(aec.get(), af.get());
+                if (e < 0) return fail(QStringLiteral("cannot encode the sound: %1").arg(avError(e)));
+                if (!drainAudioEncoder()) return false;
+            }
+            if (flush) {
+                avcodec_send_frame(aec.get(), nullptr);
+                return drainAudioEncoder();
+            }
+            return true;
+        };
+        auto takeAudio = [&](AVFrame* f) -> bool {
+            if (audioPts < 0) {
+                // The sound starts where the movie says it does, measured from the
+                // same origin as the picture.
+                const AVStream* ast = in->streams[audioIndex];
+                int64_t ts = f->best_effort_timestamp;
+                if (ts == AV_NOPTS_VALUE) ts = av_rescale_q(start, AV_TIME_BASE_Q, ast->time_base);
+                const double offset = (ts - av_rescale_q(start, AV_TIME_BASE_Q, ast->time_base)) * av_q2d(ast->time_base);
+                audioPts = std::max<int64_t>(0, std::llround(offset * aec->sample_rate));
+            }
+            const int maxOut = swr_get_out_samples(swr.get(), f->nb_samples);
+            if (maxOut <= 0) return true;
+            uint8_t** buf = nullptr;
+            int linesize = 0;
+            if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, maxOut,
+                                                   aec->sample_fmt, 0) < 0)
+                return fail(QStringLiteral("out of memory"));
+            const int got = swr_convert(swr.get(), buf, maxOut, const_cast<const uint8_t**>(f->extended_data),
+                                        f->nb_samples);
+            if (got > 0) av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), got);
+            av_freep(&buf[0]);
+            av_freep(&buf);
+            if (got < 0) return fail(QStringLiteral("cannot convert the sound: %1").arg(avError(got)));
+            return encodeAudio(false);
+        };
+
+        auto decode = [&](AVCodecContext* dec, const AVPacket* p, bool video) -> bool {
+            int e = avcodec_send_packet(dec, p);
+            // A damaged packet loses a frame, not the whole movie.
+            if (e < 0 && e != AVERROR(EAGAIN) && e != AVERROR_EOF && e != AVERROR_INVALIDDATA)
+                return fail(QStringLiteral("cannot decode the movie: %1").arg(avError(e)));
+            for (;;) {
+                e = avcodec_receive_frame(dec, frame.get());
+                if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
+                if (e < 0) {
+                    if (e == AVERROR_INVALIDDATA) continue;
+                    return fail(QStringLiteral("cannot decode the movie: %1").arg(avError(e)));
+                }
+                const bool ok = video ? takeVideo(frame.get()) : takeAudio(frame.get());
+                av_frame_unref(frame.get());
+                if (!ok) return false;
+            }
+        };
+
+        for (;;) {
+            if (queue.stopped()) return;
+            if (aborted()) {
+                fail(QStringLiteral("cancelled"));
+                return;
+            }
+            const int e = av_read_frame(in, pkt.get());
+            if (e == AVERROR_EOF) break;
+            if (e < 0) {
+                if (in->pb && in->pb->error) {
+                    fail(QStringLiteral("cannot read the movie: %1").arg(avError(e)));
+                    return;
+                }
+                break;  // a damaged end: keep what was read
+            }
+            bool ok = true;
+            if (pkt->stream_index == videoIndex)
+                ok = decode(vdec.get(), pkt.get(), true);
+            else if (wantAudio && pkt->stream_index == audioIndex)
+                ok = decode(adec.get(), pkt.get(), false);
+            av_packet_unref(pkt.get());
+            if (!ok) return;
+        }
+        if (!decode(vdec.get(), nullptr, true)) return;
+        if (wantAudio) {
+            if (!decode(adec.get(), nullptr, false)) return;
+            // Whatever the resampler still holds.
+            if (audioPts >= 0) {
+                uint8_t** buf = nullptr;
+                int linesize = 0;
+                if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, 4096,
+                                                       aec->sample_fmt, 0) >= 0) {
+                    const int got = swr_convert(swr.get(), buf, 4096, nullptr, 0);
+                    if (got > 0) av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), got);
+                    av_freep(&buf[0]);
+                    av_freep(&buf);
+                }
+                if (!encodeAudio(true)) return;
+            }
+        }
+        queue.push(Item{});  // the end
+    };
+
+    // ---- Encoding on this thread. ----
+    Packet vpkt(av_packet_alloc());
+    auto writePacket = [&](AVPacket* p, AVRational tb, AVStream* st) -> bool {
+        p->stream_index = st->index;
+        av_packet_rescale_ts(p, tb, st->time_base);
+        const int e = av_interleaved_write_frame(oc, p);
+        if (e < 0) {
+            res.error = QStringLiteral("cannot write the movie: %1").arg(avError(e));
+            return false;
+        }
+        return true;
+    };
+    auto drainVideo = [&]() -> bool {
+        for (;;) {
+            const int e = avcodec_receive_packet(vec.get(), vpkt.get());
+            if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
+            if (e < 0) {
+                res.error = QStringLiteral("cannot encode the video: %1").arg(avError(e));
+                return false;
+            }
+            if (!writePacket(vpkt.get(), vec->time_base, ovs)) return false;
+        }
+    };
+
+    std::thread decoder(producer);
+    auto lastReport = std::chrono::steady_clock::now();
+    bool ok = true;
+    bool cancelled = false;
+    for (;;) {
+        Item item = queue.pop();
+        if (item.kind == Item::Kind::End) break;
+        if (item.kind == Item::Kind::Error) {
+            res.error = item.error;
+            ok = false;
+            break;
+        }
+        if (item.kind == Item::Kind::Audio) {
+            if (!writePacket(item.packet.get(), aec->time_base, oas)) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        const int e = avcodec_send_frame(vec.get(), item.frame.get());
+        if (e < 0) {
+            res.error = QStringLiteral("cannot encode the video: %1").arg(avError(e));
+            ok = false;
+            break;
+        }
+        if (!drainVideo()) {
+            ok = false;
+            break;
+        }
+        if (aborted()) {
+            cancelled = true;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport > std::chrono::milliseconds(100)) {
+            lastReport = now;
+            if (!reportProgress(duration > 0 ? item.seconds / duration : 0)) {
+                cancelled = true;
+                break;
+            }
+        }
+    }
+    queue.stop();
+    decoder.join();
+    if (cancelled || aborted()) return {Status::Cancelled, {}};
+    if (!ok) return res;
+
+    avcodec_send_frame(vec.get(), nullptr);
+    if (!drainVideo()) return res;
+    if (!reportProgress(1.0)) return {Status::Cancelled, {}};
+    if (endPhase) endPhase();
+    if (!out.finish(&res.error)) return res;
+    return {Status::Ok, {}};
+}
