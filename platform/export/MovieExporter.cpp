@@ -230,6 +230,8 @@ bool MovieExporter::open(const QString& path, QString* error) {
 }
 
 QSize MovieExporter::naturalSize() const { return d->natural; }
+
+void MovieExporter::setQuietLogging() { av_log_set_level(AV_LOG_ERROR); }
 double MovieExporter::durationSeconds() const { return d->duration; }
 
 void MovieExporter::setSettings(const ExportSettings& settings) {
@@ -276,18 +278,6 @@ MovieExporter::Result MovieExporter::rewriteTo(const QString& path) {
     bool copyable = fits(d->videoIndex);
     for (unsigned i = 0; i < d->in->nb_streams; ++i)
         if (d->in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) copyable = copyable && fits(int(i));
-    // The movie's own chapters and tags come along in either case.
-    d->chapters.clear();
-    for (unsigned i = 0; i < d->in->nb_chapters; ++i) {
-        const AVChapter* c = d->in->chapters[i];
-        const AVDictionaryEntry* t = av_dict_get(c->metadata, "title", nullptr, 0);
-        const int64_t ms = av_rescale_q(c->start, c->time_base, AVRational{1, 1000}) - d->startTime() / 1000;
-        d->chapters.push_back({t ? QString::fromUtf8(t->value) : QString(), std::max<int64_t>(0, ms), 1000});
-    }
-    d->metadata.clear();
-    const AVDictionaryEntry* e = nullptr;
-    while ((e = av_dict_get(d->in->metadata, "", e, AV_DICT_IGNORE_SUFFIX)))
-        if (qstricmp(e->key, "encoder") != 0) d->metadata.emplace_back(QByteArray(e->key), QString::fromUtf8(e->value));
     if (copyable) return d->copy(path);
     // Streams a QuickTime file cannot carry are encoded: H.264 at the source size
     // and AAC, the quality of the high-quality presets.

@@ -43,6 +43,8 @@ public:
     bool open(const QString& path, QString* error = nullptr);
     QSize naturalSize() const;  // the picture as shown: pixel aspect applied
     double durationSeconds() const;
+    // FFmpeg's own messages: errors only.
+    static void setQuietLogging();
 
     void setSettings(const ExportSettings& settings);
     const ExportSettings& settings() const;
@@ -70,7 +72,7 @@ public:
     Result exportTo(const QString& path);
     // Rewrites the movie into a self-contained QuickTime file at `path`: streams the
     // container can hold are copied, the others are encoded; subtitle and
-    // attachment streams are left out; the movie's chapters and tags come along.
+    // attachment streams are left out. Chapters and metadata as set.
     Result rewriteTo(const QString& path);
 
     // The hardware encoder is not part of this platform.
