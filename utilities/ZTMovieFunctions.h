@@ -1,0 +1,49 @@
+#pragma once
+// Which files count as movies, the descriptive metadata inside a movie, whether the
+// codec families that used to need outside components can be read, and handing files
+// to the desktop's file manager.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class MediaFile;
+
+// Extensions accepted besides what the movie reader names itself, in this order.
+QStringList ZTAvailableVideoFormat();
+// Movie type codes (quoted four-character text) that make an extensionless file a movie.
+QStringList ZTAvailableVideoFormatHFSType();
+// Every extension the movie reader can open, then those of ZTAvailableVideoFormat
+// not already in it.
+QStringList ZTCheckQuickTimeFormatList();
+
+// The paths to import, in the order met: files with a known extension; for a folder
+// its direct entries (not sub-folders, not hidden files) with a known extension or,
+// failing that, a movie type code; extensionless files with a movie type code.
+QStringList ZTMakeImportableMovieList(const QStringList& paths);
+// The type code of a file as ZTAvailableVideoFormatHFSType writes them, guessed from
+// its content (files here carry no type codes of their own); empty when none fits.
+QString ZTFileTypeCode(const QString& path);
+
+// The movie's metadata item for a four-character key ('name', 'arts'...); nothing
+// when absent, empty or not UTF-8.
+std::optional<QString> ZTReadMetadataInMovie(const MediaFile& movie, const QString& key);
+
+// Matroska (with its usual AC-3 sound), Windows Media, and MPEG-4 part 2 (DivX).
+bool ZTCheckPerianInstalled();
+bool ZTCheckWMVInstalled();
+bool ZTCheckDivXInstalled();
+
+// "N/A" for a missing path, else the formatted size of the file.
+QString ZTGetFileSizeWithPath(const QString& path);
+
+// Opens the file manager with the items selected (the freedesktop FileManager1
+// interface), or the first item's folder when no file manager answers.
+void RevealSelectedItemsInFinder(const QStringList& paths);
+// The target of a symbolic link (chains followed); the path itself otherwise.
+QString ResolveAliasToPath(const QString& path);
+// False for names starting with ".", for /dev, /etc, /home, /net and /Volumes, and for
+// names listed in the parent folder's ".hidden" file.
+bool isVisibleFileAtPath(const QString& path);
+// Whether the file manager hides the item (a name starting with ".").
+bool FileIsInvisible(const QString& path);
