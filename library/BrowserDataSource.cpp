@@ -1,0 +1,434 @@
+#include "BrowserDataSource.h"
+
+#include "LibraryFiles.h"
+#include "LibraryKeys.h"
+#include "NotificationCenter.h"
+#include "Plist.h"
+#include "ZTAlertWindow.h"
+#include "ZTFunctions.h"
+#include "ZTSmallExtensions.h"
+
+#include <QDateTime>
+
+#include <deque>
+#include <unordered_set>
+
+namespace {
+
+const void* identity(const Value& node) { return node.dictStorage(); }
+
+Value sortedByName(const Value& nodes) { return ZTArrayExtension::sortedArray(nodes, LibraryKeys::Name); }
+
+void postSplitViewUpdate() {
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateSubViewInSplitView"));
+}
+
+}  // namespace
+
+BrowserDataSource::BrowserDataSource(AlertHook alert) : m_alert(std::move(alert)) {
+    readLibrary();
+    auto& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("ZTLabelUpdate"), [this](const Notification& n) { assignLabel(n); });
+    center.addObserver(this, QStringLiteral("ZTChangedKeywordList"),
+                       [this](const Notification& n) { updateAllKeywords(n); });
+    center.addObserver(this, QStringLiteral("ZTChangedStudio"), [this](const Notification& n) { updateAllStudios(n); });
+    center.addObserver(this, QStringLiteral("ZTChangedGenre"), [this](const Notification& n) { updateAllGenre(n); });
+}
+
+BrowserDataSource::~BrowserDataSource() { NotificationCenter::defaultCenter().removeObserver(this); }
+
+bool BrowserDataSource::runAlert(const AlertRequest& request) {
+    if (m_alert) return m_alert(request);
+    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+    alert->setShowCancel(request.showCancel);
+    alert->setOKMsg(request.okTitle, QString());
+    alert->runAlertWindow(request.title, request.message);
+    return alert->returnValue();
+}
+
+void BrowserDataSource::readLibrary() {
+    // The file read here is the one written back: a library moved elsewhere during the
+    // run must never be overwritten with this run's contents.
+    m_libraryPath = ZTCurrentWorkingPath();
+    Plist::ReadResult r = Plist::readFile(m_libraryPath);
+    if (r.fileMissing) {
+        // Nothing to lose: start from the first contents; the next save creates the file.
+        m_libraryDictionary = ZTDefaultXML();
+        m_usable = true;
+        return;
+    }
+    QString problem = r.error;
+    if (problem.isEmpty() && !r.value.isDict()) problem = QStringLiteral("its contents are not a library");
+    if (problem.isEmpty()) {
+        const Value lib = r.value.value(LibraryKeys::Library);
+        const Value master = r.value.value(LibraryKeys::MasterList);
+        if (!lib.isNull() && !lib.isArray()) problem = QStringLiteral("its node list is damaged");
+        else if (!master.isNull() && !master.isDict()) problem = QStringLiteral("its movie list is damaged");
+    }
+    if (!problem.isEmpty()) {
+        m_loadError = problem;
+        m_usable = false;
+        m_libraryDictionary = Value();
+        runAlert({ZTLocalizedString(QStringLiteral("Alert")),
+                  ZTLocalizedString(QStringLiteral("LibraryReadErr")).arg(m_libraryPath, problem), QString(), false});
+        return;
+    }
+    m_libraryDictionary = r.value;
+    if (!m_libraryDictionary.contains(LibraryKeys::Library)) m_libraryDictionary.set(LibraryKeys::Library, Value::array());
+    if (!m_libraryDictionary.contains(LibraryKeys::MasterList)) m_libraryDictionary.set(LibraryKeys::MasterList, Value::dict());
+    m_usable = true;
+}
+
+void BrowserDataSource::setLibraryDictionary(const Value& dict) {
+    if (dict.isDict()) m_libraryDictionary = dict;
+}
+
+void BrowserDataSource::setLibraryArray(const Value& array) {
+    m_libraryArray = array.isArray() ? array : Value::array();
+    if (m_hooks.reloadData) m_hooks.reloadData();
+}
+
+// ---------------------------------------------------------------------------------
+// Saving
+
+Value BrowserDataSource::serialisableCopy() const {
+    // The tree's Children live only in memory. Rather than strip them from the live
+    // nodes (which would leave the source list without a tree until the next
+    // rebuild), the file is written from a shallow copy: only the root and the node
+    // records are copied, everything below them is shared and written as it is.
+    Value root = Value::dict();
+    for (const auto& [key, value] : *m_libraryDictionary.dictStorage()) root.set(key, value);
+    const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
+    if (lib.isArray()) {
+        Value nodes = Value::array();
+        for (const Value& node : *lib.arrayStorage()) {
+            if (!node.isDict() || !node.contains(LibraryKeys::Children)) {
+                nodes.append(node);
+                continue;
+            }
+            Value copy = Value::dict();
+            for (const auto& [key, value] : *node.dictStorage())
+                if (key != LibraryKeys::Children) copy.set(key, value);
+            nodes.append(copy);
+        }
+        root.set(LibraryKeys::Library, nodes);
+    }
+    return root;
+}
+
+bool BrowserDataSource::writeLibrary() {
+    QString error;
+    if (Plist::writeFile(m_libraryPath, serialisableCopy(), &error)) return true;
+    runAlert({ZTLocalizedString(QStringLiteral("Alert")),
+              ZTLocalizedString(QStringLiteral("LibrarySaveErr")).arg(m_libraryPath, error), QString(), false});
+    return false;
+}
+
+bool BrowserDataSource::saveLibrary() {
+    if (!m_usable) {
+        runAlert({ZTLocalizedString(QStringLiteral("Alert")),
+                  ZTLocalizedString(QStringLiteral("LibrarySaveRefused")).arg(m_libraryPath), QString(), false});
+        return false;
+    }
+    if (m_hooks.saveCurrentWorkspace) m_hooks.saveCurrentWorkspace();
+    return writeLibrary();
+}
+
+void BrowserDataSource::loadLibrary() {
+    if (m_usable) {
+        if (m_hooks.saveCurrentWorkspace) m_hooks.saveCurrentWorkspace();
+        writeLibrary();
+    }
+    rebuildTree();
+}
+
+// ---------------------------------------------------------------------------------
+// The tree
+
+void BrowserDataSource::rebuildTree() {
+    m_parentOf.clear();
+    std::vector<Value> nodes;
+    const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
+    if (lib.isArray())
+        for (const Value& node : *lib.arrayStorage())
+            if (node.isDict()) nodes.push_back(node);
+
+    // A Parent names the first node of that ID; a Parent that names no node, or the
+    // node itself, cannot be used and the node is shown at the top level instead.
+    std::unordered_map<QString, Value> byID;
+    for (const Value& node : nodes) {
+        const Value id = node.value(LibraryKeys::ID);
+        if (id.isString()) byID.emplace(id.toString(), node);
+    }
+    std::unordered_map<const void*, std::vector<Value>> candidates;
+    std::vector<Value> roots;
+    for (const Value& node : nodes) {
+        const Value parentID = node.value(LibraryKeys::Parent);
+        auto it = parentID.isString() ? byID.find(parentID.toString()) : byID.end();
+        if (it == byID.end() || it->second.sameObject(node)) roots.push_back(node);
+        else candidates[identity(it->second)].push_back(node);
+    }
+
+    std::unordered_set<const void*> visited;
+    Value top = Value::array();
+    auto growFrom = [&](const Value& root) {
+        visited.insert(identity(root));
+        top.append(root);
+        std::deque<Value> queue{root};
+        while (!queue.empty()) {
+            Value node = queue.front();
+            queue.pop_front();
+            Value children = Value::array();
+            for (const Value& child : candidates[identity(node)]) {
+                if (!visited.insert(identity(child)).second) continue;
+                children.append(child);
+                m_parentOf[identity(child)] = node;
+                queue.push_back(child);
+            }
+            node.set(LibraryKeys::Children, sortedByName(children));
+        }
+    };
+    for (const Value& root : roots) growFrom(root);
+    // Whatever is left hangs in a cycle of Parents (or below one). Each cycle is
+    // opened at its first node in library order, so every node stays in view.
+    for (const Value& node : nodes)
+        if (!visited.count(identity(node))) growFrom(node);
+
+    setLibraryArray(sortedByName(top));
+}
+
+Value BrowserDataSource::parentForItem(const Value& node) const {
+    auto it = m_parentOf.find(identity(node));
+    return it == m_parentOf.end() ? Value() : it->second;
+}
+
+Value BrowserDataSource::childrenOf(const Value& node) const {
+    const Value children = node.value(LibraryKeys::Children);
+    return children.isArray() ? children : Value::array();
+}
+
+Value BrowserDataSource::siblingsOf(const Value& node) const {
+    const Value parent = parentForItem(node);
+    return parent.isNull() ? m_libraryArray : childrenOf(parent);
+}
+
+Value BrowserDataSource::rootItems() const {
+    Value out = Value::array();
+    const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
+    if (lib.isArray())
+        for (const Value& node : *lib.arrayStorage())
+            if (node.isDict() && !m_parentOf.count(identity(node))) out.append(node);
+    return out;
+}
+
+Value BrowserDataSource::nodesOfType(int type) const {
+    Value out = Value::array();
+    const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
+    if (lib.isArray())
+        for (const Value& node : *lib.arrayStorage()) {
+            const Value t = node.value(LibraryKeys::Type);
+            if (t.isNumber() && t.toInt() == type) out.append(node);
+        }
+    return sortedByName(out);
+}
+
+Value BrowserDataSource::playlists() const { return nodesOfType(1); }
+Value BrowserDataSource::movieTrailers() const { return nodesOfType(2); }
+Value BrowserDataSource::movieBooks() const { return nodesOfType(5); }
+
+bool BrowserDataSource::checkExistItem(const Value& node) const {
+    const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
+    if (!lib.isArray() || !node.isDict()) return false;
+    for (const Value& n : *lib.arrayStorage())
+        if (n.sameObject(node) || n == node) return true;
+    return false;
+}
+
+bool BrowserDataSource::holds(const Value& node) const {
+    const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
+    if (!lib.isArray() || !node.isDict()) return false;
+    for (const Value& n : *lib.arrayStorage())
+        if (n.sameObject(node)) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------
+// Selection
+
+void BrowserDataSource::selectItem(const Value& node) {
+    if (!node.isDict()) {
+        deselectAllItem();
+        return;
+    }
+    m_selectedItem = node;
+    m_currentSelectedType = node.value(LibraryKeys::Type).toInt();
+    if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(node);
+}
+
+void BrowserDataSource::deselectAllItem() {
+    m_selectedItem = Value();
+    m_currentSelectedType = -1;
+    if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(Value());
+}
+
+QString BrowserDataSource::currentSelectedItemPath() const {
+    if (m_selectedItem.isNull()) return QString();
+    return LibraryFiles::nodeFolder(m_selectedItem.value(LibraryKeys::ID).toString());
+}
+
+QString BrowserDataSource::currentSelectedItemTitle() const {
+    if (m_selectedItem.isNull()) return QStringLiteral("");
+    return m_selectedItem.value(LibraryKeys::Name).toString();
+}
+
+// ---------------------------------------------------------------------------------
+// Names
+
+QString BrowserDataSource::generateUniqueItemInArray(const Value& siblings, const QString& base) {
+    const size_t n = siblings.size();
+    if (n == 0) return base;
+    QSet<QString> taken;
+    if (siblings.isArray())
+        for (const Value& node : *siblings.arrayStorage()) {
+            const Value name = node.value(LibraryKeys::Name);
+            if (name.isString()) taken.insert(name.toString());
+        }
+    auto numbered = [&](size_t k) { return QStringLiteral("%1 (%2)").arg(base).arg(k); };
+    if (!taken.contains(base)) return base;
+    for (size_t k = 1; k < n; ++k)
+        if (!taken.contains(numbered(k))) return numbered(k);
+    return numbered(n);
+}
+
+QString BrowserDataSource::generateUntitledItemInArray(const Value& siblings, int type) {
+    static const char* const keys[] = {"UntitledProject", "UntitledPlayList", "UntitledMovieTrailer", "UntitledFolder",
+                                       "UntitledSmartFolder"};
+    const char* key = (type >= 0 && type <= 4) ? keys[type] : "UntitledMovieBook";
+    return generateUniqueItemInArray(siblings, ZTLocalizedString(QLatin1String(key)));
+}
+
+// ---------------------------------------------------------------------------------
+// Creation
+
+bool BrowserDataSource::createDirectory(const QString& path) { return LibraryFiles::createDirectory(path); }
+bool BrowserDataSource::removeDirectory(const QString& path) { return LibraryFiles::removeDirectory(path); }
+
+Value BrowserDataSource::newNode(int type, const Value& siblings, const Value& folder) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Value node = Value::dict({{LibraryKeys::ID, Value(ZTUUID())},
+                              {LibraryKeys::Type, Value(type)},
+                              {LibraryKeys::Name, Value(generateUntitledItemInArray(siblings, type))},
+                              {LibraryKeys::KeyList, Value::array()},
+                              {QStringLiteral("DateCreated"), Value(now)},
+                              {LibraryKeys::DateModified, Value(now)},
+                              {QStringLiteral("Label"), Value(-1)},
+                              {QStringLiteral("Index"), Value(0)}});
+    if (!folder.isNull()) node.set(LibraryKeys::Parent, folder.value(LibraryKeys::ID));
+    if (type == 4) node.set(QStringLiteral("Filters"), Value::dict());
+    m_libraryDictionary.value(LibraryKeys::Library).append(node);
+    createDirectory(LibraryFiles::nodeFolder(node.value(LibraryKeys::ID).toString()));
+    loadLibrary();
+    return node;
+}
+
+Value BrowserDataSource::addRootItem(int type) {
+    if (!m_usable) return Value();
+    return newNode(type, m_libraryArray, Value());
+}
+
+Value BrowserDataSource::addChildItem(int type, const Value& folder) {
+    if (!m_usable || !holds(folder) || !folder.value(LibraryKeys::ID).isString()) return Value();
+    Value node = newNode(type, childrenOf(folder), folder);
+    if (m_hooks.expandItem) m_hooks.expandItem(folder);
+    return node;
+}
+
+Value BrowserDataSource::createDocument(int type) {
+    endEditingField();
+    if (!m_usable) {
+        runAlert({ZTLocalizedString(QStringLiteral("Alert")),
+                  ZTLocalizedString(QStringLiteral("LibrarySaveRefused")).arg(m_libraryPath), QString(), false});
+        return Value();
+    }
+    Value node;
+    const Value selected = m_selectedItem;
+    if (selected.isDict() && selected.value(LibraryKeys::Type).toInt() == 3) {
+        node = addChildItem(type, selected);
+    } else if (selected.isDict() && parentForItem(selected).value(LibraryKeys::Type).toInt() == 3) {
+        node = addChildItem(type, parentForItem(selected));
+    }
+    if (node.isNull()) node = addRootItem(type);
+    if (node.isNull()) return node;
+    selectItem(node);
+    highlitNameAction();
+    return node;
+}
+
+// ---------------------------------------------------------------------------------
+// Renaming and moving
+
+void BrowserDataSource::renameAction() { highlitNameAction(); }
+
+void BrowserDataSource::highlitNameAction() {
+    if (m_hooks.beginRenaming && m_selectedItem.isDict()) m_hooks.beginRenaming(m_selectedItem);
+    postSplitViewUpdate();
+}
+
+void BrowserDataSource::outlineViewSetObjectValue(const QString& text, Value node) {
+    if (!node.isDict()) return;
+    if (text != node.value(LibraryKeys::Name).toString() && !text.isEmpty() && text != QStringLiteral(" ")) {
+        node.set(LibraryKeys::Name, Value(generateUniqueItemInArray(siblingsOf(node), text)));
+        node.set(LibraryKeys::DateModified, Value(QDateTime::currentDateTimeUtc()));
+        loadLibrary();
+    }
+    deselectAllItem();
+    selectItem(node);
+}
+
+void BrowserDataSource::arrangeItemAtIndex(Value node, const Value& folder) {
+    // A node moved into itself, into one of its own descendants or into a folder it
+    // is already in would make a cycle of Parents or rename it against itself.
+    if (!holds(node) || !holds(folder) || node.sameObject(folder)) return;
+    if (folder.value(LibraryKeys::Type).toInt() != 3 || !folder.value(LibraryKeys::ID).isString()) return;
+    if (parentForItem(node).sameObject(folder)) return;
+    for (Value up = parentForItem(folder); !up.isNull(); up = parentForItem(up))
+        if (up.sameObject(node)) return;
+
+    node.set(LibraryKeys::Parent, folder.value(LibraryKeys::ID));
+    node.set(LibraryKeys::DateModified, Value(QDateTime::currentDateTimeUtc()));
+    node.set(LibraryKeys::Name, Value(generateUniqueItemInArray(childrenOf(folder), node.value(LibraryKeys::Name).toString())));
+    loadLibrary();
+    if (m_hooks.expandItem) m_hooks.expandItem(folder);
+    selectItem(node);
+    postSplitViewUpdate();
+}
+
+void BrowserDataSource::arrangeItemAtIndex(Value node) {
+    if (holds(node)) {
+        node.remove(LibraryKeys::Parent);
+        node.set(LibraryKeys::DateModified, Value(QDateTime::currentDateTimeUtc()));
+        Value others = Value::array();
+        for (const Value& top : *m_libraryArray.arrayStorage())
+            if (!top.sameObject(node)) others.append(top);
+        node.set(LibraryKeys::Name, Value(generateUniqueItemInArray(others, node.value(LibraryKeys::Name).toString())));
+        loadLibrary();
+        selectItem(node);
+    }
+    postSplitViewUpdate();
+}
+
+float BrowserDataSource::convertTimeValueToFloat(const Value& attributes) {
+    const Value has = attributes.value(QStringLiteral("QTMovieHasDurationAttribute"));
+    const Value duration = attributes.value(QStringLiteral("QTMovieDurationAttribute"));
+    if (!has.toBool() || !duration.isDict()) return 0.0f;
+    const long long value = duration.value(QStringLiteral("timeValue")).toInt64();
+    long long scale = duration.value(QStringLiteral("timeScale")).toInt64();
+    if (scale == 0) scale = 60;
+    // The one quotient that does not fit (and traps) is hardly a movie's duration.
+    if (scale == -1 && value == INT64_MIN) return 0.0f;
+    return static_cast<float>(value / scale);
+}
+
+void BrowserDataSource::endEditingField() {
+    if (m_hooks.endEditing) m_hooks.endEditing();
+}

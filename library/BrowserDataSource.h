@@ -1,0 +1,168 @@
+#pragma once
+// The library store: owns the library dictionary read from Marquetide.plist for the
+// whole run, keeps the node tree of the source list built from its flat node array,
+// and performs every change of nodes and node membership.
+//
+// The dictionary is never replaced during a run, and records are edited in place, so
+// the ZTItem handles of the content pane stay valid while the library is edited.
+//
+// A library file that exists but cannot be read is left alone for the whole run: the
+// user is told which file it is, nothing is added to the empty library shown in its
+// place, and every save is refused with a message instead of writing over the file.
+//
+// Everything here runs on the main thread.
+
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <unordered_map>
+
+struct Notification;
+
+class BrowserDataSource {
+public:
+    // One alert of the shared alert window. Answers whether the user confirmed (OK).
+    struct AlertRequest {
+        QString title;
+        QString message;
+        QString okTitle;      // empty: the usual "OK"
+        bool showCancel = false;
+    };
+    using AlertHook = std::function<bool(const AlertRequest&)>;
+
+    // What the source list's outline view and the content pane answer. Every hook is
+    // optional; without a window the store works on its own.
+    struct Hooks {
+        std::function<void()> saveCurrentWorkspace;            // open panes store their state
+        std::function<void()> updateMuliSeletionViewContents;  // content pane re-applies its selection
+        std::function<void()> reloadData;                      // the tree or a label changed
+        std::function<void()> endEditing;                      // end in-place editing in the window
+        std::function<void(const Value& node)> beginRenaming;  // open the node's name for editing
+        std::function<void(const Value& node)> expandItem;     // show a folder's children
+        std::function<void(const Value& node)> selectionDidChange;  // the selected node, null for none
+        std::function<void()> arrangeViewsInSplitView;         // re-lay out the main window's split view
+    };
+
+    // Reads the library (init). `alert` answers alerts; empty means the shared alert window.
+    explicit BrowserDataSource(AlertHook alert = {});
+    ~BrowserDataSource();
+    BrowserDataSource(const BrowserDataSource&) = delete;
+    BrowserDataSource& operator=(const BrowserDataSource&) = delete;
+
+    Hooks& hooks() { return m_hooks; }
+
+    // The library dictionary and the top-level nodes sorted by name.
+    Value libraryDictionary() const { return m_libraryDictionary; }
+    void setLibraryDictionary(const Value& dict);
+    Value libraryArray() const { return m_libraryArray; }
+    void setLibraryArray(const Value& array);
+
+    // False when the library file could not be read; libraryLoadError() says why.
+    bool isLibraryUsable() const { return m_usable; }
+    QString libraryLoadError() const { return m_loadError; }
+    QString libraryPath() const { return m_libraryPath; }
+
+    // Saves, then rebuilds the tree.
+    void loadLibrary();
+    // Writes the library property list (without the in-memory Children). False when
+    // nothing was written; the user has been told why.
+    bool saveLibrary();
+
+    Value rootItems() const;
+    Value playlists() const;
+    Value movieTrailers() const;
+    Value movieBooks() const;
+    bool checkExistItem(const Value& node) const;
+
+    // The node that shows a node in the tree (null for a top-level node).
+    Value parentForItem(const Value& node) const;
+
+    // Selection, as the outline view reports it.
+    Value selectedItem() const { return m_selectedItem; }
+    void selectItem(const Value& node);
+    void deselectAllItem();
+    int currentSelectedType() const { return m_currentSelectedType; }
+    QString currentSelectedItemPath() const;
+    QString currentSelectedItemTitle() const;
+
+    // Node creation. Each answers the new node, or null when the library cannot take one.
+    Value createDocument(int type = 0);
+    Value addRootItem(int type);
+    Value addChildItem(int type, const Value& folder);
+
+    static QString generateUntitledItemInArray(const Value& siblings, int type);
+    static QString generateUniqueItemInArray(const Value& siblings, const QString& base);
+
+    static bool createDirectory(const QString& path);
+    static bool removeDirectory(const QString& path);
+
+    void renameAction();
+    void highlitNameAction();
+    // Commits an in-place rename of `node` to `text`.
+    void outlineViewSetObjectValue(const QString& text, Value node);
+
+    // Moves a node into a folder, or to the top level.
+    void arrangeItemAtIndex(Value node, const Value& folder);
+    void arrangeItemAtIndex(Value node);
+
+    // Whole seconds of a movie's attributes: {"QTMovieHasDurationAttribute": bool,
+    // "QTMovieDurationAttribute": {"timeValue": integer, "timeScale": integer}}.
+    static float convertTimeValueToFloat(const Value& attributes);
+
+    void endEditingField();
+    void exportAction() {}
+
+    // Node removal and membership.
+    void removeDocument();                 // asks, then removes the selected node
+    void deleteItemAction(int tag);        // the removal alert's buttons: 1 removes
+    void deleteItemsInSelectedItem(const QStringList& movieIDs);
+    void deleteItemInLibrary(const QString& nodeID, const QString& movieID);
+    void addPlaylistItem(const QStringList& movieIDs, int index);
+    void addMovieTrailerItem(const QStringList& movieIDs, int index);
+    void addMovieBookItem(const QStringList& movieIDs, int index);
+    // Appends each node and, depth first, its descendants to the scratch list.
+    void generateRecursiveData(const Value& nodes);
+    Value actionArray() const { return m_actionArray; }
+
+    // Keywords, genres and studios across the library.
+    Value keywords();
+    void setKeywords(const Value& dict);
+    void updateAllKeywords(const Notification& n);
+    void updateAllStudios(const Notification& n);
+    void updateAllGenre(const Notification& n);
+    // The colour-label pickers' report: the selected node takes the label.
+    void assignLabel(const Notification& n);
+
+private:
+    bool runAlert(const AlertRequest& request);
+    void readLibrary();
+    Value serialisableCopy() const;
+    bool writeLibrary();
+    void rebuildTree();
+    Value childrenOf(const Value& node) const;
+    Value siblingsOf(const Value& node) const;
+    Value nodesOfType(int type) const;
+    bool holds(const Value& node) const;  // this very node record is in Library
+    Value newNode(int type, const Value& siblings, const Value& folder);
+    void addItems(const QStringList& movieIDs, const Value& node);
+    void removeMovieFromListingNode(const Value& node, const QString& movieID);
+    bool removeNodeFromLibrary(const Value& node);
+    void removeOwnedRecords(const Value& node, const Value& keptNodes);
+    void renameAcross(const Notification& n, const QString& key);
+
+    AlertHook m_alert;
+    Hooks m_hooks;
+    Value m_libraryDictionary;
+    Value m_libraryArray = Value::array();
+    Value m_actionArray = Value::array();
+    Value m_selectedItem;
+    int m_currentSelectedType = -1;
+    bool m_usable = false;
+    QString m_loadError;
+    QString m_libraryPath;
+    // Which node shows which in the tree, by the identity of the node dictionaries.
+    std::unordered_map<const void*, Value> m_parentOf;
+};
