@@ -1,0 +1,304 @@
+#include "MoviePlayer.h"
+#include "MovieFixtures.h"
+#include "PlayerTestSupport.h"
+
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace PlayerTestSupport;
+
+namespace {
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { MoviePlayer::setDefaultAudioOutput(QStringLiteral("null")); }
+
+    // Opens `path` and waits for the first picture (or for the load to end without one).
+    static void openAndWait(MoviePlayer& p, const QString& path) {
+        ASSERT_TRUE(p.open(path));
+        ASSERT_TRUE(waitUntil([&] { return p.loadState() != MoviePlayer::LoadState::Loading; }));
+        ASSERT_TRUE(p.isLoaded());
+        if (p.hasVideo()) {
+            ASSERT_TRUE(waitUntil([&] { return !p.currentFrame().isNull(); }));
+        }
+    }
+    static void seekAndWait(MoviePlayer& p, double t) {
+        p.seek(t);
+        ASSERT_TRUE(waitUntil([&] { return !p.isBusy(); }));
+    }
+};
+
+// The frame the ffmpeg tool decodes at `seconds` of a 25 fps movie. Every frame is
+// decoded once per movie, in one run of the tool.
+QImage ffmpegFrame(const QString& path, double seconds) {
+    static QHash<QString, std::vector<QImage>> cache;
+    auto it = cache.find(path);
+    if (it == cache.end()) {
+        std::vector<QImage> frames;
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                           QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                                           QStringLiteral("-pix_fmt"), QStringLiteral("bgr0"), QStringLiteral("-")});
+        p.waitForFinished(30000);
+        const QByteArray raw = p.readAllStandardOutput();
+        const qsizetype frameBytes = 320 * 240 * 4;
+        for (qsizetype off = 0; off + frameBytes <= raw.size(); off += frameBytes)
+            frames.push_back(QImage(reinterpret_cast<const uchar*>(raw.constData() + off), 320, 240, QImage::Format_RGB32).copy());
+        it = cache.insert(path, frames);
+    }
+    const size_t index = size_t(std::lround(seconds * 25.0));
+    return index < it->size() ? (*it)[index] : QImage();
+}
+
+// The picture is the frame of time `t` of a 25 fps movie: close to it, and closer to
+// it than to the frames beside it (colour conversion alone leaves a small difference).
+void expectFrameAt(const QImage& picture, const QString& movie, double t, double duration = 3.0) {
+    const double here = meanDifference(picture, ffmpegFrame(movie, t));
+    EXPECT_LT(here, 4.5) << "at " << t;
+    if (t >= 0.04) {
+        EXPECT_LT(here, meanDifference(picture, ffmpegFrame(movie, t - 0.04))) << "at " << t;
+    }
+    if (t + 0.04 < duration - 0.01) {
+        EXPECT_LT(here, meanDifference(picture, ffmpegFrame(movie, t + 0.04))) << "at " << t;
+    }
+}
+
+// A movie whose sound is a 60 Hz and an 8 kHz tone at once, so bass and treble can
+// be measured apart.
+QString twoToneMovie() {
+    return MovieFixtures::make(
+        QStringLiteral("two_tones.mov"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=64x48:rate=25:duration=1.6"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("aevalsrc=0.05*sin(2*PI*60*t)+0.05*sin(2*PI*8000*t)|0.05*sin(2*PI*60*t)+0.05*sin(2*PI*8000*t)"
+                        ":s=48000:d=1.6"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+}
+}
+
+TEST_F(MoviePlayerTest, LoadsTheFactsOfEachKindOfMovie) {
+    struct Case {
+        QString path;
+        double duration;
+        double fps;
+        QSize size;
+        bool video, audio;
+    };
+    const Case cases[] = {
+        {MovieFixtures::mp4Movie(), 3.0, 25.0, QSize(320, 240), true, true},
+        {MovieFixtures::mkvMovie(), 3.0, 25.0, QSize(320, 240), true, true},
+        {MovieFixtures::movMovie(), 3.0, 25.0, QSize(320, 240), true, true},
+        {MovieFixtures::silentMovie(), 3.0, 25.0, QSize(320, 240), true, false},
+        {MovieFixtures::audioOnly(), 3.0, 0.0, QSize(), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        MoviePlayer p;
+        openAndWait(p, c.path);
+        EXPECT_NEAR(p.duration(), c.duration, 0.05);
+        EXPECT_NEAR(p.containerFps(), c.fps, 0.01);
+        EXPECT_EQ(p.hasVideo(), c.video);
+        EXPECT_EQ(p.hasAudio(), c.audio);
+        if (c.video) {
+            ASSERT_TRUE(waitUntil([&] { return p.currentFrame().size() == c.size; }));
+            EXPECT_EQ(p.currentFrame().format(), QImage::Format_RGB32);
+        }
+        EXPECT_EQ(p.position(), 0.0);
+        EXPECT_EQ(p.rate(), 0.0);  // a movie opens paused
+    }
+}
+
+TEST_F(MoviePlayerTest, FilesThatAreNotMoviesFail) {
+    MoviePlayer p;
+    EXPECT_FALSE(p.open(QStringLiteral("/no/such/movie.mp4")));
+    EXPECT_EQ(p.loadState(), MoviePlayer::LoadState::None);
+
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.mp4"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a movie at all\n");
+    f.close();
+    ASSERT_TRUE(p.open(text));
+    ASSERT_TRUE(waitUntil([&] { return p.loadState() == MoviePlayer::LoadState::Failed; }));
+    p.seek(1.0);  // nothing to move: no effect, no hang
+    EXPECT_FALSE(p.isBusy());
+}
+
+TEST_F(MoviePlayerTest, ExactSeekShowsTheFrameOfThatTimeAndMovesThePositionAtOnce) {
+    const QString movie = MovieFixtures::mp4Movie();
+    MoviePlayer p;
+    openAndWait(p, movie);
+    for (double t : {1.0, 1.52, 0.0, 2.96, 0.36}) {
+        SCOPED_TRACE(t);
+        p.seek(t);
+        EXPECT_DOUBLE_EQ(p.position(), t);  // before the picture has come
+        ASSERT_TRUE(waitUntil([&] { return !p.isBusy(); }));
+        EXPECT_DOUBLE_EQ(p.position(), t);
+        expectFrameAt(p.currentFrame(), movie, t);
+    }
+}
+
+TEST_F(MoviePlayerTest, FrameStepsMoveOneFrameEachWay) {
+    const QString movie = MovieFixtures::mp4Movie();
+    MoviePlayer p;
+    openAndWait(p, movie);
+    seekAndWait(p, 1.0);
+    p.frameStep();
+    ASSERT_TRUE(waitUntil([&] { return !p.isBusy(); }));
+    EXPECT_NEAR(p.position(), 1.04, 1e-3);
+    expectFrameAt(p.currentFrame(), movie, 1.04);
+    for (double t : {1.0, 0.96}) {
+        p.frameBackStep();
+        ASSERT_TRUE(waitUntil([&] { return !p.isBusy(); }));
+        EXPECT_NEAR(p.position(), t, 1e-3);
+        expectFrameAt(p.currentFrame(), movie, t);
+    }
+}
+
+TEST_F(MoviePlayerTest, SeekingPastTheEndShowsTheLastFrameAndReportsTheEnd) {
+    const QString movie = MovieFixtures::mp4Movie();
+    MoviePlayer p;
+    openAndWait(p, movie);
+    int ended = 0;
+    QObject::connect(&p, &MoviePlayer::endReached, [&] { ++ended; });
+    p.seek(60.0);
+    EXPECT_DOUBLE_EQ(p.position(), p.duration());
+    ASSERT_TRUE(waitUntil([&] { return !p.isBusy(); }));
+    expectFrameAt(p.currentFrame(), movie, 2.96);
+    p.seek(-5.0);
+    EXPECT_EQ(p.position(), 0.0);
+    ASSERT_TRUE(waitUntil([&] { return !p.isBusy(); }));
+    expectFrameAt(p.currentFrame(), movie, 0.0);
+    EXPECT_EQ(ended, 0);  // moving there is not playing there
+}
+
+TEST_F(MoviePlayerTest, PlaysAtTheRateAskedAndStopsAtTheEnd) {
+    MoviePlayer p;
+    openAndWait(p, MovieFixtures::mp4Movie());
+    seekAndWait(p, 2.0);
+    int ended = 0;
+    QObject::connect(&p, &MoviePlayer::endReached, [&] { ++ended; });
+    int moved = 0;
+    QObject::connect(&p, &MoviePlayer::positionChanged, [&] { ++moved; });
+    p.setRate(2.0);
+    EXPECT_EQ(p.rate(), 2.0);
+    EXPECT_EQ(p.propertyString("speed"), QStringLiteral("2.000000"));
+    EXPECT_EQ(p.propertyString("pause"), QStringLiteral("no"));
+    ASSERT_TRUE(waitUntil([&] { return ended == 1; }));
+    EXPECT_GT(moved, 2);
+    EXPECT_EQ(p.rate(), 0.0);
+    EXPECT_EQ(p.propertyString("pause"), QStringLiteral("yes"));
+    EXPECT_GT(p.position(), 2.9);
+    p.setRate(0.5);
+    EXPECT_EQ(p.speed(), 0.5);
+    p.pause();
+    EXPECT_EQ(p.rate(), 0.0);
+}
+
+TEST_F(MoviePlayerTest, BackwardRateMovesBackAndStopsAtTheStart) {
+    MoviePlayer p;
+    openAndWait(p, MovieFixtures::mp4Movie());
+    seekAndWait(p, 0.6);
+    p.setRate(-3.0);
+    EXPECT_EQ(p.rate(), -3.0);
+    ASSERT_TRUE(waitUntil([&] { return p.position() < 0.5; }));
+    ASSERT_TRUE(waitUntil([&] { return p.rate() == 0.0 && !p.isBusy(); }));
+    EXPECT_EQ(p.position(), 0.0);
+}
+
+TEST_F(MoviePlayerTest, VolumeAndMuteReachTheCoreAndSurviveAnotherMovie) {
+    MoviePlayer p;
+    p.setVolume(0.5);
+    p.setMuted(true);
+    openAndWait(p, MovieFixtures::mp4Movie());
+    EXPECT_EQ(p.propertyString("volume"), QStringLiteral("50.000000"));
+    EXPECT_EQ(p.propertyString("mute"), QStringLiteral("yes"));
+    p.setVolume(1.7);
+    EXPECT_EQ(p.volume(), 1.0);
+    EXPECT_EQ(p.propertyString("volume"), QStringLiteral("100.000000"));
+    p.setMuted(false);
+    openAndWait(p, MovieFixtures::mkvMovie());
+    EXPECT_EQ(p.propertyString("volume"), QStringLiteral("100.000000"));
+    EXPECT_EQ(p.propertyString("mute"), QStringLiteral("no"));
+}
+
+TEST_F(MoviePlayerTest, BalanceBassAndTrebleChangeTheSoundThatIsPlayed) {
+    // Each setting is played into a file by a player of its own, all at once.
+    QTemporaryDir dir;
+    const QString movie = twoToneMovie();
+    struct Run {
+        double balance, bass, treble;
+        QString file;
+        std::unique_ptr<MoviePlayer> player;
+        bool ended = false;
+    };
+    Run runs[] = {{0, 0, 0, {}, {}}, {0, 12, 0, {}, {}}, {0, 0, 12, {}, {}}, {-1, 0, 0, {}, {}}};
+    int i = 0;
+    for (Run& r : runs) {
+        r.file = dir.filePath(QStringLiteral("run%1.wav").arg(i++));
+        r.player = std::make_unique<MoviePlayer>();
+        r.player->setAudioOutput(QStringLiteral("pcm"), r.file);
+        r.player->setAudioAdjustments(r.balance, r.bass, r.treble);
+        openAndWait(*r.player, movie);
+        QObject::connect(r.player.get(), &MoviePlayer::endReached, [&r] { r.ended = true; });
+    }
+    EXPECT_EQ(runs[1].player->audioFilterChain(), QStringLiteral("@mqbass:lavfi-bass=g=12.000"));
+    for (Run& r : runs) r.player->play();
+    ASSERT_TRUE(waitUntil([&] { return runs[0].ended && runs[1].ended && runs[2].ended && runs[3].ended; }, 15000));
+    for (Run& r : runs) r.player.reset();  // closes the files
+
+    std::vector<Levels> lv;
+    for (Run& r : runs) {
+        const WavData w = readWav(r.file);
+        ASSERT_EQ(w.channels, 2);
+        lv.push_back(measureLevels(w, 0.1, 1.5));
+    }
+    const Levels& plain = lv[0];
+    EXPECT_GT(lv[1].low - plain.low, 6.0);         // bass raised the 60 Hz tone...
+    EXPECT_LT(std::abs(lv[1].high - plain.high), 2.0);  // ...and left 8 kHz alone
+    EXPECT_GT(lv[2].high - plain.high, 6.0);       // treble raised 8 kHz...
+    EXPECT_LT(std::abs(lv[2].low - plain.low), 2.0);    // ...and left 60 Hz alone
+    EXPECT_NEAR(lv[3].leftRms, plain.leftRms, 1.0);  // balance to the left silences the right
+    EXPECT_LT(lv[3].rightRms, plain.rightRms - 30.0);
+}
+
+TEST_F(MoviePlayerTest, VideoEqualizerChangesThePicture) {
+    MoviePlayer p;
+    openAndWait(p, MovieFixtures::mp4Movie());
+    seekAndWait(p, 1.0);
+    const double before = meanLuma(p.currentFrame());
+    const quint64 serial = p.frameSerial();
+    p.setVideoEqualizer(0.4, 1.0, 1.0);
+    ASSERT_TRUE(waitUntil([&] { return meanLuma(p.currentFrame()) > before + 40; }));
+    EXPECT_GE(p.frameSerial(), serial);
+    p.resetVideoEqualizer();
+    EXPECT_TRUE(p.videoFilterChain().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return std::abs(meanLuma(p.currentFrame()) - before) < 3; }));
+}
+
+TEST_F(MoviePlayerTest, TwoPlayersNeverDisturbEachOther) {
+    const QString movie = MovieFixtures::mp4Movie();
+    MoviePlayer a, b;
+    openAndWait(a, movie);
+    openAndWait(b, movie);
+    seekAndWait(a, 2.0);
+    const QImage bFrame = b.currentFrame();
+    int bEnded = 0;
+    QObject::connect(&b, &MoviePlayer::endReached, [&] { ++bEnded; });
+    a.seek(2.8);
+    a.play();
+    ASSERT_TRUE(waitUntil([&] { return a.eofReached(); }));
+    a.setVolume(0.2);
+    EXPECT_EQ(b.position(), 0.0);
+    EXPECT_EQ(bEnded, 0);
+    EXPECT_EQ(b.propertyString("volume"), QStringLiteral("100.000000"));
+    EXPECT_EQ(meanDifference(b.currentFrame(), bFrame), 0.0);
+}
