@@ -3,15 +3,21 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
 #include <mpv/client.h>
 #include <mpv/render.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 enum PropertyId : uint64_t {
@@ -33,13 +39,47 @@ constexpr int kPendingWatchdogMs = 5000;
 constexpr int kBackwardIntervalMs = 80;
 
 void freeAligned(void* p) { std::free(p); }
+
+
+// The size the core will show a movie's picture at: the coded size stretched by the
+// pixel aspect ratio, turned by the stored rotation. Read with FFmpeg, because the
+// core cannot be asked while it waits for its first picture to be rendered.
+QSize probeDisplaySize(const QString& path) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return QSize();
+    QSize size;
+    int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index >= 0 && fmt->streams[index]->codecpar->width <= 0 && avformat_find_stream_info(fmt, nullptr) >= 0)
+        index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index >= 0 && !(fmt->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        const AVStream* st = fmt->streams[index];
+        int w = st->codecpar->width, h = st->codecpar->height;
+        AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : st->codecpar->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0) {
+            if (sar.num > sar.den) w = int(int64_t(w) * sar.num / sar.den);
+            if (sar.den > sar.num) h = int(int64_t(h) * sar.den / sar.num);
+        }
+        const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+        if (matrix) {
+            const double angle = std::abs(std::fmod(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)), 180.0));
+            if (angle > 45.0 && angle < 135.0) std::swap(w, h);
+        }
+        if (w > 0 && h > 0) size = QSize(w, h);
+    }
+    avformat_close_input(&fmt);
+    return size;
+}
 }
 
-// Renders the core's pictures off the GUI thread. The core calls update() from its
+// Renders the core's pictures off the GUI thread. The core calls onUpdate() from its
 // own threads; the render thread then asks what changed and, for a picture, renders
 // it at the video's size into a 64-byte aligned buffer that becomes a QImage without
 // copying. Only the newest picture is kept for the GUI thread, so a slow GUI thread
 // skips pictures instead of queueing them.
+//
+// New pictures (not redraws) are counted before they are rendered: after a seek the
+// core waits until its first picture has been rendered and only then reports the
+// restart, so the count read on hearing of the restart includes that picture.
 class MoviePlayer::Renderer {
 public:
     Renderer(mpv_render_context* ctx, MoviePlayer* owner) : m_ctx(ctx), m_owner(owner) {
@@ -62,16 +102,26 @@ public:
         }
         m_cv.notify_one();
     }
+    // Learns the picture size from the file itself, on the render thread, while the
+    // core is still opening it.
+    void probe(const QString& path) {
+        {
+            std::lock_guard<std::mutex> lk(m_mutex);
+            m_probePath = path;
+        }
+        m_cv.notify_one();
+    }
     void setSize(int w, int h) {
         {
             std::lock_guard<std::mutex> lk(m_mutex);
+            if (w == m_width && h == m_height) return;
             m_width = w;
             m_height = h;
         }
         wake(true);
     }
     quint64 newFrames() const { return m_newFrames.load(); }
-    // The newest picture and its serial; empty when none came since the last call.
+    // The newest picture and its serial; false when none came since the last call.
     bool take(QImage& image, quint64& serial) {
         std::lock_guard<std::mutex> lk(m_mutex);
         if (!m_hasLatest) return false;
@@ -88,15 +138,28 @@ private:
         for (;;) {
             int w = 0, h = 0;
             bool force = false;
+            QString probePath;
             {
                 std::unique_lock<std::mutex> lk(m_mutex);
-                m_cv.wait(lk, [this] { return m_stop || m_updateRequested; });
+                m_cv.wait(lk, [this] { return m_stop || m_updateRequested || !m_probePath.isEmpty(); });
                 if (m_stop) return;
+                probePath = std::exchange(m_probePath, QString());
+            }
+            if (!probePath.isEmpty()) {
+                const QSize s = probeDisplaySize(probePath);
+                std::lock_guard<std::mutex> lk(m_mutex);
+                if (s.isValid() && m_width <= 0) {
+                    m_width = s.width();
+                    m_height = s.height();
+                }
+                if (!m_updateRequested && !skippedNew) continue;
+            }
+            {
+                std::lock_guard<std::mutex> lk(m_mutex);
                 // Clear the request before asking the core, so a picture announced
                 // while we render is not lost.
                 m_updateRequested = false;
-                force = m_forceRender;
-                m_forceRender = false;
+                force = std::exchange(m_forceRender, false);
                 w = m_width;
                 h = m_height;
             }
@@ -107,22 +170,20 @@ private:
             if (framePending) {
                 mpv_render_frame_info info{};
                 mpv_render_param p{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-                if (mpv_render_context_get_info(m_ctx, p) >= 0) {
-                    if ((info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW))
-                        isNew = true;
-                } else {
+                if (mpv_render_context_get_info(m_ctx, p) < 0 ||
+                    ((info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW)))
                     isNew = true;
-                }
             }
             if (w <= 0 || h <= 0) {
                 // The size is not known yet; render as soon as it is.
-                skippedNew = isNew || skippedNew;
+                skippedNew = isNew;
                 continue;
             }
             skippedNew = false;
             const int stride = ((w * 4) + 63) & ~63;
             void* buf = std::aligned_alloc(64, size_t(stride) * size_t(h));
             if (!buf) continue;
+            const quint64 serial = isNew ? m_newFrames.fetch_add(1) + 1 : m_newFrames.load();
             int size[2] = {w, h};
             size_t strideArg = size_t(stride);
             int block = 0;
@@ -139,7 +200,6 @@ private:
                 continue;
             }
             QImage image(static_cast<uchar*>(buf), w, h, stride, QImage::Format_RGB32, freeAligned, buf);
-            const quint64 serial = isNew ? m_newFrames.fetch_add(1) + 1 : m_newFrames.load();
             bool post = false;
             {
                 std::lock_guard<std::mutex> lk(m_mutex);
@@ -160,6 +220,7 @@ private:
     bool m_stop = false;
     bool m_updateRequested = false;
     bool m_forceRender = false;
+    QString m_probePath;
     int m_width = 0;
     int m_height = 0;
     std::atomic<quint64> m_newFrames{0};
@@ -285,6 +346,7 @@ bool MoviePlayer::open(const QString& path) {
     // Filters chosen before opening apply from the movie's first sample on.
     mpv_set_property_string(m_mpv, "af", m_audioFilters.toUtf8().constData());
     mpv_set_property_string(m_mpv, "vf", m_videoFilters.toUtf8().constData());
+    m_renderer->probe(path);
     const QByteArray file = path.toUtf8();
     command({"loadfile", file.constData(), "replace"});
     return true;
@@ -498,6 +560,9 @@ void MoviePlayer::handleEvent(const mpv_event& ev) {
     case MPV_EVENT_PLAYBACK_RESTART:
         if ((m_pending == Pending::Seek || m_pending == Pending::StepBack) && m_pendingReplied) {
             m_pendingRestarted = true;
+            // The picture of the new place was rendered before the core said so.
+            const quint64 rendered = m_renderer->newFrames();
+            if (rendered > m_pendingFloor) m_pendingFloor = rendered - 1;
             checkPendingDone();
         }
         break;
