@@ -1,3 +1,0 @@
-namespace app_anchor {
-int unused = 0;
-}

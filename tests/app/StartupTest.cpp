@@ -1,0 +1,254 @@
+#include "AppController.h"
+#include "KeyedArchive.h"
+#include "Plist.h"
+#include "StandardPaths.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTAlertWindow.h"
+#include "ZTDefaultLists.h"
+#include "ZTFunctions.h"
+#include "ZTMButton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+Value readPlist(const QString& path) {
+    const Plist::ReadResult r = Plist::readFile(path);
+    EXPECT_TRUE(r.ok()) << qPrintable(path) << ": " << qPrintable(r.error);
+    return r.value;
+}
+
+// One start of the program against the current home, with alerts recorded instead
+// of shown and the checks answered as the test says.
+struct Start {
+    QStringList alerts;
+    int mainWindowShown = 0;
+    bool terminated = false;
+    QString libraryProblem;
+
+    explicit Start(bool systemOk = true, bool helperOk = true) {
+        AppController::initialize();
+        AppController::Environment env;
+        env.runAlert = [this](const QString& title, const QString& message) {
+            alerts.append(title + QStringLiteral(" | ") + message);
+            return true;
+        };
+        env.checkSystemVersion = [systemOk] { return systemOk; };
+        env.checkHelper = [helperOk] { return helperOk; };
+        env.showMainWindow = [this] { ++mainWindowShown; };
+        AppController controller(env);
+        libraryProblem = controller.libraryProblem();
+        controller.awakeFromNib();
+        terminated = controller.isTerminated();
+    }
+};
+
+QString library(const TempHome& home) {
+    return home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+}
+}
+
+TEST(Startup, FirstStartSeedsEveryKeyAndMakesFoldersAndFirstFiles) {
+    TempHome home;
+    const Start start;
+    EXPECT_TRUE(start.alerts.isEmpty()) << qPrintable(start.alerts.join('\n'));
+    EXPECT_FALSE(start.terminated);
+    EXPECT_EQ(start.mainWindowShown, 1);
+
+    // Every key of the table is stored in the user's defaults file.
+    const Value table = AppController::userDefaultsTable();
+    EXPECT_EQ(table.size(), 48u);
+    const Value stored = readPlist(UserDefaults::standard().filePath());
+    for (const QString& key : table.keys()) {
+        ASSERT_TRUE(stored.contains(key)) << qPrintable(key);
+        if (key != QLatin1String("ZTLATESTUPDATEDATE")) EXPECT_EQ(stored[key], table[key]) << qPrintable(key);
+    }
+    EXPECT_TRUE(stored[QStringLiteral("ZTLATESTUPDATEDATE")].isDate());
+
+    // A few values as they stand, with their types.
+    UserDefaults& d = UserDefaults::standard();
+    EXPECT_EQ(d.stringForKey(QStringLiteral("Archive Path")), QStringLiteral("~/Documents/Marquetide.mqlib"));
+    EXPECT_TRUE(stored[QStringLiteral("LASTSAVEDLIBWIDTH")].isReal());
+    EXPECT_FLOAT_EQ(d.floatForKey(QStringLiteral("LASTSAVEDLIBWIDTH")), 185.0f);
+    EXPECT_TRUE(stored[QStringLiteral("MOVIEDEFAULTSEEKTIME")].isInteger());
+    EXPECT_EQ(d.integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME")), 10);
+    EXPECT_TRUE(stored[QStringLiteral("TURNONSPLITVIEWMODE")].isBool());
+    EXPECT_FALSE(d.boolForKey(QStringLiteral("MOVIEPLAYFULLSCREEN")));
+    EXPECT_EQ(d.stringForKey(QStringLiteral("MOVIEIMPORTLOCATION")), home.path());
+    EXPECT_EQ(d.stringForKey(QStringLiteral("MOVIEEXPORTLOCATION")), QStringLiteral("~/Desktop"));
+    EXPECT_EQ(d.stringArrayForKey(QStringLiteral("MOVIESEARCHLOCATION")), QStringList{QStringLiteral("~/Videos")});
+    EXPECT_EQ(d.stringForKey(QStringLiteral("MQDATEFORMAT")), QStringLiteral("M/d/yy"));
+    EXPECT_EQ(d.stringForKey(QStringLiteral("ZTSUBTITLEFONT")), QStringLiteral("HelveticaNeue-Bold"));
+    const Value labels = d.arrayForKey(QStringLiteral("ColorLabel"));
+    ASSERT_EQ(labels.size(), 7u);
+    EXPECT_EQ(labels.at(3)[QStringLiteral("image")].toString(), QStringLiteral("GreenDot"));
+    EXPECT_EQ(labels.at(6)[QStringLiteral("comment")].toString(), QStringLiteral("Gray"));
+    const Value area = d.arrayForKey(QStringLiteral("MOVIESEARCHAREA"));
+    EXPECT_EQ(area.at(0)[QStringLiteral("Path")].toString(), QStringLiteral("~/Videos"));
+    EXPECT_EQ(d.arrayForKey(QStringLiteral("ZTBOOKDEFAULTPARAGRAPHS")), ZTBookDefaultParagraphStyles());
+    EXPECT_EQ(KeyedArchive::unarchiveColor(d.dataForKey(QStringLiteral("ZTSUBTITLEFONTCOLOR"))), QColor(255, 255, 255));
+    EXPECT_EQ(KeyedArchive::unarchiveColor(d.dataForKey(QStringLiteral("ZTSUBTITLESHADOWCLR"))), QColor(0, 0, 0));
+
+    // Folders and first files.
+    EXPECT_TRUE(QFileInfo(StandardPaths::appSupportFolder() + QStringLiteral("/Temp")).isDir());
+    EXPECT_TRUE(QFileInfo(library(home) + QStringLiteral("/Data")).isDir());
+    EXPECT_EQ(readPlist(library(home) + QStringLiteral("/Marquetide.plist")), ZTDefaultXML());
+    EXPECT_EQ(readPlist(library(home) + QStringLiteral("/Metadata.plist")),
+              Value::dict({{QStringLiteral("studio"), Value(ZTDefaultStudioList())},
+                           {QStringLiteral("genre"), Value(ZTDefaultGenreList())},
+                           {QStringLiteral("videoKind"), Value(ZTDefaultVideoKindList())}}));
+    EXPECT_EQ(readPlist(library(home) + QStringLiteral("/styles.plist")),
+              Value::dict({{QStringLiteral("styles"), ZTBookDefaultParagraphStyles()}}));
+}
+
+TEST(Startup, LaterStartsKeepWhatTheUserHas) {
+    TempHome home;
+    { const Start first; }
+    UserDefaults& d = UserDefaults::standard();
+    d.setInteger(QStringLiteral("MOVIEDEFAULTSEEKTIME"), 30);
+    d.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
+    d.removeObjectForKey(QStringLiteral("ZTPRINTTIME"));
+    ASSERT_TRUE(d.synchronize());
+    const QString plist = library(home) + QStringLiteral("/Marquetide.plist");
+    const QString styles = library(home) + QStringLiteral("/styles.plist");
+    const QString metadata = library(home) + QStringLiteral("/Metadata.plist");
+    Value edited = ZTDefaultXML();
+    edited.set(QStringLiteral("KeywordsList"), Value::dict({{QStringLiteral("Mine"), QStringLiteral("Mine")}}));
+    ASSERT_TRUE(Plist::writeFile(plist, edited));
+    writeBytes(styles, Plist::toXml(Value::dict({{QStringLiteral("styles"), Value::array()}})));
+    const QByteArray libraryBytes = readBytes(plist), stylesBytes = readBytes(styles);
+    QFile::remove(metadata);
+
+    d.reload();
+    const Start second;
+    EXPECT_TRUE(second.alerts.isEmpty());
+    EXPECT_EQ(d.integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME")), 30);
+    EXPECT_FALSE(d.boolForKey(QStringLiteral("ZTUSEAUTOUPDATE")));
+    // A key the user lacks gets its first value again.
+    EXPECT_TRUE(d.boolForKey(QStringLiteral("ZTPRINTTIME")));
+    EXPECT_EQ(readBytes(plist), libraryBytes);
+    EXPECT_EQ(readBytes(styles), stylesBytes);
+    // Only the missing file is written afresh.
+    EXPECT_EQ(readPlist(metadata)[QStringLiteral("genre")], Value(ZTDefaultGenreList()));
+}
+
+TEST(Startup, LibraryElsewhereIsCompletedButNotTouched) {
+    TempHome home;
+    const QString elsewhere = home.file(QStringLiteral("Videos/My Movies.mqlib"));
+    const QByteArray libraryBytes = Plist::toXml(ZTDefaultXML());
+    writeBytes(elsewhere + QStringLiteral("/Marquetide.plist"), libraryBytes);
+    UserDefaults::standard().setString(QStringLiteral("Archive Path"), QStringLiteral("~/Videos/My Movies.mqlib"));
+    const Start start;
+    EXPECT_TRUE(start.alerts.isEmpty());
+    EXPECT_EQ(readBytes(elsewhere + QStringLiteral("/Marquetide.plist")), libraryBytes);
+    EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/Data")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/Metadata.plist")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/styles.plist")));
+    EXPECT_FALSE(QFileInfo::exists(library(home)));
+}
+
+TEST(Startup, DamagedLibraryIsReportedByNameAndKept) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"not a property list", QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Library</key>")},
+        {"binary garbage", QByteArray("\x00\x01\x02garbage\xff", 12)},
+        {"a list, not a library", Plist::toXml(Value::array({1, 2}))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempHome home;
+        const QString plist = library(home) + QStringLiteral("/Marquetide.plist");
+        writeBytes(plist, k.bytes);
+        const Start start;
+        ASSERT_EQ(start.alerts.size(), 1);
+        EXPECT_TRUE(start.alerts[0].contains(plist)) << qPrintable(start.alerts[0]);
+        EXPECT_FALSE(start.libraryProblem.isEmpty());
+        EXPECT_TRUE(start.terminated);
+        EXPECT_EQ(start.mainWindowShown, 0);
+        EXPECT_EQ(readBytes(plist), k.bytes);
+        // The other first files are still made.
+        EXPECT_TRUE(QFileInfo::exists(library(home) + QStringLiteral("/Metadata.plist")));
+    }
+}
+
+TEST(Startup, FailedChecksShowTheirAlertAndEnd) {
+    struct Case {
+        const char* what;
+        bool systemOk, helperOk;
+        const char* messageKey;
+    };
+    const Case cases[] = {
+        {"conversion program missing", true, false, "InvalidMarquetide"},
+        {"libraries too old", false, true, "InvalidMacOS"},
+        {"both: the library check comes first", false, false, "InvalidMacOS"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempHome home;
+        const Start start(k.systemOk, k.helperOk);
+        ASSERT_EQ(start.alerts.size(), 1);
+        EXPECT_EQ(start.alerts[0], ZTLocalizedString("Alert") + QStringLiteral(" | ") + ZTLocalizedString(k.messageKey));
+        EXPECT_NE(ZTLocalizedString(k.messageKey), QLatin1String(k.messageKey)) << "the text is in the string table";
+        EXPECT_TRUE(start.terminated);
+        EXPECT_EQ(start.mainWindowShown, 0);
+    }
+}
+
+TEST(Startup, RefusalGoesThroughTheSharedAlertWithoutCancel) {
+    TempHome home;
+    AppController::initialize();
+    AppController::Environment env;
+    env.checkHelper = [] { return false; };
+    env.showMainWindow = [] { ADD_FAILURE() << "the main window was shown"; };
+    AppController controller(env);
+    QString message;
+    bool cancelShown = true;
+    QTimer::singleShot(0, [&] {
+        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+        ASSERT_TRUE(alert->isRunning());
+        message = alert->messageField()->text();
+        cancelShown = alert->cancelButton()->isVisible();
+        alert->okButton()->click();
+    });
+    controller.awakeFromNib();
+    EXPECT_TRUE(controller.isTerminated());
+    EXPECT_EQ(message, ZTLocalizedString("InvalidMarquetide"));
+    EXPECT_FALSE(cancelShown);
+}
+
+TEST(Startup, VersionRule) {
+    struct Case {
+        int builtMajor, builtMinor, runningMajor, runningMinor;
+        bool ok;
+    };
+    const Case cases[] = {
+        {6, 4, 6, 4, true}, {6, 4, 6, 7, true}, {6, 4, 6, 3, false}, {6, 4, 5, 15, false}, {6, 4, 7, 0, false},
+        {59, 27, 59, 27, true}, {59, 27, 60, 3, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ZTVersionSatisfies(k.builtMajor, k.builtMinor, k.runningMajor, k.runningMinor), k.ok)
+            << k.builtMajor << "." << k.builtMinor << " vs " << k.runningMajor << "." << k.runningMinor;
+    // The machine the tests run on is the one the program was built on.
+    EXPECT_TRUE(ZTCheckSystemVersion());
+}
