@@ -132,9 +132,9 @@ void ZTMButton::drawTitle(Canvas& canvas) {
     if (m_buttonTitle.isNull()) return;
     TextAttributes a;
     a.font = m_isBold ? Fonts::boldSystem(11.0) : Fonts::system(11.0);
-    a.lineBreak = LineBreak::TruncateTail;
+    a.lineBreak = LineBreakMode::TruncatingTail;
     a.alignment = TextAlignment::Center;
-    a.shadow = Shadow{Colors::whiteColor(), QPointF(0, -1), 1.0};
+    a.shadow = Shadow{Colors::whiteColor(), QSizeF(0, -1), 1.0};
     if (!isEnabled()) a.color = Colors::darkGray();
     else a.color = isInKeyWindow(this) ? Colors::black() : Colors::gray();
     const qreal titleWidth = textSize(m_buttonTitle, a).width();

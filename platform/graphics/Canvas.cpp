@@ -152,7 +152,7 @@ void Canvas::drawWithShadow(const Shadow& shadow, const QRectF& area, const std:
     Blur::gaussian(silhouette, shadow.blurRadius * dpr);
 
     // Shadow offsets point up for positive y whatever the view's flipping.
-    const QPointF offset(shadow.offset.x(), -shadow.offset.y());
+    const QPointF offset(shadow.offset.width(), -shadow.offset.height());
     m_painter.drawImage(QPointF(layerRect.topLeft()) + offset, silhouette);
     m_painter.drawImage(QPointF(layerRect.topLeft()), layer);
 }

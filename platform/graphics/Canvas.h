@@ -5,6 +5,8 @@
 // and path on the way in, so drawing code can use the numbers of its design as they
 // stand. Images and text are placed through the converted rectangles, never through
 // a mirrored painter, so they always stay upright.
+#include "TextStyle.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,15 +40,6 @@ enum class CompositeOp {
     PlusLighter = 13,
 };
 QPainter::CompositionMode toCompositionMode(CompositeOp op);
-
-// A drop shadow. The offset is given with y upwards whatever the view's flipping
-// (0, -1 always falls below the drawing), and the blur radius is the distance over
-// which the shadow fades out.
-struct Shadow {
-    QColor color = QColor::fromRgbF(0.f, 0.f, 0.f, 1.f / 3.f);
-    QPointF offset;
-    qreal blurRadius = 0.0;
-};
 
 class Canvas {
 public:
@@ -104,7 +97,9 @@ public:
     void drawText(const QString& text, const QRectF& rect, const TextAttributes& attributes);
 
     // Runs `draw` into an offscreen layer and composites its blurred, tinted
-    // silhouette below it: a shadow for anything. `area` (view coordinates) bounds
+    // silhouette below it: a shadow for anything. The shadow's offset has y upwards
+    // whatever the view's flipping ((0, -1) always falls below the drawing); its
+    // blur radius is the distance over which it fades out. `area` (view coordinates) bounds
     // what `draw` paints; an empty area means the whole view.
     void drawWithShadow(const Shadow& shadow, const QRectF& area, const std::function<void(Canvas&)>& draw);
 

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -24,13 +23,13 @@ int alignmentFlags(TextAlignment a) {
     return Qt::AlignLeft;
 }
 
-bool wraps(LineBreak mode) {
-    return mode == LineBreak::WordWrap || mode == LineBreak::CharWrap;
+bool wraps(LineBreakMode mode) {
+    return mode == LineBreakMode::WordWrapping || mode == LineBreakMode::CharWrapping;
 }
 
-int wrapFlags(LineBreak mode) {
-    if (mode == LineBreak::WordWrap) return Qt::TextWordWrap;
-    if (mode == LineBreak::CharWrap) return Qt::TextWrapAnywhere;
+int wrapFlags(LineBreakMode mode) {
+    if (mode == LineBreakMode::WordWrapping) return Qt::TextWordWrap;
+    if (mode == LineBreakMode::CharWrapping) return Qt::TextWrapAnywhere;
     return 0;
 }
 
@@ -62,26 +61,9 @@ QFont Fonts::boldSystem(qreal size) {
     return f;
 }
 
-QFont Fonts::named(const QString& postScriptName, qreal size) {
-    const int dash = postScriptName.indexOf(QLatin1Char('-'));
-    QString family = dash > 0 ? postScriptName.left(dash) : postScriptName;
-    const QString style = dash > 0 ? postScriptName.mid(dash + 1).toLower() : QString();
-    // "HelveticaNeue" is the face "Helvetica Neue": PostScript names drop the spaces.
-    static const QRegularExpression wordStart(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
-    family.replace(wordStart, QStringLiteral(" "));
-    QFont f(family);
+QFont Fonts::sized(const QFont& font, qreal size) {
+    QFont f = font;
     setSize(f, size);
-    if (style.contains(QLatin1String("semibold")) || style.contains(QLatin1String("demi")))
-        f.setWeight(QFont::DemiBold);
-    else if (style.contains(QLatin1String("black")) || style.contains(QLatin1String("heavy")))
-        f.setWeight(QFont::Black);
-    else if (style.contains(QLatin1String("bold")))
-        f.setWeight(QFont::Bold);
-    else if (style.contains(QLatin1String("medium")))
-        f.setWeight(QFont::Medium);
-    else if (style.contains(QLatin1String("light")) || style.contains(QLatin1String("thin")))
-        f.setWeight(QFont::Light);
-    f.setItalic(style.contains(QLatin1String("italic")) || style.contains(QLatin1String("oblique")));
     return f;
 }
 
@@ -109,9 +91,9 @@ qreal textHeight(const QString& text, qreal width, const TextAttributes& attribu
 QString truncatedText(const QString& text, qreal width, const TextAttributes& attributes) {
     Qt::TextElideMode mode;
     switch (attributes.lineBreak) {
-    case LineBreak::TruncateHead: mode = Qt::ElideLeft; break;
-    case LineBreak::TruncateMiddle: mode = Qt::ElideMiddle; break;
-    case LineBreak::TruncateTail: mode = Qt::ElideRight; break;
+    case LineBreakMode::TruncatingHead: mode = Qt::ElideLeft; break;
+    case LineBreakMode::TruncatingMiddle: mode = Qt::ElideMiddle; break;
+    case LineBreakMode::TruncatingTail: mode = Qt::ElideRight; break;
     default: return text;
     }
     return QFontMetricsF(attributes.font).elidedText(text, mode, width);

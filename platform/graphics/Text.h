@@ -1,7 +1,8 @@
 #pragma once
 // Text with attributes, as the custom-drawn views draw their titles and labels:
 // font, colour, an optional shadow, alignment and the way a line too long for its
-// rectangle is wrapped or truncated. Sizes are in points, one point per pixel at
+// rectangle is wrapped or truncated (shadow, alignment and line-break mode are the
+// platform's plain text-style types). Sizes are in points, one point per pixel at
 // the normal scale, as the designs give them.
 #include "Canvas.h"
 
@@ -12,17 +13,12 @@
 
 #include <optional>
 
-enum class LineBreak { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
-enum class TextAlignment { Left, Right, Center, Justified, Natural };
-
 namespace Fonts {
 // The desktop's user-interface font at `size` points.
 QFont system(qreal size);
 QFont boldSystem(qreal size);
-// A font by its PostScript name ("Helvetica-Bold", "HelveticaNeue-Bold",
-// "Georgia-Italic"): family and style are read from the name and the desktop's font
-// matching picks the nearest installed face.
-QFont named(const QString& postScriptName, qreal size);
+// The same font at `size` points (one point per pixel, as the designs measure).
+QFont sized(const QFont& font, qreal size);
 // Height of one line of the font (ascent plus descent).
 qreal lineHeight(const QFont& font);
 }
@@ -32,7 +28,7 @@ struct TextAttributes {
     QColor color = Qt::black;
     std::optional<Shadow> shadow;
     TextAlignment alignment = TextAlignment::Natural;
-    LineBreak lineBreak = LineBreak::WordWrap;
+    LineBreakMode lineBreak = LineBreakMode::WordWrapping;
 };
 
 // Size of the text drawn on one line (no width limit).

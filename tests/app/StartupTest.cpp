@@ -79,7 +79,9 @@ TEST(Startup, FirstStartSeedsEveryKeyAndMakesFoldersAndFirstFiles) {
     const Value stored = readPlist(UserDefaults::standard().filePath());
     for (const QString& key : table.keys()) {
         ASSERT_TRUE(stored.contains(key)) << qPrintable(key);
-        if (key != QLatin1String("ZTLATESTUPDATEDATE")) EXPECT_EQ(stored[key], table[key]) << qPrintable(key);
+        if (key != QLatin1String("ZTLATESTUPDATEDATE")) {
+            EXPECT_EQ(stored[key], table[key]) << qPrintable(key);
+        }
     }
     EXPECT_TRUE(stored[QStringLiteral("ZTLATESTUPDATEDATE")].isDate());
 

@@ -109,7 +109,7 @@ TEST(Canvas, TextLineBoxStartsAtThePointAndGlyphsStayUpright) {
 TEST(Canvas, TextInRectangleIsTruncatedAndClipped) {
     TextAttributes a;
     a.font = Fonts::system(12);
-    a.lineBreak = LineBreak::TruncateTail;
+    a.lineBreak = LineBreakMode::TruncatingTail;
     const QString longText = QStringLiteral("A rather long title that does not fit in the field");
     const QString shown = truncatedText(longText, 80, a);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << qPrintable(shown);
@@ -126,7 +126,7 @@ TEST(Canvas, TextInRectangleIsTruncatedAndClipped) {
                 ASSERT_LT(y, 30);
             }
     // Wrapped text grows downwards.
-    a.lineBreak = LineBreak::WordWrap;
+    a.lineBreak = LineBreakMode::WordWrapping;
     EXPECT_GT(textHeight(longText, 80, a), Fonts::lineHeight(a.font) * 2);
 }
 
@@ -206,7 +206,7 @@ TEST(Canvas, ShadowFallsBelowTheDrawingWhateverTheFlipping) {
     for (bool flipped : {false, true}) {
         // A 20x20 square at the view's centre, shadow offset 6 right and 6 down.
         const QImage sharp = paint(60, 60, flipped, [&](Canvas& c) {
-            c.drawWithShadow(Shadow{shadow, QPointF(6, -6), 0}, QRectF(20, 20, 20, 20),
+            c.drawWithShadow(Shadow{shadow, QSizeF(6, -6), 0}, QRectF(20, 20, 20, 20),
                              [](Canvas& l) { l.rectFill(QRectF(20, 20, 20, 20), kRed); });
         });
         EXPECT_TRUE(colorNear(sharp, 30, 30, kRed, 0)) << flipped;
@@ -215,7 +215,7 @@ TEST(Canvas, ShadowFallsBelowTheDrawingWhateverTheFlipping) {
     }
     // A blurred shadow fades out: partial alpha beyond the offset edge.
     const QImage soft = paint(60, 60, false, [&](Canvas& c) {
-        c.drawWithShadow(Shadow{shadow, QPointF(0, 0), 6}, QRectF(20, 20, 20, 20),
+        c.drawWithShadow(Shadow{shadow, QSizeF(0, 0), 6}, QRectF(20, 20, 20, 20),
                          [](Canvas& l) { l.rectFill(QRectF(20, 20, 20, 20), kRed); });
     });
     const int alphaNear = soft.pixelColor(41, 30).alpha();
@@ -229,7 +229,7 @@ TEST(Canvas, ShadowFallsBelowTheDrawingWhateverTheFlipping) {
     TextAttributes a;
     a.font = Fonts::boldSystem(30);
     a.color = kRed;
-    a.shadow = Shadow{kBlue, QPointF(0, -4), 0};
+    a.shadow = Shadow{kBlue, QSizeF(0, -4), 0};
     const QImage text = paint(60, 60, false, [&](Canvas& c) { c.drawText(QStringLiteral("I"), QPointF(10, 10), a); });
     bool red = false, blue = false;
     for (int y = 0; y < 60; ++y)
@@ -312,18 +312,11 @@ TEST(Canvas, CompositingOperationsAndOpacity) {
     EXPECT_TRUE(colorNear(framed, 5, 5, kNone, 0));
 }
 
-TEST(Fonts, PostScriptNamesGiveFamilyAndStyle) {
-    const QFont bold = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 24);
-    EXPECT_EQ(bold.family(), QStringLiteral("Helvetica Neue"));
-    EXPECT_EQ(bold.weight(), QFont::Bold);
-    EXPECT_EQ(bold.pixelSize(), 24);
-    const QFont oblique = Fonts::named(QStringLiteral("Helvetica-Oblique"), 11);
-    EXPECT_EQ(oblique.family(), QStringLiteral("Helvetica"));
-    EXPECT_TRUE(oblique.italic());
-    EXPECT_EQ(oblique.weight(), QFont::Normal);
-    const QFont plain = Fonts::named(QStringLiteral("Georgia"), 13);
-    EXPECT_EQ(plain.family(), QStringLiteral("Georgia"));
-    EXPECT_FALSE(plain.italic());
+TEST(Fonts, SizesArePixelsOfTheDesign) {
     EXPECT_TRUE(Fonts::boldSystem(11).bold());
     EXPECT_EQ(Fonts::system(11).pixelSize(), 11);
+    EXPECT_FALSE(Fonts::system(11).bold());
+    const QFont serif = Fonts::sized(QFont(QStringLiteral("DejaVu Serif")), 24.4);
+    EXPECT_EQ(serif.pixelSize(), 24);
+    EXPECT_EQ(serif.family(), QStringLiteral("DejaVu Serif"));
 }
