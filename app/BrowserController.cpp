@@ -1,5 +1,7 @@
 #include "BrowserController.h"
 
+#include "NotificationCenter.h"
+#include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 
 #include <QGuiApplication>
@@ -10,6 +12,8 @@ BrowserController* BrowserController::defaultController() {
     static BrowserController* shared = new BrowserController;
     return shared;
 }
+
+BrowserController::BrowserController() : m_codecGuide(std::make_unique<ZTCodecGuide>()) {}
 
 BrowserController::~BrowserController() {
     delete m_window;
@@ -34,4 +38,10 @@ void BrowserController::showWindow() {
     QWidget* w = window();
     w->show();
     w->activateWindow();
+    // The first time the window comes up, the guide tells the user (once, until the
+    // user asks for it again) which kinds of movie this system can import.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTSHOWGUIDENOTIFICATION));
+    }
 }

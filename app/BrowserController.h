@@ -3,7 +3,10 @@
 // built, the window is an empty frame with the program's title.
 #include <QObject>
 
+#include <memory>
+
 class QWidget;
+class ZTCodecGuide;
 
 class BrowserController : public QObject {
     Q_OBJECT
@@ -16,10 +19,14 @@ public:
     void showWindow();
     // Whether an import of movie files is running.
     bool isImporting() const { return false; }
+    // The codec guide, which answers ZTSHOWGUIDENOTIFICATION for the whole run.
+    ZTCodecGuide* codecGuide() const { return m_codecGuide.get(); }
 
 private:
-    BrowserController() = default;
+    BrowserController();
     // Builds the main window.
     void Browser();
     QWidget* m_window = nullptr;
+    std::unique_ptr<ZTCodecGuide> m_codecGuide;
+    bool m_shownOnce = false;
 };

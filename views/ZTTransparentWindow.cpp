@@ -1,0 +1,71 @@
+#include "ZTTransparentWindow.h"
+
+#include "KeyEquivalent.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+ZTTransparentWindow::ZTTransparentWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+ZTTransparentWindow::~ZTTransparentWindow() {
+    // A window destroyed during its modal run must not leave the caller waiting.
+    if (m_modalLoop) m_modalLoop->quit();
+}
+
+void ZTTransparentWindow::center() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void ZTTransparentWindow::showEvent(QShowEvent* event) {
+    if (!m_centred) {
+        m_centred = true;
+        center();
+    }
+    QWidget::showEvent(event);
+}
+
+void ZTTransparentWindow::runModal() {
+    if (m_modalLoop) return;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+}
+
+void ZTTransparentWindow::stopModal() {
+    if (m_modalLoop) m_modalLoop->quit();
+}
+
+void ZTTransparentWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Closed or hidden in any way, the run is over: a modal loop over a window the
+    // user can no longer see would freeze the program.
+    stopModal();
+}
+
+void ZTTransparentWindow::mousePressEvent(QMouseEvent* event) {
+    // Only clicks on the background reach the window itself; controls take their own.
+    if (m_canBeClose && event->button() == Qt::LeftButton) {
+        close();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ZTTransparentWindow::keyPressEvent(QKeyEvent* event) {
+    if (!KeyEquivalent::perform(this, event)) QWidget::keyPressEvent(event);
+}
