@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6opengl6-dev qt6-image-formats-plugins
   libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
-  libmpv-dev
+  libmpv-dev libpulse-dev
   libplist-dev libicu-dev libuchardet-dev libpugixml-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg epubcheck libxml2-utils w3c-sgml-lib

@@ -1,0 +1,24 @@
+#pragma once
+// One time-code string drawn centred in grey: the player's current and total times,
+// in the window and in full screen.
+#include <QString>
+#include <QWidget>
+
+class ZTProTimeCodeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZTProTimeCodeView(QWidget* parent = nullptr);
+
+    void setTimeString(const QString& timeString);
+    QString currentTimeString() const { return mTimeString; }
+    // Nothing to do: the string is drawn when it is set.
+    void updateDisplay() {}
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString mTimeString;
+};

@@ -1,0 +1,88 @@
+#include "ZTProgressIndicator.h"
+
+#include "Canvas.h"
+#include "Colors.h"
+#include "Text.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+ZTProgressIndicator::ZTProgressIndicator(QWidget* parent)
+    : QWidget(parent),
+      leftImage(NamedImage::image(QStringLiteral("progress_left"))),
+      rightImage(NamedImage::image(QStringLiteral("progress_right"))),
+      backImage(NamedImage::image(QStringLiteral("progress_back"))),
+      fillImage(NamedImage::image(QStringLiteral("progress_fill"))) {}
+
+void ZTProgressIndicator::setEnable(bool enabled) {
+    mIsEnabled = enabled;
+    update();
+}
+
+void ZTProgressIndicator::setTotalCount(int count) {
+    _totalCount = count;
+    update();
+}
+
+void ZTProgressIndicator::setCurrentIndex(int index) {
+    _currentIndex = index;
+    update();
+}
+
+void ZTProgressIndicator::setMaxValue(double v) {
+    _maxValue = v;
+    update();
+}
+
+void ZTProgressIndicator::setMinValue(double v) {
+    _minValue = v;
+    update();
+}
+
+void ZTProgressIndicator::setDoubleValue(double v) {
+    _doubleValue = v;
+    update();
+}
+
+QString ZTProgressIndicator::labelText() const {
+    if (_totalCount < 1) return QString::asprintf("%.0f%%", _doubleValue);
+    return QString::asprintf("%.0f%% (%d of %d)", _doubleValue, _currentIndex, _totalCount);
+}
+
+QSize ZTProgressIndicator::sizeHint() const {
+    const qreal h = std::max({leftImage.size().height(), backImage.size().height(), 16.0});
+    return QSize(200, int(h));
+}
+
+void ZTProgressIndicator::drawBarInside(Canvas& canvas, const QRectF& R, qreal opacity) {
+    const double range = _maxValue - _minValue;
+    // A value outside the range must not draw the fill beyond the bar.
+    const double f = range != 0.0 ? std::clamp((_doubleValue - _minValue) / range, 0.0, 1.0) : 0.0;
+    const qreal fw = f * R.width();
+    canvas.drawImage(fillImage, QRectF(R.x(), R.y(), fw, R.height()), QRectF(), CompositeOp::SourceOver, opacity);
+    canvas.drawImage(backImage, QRectF(R.x() + fw, R.y(), R.width() - fw, R.height()), QRectF(), CompositeOp::SourceOver,
+                     opacity);
+    if (!mIsEnabled) return;
+    TextAttributes a;
+    a.font = Fonts::boldSystem(10.0);
+    a.color = Colors::black();
+    a.shadow = Shadow{Colors::whiteColor(), QSizeF(0, -1), 1.0};
+    a.lineBreak = LineBreakMode::Clipping;
+    a.alignment = TextAlignment::Left;
+    const QString label = labelText();
+    const qreal tw = textSize(label, a).width();
+    canvas.drawText(label, QRectF(R.x() + (R.width() - tw) / 2, R.y() - 1.5, R.width(), R.height()), a);
+}
+
+void ZTProgressIndicator::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    Canvas canvas(p, this, false);
+    const qreal opacity = mIsEnabled ? 1.0 : 0.5;
+    const qreal lw = leftImage.size().width();
+    const QRectF R(lw - 2, 0, width() - 2 * lw + 4, height());
+    drawBarInside(canvas, R, opacity);
+    canvas.drawImage(leftImage, QPointF(0, 0), CompositeOp::SourceOver, opacity);
+    canvas.drawImage(rightImage, QPointF(width() - rightImage.size().width(), 0), CompositeOp::SourceOver, opacity);
+}
