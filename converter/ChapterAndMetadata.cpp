@@ -1,0 +1,101 @@
+#include "ChapterAndMetadata.h"
+
+#include "AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace ChapterAndMetadata {
+
+QString softwareText() { return QStringLiteral("Encoded by Marquetide (https://marquetide.org)"); }
+
+std::vector<std::pair<QByteArray, QString>> metadataEntries(const Value& meta) {
+    std::vector<std::pair<QByteArray, QString>> entries;
+    if (!meta.isDict() || meta.isEmpty()) return entries;
+    // The job's key, and the QuickTime metadata key ('mdta') its common key is
+    // stored under, in the order they are written.
+    static const std::pair<const char*, const char*> table[] = {
+        {"kQTMetaDataCommonKeyArtist", "com.apple.quicktime.artist"},
+        {"kQTMetaDataCommonKeyAlbum", "com.apple.quicktime.album"},
+        {"kQTMetaDataCommonKeyAuthor", "com.apple.quicktime.author"},
+        {"kQTMetaDataCommonKeyComment", "com.apple.quicktime.comment"},
+        {"kQTMetaDataCommonKeyCopyright", "com.apple.quicktime.copyright"},
+        {"kQTMetaDataCommonKeyDescription", "com.apple.quicktime.description"},
+        {"kQTMetaDataCommonKeyDirector", "com.apple.quicktime.director"},
+        {"kQTMetaDataCommonKeyInformation", "com.apple.quicktime.information"},
+        {"kQTMetaDataCommonKeyKeywords", "com.apple.quicktime.keywords"},
+        {"kQTMetaDataCommonKeyDisplayName", "com.apple.quicktime.displayname"},
+        {"kQTMetaDataCommonKeyProducer", "com.apple.quicktime.producer"},
+        {"kQTMetaDataCommonKeyGenre", "com.apple.quicktime.genre"},
+    };
+    for (const auto& [jobKey, movieKey] : table) {
+        const Value v = meta.value(QString::fromLatin1(jobKey));
+        // A value of another type has no text to store.
+        if (v.isString()) entries.emplace_back(QByteArray(movieKey), v.toString());
+    }
+    entries.emplace_back(QByteArray("com.apple.quicktime.software"), softwareText());
+    return entries;
+}
+
+std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTimeScale) {
+    std::vector<MovieExporter::Chapter> out;
+    if (!list.isArray() || sourceTimeScale <= 0) return out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Value entry = list.at(i);
+        if (!entry.isDict()) continue;
+        const Value time = entry.value(QStringLiteral("time"));
+        if (!time.isNumber() || time.isBool() || time.toInt64() < 0) continue;
+        out.push_back({entry.value(QStringLiteral("title")).toString(), time.toInt64(), sourceTimeScale});
+    }
+    return out;
+}
+
+QString fixUpMovieSize(const QString& html, QSize source, QSize converted) {
+    const int box = html.indexOf(QStringLiteral("id=\"moviebox\""), 0, Qt::CaseInsensitive);
+    if (box < 0 || source == converted) return html;
+    int start = html.lastIndexOf(QStringLiteral("<table"), box, Qt::CaseInsensitive);
+    if (start < 0) start = box;
+    int end = html.indexOf(QStringLiteral("</object>"), box, Qt::CaseInsensitive);
+    if (end < 0) end = html.indexOf(QStringLiteral("</div>"), box, Qt::CaseInsensitive);
+    if (end < 0) end = int(html.size());
+
+    static const QRegularExpression attribute(QStringLiteral("(?<![\\w-])(width|height)(\\s*=\\s*\")(\\d+)\""),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const int controller = 16;  // the height the page adds for the controller bar
+    QString region = html.mid(start, end - start);
+    QString result;
+    int last = 0;
+    auto it = attribute.globalMatch(region);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const bool width = m.captured(1).compare(QLatin1String("width"), Qt::CaseInsensitive) == 0;
+        const int value = m.captured(3).toInt();
+        int replacement = -1;
+        if (width && value == source.width()) replacement = converted.width();
+        if (!width && value == source.height()) replacement = converted.height();
+        if (!width && value == source.height() + controller) replacement = converted.height() + controller;
+        if (replacement < 0) continue;
+        result += region.mid(last, m.capturedStart(3) - last);
+        result += QString::number(replacement);
+        last = m.capturedEnd(3);
+    }
+    result += region.mid(last);
+    return html.left(start) + result + html.mid(end);
+}
+
+bool fixUpWebPage(const QString& folder, QSize source, QSize converted) {
+    const QString path = QDir(folder).filePath(QStringLiteral("index.html"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString text = QString::fromUtf8(bytes);
+    // Not UTF-8: writing it back would garble the page.
+    if (text.toUtf8() != bytes) return false;
+    const QString fixed = fixUpMovieSize(text, source, converted);
+    if (fixed == text) return true;
+    return AtomicFile::write(path, fixed.toUtf8());
+}
+
+}  // namespace ChapterAndMetadata

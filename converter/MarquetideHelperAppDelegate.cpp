@@ -1,0 +1,267 @@
+#include "MarquetideHelperAppDelegate.h"
+
+#include "ChapterAndMetadata.h"
+#include "ExportPresets.h"
+#include "MediaFile.h"
+#include "Plist.h"
+#include "StandardPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace ConversionProtocol;
+
+namespace {
+const QString kSource = QStringLiteral("source");
+const QString kDest = QStringLiteral("dest");
+}
+
+MarquetideHelperAppDelegate::MarquetideHelperAppDelegate(const QStringList& arguments, Post post)
+    : m_post(std::move(post)),
+      m_subtitleFontAttributes(Value::dict()),
+      m_subtitleArray(Value::array()),
+      m_metaDictionary(Value::dict()),
+      m_chapterArray(Value::array()) {
+    // Fewer than two arguments: both are missing.
+    if (arguments.size() >= 3) {
+        m_sourceMoviePath = arguments.at(1);
+        m_destMoviePath = arguments.at(2);
+    }
+}
+
+MarquetideHelperAppDelegate::~MarquetideHelperAppDelegate() = default;
+
+int MarquetideHelperAppDelegate::exitStatus(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Completed: return 0;
+    case Outcome::Failed:
+    case Outcome::Invalid: return 1;
+    case Outcome::Cancelled: return 2;
+    case Outcome::Quit: return 3;
+    }
+    return 1;
+}
+
+void MarquetideHelperAppDelegate::post(const QString& name, const QString& object) {
+    // After a quit request the main program hears nothing more.
+    if (m_quit.load() || !m_post) return;
+    m_post(name, object);
+}
+
+QString MarquetideHelperAppDelegate::freeDestinationPath(const QString& destination) {
+    if (!QFileInfo::exists(destination) && !QFileInfo(destination).isSymLink()) return destination;
+    const QFileInfo info(destination);
+    const QString base = info.completeBaseName();
+    const QString ext = info.suffix();
+    for (int n = 1;; ++n) {
+        QString name = QStringLiteral("%1 - %2").arg(base).arg(n);
+        if (!ext.isEmpty()) name += QLatin1Char('.') + ext;
+        const QString candidate = info.dir().filePath(name);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
+}
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::quitActionWhenInvalid(const QString& code) {
+    post(INVALIDMOVIE, invalidObject(code, m_sourceMoviePath));
+    return m_quit.load() ? Outcome::Quit : Outcome::Invalid;
+}
+
+bool MarquetideHelperAppDelegate::testCancelMarker() {
+    if (!QFileInfo::exists(m_cancelMarkerPath)) return false;
+    QFile::remove(m_cancelMarkerPath);
+    return true;
+}
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::run() {
+    const Outcome outcome = runJob();
+    if (!m_quit.load()) return outcome;
+    // A quit request ends the job from any state: only the marker goes with it.
+    if (!m_cancelMarkerPath.isEmpty() && QFileInfo::exists(m_cancelMarkerPath)) QFile::remove(m_cancelMarkerPath);
+    return Outcome::Quit;
+}
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::runJob() {
+    if (m_sourceMoviePath.isNull() || m_destMoviePath.isNull()) return quitActionWhenInvalid(ERR_NOPARAMETERS);
+    m_cancelMarkerPath = cancelMarkerPath(m_destMoviePath);
+    MovieExporter::setQuietLogging();
+
+    Outcome outcome;
+    if (QFileInfo(m_sourceMoviePath).suffix().toLower() == QLatin1String("mkv")) {
+        m_isMKVMode = true;
+        outcome = readMKVFileInPath();
+    } else {
+        m_isMKVMode = false;
+        // A marker left from an earlier run of this job is not a cancel of this one.
+        if (QFileInfo::exists(m_cancelMarkerPath)) QFile::remove(m_cancelMarkerPath);
+        outcome = readMovFileInPath();
+    }
+    if (outcome != Outcome::Completed) return outcome;
+    if (!checkMovieLoading()) return m_quit.load() ? Outcome::Quit : Outcome::Cancelled;
+    if (m_isMKVMode) return saveConvertedMKVMovie();
+    outcome = addSubtitleTrack();
+    if (outcome != Outcome::Completed) return outcome;
+    return saveConvertedQuickTimeMovie();
+}
+
+// Reads the job list and opens its source; Completed means "ready to go on".
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMovFileInPath() {
+    m_movie.reset();
+    if (m_sourceMoviePath.isEmpty() || m_destMoviePath.isEmpty()) return quitActionWhenInvalid(ERR_FATAL);
+    if (!QFileInfo::exists(m_sourceMoviePath)) return quitActionWhenInvalid(ERR_SOURCE);
+    const Plist::ReadResult read = Plist::readFile(m_sourceMoviePath);
+    if (!read.ok() || !read.value.isDict()) return quitActionWhenInvalid(ERR_NOINFOR);
+    const Value job = read.value;
+
+    // Export settings: from the job for the custom presets, else from the table.
+    const Value index = job.value(QStringLiteral("exportIndex"));
+    const int exportIndex = index.isNumber() && !index.isBool() ? index.toInt() : 0;
+    if (exportIndex == 18 || exportIndex == 19) {
+        const Value setting = job.value(QStringLiteral("setting"));
+        const Value subtype = job.value(QStringLiteral("subtype"));
+        const Value manufacturer = job.value(QStringLiteral("manufacturer"));
+        if (!setting.isData() || !subtype.isNumber() || !manufacturer.isNumber())
+            return quitActionWhenInvalid(ERR_NOSETTING);
+        const auto custom = ExportSettings::fromData(setting.toData());
+        if (!custom) return quitActionWhenInvalid(ERR_NOSETTING);
+        m_exportSettings = *custom;
+    } else {
+        const auto preset = ExportPresets::settingAtIndex(exportIndex);
+        if (!preset) return quitActionWhenInvalid(ERR_NOSETTING);
+        m_exportSettings = preset->settings;
+    }
+
+    const QString source = StandardPaths::expandTilde(job.value(kSource).toString());
+    auto movie = std::make_unique<MovieExporter>();
+    std::unique_ptr<MediaFile> facts = source.isEmpty() ? nullptr : MediaFile::open(source);
+    if (!facts || !facts->hasVideo() || !movie->open(source)) return quitActionWhenInvalid(ERR_MOVOEPN);
+    m_movie = std::move(movie);
+    m_timeScale = facts->timeScale();
+    m_durationValue = facts->duration().value;
+    // The settings first: pictures laid over the frames are made for its size.
+    m_movie->setSettings(m_exportSettings);
+
+    const Value margin = job.value(QStringLiteral("marginValue"));
+    if (margin.isNumber()) m_subtitleMarginValue = margin.toFloat();
+    const Value fontSize = job.value(QStringLiteral("fontSize"));
+    if (fontSize.isNumber()) m_subtitleFontSize = fontSize.toFloat();
+    const Value attributes = job.value(QStringLiteral("fontAttributes"));
+    if (attributes.isData()) {
+        const Plist::ReadResult unarchived = Plist::parse(attributes.toData());
+        if (unarchived.ok() && unarchived.value.isDict()) m_subtitleFontAttributes = unarchived.value;
+    }
+
+    const Value subtitles = job.value(QStringLiteral("subtitles"));
+    if (subtitles.isArray()) {
+        m_subtitleArray = subtitles;
+    } else {
+        m_subtitleArray = Value::array({Value::dict({{QStringLiteral("content"), QStringLiteral(" ")},
+                                                     {QStringLiteral("startTimeValue"), Value::integer(0)},
+                                                     {QStringLiteral("endTimeValue"), Value::integer(m_durationValue)}})});
+    }
+    const Value meta = job.value(QStringLiteral("meta"));
+    if (meta.isDict()) m_metaDictionary = meta;
+    const Value chapters = job.value(QStringLiteral("chapters"));
+    if (chapters.isArray()) m_chapterArray = chapters;
+    return Outcome::Completed;
+}
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMKVFileInPath() {
+    if (m_sourceMoviePath.isEmpty() || m_destMoviePath.isEmpty() || !QFileInfo::exists(m_sourceMoviePath))
+        return quitActionWhenInvalid(ERR_SOURCE);
+    m_movie = std::make_unique<MovieExporter>();
+    std::unique_ptr<MediaFile> facts = MediaFile::open(m_sourceMoviePath);
+    if (!facts || !facts->hasVideo() || !m_movie->open(m_sourceMoviePath)) {
+        m_movie.reset();
+        return quitActionWhenInvalid(ERR_MOVOEPN);
+    }
+    m_timeScale = facts->timeScale();
+    m_durationValue = facts->duration().value;
+    return Outcome::Completed;
+}
+
+// The movie is read in full when it is open; what is left of the load poll is the
+// cancel test and the completed reading.
+bool MarquetideHelperAppDelegate::checkMovieLoading() {
+    if (m_quit.load()) return false;
+    if (testCancelMarker()) {
+        post(CANCELCONVERT);
+        return false;
+    }
+    post(READINGMOVIE, QStringLiteral("100"));
+    return true;
+}
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::addSubtitleTrack() {
+    post(CONVERTING, QStringLiteral("0"));
+    return m_quit.load() ? Outcome::Quit : Outcome::Completed;
+}
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedQuickTimeMovie() {
+    const QFileInfo dest(m_destMoviePath);
+    if (!QDir().mkpath(dest.absolutePath())) {
+        post(FAILEDCONVERT, m_sourceMoviePath);
+        return Outcome::Failed;
+    }
+    m_movie->setMetadata(ChapterAndMetadata::metadataEntries(m_metaDictionary));
+    m_movie->setChapters(ChapterAndMetadata::chapters(m_chapterArray, m_timeScale));
+    return write(false);
+}
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedMKVMovie() { return write(true); }
+
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rewrite) {
+    // Never over an existing file: the first free "<name> - <n>" takes its place.
+    m_destMoviePath = freeDestinationPath(m_destMoviePath);
+    const bool withChapters = !rewrite && !ChapterAndMetadata::chapters(m_chapterArray, m_timeScale).empty();
+    m_startedDate = std::chrono::steady_clock::now();
+    m_cancelled = false;
+    m_movie->setAbortFlag(&m_quit);
+    m_movie->setProgressHandler([this](double fraction) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_startedDate).count();
+        post(CONVERTING, progressObject(fraction, elapsed));
+        if (m_quit.load()) return false;
+        if (testCancelMarker()) {
+            m_cancelled = true;
+            return false;
+        }
+        return true;
+    });
+    m_movie->setEndPhaseHandler([this, withChapters] {
+        post(ADDMETADATA, m_sourceMoviePath);
+        if (withChapters) post(ADDCHAPTER, m_sourceMoviePath);
+    });
+
+    const MovieExporter::Result result = rewrite ? m_movie->rewriteTo(m_destMoviePath) : m_movie->exportTo(m_destMoviePath);
+    m_movie->setProgressHandler({});
+    m_movie->setEndPhaseHandler({});
+    m_movie->setAbortFlag(nullptr);
+
+    if (result.status == MovieExporter::Status::Ok && !m_quit.load()) {
+        if (!rewrite) {
+            const Plist::ReadResult again = Plist::readFile(m_sourceMoviePath);
+            if (again.ok() && again.value.value(QStringLiteral("ForWeb")).toBool()) {
+                const QString pageMovie = StandardPaths::expandTilde(again.value.value(kDest).toString());
+                if (!pageMovie.isEmpty())
+                    ChapterAndMetadata::fixUpWebPage(QFileInfo(pageMovie).absolutePath(), m_movie->naturalSize(),
+                                                     m_movie->outputSize());
+            }
+        }
+        post(ENDOFCONVERT, completionObject(m_sourceMoviePath, m_destMoviePath));
+        return Outcome::Completed;
+    }
+    if (m_quit.load()) {
+        // Asked to end before the completion was reported: nothing of this job stays.
+        if (result.status == MovieExporter::Status::Ok) QFile::remove(m_destMoviePath);
+        return Outcome::Quit;
+    }
+    if (result.status == MovieExporter::Status::Cancelled && m_cancelled) {
+        post(CANCELCONVERT, m_sourceMoviePath);
+        return Outcome::Cancelled;
+    }
+    if (!result.error.isEmpty()) std::fprintf(stderr, "MarquetideHelper: %s\n", qPrintable(result.error));
+    post(FAILEDCONVERT, m_sourceMoviePath);
+    return Outcome::Failed;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The conversion program's whole work for one job: read the command line, read the
+// job list (or take a Matroska movie), open the source, burn the subtitles in,
+// export with the job's preset while reporting progress, add chapters and metadata,
+// and report how it ended. Every notification goes through the `Post` it is given
+// (standard output in the program, a list in tests).
+//
+// Ending rules: exactly one ending notification per job (none after a quit
+// request); the completion is reported only once the result is complete and
+// closed; a failure, a cancel or a quit leaves no partial result; the job list
+// belongs to the main program and is never deleted here.
+#include "ConversionProtocol.h"
+#include "ExportSettings.h"
+#include "MovieExporter.h"
+#include "Value.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class MarquetideHelperAppDelegate {
+public:
+    enum class Outcome { Completed, Failed, Invalid, Cancelled, Quit };
+
+    // `arguments` as the process got them, program path first.
+    MarquetideHelperAppDelegate(const QStringList& arguments, ConversionProtocol::Post post);
+    ~MarquetideHelperAppDelegate();
+
+    // Runs the job to its end and answers how it ended.
+    Outcome run();
+    // The process's exit status for an outcome: 0 only for a completed job.
+    static int exitStatus(Outcome outcome);
+
+    // The quit request: the run ends as soon as it can, removes the cancel marker
+    // and any partial result, and posts nothing more. Callable from any thread.
+    void quitAction() { m_quit.store(true); }
+    // The flag behind quitAction, for a signal handler.
+    std::atomic_bool& quitFlag() { return m_quit; }
+
+    QString sourceMoviePath() const { return m_sourceMoviePath; }  // the job path
+    QString destMoviePath() const { return m_destMoviePath; }      // after the free-name choice
+    const ExportSettings& exportSettings() const { return m_exportSettings; }
+
+    // The destination itself when nothing is there, else the first free
+    // "<name> - <n>.<ext>" beside it.
+    static QString freeDestinationPath(const QString& destination);
+
+private:
+    Outcome runJob();
+    Outcome readMovFileInPath();
+    Outcome readMKVFileInPath();
+    bool checkMovieLoading();  // false: cancelled while loading
+    Outcome addSubtitleTrack();
+    Outcome saveConvertedQuickTimeMovie();
+    Outcome saveConvertedMKVMovie();
+    Outcome write(bool rewrite);
+    Outcome quitActionWhenInvalid(const QString& code);
+    bool testCancelMarker();  // removes a marker it finds
+    void post(const QString& name, const QString& object = QString());
+
+    ConversionProtocol::Post m_post;
+    std::atomic_bool m_quit{false};
+    std::unique_ptr<MovieExporter> m_movie;
+    QString m_sourceMoviePath;
+    QString m_destMoviePath;
+    QString m_cancelMarkerPath;  // named after the destination as given
+    bool m_isMKVMode = false;
+    bool m_cancelled = false;
+    int32_t m_timeScale = 600;
+    int64_t m_durationValue = 0;
+    float m_subtitleMarginValue = 0;
+    float m_subtitleFontSize = 0;
+    Value m_subtitleFontAttributes;
+    Value m_subtitleArray;
+    Value m_metaDictionary;
+    Value m_chapterArray;
+    ExportSettings m_exportSettings;
+    std::chrono::steady_clock::time_point m_startedDate;
+};

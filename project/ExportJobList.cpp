@@ -1,0 +1,107 @@
+#include "ExportJobList.h"
+
+#include "NotificationCenter.h"
+#include "Plist.h"
+#include "StandardPaths.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
+#include "ZTHelperLaunch.h"
+#include "ZTStringExtension.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace ExportJobList {
+
+namespace {
+// Export component codes the custom presets' jobs carry.
+constexpr long long kMPEG4 = 0x6D706734;      // 'mpg4'
+constexpr long long kQuickTime = 0x4D6F6F56;  // 'MooV'
+constexpr long long kApple = 0x6170706C;      // 'appl'
+}  // namespace
+
+QString jobFileName(const QString& moviePath) {
+    return QStringLiteral("%1.mov.plist").arg(QFileInfo(moviePath).completeBaseName());
+}
+
+Value orderedSubtitles(const QString& storePath) {
+    Value entries = Value::array();
+    const Plist::ReadResult store = Plist::readFile(storePath);
+    if (!store.ok() || !store.value.isDict()) return entries;
+    QStringList keys = store.value.keys();
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const QString& a, const QString& b) { return ZTStringExtension::finderStyleCompare(a, b) < 0; });
+    for (const QString& key : keys) entries.append(store.value.value(key));
+    return entries;
+}
+
+Value projectJob(const ProjectExport& request) {
+    const QString source = StandardPaths::expandTilde(request.record.value(QStringLiteral("MoviePath")).toString());
+    if (source.isEmpty()) return {};
+    const QString projectFolder =
+        StandardPaths::expandTilde(request.record.value(QStringLiteral("ProjectPath")).toString());
+
+    Value job = Value::dict();
+    job.set(QStringLiteral("source"), source);
+    job.set(QStringLiteral("exportIndex"), request.exportIndex);
+
+    if (request.exportIndex == 18 || request.exportIndex == 19) {
+        // Our own encoder stands in for both export components, so one always matches.
+        if (request.exportSetting) {
+            const std::optional<QByteArray> setting = request.exportSetting(request.exportIndex);
+            if (!setting) return {};
+            job.set(QStringLiteral("subtype"), Value::integer(request.exportIndex == 18 ? kMPEG4 : kQuickTime));
+            job.set(QStringLiteral("manufacturer"), Value::integer(kApple));
+            job.set(QStringLiteral("setting"), *setting);
+        }
+    } else if (request.exportIndex >= 22) {
+        if (!request.hardwareEncoderAvailable || !request.hardwareEncoderAvailable()) return {};
+    }
+
+    if (request.subtitleExport && !projectFolder.isEmpty()) {
+        const QString store =
+            QDir(projectFolder).filePath(QStringLiteral("%1.mqsubtitle").arg(request.subtitleLanguage));
+        const Value subtitles = orderedSubtitles(store);
+        if (!subtitles.isEmpty()) {
+            job.set(QStringLiteral("subtitles"), subtitles);
+            job.set(QStringLiteral("language"), request.subtitleLanguage);
+        }
+    }
+
+    if (request.chapterExportEnabled && request.chapterExport && request.chapters.isArray() &&
+        !request.chapters.isEmpty())
+        job.set(QStringLiteral("chapters"), request.chapters);
+
+    job.set(QStringLiteral("meta"), ZTMetadataForMovie(request.record));
+
+    UserDefaults& defaults = UserDefaults::standard();
+    const float margin = defaults.floatForKey(QStringLiteral("ZTSUBTITLEMARGINY"));
+    const float size = defaults.floatForKey(QStringLiteral("ZTSUBTITLEFONTSIZE"));
+    const QString fontName = defaults.stringForKey(QStringLiteral("ZTSUBTITLEFONT"));
+    // Every font name finds a font here (the closest installed family stands in),
+    // so only a missing name leaves the size at 0.
+    const double fontSize = fontName.isEmpty() ? 0.0 : ZTFontWithName(fontName, size).pointSizeF();
+    job.set(QStringLiteral("marginValue"), double(margin));
+    job.set(QStringLiteral("fontSize"), fontSize);
+    job.set(QStringLiteral("fontAttributes"), request.fontAttributes);
+
+    const Value hasArtCover = request.record.value(QStringLiteral("hasArtCover"));
+    if (hasArtCover.toBool())
+        job.set(QStringLiteral("artCoverPath"),
+                StandardPaths::expandTilde(request.record.value(QStringLiteral("ThumbPath")).toString()));
+    return job;
+}
+
+QString exportAction(const ProjectExport& request) {
+    const Value job = projectJob(request);
+    if (job.isNull()) return {};
+    const QString folder = ZTDefaultAppSupportFolder();
+    const QString path = QDir(folder).filePath(jobFileName(job.value(QStringLiteral("source")).toString()));
+    if (!Plist::writeFile(path, job)) return {};
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTREEL_ADDJOB"), Value(path));
+    return path;
+}
+
+}  // namespace ExportJobList

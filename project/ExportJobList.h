@@ -1,0 +1,48 @@
+#pragma once
+// The export job list: the small property list that describes one conversion (which
+// movie, which preset, what to add) and that the conversion program reads. The
+// project pane's export writes one per job with `exportAction` and announces it
+// with the local notification ZTREEL_ADDJOB; the export queue takes it from there.
+#include "Value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ExportJobList {
+
+// What the project pane knows when the user exports.
+struct ProjectExport {
+    Value record;           // the movie record ("MoviePath", "ProjectPath", metadata, "hasArtCover", "ThumbPath")
+    int exportIndex = 0;    // the selected tag of the export preset menu
+    bool subtitleExport = false;   // the subtitle export box
+    QString subtitleLanguage;      // the selected language's title
+    bool chapterExportEnabled = false;
+    bool chapterExport = false;    // the chapter export box
+    Value chapters;                // the project's current chapter list
+    QByteArray fontAttributes;     // keyed archive of the movie view's subtitle text attributes
+    // The settings dialog of the custom presets (18, 19): the settings bytes, or
+    // nothing when the user cancelled. Without a dialog the job goes without
+    // settings (and the conversion then refuses it).
+    std::function<std::optional<QByteArray>(int exportIndex)> exportSetting;
+    // Whether the hardware encoder is there (presets 22 and above need it).
+    std::function<bool()> hardwareEncoderAvailable;
+};
+
+// "Holiday.mov.plist" for /x/Holiday.avi: only the last extension goes.
+QString jobFileName(const QString& moviePath);
+// The job dictionary; null when the export is refused (cancelled settings dialog,
+// hardware preset without the device, a record without a movie path).
+Value projectJob(const ProjectExport& request);
+// Builds, writes (atomically, into the application support folder) and announces
+// the job; answers its path, or an empty string when nothing was written. Every
+// refusal is silent, as the pane shows none.
+QString exportAction(const ProjectExport& request);
+
+// The entries of a subtitle store in Finder order of their keys (start frames,
+// compared as numbers); empty for a missing, damaged or empty store.
+Value orderedSubtitles(const QString& storePath);
+
+}  // namespace ExportJobList

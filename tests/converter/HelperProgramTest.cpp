@@ -1,0 +1,83 @@
+// The conversion program run the way the main program runs it: arguments, lines on
+// standard output, the quit request on standard input, and the exit status.
+#include "HelperChannel.h"
+#include "JobFixture.h"
+#include "MovieFixtures.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+namespace {
+
+class HelperProgram : public JobFixture {
+protected:
+    struct Run {
+        std::vector<HelperChannel::Message> messages;
+        int exitCode = -1;
+    };
+    // Starts the program; `onMessage` may write to its input. Waits for its end.
+    Run start(const QStringList& arguments,
+              const std::function<void(QProcess&, const HelperChannel::Message&)>& onMessage = {}) {
+        Run run;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(MQ_HELPER_EXECUTABLE), arguments);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        HelperChannel::LineReader reader;
+        QElapsedTimer clock;
+        clock.start();
+        while (p.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+            p.waitForReadyRead(100);
+            reader.feed(p.readAllStandardOutput());
+            while (reader.hasMessage()) {
+                run.messages.push_back(reader.takeMessage());
+                if (onMessage) onMessage(p, run.messages.back());
+            }
+        }
+        p.waitForFinished(10000);
+        reader.feed(p.readAllStandardOutput());
+        while (reader.hasMessage()) run.messages.push_back(reader.takeMessage());
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return run;
+    }
+};
+
+TEST_F(HelperProgram, ReportsOnItsStandardOutput) {
+    Run r = start({path("only-one.plist")});
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], (HelperChannel::Message{"ZTREEL_INVALIDMOVIE", "ZTREEL_ERR_NOPARAMETERS-"}));
+    EXPECT_NE(r.exitCode, 0);
+
+    const QString jobPath = writeJob("job.plist", job(MovieFixtures::mp4Movie(), 15));
+    r = start({jobPath, path("out/result.mov")});
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_EQ(r.messages.back(), (HelperChannel::Message{"ZTREEL_ENDOFCONVERT", jobPath + "::" + path("out/result.mov")}));
+    EXPECT_TRUE(QFile::exists(path("out/result.mov")));
+}
+
+TEST_F(HelperProgram, QuitRequestOnItsInputEndsItSilently) {
+    const QString jobPath = writeJob("job.plist", job(MovieFixtures::hdMovie(), 2));
+    const QString marker = path("out/.result.mql");
+    bool asked = false;
+    Run r;
+    r = start({jobPath, path("out/result.mov")}, [&](QProcess& p, const HelperChannel::Message& m) {
+        if (!asked && m.name == "ZTREEL_CONVERTING" && m.object.contains('-')) {
+            QFile f(marker);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            p.write(HelperChannel::encode("ZTREEL_HELPERQUIT"));
+            asked = true;
+        }
+    });
+    ASSERT_TRUE(asked);
+    for (const auto& m : r.messages) {
+        EXPECT_NE(m.name, "ZTREEL_ENDOFCONVERT");
+        EXPECT_NE(m.name, "ZTREEL_CANCELCONVERT");
+        EXPECT_NE(m.name, "ZTREEL_FAILEDCONVERT");
+    }
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(files("out"), QStringList());
+}
+
+}  // namespace
