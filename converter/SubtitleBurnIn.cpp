@@ -1,0 +1,56 @@
+#include "SubtitleBurnIn.h"
+
+#include "MovieExporter.h"
+#include "SubtitleAttributes.h"
+#include "SubtitleDisplay.h"
+
+namespace {
+const QString kConverting = QStringLiteral("ZTREEL_CONVERTING");
+const QString kRenderSubtitle = QStringLiteral("ZTREEL_RENDERSUBTITLE");
+}  // namespace
+
+bool addSubtitleTrack(MovieExporter& exporter, const BurnInRequest& request,
+                      const std::function<void(const QString& name, const QString& object)>& post,
+                      const std::function<bool()>& cancelRequested) {
+    post(kConverting, QStringLiteral("0"));
+
+    const Value& list = request.subtitles;
+    // The job list is stored data: the attributes arrive as their archive.
+    const Value attributes = SubtitleAttributes::fromStored(request.attributes);
+    if (!list.isArray() || list.isEmpty() || !(request.margin > 0) || !(request.fontSize > 0) ||
+        !attributes.isDict())
+        return true;
+    // Time values mean nothing without units per second, and a picture without a size
+    // has nowhere to put the text.
+    if (request.timeScale <= 0 || request.movieSize.isEmpty()) return true;
+
+    SubtitleDisplay view(QSizeF(request.movieSize), SubtitleDisplay::Build::Conversion);
+    view.setMargin(static_cast<float>(request.margin));
+    view.setDefaultFontSize(static_cast<float>(request.fontSize));
+    view.setMovieSize(QSizeF(request.movieSize));
+    // The view writes its rescaled font into the dictionary: give it its own.
+    view.setFontAttributes(attributes.deepCopy());
+    view.adjustFontSize();
+
+    post(kRenderSubtitle, request.jobPath);
+
+    const unsigned count = static_cast<unsigned>(list.size());
+    const double scale = request.timeScale;
+    for (unsigned n = 0; n < count; ++n) {
+        const Value entry = list.at(n);
+        // Equal entries report the place of the first of them.
+        const unsigned index = static_cast<unsigned>(list.indexOf(entry));
+        const long long start = entry["startTimeValue"].toInt64();
+        const long long end = entry["endTimeValue"].toInt64();
+        const Value content = entry["content"];
+        view.setDisplayString(content.isString() ? content.toString() : QString());
+
+        if (cancelRequested && cancelRequested()) return false;
+
+        // Through seconds: the exporter counts time in seconds of the source.
+        if (end > start) exporter.addOverlay(start / scale, end / scale, view.renderedImage());
+
+        post(kRenderSubtitle, QString::number((index + 1u) * 100u / count));
+    }
+    return true;
+}

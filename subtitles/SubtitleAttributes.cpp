@@ -1,0 +1,87 @@
+#include "SubtitleAttributes.h"
+
+#include "KeyedArchive.h"
+#include "Plist.h"
+
+#include <cmath>
+
+namespace {
+const QString kArchiver = QStringLiteral("$archiver");
+const QString kClass = QStringLiteral("$class");
+const QString kVersion = QStringLiteral("$version");
+const QString kArchiverName = QStringLiteral("MarquetideKeyedArchive");
+const QString kClassName = QStringLiteral("AttributeDictionary");
+const QString kEntries = QStringLiteral("attributes");
+
+QByteArray entry(const Value& attributes, const QString& key) { return attributes[key].toData(); }
+}  // namespace
+
+Value SubtitleAttributes::make(const QFont& font, const QColor& color, const std::optional<Shadow>& shadow,
+                               const std::optional<ParagraphStyle>& style) {
+    Value d = Value::dict();
+    d.set(NSFontAttributeName, KeyedArchive::archiveFont(font));
+    if (color.isValid()) d.set(NSForegroundColorAttributeName, KeyedArchive::archiveColor(color));
+    if (shadow) d.set(NSShadowAttributeName, KeyedArchive::archiveShadow(*shadow));
+    if (style) d.set(NSParagraphStyleAttributeName, KeyedArchive::archiveParagraphStyle(*style));
+    return d;
+}
+
+std::optional<QFont> SubtitleAttributes::font(const Value& attributes) {
+    return KeyedArchive::unarchiveFont(entry(attributes, NSFontAttributeName));
+}
+
+std::optional<QColor> SubtitleAttributes::color(const Value& attributes) {
+    return KeyedArchive::unarchiveColor(entry(attributes, NSForegroundColorAttributeName));
+}
+
+std::optional<Shadow> SubtitleAttributes::shadow(const Value& attributes) {
+    return KeyedArchive::unarchiveShadow(entry(attributes, NSShadowAttributeName));
+}
+
+std::optional<ParagraphStyle> SubtitleAttributes::paragraphStyle(const Value& attributes) {
+    return KeyedArchive::unarchiveParagraphStyle(entry(attributes, NSParagraphStyleAttributeName));
+}
+
+double SubtitleAttributes::fontSize(const QFont& font) {
+    return font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
+}
+
+QFont SubtitleAttributes::fontWithSize(const QFont& font, double size) {
+    QFont f = font;
+    // The archive keeps a point size exactly; drawing turns it into pixels one to one.
+    f.setPointSizeF(size);
+    return f;
+}
+
+void SubtitleAttributes::setFont(Value& attributes, const QFont& font) {
+    attributes.set(NSFontAttributeName, KeyedArchive::archiveFont(font));
+}
+
+QByteArray SubtitleAttributes::archive(const Value& attributes) {
+    Value root = Value::dict({{kArchiver, kArchiverName}, {kVersion, 1}, {kClass, kClassName}});
+    Value entries = Value::dict();
+    if (const auto* storage = attributes.dictStorage())
+        for (const auto& [key, value] : *storage)
+            if (value.isData()) entries.set(key, value);
+    root.set(kEntries, entries);
+    return Plist::toXml(root);
+}
+
+Value SubtitleAttributes::unarchive(const QByteArray& data) {
+    if (data.isEmpty()) return Value();
+    const Plist::ReadResult r = Plist::parse(data);
+    if (!r.ok() || !r.value.isDict()) return Value();
+    if (r.value[kArchiver].toString() != kArchiverName || r.value[kClass].toString() != kClassName) return Value();
+    const Value entries = r.value[kEntries];
+    if (!entries.isDict()) return Value();
+    Value d = Value::dict();
+    for (const auto& [key, value] : *entries.dictStorage())
+        if (value.isData()) d.set(key, value);
+    return d;
+}
+
+Value SubtitleAttributes::fromStored(const Value& stored) {
+    if (stored.isData()) return unarchive(stored.toData());
+    if (stored.isDict()) return stored;
+    return Value();
+}
