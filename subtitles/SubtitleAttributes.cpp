@@ -67,21 +67,30 @@ QByteArray SubtitleAttributes::archive(const Value& attributes) {
     return Plist::toXml(root);
 }
 
-Value SubtitleAttributes::unarchive(const QByteArray& data) {
-    if (data.isEmpty()) return Value();
-    const Plist::ReadResult r = Plist::parse(data);
-    if (!r.ok() || !r.value.isDict()) return Value();
-    if (r.value[kArchiver].toString() != kArchiverName || r.value[kClass].toString() != kClassName) return Value();
-    const Value entries = r.value[kEntries];
+namespace {
+// The entries of an archived dictionary once its property list is read; null when it
+// is not one.
+Value entriesOf(const Value& root) {
+    if (!root.isDict() || root[kArchiver].toString() != kArchiverName || root[kClass].toString() != kClassName)
+        return Value();
+    const Value entries = root[kEntries];
     if (!entries.isDict()) return Value();
     Value d = Value::dict();
     for (const auto& [key, value] : *entries.dictStorage())
         if (value.isData()) d.set(key, value);
     return d;
 }
+}  // namespace
+
+Value SubtitleAttributes::unarchive(const QByteArray& data) {
+    if (data.isEmpty()) return Value();
+    const Plist::ReadResult r = Plist::parse(data);
+    return r.ok() ? entriesOf(r.value) : Value();
+}
 
 Value SubtitleAttributes::fromStored(const Value& stored) {
     if (stored.isData()) return unarchive(stored.toData());
-    if (stored.isDict()) return stored;
+    // The archive's property list already read, or a dictionary as it stands.
+    if (stored.isDict()) return stored.contains(kArchiver) ? entriesOf(stored) : stored;
     return Value();
 }

@@ -44,8 +44,9 @@ void setFont(Value& attributes, const QFont& font);
 QByteArray archive(const Value& attributes);
 Value unarchive(const QByteArray& data);
 
-// An attribute dictionary from what a job list holds: its archive (data), or a
-// dictionary as it stands; null for anything else or damaged data.
+// An attribute dictionary from what a job list holds: its archive (data), that
+// archive's property list already read, or a dictionary as it stands; null for
+// anything else or damaged data.
 Value fromStored(const Value& stored);
 
 }  // namespace SubtitleAttributes

@@ -2,14 +2,12 @@
 
 #include "MovieExporter.h"
 #include "MovieFixtures.h"
+#include "Probe.h"
 #include "SubtitleAttributes.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -61,28 +59,6 @@ protected:
     MovieExporter exporter;
     Posted posted;
 };
-
-// The luma of the frame shown at `seconds`, one byte per pixel, from the ffmpeg tool.
-QByteArray grayFrame(const QString& path, double seconds, QSize size) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-v", "error", "-ss", QString::number(seconds, 'f', 3), "-i", path, "-frames:v", "1", "-s",
-             QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-pix_fmt", "gray", "-f", "rawvideo", "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return p.readAllStandardOutput();
-}
-
-// Mean absolute difference of two grey pictures over the rows [top, bottom).
-double difference(const QByteArray& a, const QByteArray& b, QSize size, int top, int bottom) {
-    if (a.size() != b.size() || a.size() < size.width() * bottom) return -1;
-    double sum = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < size.width(); ++x) {
-            const int i = y * size.width() + x;
-            sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
-        }
-    return sum / (double(size.width()) * (bottom - top));
-}
 
 }  // namespace
 
@@ -182,12 +158,12 @@ TEST_F(SubtitleBurnInTest, SubtitleShowsInTheBottomBandForExactlyItsTimeSpan) {
         bool subtitle;
     } moments[] = {{0.5, false}, {0.96, false}, {1.04, true}, {1.5, true}, {1.96, true}, {2.04, false}, {2.5, false}};
     for (const Moment& m : moments) {
-        const QByteArray source = grayFrame(MovieFixtures::movMovie(), m.seconds, size);
-        const QByteArray burnt = grayFrame(out, m.seconds, size);
+        const QByteArray source = Probe::grayFrame(MovieFixtures::movMovie(), m.seconds, size);
+        const QByteArray burnt = Probe::grayFrame(out, m.seconds, size);
         ASSERT_EQ(burnt.size(), 320 * 240) << m.seconds;
         // Above the subtitle band only the encoder's noise differs.
-        EXPECT_LT(difference(source, burnt, size, 0, 180), 1.5) << m.seconds;
-        const double band = difference(source, burnt, size, 190, 232);
+        EXPECT_LT(Probe::difference(source, burnt, size, 0, 180), 1.5) << m.seconds;
+        const double band = Probe::difference(source, burnt, size, 190, 232);
         if (m.subtitle) {
             EXPECT_GT(band, 3.0) << m.seconds;
         } else {

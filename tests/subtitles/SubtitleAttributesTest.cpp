@@ -1,6 +1,7 @@
 #include "SubtitleAttributes.h"
 
 #include "KeyedArchive.h"
+#include "Plist.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,8 @@ TEST(SubtitleAttributes, StoredFormsAndDamage) {
     } cases[] = {
         {"archive", Value(archived), true},
         {"dictionary", attributes, true},
+        {"archive read as a property list", Plist::parse(archived).value, true},
+        {"property list of another kind", Plist::parse(KeyedArchive::archiveColor(Qt::red)).value, false},
         {"damaged archive", Value(damaged), false},
         {"archive of another kind", Value(KeyedArchive::archiveColor(Qt::red)), false},
         {"empty data", Value(QByteArray()), false},
