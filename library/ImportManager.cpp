@@ -1,0 +1,388 @@
+#include "ImportManager.h"
+
+#include "BrowserDataSource.h"
+#include "ImportController.h"
+#include "ImportProgressSheet.h"
+#include "ImportQueue.h"
+#include "LibraryFiles.h"
+#include "LibraryKeys.h"
+#include "StandardPaths.h"
+#include "UserDefaults.h"
+#include "ZTAlertWindow.h"
+#include "ZTFunctions.h"
+#include "ZTMButton.h"
+#include "ZTMovieFunctions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+
+namespace {
+
+const QString kImportLocation = QStringLiteral("MOVIEIMPORTLOCATION");
+
+Value resultEntry(const QString& path, bool imported, const QString& error) {
+    Value entry = Value::dict({{QStringLiteral("status"), Value(imported)}, {QStringLiteral("path"), Value(path)}});
+    if (!error.isEmpty()) entry.set(QStringLiteral("error"), Value(error));
+    return entry;
+}
+
+QStringList defaultChoosePaths(bool foldersOnly, const QStringList& types, const QString& startFolder) {
+    QWidget* parent = QApplication::activeWindow();
+    if (foldersOnly) {
+        const QString folder = QFileDialog::getExistingDirectory(parent, ZTLocalizedString("ChooseFolder"), startFolder);
+        return folder.isEmpty() ? QStringList() : QStringList{folder};
+    }
+    QStringList patterns;
+    for (const QString& t : types) patterns << QStringLiteral("*.") + t << QStringLiteral("*.") + t.toUpper();
+    const QString filter = ZTLocalizedString("ChooseQuickTimeFiles") + QStringLiteral(" (") +
+                           patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+    return QFileDialog::getOpenFileNames(parent, ZTLocalizedString("ChooseQuickTimeFiles"), startFolder, filter);
+}
+
+}  // namespace
+
+struct ImportManager::FileJob {
+    Value node;  // touched on the main thread only
+    ImportMovie::Target target;
+    QStringList paths;
+};
+
+struct ImportManager::FolderJob {
+    QStringList sources;
+    QString parentID;  // empty: the new nodes go to the top level
+    QString dataPath;
+    Value subtitleEncoding;
+};
+
+ImportManager::ImportManager(BrowserDataSource& source) : m_source(source), m_context(std::make_unique<QObject>()) {}
+
+ImportManager::~ImportManager() {
+    m_cancelImport = true;
+    if (m_thread.joinable()) m_thread.join();
+    delete m_sheet.data();
+}
+
+QStringList ImportManager::checkQuickTimeFormatList() { return ZTCheckQuickTimeFormatList(); }
+
+void ImportManager::onMain(std::function<void()> fn) {
+    QMetaObject::invokeMethod(m_context.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+void ImportManager::launch(std::function<void()> body) {
+    // The previous import's thread has handed over its last step already (isImporting
+    // went false there); it is only left to be joined.
+    if (m_thread.joinable()) m_thread.join();
+    m_thread = std::thread(std::move(body));
+}
+
+// ---------------------------------------------------------------------------------
+// Starting
+
+void ImportManager::importAction() {
+    m_source.endEditingField();
+    const Value node = m_source.selectedItem();
+    if (!node.isDict()) return;
+    const int type = node.value(LibraryKeys::Type).toInt();
+    if (type > 3 || type < 0) return;
+    const bool folders = type == 3;
+    const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(kImportLocation));
+    const QStringList chosen = m_hooks.choosePaths ? m_hooks.choosePaths(folders, checkQuickTimeFormatList(), start)
+                                                   : defaultChoosePaths(folders, checkQuickTimeFormatList(), start);
+    if (chosen.isEmpty()) return;
+    // The next panel opens where this one ended.
+    UserDefaults::standard().setString(kImportLocation,
+                                       StandardPaths::abbreviateWithTilde(QFileInfo(chosen.first()).absolutePath()));
+    if (folders) {
+        QStringList sources;
+        for (const QString& p : chosen)
+            if (QFileInfo(p).isDir()) sources << p;
+        startFolderImport(sources, node);
+    } else {
+        startFileImport(node, chosen);
+    }
+}
+
+void ImportManager::importFromSource(const QStringList& paths) {
+    const Value node = m_source.selectedItem();
+    if (!node.isDict() || paths.isEmpty()) return;
+    if (m_hooks.stopEditing) m_hooks.stopEditing();
+    startFileImport(node, paths);
+}
+
+bool ImportManager::canStart() {
+    if (m_isImporting) return false;
+    if (!m_source.isLibraryUsable()) {
+        // Nothing may be added to the empty library shown in place of one that could
+        // not be read: it would be lost, or written over the user's file.
+        const QString title = ZTLocalizedString("Alert");
+        const QString message = ZTLocalizedString("LibrarySaveRefused").arg(m_source.libraryPath());
+        if (m_hooks.alert) {
+            m_hooks.alert(title, message);
+        } else {
+            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+            alert->setShowCancel(false);
+            alert->runAlertWindow(title, message);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ImportManager::startFileImport(const Value& node, const QStringList& paths) {
+    if (paths.isEmpty() || !node.isDict()) return false;
+    // Movies belong to projects, playlists and trailers; a folder, smart folder or
+    // movie book would hold records nothing shows.
+    const int type = node.value(LibraryKeys::Type).toInt();
+    const QString nodeID = node.value(LibraryKeys::ID).toString();
+    if (type < 0 || type > 2 || !LibraryFiles::isUsableID(nodeID) || !m_source.checkExistItem(node)) return false;
+    if (!canStart()) return false;
+
+    auto job = std::make_shared<FileJob>();
+    job->node = node;
+    job->target = ImportMovie::targetForNode(nodeID, type);
+    job->paths = paths;
+    setIsImporting(true);
+    showImportProgress();
+    launch([this, job] { importMovie(*job); });
+    return true;
+}
+
+bool ImportManager::startFolderImport(const QStringList& folders, const Value& parent) {
+    QString parentID;
+    if (parent.isDict()) {
+        if (parent.value(LibraryKeys::Type).toInt() != 3 || !m_source.checkExistItem(parent)) return false;
+        parentID = parent.value(LibraryKeys::ID).toString();
+        if (parentID.isEmpty()) return false;
+    }
+    if (!canStart()) return false;
+
+    auto job = std::make_shared<FolderJob>();
+    job->sources = folders;
+    job->parentID = parentID;
+    job->dataPath = ZTArchiveDataPath();
+    job->subtitleEncoding = UserDefaults::standard().objectForKey(QStringLiteral("ZTSUBTITLEENCODING"));
+    setIsImporting(true);
+    showImportProgress();
+    launch([this, job] { importMovieFromFolder(*job); });
+    return true;
+}
+
+QStringList ImportManager::expandFolders(const QStringList& paths) {
+    QStringList files;
+    for (const QString& p : paths) {
+        const QStringList movies = QFileInfo(p).isDir() ? ZTMakeImportableMovieList({p}) : QStringList();
+        // Anything else, and a folder without movies, stays in the list: the user asked
+        // for it, so it is imported or its failure reported.
+        if (movies.isEmpty()) files << p;
+        else files << movies;
+    }
+    return files;
+}
+
+// ---------------------------------------------------------------------------------
+// The import threads
+
+void ImportManager::importMovie(const FileJob& job) {
+    const QStringList files = expandFolders(job.paths);
+    const int total = int(files.size());
+    const Value node = job.node;
+    ImportQueue::run(files, job.target, m_workers, [&](ImportMovie::Result&& r, int index) {
+        auto result = std::make_shared<ImportMovie::Result>(std::move(r));
+        onMain([this, result, node, index, total] {
+            commit(*result, node, true);
+            updateImportProgress(QFileInfo(result->path).completeBaseName(), index + 1, total);
+        });
+        return !m_cancelImport.load();
+    });
+    onMain([this, node] {
+        updateSelectedItem(node);
+        setIsImporting(false);
+        hideImportProgress();
+        finish(node.value(LibraryKeys::Name).toString());
+    });
+}
+
+void ImportManager::importMovieFromFolder(const FolderJob& job) {
+    struct Gathered {
+        QString id, name;
+        QStringList files;
+    };
+    std::vector<Gathered> gathered;
+    int total = 0;
+    for (const QString& folder : job.sources) {
+        const QFileInfo info(folder);
+        QString problem;
+        if (!info.isDir()) problem = QStringLiteral("\u201c%1\u201d is not a folder.").arg(info.fileName());
+        else if (!info.isReadable() || !info.isExecutable())
+            problem = QStringLiteral("The folder \u201c%1\u201d could not be read.").arg(info.fileName());
+        Gathered g;
+        if (problem.isEmpty()) {
+            g.files = ZTMakeImportableMovieList({folder});
+            if (g.files.isEmpty()) problem = ImportMovie::noMoviesIn(folder);
+        }
+        if (!problem.isEmpty()) {
+            onMain([this, folder, problem] { m_results.append(resultEntry(folder, false, problem)); });
+            continue;
+        }
+        g.id = ZTUUID();
+        g.name = QDir(folder).dirName();
+        total += int(g.files.size());
+        gathered.push_back(std::move(g));
+    }
+
+    QStringList titles;
+    int done = 0;
+    for (size_t k = 0; k < gathered.size(); ++k) {
+        const Gathered& g = gathered[k];
+        titles << g.name;
+        ImportMovie::Target target;
+        target.nodeID = g.id;
+        target.nodeType = 0;
+        target.nodeFolder = job.dataPath + QLatin1Char('/') + g.id;
+        target.subtitleEncoding = job.subtitleEncoding;
+        QDir().mkpath(target.nodeFolder);
+
+        // The node record lives on the main thread from its first step on.
+        auto node = std::make_shared<Value>();
+        onMain([node, g, parentID = job.parentID] {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            *node = Value::dict({{LibraryKeys::ID, Value(g.id)},
+                                 {LibraryKeys::Type, Value(0)},
+                                 {LibraryKeys::Name, Value(g.name)},
+                                 {LibraryKeys::KeyList, Value::array()},
+                                 {QStringLiteral("DateCreated"), Value(now)},
+                                 {LibraryKeys::DateModified, Value(now)},
+                                 {QStringLiteral("Label"), Value(-1)},
+                                 {QStringLiteral("Index"), Value(0)}});
+            if (!parentID.isEmpty()) node->set(LibraryKeys::Parent, Value(parentID));
+        });
+        bool cancelled = false;
+        const int base = done;
+        done += ImportQueue::run(g.files, target, m_workers, [&](ImportMovie::Result&& r, int index) {
+            auto result = std::make_shared<ImportMovie::Result>(std::move(r));
+            const int position = base + index + 1;
+            onMain([this, result, node, position, total] {
+                commit(*result, *node, false);
+                updateImportProgress(QFileInfo(result->path).completeBaseName(), position, total);
+            });
+            cancelled = m_cancelImport.load();
+            return !cancelled;
+        });
+        const bool last = k + 1 == gathered.size();
+        onMain([this, node, select = last && !cancelled] {
+            // A node enters the library even when none of its files could be imported:
+            // its folder is what the user asked for.
+            Value lib = m_source.libraryDictionary().value(LibraryKeys::Library);
+            if (lib.isArray()) lib.append(*node);
+            m_source.loadLibrary();
+            if (select) m_importItem = *node;
+        });
+        if (cancelled) break;
+    }
+    onMain([this, title = titles.join(QStringLiteral(", "))] {
+        setIsImporting(false);
+        hideImportProgress();
+        finish(title);
+    });
+}
+
+// ---------------------------------------------------------------------------------
+// Main-thread steps
+
+void ImportManager::commit(ImportMovie::Result& result, Value node, bool nodeInLibrary) {
+    if (result.imported()) {
+        Value master = m_source.libraryDictionary().value(LibraryKeys::MasterList);
+        const bool nodeHere = node.isDict() && (!nodeInLibrary || m_source.checkExistItem(node));
+        if (nodeHere && master.isDict()) {
+            Value keys = node.value(LibraryKeys::KeyList);
+            if (!keys.isArray()) {
+                keys = Value::array();
+                node.set(LibraryKeys::KeyList, keys);
+            }
+            const QString id = result.record.value(LibraryKeys::ID).toString();
+            master.set(id, result.record);
+            keys.append(Value(id));
+        } else {
+            ImportMovie::discard(result);
+            result.record = Value();
+            result.error = QStringLiteral("\u201c%1\u201d was not added: its project was removed during the import.")
+                               .arg(QFileInfo(result.path).fileName());
+        }
+    }
+    m_results.append(resultEntry(result.path, result.imported(), result.error));
+}
+
+void ImportManager::finish(const QString& projectTitle) {
+    m_lastResults = m_results;
+    m_results = Value::array();
+    bool failed = false;
+    for (size_t i = 0; i < m_lastResults.size() && !failed; ++i)
+        failed = !m_lastResults.at(i).value(QStringLiteral("status")).toBool();
+    if (!failed) return;
+    if (m_hooks.showImportResult) {
+        m_hooks.showImportResult(m_lastResults, projectTitle);
+        return;
+    }
+    ImportController* controller = ImportController::defaultController();
+    controller->setImportFileArray(m_lastResults, projectTitle);
+    controller->showWindow();
+}
+
+void ImportManager::updateSelectedItem(const Value& node) {
+    if (!m_source.checkExistItem(node)) return;
+    if (m_source.hooks().reloadData) m_source.hooks().reloadData();
+    m_source.deselectAllItem();
+    m_source.selectItem(node);
+}
+
+void ImportManager::updateImportedItems() {
+    if (m_importItem.isDict() && m_source.checkExistItem(m_importItem)) {
+        m_source.deselectAllItem();
+        m_source.selectItem(m_importItem);
+    }
+    m_importItem = Value();
+}
+
+// ---------------------------------------------------------------------------------
+// The progress sheet
+
+ImportProgressSheet* ImportManager::progressSheet() const {
+    if (!m_sheet) {
+        auto* self = const_cast<ImportManager*>(this);
+        QWidget* window = m_hooks.sheetWindow ? m_hooks.sheetWindow() : nullptr;
+        self->m_sheet = new ImportProgressSheet(window);
+        QObject::connect(m_sheet->cancelButton(), &ZTMButton::clicked, m_context.get(),
+                         [self] { self->cancelImportAction(); });
+    }
+    return m_sheet;
+}
+
+void ImportManager::showImportProgress() {
+    ImportProgressSheet* sheet = progressSheet();
+    sheet->reset();
+    sheet->setWindowModality(sheet->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    sheet->show();
+}
+
+void ImportManager::hideImportProgress() {
+    ImportProgressSheet* sheet = progressSheet();
+    sheet->reset();
+    m_cancelImport = false;
+    sheet->hide();
+    if (m_importItem.isDict()) onMain([this] { updateImportedItems(); });
+}
+
+void ImportManager::updateImportProgress(const QString& name, int index, int count) {
+    ImportProgressSheet* sheet = progressSheet();
+    // One arg() call: a file name holding "%2" must not take the numbers' places.
+    sheet->setStatus(ZTLocalizedString("ImportMovie").arg(name, QString::number(index), QString::number(count)));
+    sheet->setCurrentIndex(index);
+    sheet->setTotalCount(count);
+    sheet->setDoubleValue(count > 0 ? double(index * 100 / count) : 0.0);
+}
+
+void ImportManager::cancelImportAction() { m_cancelImport = true; }

@@ -1,0 +1,125 @@
+#pragma once
+// Import of movie files into the library, for the source list's data source: file
+// import (a list of movies into one existing node) and folder import (each chosen
+// folder becomes a new project node holding its movies).
+//
+// The files are read on an import thread (several at a time, see ImportQueue) behind a
+// window-modal progress sheet with a Cancel button. Every change of the library and
+// of the windows happens on the main thread, in the order of the files: records join
+// the MasterList and the node's KeyList one movie at a time, and the progress shows
+// the file just handled. Cancel takes effect between two files; what was imported so
+// far stays.
+//
+// A file that cannot be imported (unreadable, not a movie, no video, no picture, a
+// thumbnail that cannot be saved) leaves nothing on disk and is listed with its
+// reason in the import result window shown at the end.
+//
+// Everything public here is called on the main thread.
+#include "ImportMovie.h"
+#include "Value.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class BrowserDataSource;
+class ImportProgressSheet;
+class QObject;
+class QWidget;
+
+class ImportManager {
+public:
+    // What the windows around the import answer. Every hook is optional.
+    struct Hooks {
+        // The open panel: files and folders (file import) or folders only (folder
+        // import), of the given extensions, starting in `startFolder`. Answers the
+        // chosen paths, or nothing when the user cancelled.
+        std::function<QStringList(bool foldersOnly, const QStringList& types, const QString& startFolder)> choosePaths;
+        // The content pane ends its editing and clears its selection.
+        std::function<void()> stopEditing;
+        // The window the progress sheet belongs to (the source list's window).
+        std::function<QWidget*()> sheetWindow;
+        // Shows the results of an import with failures: a list of {"status", "path",
+        // "error"} dictionaries and the name of the project. The default shows the
+        // import result window.
+        std::function<void(const Value& results, const QString& projectTitle)> showImportResult;
+        // Tells the user why an import cannot start. The default is the shared alert.
+        std::function<void(const QString& title, const QString& message)> alert;
+    };
+
+    explicit ImportManager(BrowserDataSource& source);
+    // Stops a running import after the file in work and waits for its thread.
+    ~ImportManager();
+    ImportManager(const ImportManager&) = delete;
+    ImportManager& operator=(const ImportManager&) = delete;
+
+    Hooks& hooks() { return m_hooks; }
+
+    // The import command: an open panel, then a file import into the selected project,
+    // playlist or trailer node, or a folder import under the selected folder node.
+    void importAction();
+    // Movies dropped on the content pane: a file import into the selected node.
+    void importFromSource(const QStringList& paths);
+
+    // The two imports the source list's drops start. A chosen folder in `paths`
+    // contributes its movie files (one level). Both answer false, and start nothing,
+    // while another import runs, when the library cannot be written, or when the
+    // target cannot hold movies.
+    bool startFileImport(const Value& node, const QStringList& paths);
+    bool startFolderImport(const QStringList& folders, const Value& parent = Value());
+
+    // The extensions the open panels and the folder import accept.
+    static QStringList checkQuickTimeFormatList();
+
+    void showImportProgress();
+    void hideImportProgress();
+    // The status line and the bar after the file `name` (without extension), the
+    // `index`-th (1-based) of `count`.
+    void updateImportProgress(const QString& name, int index, int count);
+    void cancelImportAction();
+    // Selects the node the last folder import made, once the sheet is gone.
+    void updateImportedItems();
+
+    bool isImporting() const { return m_isImporting; }
+    void setIsImporting(bool importing) { m_isImporting = importing; }
+
+    // Files read at once (0: one per core). For measurements; the default suits use.
+    void setWorkerCount(int workers) { m_workers = workers; }
+
+    ImportProgressSheet* progressSheet() const;
+    // The results of the last finished import, as handed to showImportResult.
+    Value lastResults() const { return m_lastResults; }
+
+private:
+    struct FileJob;
+    struct FolderJob;
+    void importMovie(const FileJob& job);
+    void importMovieFromFolder(const FolderJob& job);
+    bool canStart();
+    void launch(std::function<void()> body);
+    // Runs fn on the main thread after everything handed over before it; dropped when
+    // the manager is gone.
+    void onMain(std::function<void()> fn);
+    void commit(ImportMovie::Result& result, Value node, bool nodeInLibrary);
+    void finish(const QString& projectTitle);
+    void updateSelectedItem(const Value& node);
+    // Folders stand for their movie files (one level).
+    static QStringList expandFolders(const QStringList& paths);
+
+    BrowserDataSource& m_source;
+    Hooks m_hooks;
+    std::unique_ptr<QObject> m_context;
+    QPointer<ImportProgressSheet> m_sheet;
+    std::thread m_thread;
+    std::atomic_bool m_cancelImport{false};
+    bool m_isImporting = false;
+    Value m_importItem;  // the node to select once the sheet is gone (null: none)
+    Value m_results = Value::array();
+    Value m_lastResults = Value::array();
+    int m_workers = 0;
+};

@@ -1,0 +1,157 @@
+#include "ImportMovie.h"
+
+#include "AtomicFile.h"
+#include "BrowserDataSource.h"
+#include "MediaFile.h"
+#include "StandardPaths.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
+#include "ZTImageExtension.h"
+#include "ZTMovieFunctions.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// The metadata items copied into the record when present, in the order they are read.
+const std::pair<const char*, const char*> kMetadataKeys[] = {
+    {"Artist", "arts"}, {"Album", "albm"},       {"Author", "auth"},   {"Comment", "cmmt"},
+    {"Copyright", "cprt"}, {"Description", "desc"}, {"Director", "dtor"}, {"Genre", "genr"},
+    {"Information", "info"}};
+
+QString quoted(const QString& name) { return QStringLiteral("\u201c%1\u201d").arg(name); }
+
+}  // namespace
+
+QString ImportMovie::noMoviesIn(const QString& folder) {
+    return QStringLiteral("The folder %1 holds no movie files.").arg(quoted(QDir(folder).dirName()));
+}
+
+ImportMovie::Target ImportMovie::targetForNode(const QString& nodeID, int nodeType) {
+    Target t;
+    t.nodeID = nodeID;
+    t.nodeType = nodeType;
+    t.nodeFolder = ZTArchiveDataPath() + QLatin1Char('/') + nodeID;
+    t.subtitleEncoding = UserDefaults::standard().objectForKey(QStringLiteral("ZTSUBTITLEENCODING"));
+    return t;
+}
+
+Value ImportMovie::movieRecord(const MediaFile& movie, const QString& movieID, const Target& target) {
+    const QString projectPath = target.nodeFolder + QStringLiteral("/%1.mqprj").arg(movieID);
+    const QString thumbPath = projectPath + QStringLiteral("/%1.jpg").arg(movieID);
+    const QString moviePath = StandardPaths::abbreviateWithTilde(QFileInfo(movie.path()).absoluteFilePath());
+    const QSizeF size = movie.naturalSize();
+    const MediaTime duration = movie.duration();
+    const Value attributes = Value::dict(
+        {{QStringLiteral("QTMovieHasDurationAttribute"), Value(movie.hasDuration())},
+         {QStringLiteral("QTMovieDurationAttribute"),
+          Value::dict({{QStringLiteral("timeValue"), Value(static_cast<long long>(duration.value))},
+                       {QStringLiteral("timeScale"), Value(duration.scale)}})}});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    Value record = Value::dict();
+    record.set(QStringLiteral("ID"), Value(movieID));
+    record.set(QStringLiteral("PID"), Value(target.nodeID));
+    record.set(QStringLiteral("DateCreated"), Value(now));
+    record.set(QStringLiteral("DateModified"), Value(now));
+    record.set(QStringLiteral("MoviePath"), Value(moviePath));
+    record.set(QStringLiteral("Rating"), Value(0));
+    record.set(QStringLiteral("Type"), Value(target.nodeType));
+    record.set(QStringLiteral("Width"), Value(static_cast<int>(std::trunc(size.width()))));
+    record.set(QStringLiteral("Height"), Value(static_cast<int>(std::trunc(size.height()))));
+    record.set(QStringLiteral("Size"), Value(static_cast<long long>(movie.dataSize())));
+    record.set(QStringLiteral("Duration"), Value(BrowserDataSource::convertTimeValueToFloat(attributes)));
+    record.set(QStringLiteral("ThumbPath"), Value(StandardPaths::abbreviateWithTilde(thumbPath)));
+    record.set(QStringLiteral("ProjectPath"), Value(StandardPaths::abbreviateWithTilde(projectPath)));
+    record.set(QStringLiteral("Document"), Value::dict());
+    record.set(QStringLiteral("HasCaption"), Value(false));
+    record.set(QStringLiteral("SubtitleLang"), Value(QStringLiteral("")));
+    record.set(QStringLiteral("SubtitleEncoding"), target.subtitleEncoding);
+    record.set(QStringLiteral("LastPlayedFrame"), Value(static_cast<long long>(0)));
+    record.set(QStringLiteral("Format"), Value(movie.formatString()));
+    record.set(QStringLiteral("MovieLabel"), Value(-1));
+    record.set(QStringLiteral("MovieTrailer"), Value(false));
+    record.set(QStringLiteral("isHD"), Value(size.width() >= 1280.0));
+
+    const std::optional<QString> name = ZTReadMetadataInMovie(movie, QStringLiteral("name"));
+    record.set(QStringLiteral("Name"),
+               Value(name && !name->isEmpty() ? *name : QFileInfo(moviePath).completeBaseName()));
+    for (const auto& [recordKey, item] : kMetadataKeys) {
+        const std::optional<QString> text = ZTReadMetadataInMovie(movie, QLatin1String(item));
+        if (text && !text->isEmpty()) record.set(QLatin1String(recordKey), Value(*text));
+    }
+    const std::optional<QString> keywords = ZTReadMetadataInMovie(movie, QStringLiteral("keyw"));
+    record.set(QStringLiteral("Keywords"), Value(keywords && !keywords->isEmpty() ? *keywords : QStringLiteral("")));
+    const std::optional<QString> producer = ZTReadMetadataInMovie(movie, QStringLiteral("prod"));
+    if (producer && !producer->isEmpty()) record.set(QStringLiteral("Producer"), Value(*producer));
+    return record;
+}
+
+ImportMovie::Result ImportMovie::importFile(const QString& path, const Target& target, int decoderThreads) {
+    Result result;
+    result.path = path;
+    const QString name = QFileInfo(path).fileName();
+
+    if (QFileInfo(path).isDir()) {
+        result.error = noMoviesIn(path);
+        return result;
+    }
+    QString message;
+    const std::unique_ptr<MediaFile> movie = MediaFile::open(path, &message);
+    if (!movie) {
+        result.error = message;
+        return result;
+    }
+    if (!movie->hasVideo()) {
+        result.error = QStringLiteral("%1 has no picture: only movies with video can be imported.").arg(quoted(name));
+        return result;
+    }
+
+    // The picture comes first: a movie whose frames cannot be decoded is damaged, and
+    // an entry that can neither show a thumbnail nor play helps nobody.
+    const QImage thumbnail = ZTImageExtension::movieThumbnail(path, QSizeF(), decoderThreads);
+    if (thumbnail.isNull()) {
+        result.error = QStringLiteral("No picture of %1 could be read: the movie is damaged or uses a video format "
+                                      "that cannot be decoded.")
+                           .arg(quoted(name));
+        return result;
+    }
+    const QByteArray jpeg = ZTImageExtension::representationForFileType(thumbnail, ZTImageExtension::JPEG, 0.9);
+    if (jpeg.isEmpty()) {
+        result.error = QStringLiteral("The thumbnail of %1 could not be made.").arg(quoted(name));
+        return result;
+    }
+
+    const QString movieID = ZTUUID();
+    Value record = movieRecord(*movie, movieID, target);
+    const QString projectPath = StandardPaths::expandTilde(record.value(QStringLiteral("ProjectPath")).toString());
+    const QString thumbPath = StandardPaths::expandTilde(record.value(QStringLiteral("ThumbPath")).toString());
+    // The identifier is new, so the project folder is too: whatever goes wrong below,
+    // removing it takes nothing that was there before.
+    if (!QDir().mkpath(projectPath)) {
+        result.error = QStringLiteral("The project folder of %1 could not be made in %2.")
+                           .arg(quoted(name), QDir::toNativeSeparators(target.nodeFolder));
+        return result;
+    }
+    QString writeError;
+    if (!AtomicFile::write(thumbPath, jpeg, &writeError)) {
+        QDir(projectPath).removeRecursively();
+        result.error = QStringLiteral("The thumbnail of %1 could not be saved: %2").arg(quoted(name), writeError);
+        return result;
+    }
+    result.record = record;
+    return result;
+}
+
+void ImportMovie::discard(const Result& result) {
+    if (!result.imported()) return;
+    const QString projectPath = StandardPaths::expandTilde(result.record.value(QStringLiteral("ProjectPath")).toString());
+    // Only ever a folder named after the record's own identifier, made by importFile.
+    const QString id = result.record.value(QStringLiteral("ID")).toString();
+    if (!id.isEmpty() && QFileInfo(projectPath).fileName() == id + QStringLiteral(".mqprj"))
+        QDir(projectPath).removeRecursively();
+}
