@@ -277,5 +277,7 @@ QImage SubtitleDisplay::renderedImage() const {
         QPainter p(&image);
         drawRect(p);
     }
-    return image.convertToFormat(QImage::Format_ARGB32);
+    // Left premultiplied, as drawn: whoever needs straight alpha converts by the
+    // image's format, and the burn-in's own conversion then starts from this one.
+    return image;
 }

@@ -67,7 +67,7 @@ public:
     // Draws the whole display (the string over the bounds).
     void drawRect(QPainter& painter) const;
     void drawStringInRect(QPainter& painter, const QRectF& rect) const;
-    // The display drawn on a transparent picture of its size, straight alpha.
+    // The display drawn on a transparent picture of its size (premultiplied alpha).
     QImage renderedImage() const;
 
 private:
