@@ -124,3 +124,23 @@ TEST(ZTSubtitleDisplayView, RenderedImageIsTransparentBesideTheText) {
         for (int x = 0; x < 320; ++x) visible += qAlpha(image.pixel(x, y)) > 0;
     EXPECT_GT(visible, 50);
 }
+
+TEST(ZTSubtitleDisplayView, PictureShowsThroughAroundTheText) {
+    QWidget movie;
+    movie.resize(320, 240);
+    QPalette palette = movie.palette();
+    palette.setColor(QPalette::Window, QColor(200, 0, 0));
+    movie.setPalette(palette);
+    movie.setAutoFillBackground(true);
+    ZTSubtitleDisplayView view(QRectF(5, 5, 310, 230), &movie);
+    view.setMargin(10);
+    view.setFontAttributes(attributes(20));
+    view.setDisplayString(QStringLiteral("Hello"));
+
+    const QImage shot = movie.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 20), QColor(200, 0, 0));
+    int white = 0;
+    for (int y = 190; y < 225; ++y)
+        for (int x = 0; x < 320; ++x) white += shot.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, 20);
+}
