@@ -154,7 +154,6 @@ void ZTProMovieSliderView::showTooltip(const QPointF& point, const QPointF& glob
         const int32_t scale = int32_t(std::clamp<int64_t>(mCurrentTimeScale, 0, INT32_MAX));
         toolTipTextField->setText(stringFromQTTime(MediaTime{static_cast<int64_t>(mDoubleValue), scale}));
         if (!window_->isVisible()) window_->show();
-        window_->raise();
     } else {
         hideTooltip();
     }
