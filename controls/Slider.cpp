@@ -211,6 +211,12 @@ void Slider::mouseMoveEvent(QMouseEvent* event) {
     const QPointF last = m_lastPoint;
     m_tracking = m_cell->continueTracking(last, p, this);
     trackTo(p);
+    if (!m_tracking) {
+        // The cell ended the drag itself: it hears of the end as a release would tell it.
+        m_cell->stopTracking(last, p, this, false);
+        emit action(this);
+        return;
+    }
     if (m_cell->isContinuous()) emit action(this);
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-// One short-lived connection per call: volume changes are rare (a slider move, a
-// key), and a connection held open would need watching for server restarts.
+// A connection to the sound server; the mixer keeps one while it stays good and makes
+// a new one when the server has gone away (or was never there).
 class PulseConnection {
 public:
     PulseConnection() {
@@ -50,12 +50,19 @@ public:
             pa_threaded_mainloop_free(m_loop);
         }
     }
-    bool ready() const { return m_ready; }
+    // Ready and still connected (the server may have gone away since).
+    bool ready() const {
+        if (!m_ready) return false;
+        pa_threaded_mainloop_lock(m_loop);
+        const bool good = pa_context_get_state(m_context) == PA_CONTEXT_READY;
+        pa_threaded_mainloop_unlock(m_loop);
+        return good;
+    }
 
     // Runs `start` (which issues one operation) and waits for the operation to end.
     template <class Start>
     bool run(Start start) {
-        if (!m_ready) return false;
+        if (!ready()) return false;
         pa_threaded_mainloop_lock(m_loop);
         pa_operation* op = start(m_context);
         bool ok = op != nullptr;
@@ -101,28 +108,30 @@ void signalLoop(Request* r) {
 class PulseMixer : public ZTAudioToolBox::Mixer {
 public:
     uint32_t defaultOutputDevice() override {
-        PulseConnection c;
+        PulseConnection& c = connection();
         const SinkFacts f = defaultSink(c);
         // Device ids count from 1 so that 0 can mean "none".
         return f.found ? f.index + 1 : 0;
     }
     std::optional<float> volume(uint32_t device) override {
-        PulseConnection c;
+        PulseConnection& c = connection();
         const SinkFacts f = sink(c, device);
         if (!f.found || !f.hasVolume) return std::nullopt;
         return float(double(pa_cvolume_max(&f.volume)) / double(PA_VOLUME_NORM));
     }
     bool canSetVolume(uint32_t device) override {
-        PulseConnection c;
+        PulseConnection& c = connection();
         return sink(c, device).found;
     }
     bool setVolume(uint32_t device, float v) override {
-        PulseConnection c;
+        PulseConnection& c = connection();
         const SinkFacts f = sink(c, device);
         if (!f.found) return false;
         pa_cvolume cv = f.volume;
-        if (cv.channels == 0) cv.channels = 2;
-        pa_cvolume_set(&cv, cv.channels, pa_volume_t(std::lround(double(v) * PA_VOLUME_NORM)));
+        const pa_volume_t target = pa_volume_t(std::lround(double(v) * PA_VOLUME_NORM));
+        // Scaling keeps the balance the user set between the channels.
+        if (cv.channels == 0 || pa_cvolume_max(&cv) == PA_VOLUME_MUTED) pa_cvolume_set(&cv, cv.channels ? cv.channels : 2, target);
+        else pa_cvolume_scale(&cv, target);
         Request r{&c, {}, {}, false};
         c.run([&](pa_context* ctx) {
             return pa_context_set_sink_volume_by_index(ctx, f.index, &cv, &successCallback, &r);
@@ -131,7 +140,7 @@ public:
     }
     bool canSetMute(uint32_t device) override { return canSetVolume(device); }
     bool setMute(uint32_t device, bool mute) override {
-        PulseConnection c;
+        PulseConnection& c = connection();
         const SinkFacts f = sink(c, device);
         if (!f.found) return false;
         Request r{&c, {}, {}, false};
@@ -142,6 +151,15 @@ public:
     }
 
 private:
+    PulseConnection& connection() {
+        if (!m_connection || !m_connection->ready()) {
+            m_connection.reset();
+            m_connection = std::make_unique<PulseConnection>();
+        }
+        return *m_connection;
+    }
+    std::unique_ptr<PulseConnection> m_connection;
+
     static void successCallback(pa_context*, int success, void* data) {
         auto* r = static_cast<Request*>(data);
         r->success = success != 0;
