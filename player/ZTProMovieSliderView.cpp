@@ -4,6 +4,7 @@
 #include "Colors.h"
 #include "Text.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,6 +77,10 @@ ZTProMovieSliderView::ZTProMovieSliderView(QWidget* parent)
     window_->resize(kToolTipWidth, kToolTipHeight);
     toolTipTextField = new ToolTipLabel(window_);
     toolTipTextField->setGeometry(0, 0, kToolTipWidth, kToolTipHeight);
+    // Like the program's other floating panels, it goes when the program is not in front.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) hideTooltip();
+    });
 }
 
 ZTProMovieSliderView::~ZTProMovieSliderView() = default;

@@ -1,7 +1,7 @@
 #include "NamedImage.h"
 #include "ZTProMovieSliderView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -116,9 +116,16 @@ TEST_F(MovieSliderFixture, PressDragAndReleaseTellTheDelegateAndHoldTheKnob) {
     EXPECT_EQ(recorder.values.size(), 3u);
     EXPECT_DOUBLE_EQ(recorder.values[2], 3000);
 
+    // The time window goes when the program leaves the front.
+    mouse(QEvent::MouseMove, QPointF(30, 5));
+    EXPECT_TRUE(slider->toolTipWindow()->isVisible());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(slider->toolTipWindow()->isVisible());
+    mouse(QEvent::MouseMove, QPointF(111, 5));
+
     mouse(QEvent::MouseButtonRelease, QPointF(111, 5));
-    ASSERT_EQ(recorder.values.size(), 4u);
-    EXPECT_FALSE(recorder.pressed[3]);
+    ASSERT_EQ(recorder.values.size(), 6u);
+    EXPECT_FALSE(recorder.pressed[5]);
     EXPECT_FALSE(slider->toolTipWindow()->isVisible());
     // Released, the knob follows the value again.
     slider->setDoubleValue(0);
