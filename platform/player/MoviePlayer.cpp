@@ -476,7 +476,12 @@ void MoviePlayer::applyAudioFilters() {
     const QString s = chain.join(QLatin1Char(','));
     if (s == m_audioFilters) return;
     m_audioFilters = s;
-    if (m_mpv) mpv_set_property_string(m_mpv, "af", s.toUtf8().constData());
+    if (!m_mpv) return;
+    mpv_set_property_string(m_mpv, "af", s.toUtf8().constData());
+    // Sound decoded before the change would still play unfiltered; while paused, a
+    // seek to where the movie stands drops it, so the change is heard from the first
+    // sample played.
+    if (m_loadState == LoadState::Loaded && m_rate == 0.0 && m_pending == Pending::None && !m_eof) seek(m_position);
 }
 
 void MoviePlayer::setVideoEqualizer(double brightness, double contrast, double saturation) {

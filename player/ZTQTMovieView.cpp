@@ -1,0 +1,648 @@
+#include "ZTQTMovieView.h"
+
+#include "MediaFile.h"
+#include "MoviePlayer.h"
+#include "NamedImage.h"
+#include "NotificationCenter.h"
+#include "ScreenSaver.h"
+#include "UserDefaults.h"
+#include "ZTAudioToolBox.h"
+#include "ZTFunctions.h"
+#include "ZTInfoViewLayer.h"
+#include "ZTProTimeCodeView.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+// How long a message stays in the picture.
+constexpr int kMessageEraseMs = 950;
+// Floating-point frame arithmetic must not lose a whole frame to rounding: at
+// 30000/1001 fps, frame 3 starts at 3003/30000 s and 3003 × fps / 30000 comes out a
+// hair below 3.
+constexpr double kFrameEpsilon = 1e-6;
+
+int64_t truncGuarded(double v) { return static_cast<int64_t>(std::trunc(v + (v >= 0 ? kFrameEpsilon : -kFrameEpsilon))); }
+
+// The frame index is built on a worker thread; the view may be gone by the time it is
+// ready, so the hand-over goes through this shared, locked flag.
+struct IndexHandOver {
+    std::mutex mutex;
+    bool alive = true;
+};
+
+float defaultVolume() {
+    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTVOLUME"));
+    // Not seeded yet (a first start): a new movie plays at full volume.
+    return v.isNull() ? 1.0f : std::clamp(UserDefaults::standard().floatForKey(QStringLiteral("MOVIEDEFAULTVOLUME")), 0.0f, 1.0f);
+}
+
+int seekSeconds() {
+    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME"));
+    return v.isNull() ? 10 : int(UserDefaults::standard().integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME")));
+}
+}
+
+ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_mouseTimer.setInterval(3500);
+    connect(&m_mouseTimer, &QTimer::timeout, this, &ZTQTMovieView::checkMouseTimer);
+    m_preventSleepTimer.setInterval(30000);
+    connect(&m_preventSleepTimer, &QTimer::timeout, this, &ZTQTMovieView::checkSleepTimer);
+}
+
+ZTQTMovieView::~ZTQTMovieView() {
+    if (m_fullScreen) exitFullScreenAction();
+    teardownMovie();
+    if (m_fullScreenPlaceholder) delete m_fullScreenPlaceholder;
+}
+
+void ZTQTMovieView::setInfoView(ZTInfoViewLayer* view) { mInfoView = view; }
+ZTInfoViewLayer* ZTQTMovieView::infoView() const { return mInfoView; }
+void ZTQTMovieView::setTimeCodeView(ZTProTimeCodeView* view) { mTimeCodeView = view; }
+void ZTQTMovieView::setTotalTimeCodeView(ZTProTimeCodeView* view) { mTotalTimeCodeView = view; }
+void ZTQTMovieView::setVolumeImageView(QLabel* view) { mVolumeImageView = view; }
+void ZTQTMovieView::setFullScreenTimeCodeView(ZTProTimeCodeView* view) { mFullScreenTimeCodeView = view; }
+void ZTQTMovieView::setFullScreenTotalTimeCodeView(ZTProTimeCodeView* view) { mFullScreenTotalTimeCodeView = view; }
+void ZTQTMovieView::setFullScreenVolumeImageView(QLabel* view) { mFullScreenVolumeImageView = view; }
+
+// ---- The movie ---------------------------------------------------------------------
+
+void ZTQTMovieView::teardownMovie() {
+    m_mouseTimer.stop();
+    m_preventSleepTimer.stop();
+    if (m_indexCancel) *m_indexCancel = true;
+    m_indexCancel.reset();
+    if (mMovie) {
+        mMovie->disconnect(this);
+        mMovie->close();
+    }
+    mMovie.reset();
+    m_media.reset();
+    m_path.clear();
+    m_frameTimes.clear();
+    m_time = 0;
+    m_endArmed = false;
+    mIsMovieLoaded = false;
+    update();
+}
+
+void ZTQTMovieView::setCurrentMovie(const QString& path) {
+    teardownMovie();
+    auto player = std::make_unique<MoviePlayer>();
+    // The core starts loading first; the file's facts are read meanwhile.
+    if (!player->open(path)) return;
+    std::unique_ptr<MediaFile> media = MediaFile::open(path);
+    if (!media) return;
+    mMovie = std::move(player);
+    m_media = std::move(media);
+    m_path = path;
+    MoviePlayer* p = mMovie.get();
+    connect(p, &MoviePlayer::loadStateChanged, this, [this] { handleLoadStateChanged(); });
+    connect(p, &MoviePlayer::positionChanged, this, [this](double seconds) {
+        if (!mIsMovieLoaded) return;
+        m_time = secondsToValue(seconds);
+        timeUpdated();
+    });
+    connect(p, &MoviePlayer::frameChanged, this, [this] { update(); });
+    connect(p, &MoviePlayer::seekFinished, this, [this] {
+        // Moving backwards is a run of seeks: the clock follows each of them.
+        if (mMovie && mMovie->rate() < 0.0) {
+            m_time = secondsToValue(mMovie->position());
+            timeUpdated();
+        }
+        emit moveFinished();
+    });
+    connect(p, &MoviePlayer::rateChanged, this, [this](double rate) {
+        if (rate > 0.0) m_endArmed = true;
+        else if (!(mMovie && mMovie->eofReached())) m_endArmed = false;
+    });
+    connect(p, &MoviePlayer::endReached, this, [this] {
+        if (!m_endArmed) return;
+        m_endArmed = false;
+        movieEnded();
+    });
+    handleLoadStateChanged();
+}
+
+MoviePlayer* ZTQTMovieView::currentMovie() const { return mMovie.get(); }
+
+void ZTQTMovieView::handleLoadStateChanged() {
+    if (!mMovie) return;
+    switch (mMovie->loadState()) {
+    case MoviePlayer::LoadState::Loaded:
+        if (!mIsMovieLoaded) {
+            setupMovie();
+            mIsMovieLoaded = true;
+            emit movieLoaded(true);
+        }
+        break;
+    case MoviePlayer::LoadState::Failed:
+        // A file the core cannot play leaves the view without a movie, quietly: the
+        // owner sees it through currentMovie() and the signal.
+        teardownMovie();
+        emit movieLoaded(false);
+        break;
+    default:
+        mIsMovieLoaded = false;
+        break;
+    }
+}
+
+void ZTQTMovieView::setupMovie() {
+    mFps = fps();
+    mQTTime = m_media->duration();
+    if (!m_media->hasDuration() && mMovie->duration() > 0.0)
+        mQTTime = QTTime::fromSeconds(mMovie->duration(), m_media->timeScale());
+    m_time = 0;
+
+    setBalance(0);
+    setBass(0);
+    setTreble(0);
+    mSectionStartValue = mSectionEndValue = 0;
+    mIsSectionPlayMode = false;
+    mMovie->setVolume(defaultVolume());
+
+    setTimeString(mTimeCodeView, mDisplayTimeOnlyMode ? QStringLiteral("00:00:00") : QStringLiteral("00:00:00:00"));
+    setTimeString(mTotalTimeCodeView, formatedTimeCode(mQTTime));
+    setTimeString(mFullScreenTimeCodeView, formatedTime(mQTTime));
+    setTimeString(mFullScreenTotalTimeCodeView, formatedTime(mQTTime));
+    for (ZTProMovieSliderView* slider : {mScrubbingSlider.data(), mFullScreenSliderView.data()}) {
+        if (!slider) continue;
+        slider->setDelegate(this);
+        slider->setFps(mFps);
+        slider->setCurrentTimeScale(mQTTime.scale);
+        slider->setMinValue(0.0);
+        slider->setMaxValue(double(mQTTime.value));
+        slider->setDoubleValue(0.0);
+        slider->setIsPlaying(false);
+    }
+
+    if (mInfoView) {
+        mInfoView->setParent(this);
+        mInfoView->setGeometry(7, 5, std::max(0, width() - 14), 26);
+        mInfoView->show();
+        mInfoView->raise();
+    }
+    if (mFullScreenControlView) {
+        mFullScreenControlView->setParent(this);
+        mFullScreenControlView->hide();
+    }
+    startFrameIndex();
+    update();
+}
+
+void ZTQTMovieView::startFrameIndex() {
+    if (!m_media || !m_media->hasVideo()) return;
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_indexCancel = cancel;
+    auto handOver = std::make_shared<IndexHandOver>();
+    const QString path = m_path;
+    QPointer<ZTQTMovieView> self(this);
+    connect(this, &QObject::destroyed, [handOver] {
+        std::lock_guard<std::mutex> lk(handOver->mutex);
+        handOver->alive = false;
+    });
+    QThreadPool::globalInstance()->start([path, cancel, handOver, self] {
+        std::unique_ptr<MediaFile> media = MediaFile::open(path);
+        if (!media) return;
+        std::vector<int64_t> times = media->videoFrameTimes(cancel.get());
+        std::lock_guard<std::mutex> lk(handOver->mutex);
+        if (!handOver->alive || *cancel) return;
+        QMetaObject::invokeMethod(self.data(), [self, cancel, times = std::move(times)]() mutable {
+            if (!self || *cancel || self->m_indexCancel != cancel) return;
+            self->m_frameTimes = std::move(times);
+        }, Qt::QueuedConnection);
+    });
+}
+
+QSizeF ZTQTMovieView::movieNaturalSize() const { return m_media ? m_media->naturalSize() : QSizeF(); }
+
+bool ZTQTMovieView::isPlaying() const { return mScrubbingSlider ? mScrubbingSlider->isPlaying() : false; }
+
+bool ZTQTMovieView::playRate() const { return mMovie && mMovie->rate() != 0.0; }
+
+QTTime ZTQTMovieView::currentTime() const { return mMovie ? QTTime{m_time, mQTTime.scale} : QTTime{0, 0}; }
+
+int64_t ZTQTMovieView::secondsToValue(double seconds) const {
+    return mQTTime.scale > 0 ? std::llround(seconds * mQTTime.scale) : 0;
+}
+
+void ZTQTMovieView::setLogicalTime(int64_t value) { m_time = std::max<int64_t>(0, value); }
+
+void ZTQTMovieView::seekTo(int64_t value) {
+    if (!mMovie || mQTTime.scale <= 0) return;
+    setLogicalTime(value);
+    // The picture on screen at a time is the last frame starting at or before it;
+    // asking the core for that frame's own start makes it show exactly that frame.
+    int64_t target = m_time;
+    const int64_t index = frameIndexAt(m_time);
+    if (index >= 0) target = m_frameTimes[size_t(index)];
+    mMovie->seek(double(target) / mQTTime.scale);
+}
+
+int64_t ZTQTMovieView::frameIndexAt(int64_t value) const {
+    if (m_frameTimes.empty()) return -1;
+    auto it = std::upper_bound(m_frameTimes.begin(), m_frameTimes.end(), value);
+    if (it == m_frameTimes.begin()) return 0;
+    return int64_t(it - m_frameTimes.begin()) - 1;
+}
+
+// ---- The clock ---------------------------------------------------------------------
+
+void ZTQTMovieView::timeUpdated() {
+    if (!mMovie) return;
+    const int32_t f = currentFrame();
+    if (mIsSectionPlayMode) {
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateCurrentFrameNumber"),
+                                                             Value(static_cast<long long>(f)));
+        if (mDelegate && playRate()) mDelegate->movieSectionDidUpdate(this);
+    }
+    if (m_fullScreen) {
+        setTimeString(mFullScreenTimeCodeView, currentStandardTime());
+        setTimeString(mFullScreenTotalTimeCodeView, remainTime());
+        if (mFullScreenSliderView) mFullScreenSliderView->setDoubleValue(double(m_time));
+    } else {
+        setTimeString(mTotalTimeCodeView, remainTimeCode());
+        setTimeString(mTimeCodeView, currentTimeCode());
+        if (mScrubbingSlider) mScrubbingSlider->setDoubleValue(double(m_time));
+    }
+}
+
+void ZTQTMovieView::setTimeString(ZTProTimeCodeView* view, const QString& text) {
+    if (view) view->setTimeString(text);
+}
+
+// ---- Transport ---------------------------------------------------------------------
+
+void ZTQTMovieView::playAction() {
+    if (!mMovie) return;
+    mMovie->setRate(1.0);
+    for (ZTProMovieSliderView* s : {mScrubbingSlider.data(), mFullScreenSliderView.data()})
+        if (s) s->setIsPlaying(true);
+    updateInfoLayerString(ZTLocalizedString("PlayMsg"));
+    if (m_fullScreen) restartMouseTimer();
+}
+
+void ZTQTMovieView::stopAction() {
+    if (!mMovie) return;
+    mMovie->pause();
+    for (ZTProMovieSliderView* s : {mScrubbingSlider.data(), mFullScreenSliderView.data()})
+        if (s) s->setIsPlaying(false);
+    updateInfoLayerString(ZTLocalizedString("PauseMsg"));
+}
+
+void ZTQTMovieView::moviePlayAction() {
+    if (!mMovie) return;
+    if (mMovie->rate() != 0.0) stopAction();
+    else playAction();
+}
+
+void ZTQTMovieView::stepForwardAction() {
+    if (!mMovie) return;
+    const int64_t index = frameIndexAt(m_time);
+    if (index >= 0) {
+        // At the last frame there is nothing further to step to.
+        if (size_t(index) + 1 >= m_frameTimes.size()) {
+            if (mMovie->rate() != 0.0) mMovie->pause();
+        } else {
+            setLogicalTime(m_frameTimes[size_t(index) + 1]);
+            mMovie->frameStep();
+        }
+    } else if (mFps > 0.0) {
+        setLogicalTime(std::min(mQTTime.value, timeWithFrame(currentFrame() + 1)));
+        mMovie->frameStep();
+    }
+    timeUpdated();
+    updateInfoLayerString(ZTLocalizedString("StepForwardMsg"));
+}
+
+void ZTQTMovieView::stepBackwardAction() {
+    if (!mMovie) return;
+    const int64_t index = frameIndexAt(m_time);
+    if (index > 0) {
+        // Land on the start of the frame before the one on screen, wherever in that
+        // frame the time stood.
+        setLogicalTime(m_frameTimes[size_t(index) - 1]);
+        mMovie->frameBackStep();
+    } else if (index < 0 && mFps > 0.0 && currentFrame() > 0) {
+        setLogicalTime(timeWithFrame(currentFrame() - 1));
+        mMovie->frameBackStep();
+    } else if (mMovie->rate() != 0.0) {
+        mMovie->pause();
+    }
+    timeUpdated();
+    updateInfoLayerString(ZTLocalizedString("StepBackwardMsg"));
+}
+
+void ZTQTMovieView::jumpToNextFrameAction() {
+    if (!mMovie) return;
+    const int seek = seekSeconds();
+    int64_t value = m_time + int64_t(seek) * mQTTime.scale;
+    // Past the end the movie lands just before it (the frame rate taken as a number
+    // of time units), so it does not end at once when it plays on.
+    if (value > mQTTime.value) value = int64_t(std::trunc(double(mQTTime.value) - mFps));
+    seekTo(value);
+    timeUpdated();
+    updateInfoLayerString(ZTLocalizedString("ForwardSecMsg").arg(seek).arg(currentTimeCode(), currentTimeDuration()));
+}
+
+void ZTQTMovieView::jumpToPrevFrameAction() {
+    if (!mMovie) return;
+    const int seek = seekSeconds();
+    const int64_t value = std::max<int64_t>(0, m_time - int64_t(seek) * mQTTime.scale);
+    seekTo(value);
+    timeUpdated();
+    updateInfoLayerString(ZTLocalizedString("BackwardSecMsg").arg(seek).arg(currentTimeCode(), currentTimeDuration()));
+}
+
+void ZTQTMovieView::gotoBeginAction() {
+    if (!mMovie) return;
+    seekTo(0);
+    timeUpdated();
+    setTimeString(mTotalTimeCodeView, formatedTimeCode(mQTTime));
+    setTimeString(mFullScreenTotalTimeCodeView, formatedTime(mQTTime));
+    updateInfoLayerString(ZTLocalizedString("BeginMsg"));
+}
+
+void ZTQTMovieView::gotoEndAction() {
+    if (!mMovie) return;
+    // The picture is the last frame; the time is the movie's end.
+    seekTo(mQTTime.value);
+    timeUpdated();
+    updateInfoLayerString(ZTLocalizedString("EndMsg"));
+}
+
+ZTProMovieSliderView* ZTQTMovieView::visibleSlider() const {
+    if (m_fullScreen && mFullScreenControlView && !mFullScreenControlView->isHidden()) return mFullScreenSliderView;
+    return mScrubbingSlider;
+}
+
+void ZTQTMovieView::fastForwardAction() {
+    if (!mMovie) return;
+    // The slider keeps showing where the movie is (not its end) until the clock moves it.
+    if (ZTProMovieSliderView* s = visibleSlider()) s->setDoubleValue(double(m_time));
+    updateInfoLayerString(ZTLocalizedString("FastForwardMsg"));
+}
+
+void ZTQTMovieView::fastRewindAction() {
+    if (!mMovie) return;
+    if (ZTProMovieSliderView* s = visibleSlider()) s->setDoubleValue(double(m_time));
+    updateInfoLayerString(ZTLocalizedString("FastBackwardMsg"));
+}
+
+void ZTQTMovieView::changePlaySpeed(float rate) {
+    if (!mMovie) return;
+    const bool wasPlaying = mMovie->rate() != 0.0;
+    mMovie->setRate(rate);
+    if (!wasPlaying) stopAction();
+    if (mInfoView) {
+        mInfoView->updateString(ZTLocalizedString("ChangePlaybackSpeed").arg(double(rate)));
+        QTimer::singleShot(kMessageEraseMs, this, &ZTQTMovieView::eraseInfoLayerString);
+    }
+}
+
+void ZTQTMovieView::changeVolume(float volume) {
+    if (!mMovie) return;
+    if (UserDefaults::standard().boolForKey(QStringLiteral("UPDATESYSTEMSOUND")))
+        ZTAudioToolBox::setVolume(volume);
+    else
+        mMovie->setVolume(volume);
+    updateInfoLayerString(ZTLocalizedString("VolumeMsg").arg(int(std::trunc(volume * 100.0f + 0.5f))));
+    setVolumeIcons(volume);
+}
+
+void ZTQTMovieView::setVolumeIcons(float v) {
+    if (v < 0.0f) return;
+    QString window, full;
+    if (v == 0.0f) {
+        window = QStringLiteral("volume_zero");
+        full = QStringLiteral("volume_w_z");
+    } else if (v <= 0.3f) {
+        window = QStringLiteral("volume_low");
+        full = QStringLiteral("volume_w_l");
+    } else if (v <= 0.7f) {
+        window = QStringLiteral("volume_mid");
+        full = QStringLiteral("volume_w_m");
+    } else {
+        window = QStringLiteral("volume_high");
+        full = QStringLiteral("volume_w");
+    }
+    auto set = [](QLabel* label, const QString& name) {
+        if (!label) return;
+        label->setProperty("imageName", name);
+        const QImage image = NamedImage::image(name).toImage();
+        label->setPixmap(QPixmap::fromImage(image));
+    };
+    set(mVolumeImageView, window);
+    set(mFullScreenVolumeImageView, full);
+}
+
+void ZTQTMovieView::applyAudioSettings() {
+    if (!mMovie) return;
+    // Balance runs -128..128 and bass/treble -256..256 as the sound settings count
+    // them; the filters want a balance of -1..1 and gains in dB (±256 is ±12 dB).
+    mMovie->setAudioAdjustments(std::clamp(mBalance / 128.0, -1.0, 1.0), std::clamp(mBass / 256.0, -1.0, 1.0) * 12.0,
+                                std::clamp(mTreble / 256.0, -1.0, 1.0) * 12.0);
+}
+
+void ZTQTMovieView::setBalance(int16_t balance) {
+    mBalance = balance;
+    if (mMovie && mMovie->hasAudio()) applyAudioSettings();
+}
+
+void ZTQTMovieView::setBass(int16_t bass) {
+    mBass = bass;
+    if (mMovie && mMovie->hasAudio()) applyAudioSettings();
+}
+
+void ZTQTMovieView::setTreble(int16_t treble) {
+    mTreble = treble;
+    if (mMovie && mMovie->hasAudio()) applyAudioSettings();
+}
+
+void ZTQTMovieView::changeBrightness(float brightness, float contrast, float saturation) {
+    if (!mIsMovieLoaded) return;
+    m_brightness = brightness;
+    m_contrast = contrast;
+    m_saturation = saturation;
+    mMovie->setVideoEqualizer(brightness, contrast, saturation);
+}
+
+void ZTQTMovieView::resetVideoFilters() {
+    if (!mIsMovieLoaded) return;
+    m_brightness = 0.0f;
+    m_contrast = m_saturation = 1.0f;
+    mMovie->resetVideoEqualizer();
+}
+
+void ZTQTMovieView::moveToPlayedFrame(int64_t timeValue) {
+    if (!mMovie) return;
+    seekTo(timeValue);
+    timeUpdated();
+}
+
+void ZTQTMovieView::setSectionPlayMode(bool on) {
+    if (!on) mSectionStartValue = mSectionEndValue = mMarkInValue = mMarkOutValue = 0;
+    if (mScrubbingSlider) mScrubbingSlider->setEnableMode(!on);
+    mIsSectionPlayMode = on;
+}
+
+void ZTQTMovieView::setDisplayTimeOnlyMode(bool on) {
+    mDisplayTimeOnlyMode = on;
+    if (mScrubbingSlider) mScrubbingSlider->setDisplayTimeOnlyMode(on);
+}
+
+void ZTQTMovieView::didChangeValue(ZTProMovieSliderView* slider) {
+    if (!mMovie || !slider) return;
+    seekTo(int64_t(slider->doubleValue()));
+    timeUpdated();
+    if (slider->isPlaying()) {
+        if (slider->dontUpdateKnobPositionWhileMouseIsDown()) {
+            if (mMovie->rate() != 0.0) mMovie->pause();  // still while the knob is dragged
+        } else {
+            mMovie->setRate(1.0);
+        }
+    } else {
+        mMovie->pause();
+    }
+}
+
+void ZTQTMovieView::movieEnded() {
+    stopAction();
+    if (!mPlaylistMode) gotoBeginAction();
+    if (mDelegate && !playRate()) {
+        stopAction();
+        mDelegate->didFinishedPlayMovie(this);
+    }
+}
+
+// ---- Time strings and frame arithmetic ----------------------------------------------
+
+double ZTQTMovieView::fps() const {
+    if (!m_media || !m_media->hasVideo()) return 0.0;
+    return m_media->nominalFrameRate();
+}
+
+int64_t ZTQTMovieView::totalFrame() const {
+    if (!m_media || !m_media->hasVideo()) return 0;
+    if (!m_frameTimes.empty()) return int64_t(m_frameTimes.size());
+    const double rate = fps();
+    return rate > 0.0 ? std::llround(m_media->duration().seconds() * rate) : 0;
+}
+
+int32_t ZTQTMovieView::currentFrame() const {
+    const double rate = fps();
+    if (!mMovie || rate <= 0.0 || mQTTime.scale <= 0) return 0;
+    return int32_t(truncGuarded(double(m_time) * rate / mQTTime.scale));
+}
+
+int64_t ZTQTMovieView::timeWithFrame(int32_t frame) const {
+    const double rate = fps();
+    // Without a frame rate (nothing loaded, or no video) there is no frame time.
+    if (!mMovie || frame <= 0 || rate <= 0.0) return 0;
+    return truncGuarded(double(frame) * double(mQTTime.scale) / rate);
+}
+
+void ZTQTMovieView::goToFrame(int32_t frame) {
+    if (!mMovie || frame < 0 || frame >= totalFrame()) return;
+    seekTo(timeWithFrame(frame));
+}
+
+int64_t ZTQTMovieView::nextTimeValue(int64_t value) const {
+    if (m_frameTimes.empty()) {
+        const int64_t next = timeWithFrame(int32_t(truncGuarded(double(value) * fps() / std::max(1, mQTTime.scale))) + 1);
+        return next > value && next <= mQTTime.value ? next : value;
+    }
+    auto it = std::upper_bound(m_frameTimes.begin(), m_frameTimes.end(), value);
+    return it == m_frameTimes.end() ? value : *it;
+}
+
+QString ZTQTMovieView::formatedTime(const QTTime& time) const {
+    if (time.scale <= 0) return QStringLiteral("00:00:00");
+    const int64_t value = std::max<int64_t>(0, time.value);
+    const int64_t secs = value / time.scale;
+    return QStringLiteral("%1:%2:%3")
+        .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+        .arg((secs / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(secs % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString ZTQTMovieView::formatedTimeCode(const QTTime& time) const {
+    QString s = formatedTime(time);
+    if (mDisplayTimeOnlyMode) return s;
+    int64_t frames = 0;
+    if (time.scale > 0 && mFps > 0.0) {
+        const int64_t units = std::max<int64_t>(0, time.value) % time.scale;
+        frames = truncGuarded(double(units) * mFps / time.scale);
+    }
+    return s + QStringLiteral(":%1").arg(frames, 2, 10, QLatin1Char('0'));
+}
+
+QString ZTQTMovieView::currentTimeCode() const { return formatedTimeCode(currentTime()); }
+QString ZTQTMovieView::currentStandardTime() const { return formatedTime(currentTime()); }
+QString ZTQTMovieView::currentTimeDuration() const { return formatedTimeCode(mQTTime); }
+QString ZTQTMovieView::remainTimeCode() const {
+    return QStringLiteral("-") + formatedTimeCode(QTTime{mQTTime.value - currentTime().value, mQTTime.scale});
+}
+QString ZTQTMovieView::remainTime() const {
+    return QStringLiteral("-") + formatedTime(QTTime{mQTTime.value - currentTime().value, mQTTime.scale});
+}
+
+// ---- Messages ---------------------------------------------------------------------------
+
+void ZTQTMovieView::updateInfoLayerString(const QString& string) {
+    if (!mInfoView || string.isNull()) return;
+    mInfoView->updateString(string);
+    // Earlier erasures stay scheduled: the first one due clears whatever shows then.
+    QTimer::singleShot(kMessageEraseMs, this, &ZTQTMovieView::eraseInfoLayerString);
+}
+
+void ZTQTMovieView::eraseInfoLayerString() {
+    if (mInfoView) mInfoView->updateString(QStringLiteral(" "));
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+void ZTQTMovieView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QImage frame = mMovie ? mMovie->currentFrame() : QImage();
+    if (!frame.isNull()) {
+        QSizeF natural = movieNaturalSize();
+        if (natural.isEmpty()) natural = frame.size();
+        const QSizeF fitted = natural.scaled(size(), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0), fitted);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, frame);
+    }
+    if (!m_fullScreen) {
+        painter.setPen(QColor::fromRgbF(0.45f, 0.45f, 0.45f));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void ZTQTMovieView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (mInfoView && mInfoView->parentWidget() == this)
+        mInfoView->setGeometry(7, 5, std::max(0, width() - 14), std::max(26, mInfoView->height()));
+}
+
+void ZTQTMovieView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ZTQTMovieView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}

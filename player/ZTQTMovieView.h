@@ -1,0 +1,274 @@
+#pragma once
+// The one movie player view: it opens a movie, shows its picture, runs the clock
+// that keeps the time displays and position sliders in step, offers the transport
+// (play, pause, steps, jumps, begin/end, rate, volume, sound and colour controls),
+// converts between frames, time values and time-code strings, goes full screen
+// with a floating control panel, answers its keys and mouse, and grabs frames.
+//
+// Playback runs on MoviePlayer (libmpv). The view keeps its own logical time in the
+// movie's time scale: a seek, step or jump sets it at once, so whoever reads the
+// time right after asking for a move gets the new one while the picture follows.
+// Frame steps land on the times of the movie's own frame index.
+//
+// The displays (time codes, sliders, volume icons, message line, full-screen panel)
+// are outlets: any of them may be missing, and then nothing is done to it.
+#include "MediaTime.h"
+#include "ZTProMovieSliderView.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MediaFile;
+class MoviePlayer;
+class QLabel;
+class ScreenSaverInhibitor;
+class ZTInfoViewLayer;
+class ZTProTimeCodeView;
+class ZTQTMovieView;
+
+// A QuickTime-style time: a value in units of `timeScale` per second.
+using QTTime = MediaTime;
+
+// What the owner of a movie view hears. Every callback does nothing by default.
+class ZTQTMovieViewDelegate {
+public:
+    virtual ~ZTQTMovieViewDelegate() = default;
+    virtual void didFinishedPlayMovie(ZTQTMovieView*) {}
+    virtual void movieSectionDidUpdate(ZTQTMovieView*) {}
+    virtual void toggleFullScreenMode(ZTQTMovieView*) {}
+    virtual void volumeUpDidUpdate(ZTQTMovieView*) {}
+    virtual void volumeDownDidUpdate(ZTQTMovieView*) {}
+};
+
+class ZTQTMovieView : public QWidget, public ZTProMovieSliderViewDelegate {
+    Q_OBJECT
+public:
+    explicit ZTQTMovieView(QWidget* parent = nullptr);
+    ~ZTQTMovieView() override;
+
+    // ---- Outlets ----------------------------------------------------------------
+    void setInfoView(ZTInfoViewLayer* view);
+    void setTimeCodeView(ZTProTimeCodeView* view);
+    void setTotalTimeCodeView(ZTProTimeCodeView* view);
+    void setScrubbingSlider(ZTProMovieSliderView* slider) { mScrubbingSlider = slider; }
+    void setVolumeImageView(QLabel* view);
+    void setFullScreenControlView(QWidget* view) { mFullScreenControlView = view; }
+    void setFullScreenTimeCodeView(ZTProTimeCodeView* view);
+    void setFullScreenTotalTimeCodeView(ZTProTimeCodeView* view);
+    void setFullScreenSliderView(ZTProMovieSliderView* slider) { mFullScreenSliderView = slider; }
+    void setFullScreenVolumeImageView(QLabel* view);
+    ZTInfoViewLayer* infoView() const;
+    QWidget* fullScreenControlView() const { return mFullScreenControlView; }
+
+    // ---- The movie ----------------------------------------------------------------
+    // Opens the movie file; the set-up follows when the movie has loaded. A file that
+    // cannot be opened leaves the view without a movie.
+    void setCurrentMovie(const QString& path);
+    // The open movie's player, or nullptr without a movie.
+    MoviePlayer* currentMovie() const;
+    QString moviePath() const { return m_path; }
+    bool isMovieLoaded() const { return mIsMovieLoaded; }
+    double currentFps() const { return mFps; }
+    QTTime currentQTTime() const { return mQTTime; }  // the duration captured at load
+    QSizeF movieNaturalSize() const;
+    // The play flag of the position slider: the last play or pause command.
+    bool isPlaying() const;
+    // The movie's rate is not 0.
+    bool playRate() const;
+    QTTime currentTime() const;  // the logical time (zero time without a movie)
+    // The index of the movie's frame times is ready (it is read after loading).
+    bool hasFrameIndex() const { return !m_frameTimes.empty(); }
+
+    void setDelegate(ZTQTMovieViewDelegate* delegate) { mDelegate = delegate; }
+    ZTQTMovieViewDelegate* delegate() const { return mDelegate; }
+
+    // ---- Transport -------------------------------------------------------------------
+    void playAction();
+    void stopAction();
+    void moviePlayAction();
+    void stepForwardAction();
+    void stepBackwardAction();
+    void jumpToNextFrameAction();
+    void jumpToPrevFrameAction();
+    void gotoBeginAction();
+    void gotoEndAction();
+    void fastForwardAction();
+    void fastRewindAction();
+    void movieStepforwardAction() { stepForwardAction(); }
+    void movieStepbackwardAction() { stepBackwardAction(); }
+    void movieGotoEndAction() { gotoEndAction(); }
+    void movieGotoBeginAction() { gotoBeginAction(); }
+    void movieForwardAction() { fastForwardAction(); }
+    void movieRewindAction() { fastRewindAction(); }
+    // Sets the movie's rate (which starts it); a paused movie is paused again.
+    void changePlaySpeed(float rate);
+    void changeVolume(float volume);
+    // Sound, QuickTime's units: balance -128 (left) .. 128 (right), bass and treble
+    // -256 .. 256, 0 neutral.
+    void setBalance(int16_t balance);
+    void setBass(int16_t bass);
+    void setTreble(int16_t treble);
+    int16_t balance() const { return mBalance; }
+    int16_t bass() const { return mBass; }
+    int16_t treble() const { return mTreble; }
+    // Neutral values: brightness 0, contrast 1, saturation 1.
+    void changeBrightness(float brightness, float contrast, float saturation);
+    void resetVideoFilters();
+    // Moves to a time value of the movie's time scale and runs the clock once.
+    void moveToPlayedFrame(int64_t timeValue);
+
+    void setSectionPlayMode(bool on);
+    bool isSectionPlayMode() const { return mIsSectionPlayMode; }
+    void setSectionStartValue(int64_t v) { mSectionStartValue = v; }
+    int64_t sectionStartValue() const { return mSectionStartValue; }
+    void setSectionEndValue(int64_t v) { mSectionEndValue = v; }
+    int64_t sectionEndValue() const { return mSectionEndValue; }
+    void setMarkInValue(int64_t v) { mMarkInValue = v; }
+    int64_t markInValue() const { return mMarkInValue; }
+    void setMarkOutValue(int64_t v) { mMarkOutValue = v; }
+    int64_t markOutValue() const { return mMarkOutValue; }
+    void setPlaylistMode(bool on) { mPlaylistMode = on; }
+    bool isPlaylistMode() const { return mPlaylistMode; }
+    void setDisplayTimeOnlyMode(bool on);
+    bool displayTimeOnlyMode() const { return mDisplayTimeOnlyMode; }
+
+    // ---- Time strings and frame arithmetic --------------------------------------------
+    QString currentTimeCode() const;
+    QString currentStandardTime() const;
+    QString remainTimeCode() const;
+    QString remainTime() const;
+    QString currentTimeDuration() const;
+    double fps() const;            // the movie's frame rate, 0 without video
+    int64_t totalFrame() const;    // number of video frames
+    int32_t currentFrame() const;  // frame at the current time
+    int64_t timeWithFrame(int32_t frame) const;
+    void goToFrame(int32_t frame);
+    // The time of the next frame after `value` (the movie's time scale); `value`
+    // itself when there is none.
+    int64_t nextTimeValue(int64_t value) const;
+    QString formatedTimeCode(const QTTime& time) const;
+    QString formatedTime(const QTTime& time) const;
+
+    // ---- Messages ------------------------------------------------------------------------
+    void updateInfoLayerString(const QString& string);
+    void eraseInfoLayerString();
+
+    // ---- Full screen, information, frame grabs ---------------------------------------------
+    void enterFullScreenAction();
+    void exitFullScreenAction();
+    bool isInFullScreenMode() const { return m_fullScreen; }
+    void hideFullScreenControl(bool hide);
+    void showMovieInfo(bool show);
+    QString videoInfo() const;
+    QString audioInfo() const;
+    QString dataSize() const;
+    QString dataRate() const;
+    // Writes the current picture as the JPEG at `path` (the poster); true on success.
+    bool makeSnapshot(const QString& path);
+    // Writes the current picture as "<time value>.jpg" into `folder`.
+    bool makeChapterShot(const QString& folder);
+    // The picture of the current time, at the movie's size (null without one).
+    QImage currentFrameImage() const;
+    // The full-screen timers (tests drive them by hand).
+    void checkMouseTimer();
+    void checkSleepTimer();
+    bool isMouseTimerActive() const { return m_mouseTimer.isActive(); }
+    bool isPreventSleepTimerActive() const { return m_preventSleepTimer.isActive(); }
+
+    // ---- Slider feedback -----------------------------------------------------------------
+    void didChangeValue(ZTProMovieSliderView* slider) override;
+
+signals:
+    // The movie was set up after loading (or failed to load: `ok` false).
+    void movieLoaded(bool ok);
+    // A move asked for (seek, step, jump) shows its picture now.
+    void moveFinished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void teardownMovie();
+    void handleLoadStateChanged();
+    void setupMovie();
+    void timeUpdated();
+    void movieEnded();
+    void setLogicalTime(int64_t value);
+    void seekTo(int64_t value);
+    void startFrameIndex();
+    int64_t secondsToValue(double seconds) const;
+    int64_t frameIndexAt(int64_t value) const;  // -1 without an index
+    void applyAudioSettings();
+    void setTimeString(ZTProTimeCodeView* view, const QString& text);
+    void setVolumeIcons(float volume);
+    ZTProMovieSliderView* visibleSlider() const;
+    void restartMouseTimer();
+    void mouseDownAt(const QPointF& p, bool doubleClick);
+    QTTime zeroTime() const { return QTTime{0, mQTTime.scale}; }
+
+    // Outlets.
+    QPointer<ZTInfoViewLayer> mInfoView;
+    QPointer<ZTProTimeCodeView> mTimeCodeView;
+    QPointer<ZTProTimeCodeView> mTotalTimeCodeView;
+    QPointer<ZTProMovieSliderView> mScrubbingSlider;
+    QPointer<QLabel> mVolumeImageView;
+    QPointer<QWidget> mFullScreenControlView;
+    QPointer<ZTProTimeCodeView> mFullScreenTimeCodeView;
+    QPointer<ZTProTimeCodeView> mFullScreenTotalTimeCodeView;
+    QPointer<ZTProMovieSliderView> mFullScreenSliderView;
+    QPointer<QLabel> mFullScreenVolumeImageView;
+
+    // Full screen.
+    QPointF mfullScreenControlPoint;
+    QPointF mFullscreenControlDrawPoint;
+    QRectF mFullScreenFrameWhenClick;
+    bool mFullScreenControlClicked = false;
+    bool mFullScreenMouseInBound = false;
+    QTimer m_mouseTimer;
+    QTimer m_preventSleepTimer;
+    bool m_fullScreen = false;
+    QPointer<QWidget> m_fullScreenPlaceholder;
+    QPointer<QWidget> m_windowBeforeFullScreen;
+    QRect m_geometryBeforeFullScreen;
+    bool m_cursorHidden = false;
+    std::unique_ptr<ScreenSaverInhibitor> m_inhibitor;
+
+    ZTQTMovieViewDelegate* mDelegate = nullptr;
+
+    // The movie.
+    std::unique_ptr<MoviePlayer> mMovie;
+    std::unique_ptr<MediaFile> m_media;
+    QString m_path;
+    double mFps = 0.0;
+    QTTime mQTTime{0, 0};
+    int64_t m_time = 0;  // the logical current time, in mQTTime.scale units
+    std::vector<int64_t> m_frameTimes;
+    std::shared_ptr<std::atomic_bool> m_indexCancel;
+    bool m_endArmed = false;  // the movie is playing forward and may reach its end
+    int16_t mBalance = 0, mBass = 0, mTreble = 0;
+    float m_brightness = 0.0f, m_contrast = 1.0f, m_saturation = 1.0f;
+
+    int64_t mSectionStartValue = 0, mSectionEndValue = 0;
+    int64_t mMarkInValue = 0, mMarkOutValue = 0;
+    bool mIsSectionPlayMode = false;
+    bool mPlaylistMode = false;
+    bool mDisplayTimeOnlyMode = false;
+    bool mIsMovieLoaded = false;
+};
