@@ -1,0 +1,146 @@
+// The library store at start and at a save, with the 10,000-movie synthetic library
+// over 200 nodes, next to libplist's bare parse and write of the same file.
+//
+// Start-up is what the program does when the main window opens: the store reads
+// Marquetide.plist, then rebuilds the node tree, which saves the library once
+// (so it is set against a bare parse plus a bare write). Save is one saveLibrary.
+// Open (the read alone) is reported too, to tell reading from rebuilding.
+#include "BarePlist.h"
+#include "BenchHome.h"
+#include "BrowserDataSource.h"
+#include "Plist.h"
+#include "StandardPaths.h"
+#include "SyntheticLibrary.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Library {
+    BenchHome home;
+    QString bareCopy = home.file(QStringLiteral("bare.plist"));
+    qint64 bytes = 0;
+
+    Library() {
+        UserDefaults::standard().setString(QStringLiteral("Archive Path"), QStringLiteral("~/Documents/Bench.mqlib"));
+        QDir().mkpath(ZTArchiveDataPath());
+        const Value lib = SyntheticLibrary::library({}, StandardPaths::abbreviateWithTilde(ZTArchiveDataPath()));
+        if (!Plist::writeFile(ZTCurrentWorkingPath(), lib)) std::abort();
+        bytes = QFile(ZTCurrentWorkingPath()).size();
+    }
+};
+
+Library& library() {
+    static Library l;
+    return l;
+}
+
+// The store as the main window makes it; any alert is a failure of the benchmark.
+std::unique_ptr<BrowserDataSource> openStore(benchmark::State& state) {
+    auto store = std::make_unique<BrowserDataSource>([&state](const BrowserDataSource::AlertRequest& r) {
+        state.SkipWithError(qPrintable(r.message));
+        return false;
+    });
+    return store;
+}
+
+void setBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * library().bytes);
+    state.counters["file_MB"] = static_cast<double>(library().bytes) / 1e6;
+}
+
+void Startup_Ours(benchmark::State& state) {
+    for (auto _ : state) {
+        auto store = openStore(state);
+        store->loadLibrary();
+        if (store->libraryArray().isEmpty()) state.SkipWithError("no tree");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
+void Startup_Bare(benchmark::State& state) {
+    for (auto _ : state) {
+        plist_t root = BarePlist::parseFile(ZTCurrentWorkingPath());
+        if (!root || !BarePlist::writeFile(root, library().bareCopy)) state.SkipWithError("bare start failed");
+        state.PauseTiming();
+        plist_free(root);
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
+void Open_Ours(benchmark::State& state) {
+    for (auto _ : state) {
+        auto store = openStore(state);
+        if (!store->isLibraryUsable()) state.SkipWithError("library not usable");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
+void Open_Bare(benchmark::State& state) {
+    for (auto _ : state) {
+        plist_t root = BarePlist::parseFile(ZTCurrentWorkingPath());
+        if (!root) state.SkipWithError("parse failed");
+        state.PauseTiming();
+        plist_free(root);
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
+void Save_Ours(benchmark::State& state) {
+    auto store = openStore(state);
+    store->loadLibrary();
+    for (auto _ : state)
+        if (!store->saveLibrary()) state.SkipWithError("save failed");
+    setBytes(state);
+}
+
+void Save_Bare(benchmark::State& state) {
+    plist_t root = BarePlist::parseFile(ZTCurrentWorkingPath());
+    if (!root) std::abort();
+    for (auto _ : state)
+        if (!BarePlist::writeFile(root, library().bareCopy)) state.SkipWithError("write failed");
+    plist_free(root);
+    setBytes(state);
+}
+
+// Each run takes a good part of a second: a warm-up run first (the first run
+// pays for growing the heap), then enough runs for a stable median.
+void configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0)->MinTime(3.0);
+}
+
+}  // namespace
+
+BENCHMARK(Startup_Ours)->Apply(configure);
+BENCHMARK(Startup_Bare)->Apply(configure);
+BENCHMARK(Open_Ours)->Apply(configure);
+BENCHMARK(Open_Bare)->Apply(configure);
+BENCHMARK(Save_Ours)->Apply(configure);
+BENCHMARK(Save_Bare)->Apply(configure);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    library();  // write the library before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
