@@ -7,6 +7,10 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <limits>
+#include <tuple>
 
 namespace {
 QByteArray readAll(const QString& path) {
@@ -103,4 +107,100 @@ TEST(Plist, FailedWriteLeavesTheOldFile) {
     }
     EXPECT_FALSE(Plist::writeFile(home.file(QStringLiteral("no/such/folder/x.plist")), Value::dict(), &error));
     EXPECT_FALSE(Plist::writeFile(path, Value(), &error));
+}
+
+namespace {
+// libplist's own XML text for a document: parse it with libplist, write it back.
+QByteArray libplistRewrite(const QByteArray& xml) {
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &root);
+    if (!root) return QByteArray("<libplist could not parse>");
+    char* out = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(root, &out, &len);
+    QByteArray text(out, static_cast<qsizetype>(len));
+    plist_to_xml_free(out);
+    plist_free(root);
+    return text;
+}
+
+// `v` wrapped in `depth` arrays.
+Value nested(Value v, int depth) {
+    for (int i = 0; i < depth; ++i) v = Value::array({v});
+    return v;
+}
+}  // namespace
+
+// The writer is our own; its text must be exactly libplist's for the same values,
+// whatever the type, the depth or the characters.
+TEST(Plist, WritesExactlyWhatLibplistWrites) {
+    QByteArray bytes;
+    for (int i = 0; i < 200; ++i) bytes.append(static_cast<char>(i * 7 + 3));
+    Value reals = Value::array();
+    for (double d : {0.0, -0.0, 1.0, 0.1, 2.5, -3.75, 1.0 / 3, 5423.0, 1e16, 1e17, 1e20, 1e21, 1e-5, 1e300, 4.9e-324,
+                     123456789.125, std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        reals.append(d);
+    Value dates = Value::array();
+    for (const char* iso : {"2001-01-01T00:00:00Z", "1970-01-01T00:00:00Z", "2009-09-07T07:06:40.750Z",
+                            "2000-12-31T23:59:59.500Z", "2064-05-18T03:33:20Z"})
+        dates.append(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs));
+    Value data = Value::array();
+    for (int len : {0, 1, 2, 3, 44, 45, 46, 57, 58, 120, 200}) data.append(bytes.left(len));
+
+    const Value everything = Value::dict({
+        {"text", QString::fromUtf8("a&b<c>d\"e'f \t\r\n\x01 Été — 映画 🎬")},
+        {QString::fromUtf8("key <&> é"), ""},
+        {"integers", Value::array({0, -1, 42, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()})},
+        {"reals", reals},
+        {"booleans", Value::array({true, false})},
+        {"dates", dates},
+        {"data", data},
+        {"empty", Value::dict({{"array", Value::array()}, {"dict", Value::dict()}})},
+    });
+    struct Case {
+        const char* name;
+        Value value;
+    } cases[] = {
+        {"every type", everything},
+        {"a string alone", Value("top")},
+        {"an empty array", Value::array()},
+        {"a lone half of a surrogate pair", Value(QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("<c"))},
+        {"a NUL character ends the text", Value(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"))},
+        {"data at depth 7", nested(Value(bytes), 7)},
+        {"data at depth 8", nested(Value(bytes.left(100)), 8)},
+        {"data below the deepest indentation", nested(Value(bytes.left(100)), 11)},
+        {"every type nested", nested(everything, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray ours = Plist::toXml(c.value);
+        EXPECT_EQ(ours.toStdString(), libplistRewrite(ours).toStdString());
+    }
+}
+
+// Release dates of old films and far-off dates read back as written; libplist's
+// own accessor would pin them to 1933 or 2069.
+TEST(Plist, DatesOfAnyYearRoundTrip) {
+    for (const char* iso : {"1920-05-03T10:00:00Z", "1902-01-01T00:00:00Z", "1600-07-14T12:00:00Z", "2069-01-20T03:14:09Z",
+                            "2100-01-01T00:00:00Z", "9999-12-31T23:59:59Z", "1933-12-13T20:45:53Z"}) {
+        SCOPED_TRACE(iso);
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+        const QByteArray xml = Plist::toXml(Value::array({when}));
+        EXPECT_TRUE(xml.contains(QByteArray("<date>") + iso + "</date>")) << xml.toStdString();
+        EXPECT_EQ(Plist::parse(xml).value.at(0).toDate(), when);
+    }
+    // Fractions of a second before the 2001 reference date keep their sign (binary lists carry them).
+    for (const auto& [sec, usec, iso] : {std::tuple{-1, 500000, "2000-12-31T23:59:59.500Z"},
+                                         std::tuple{-2, 250000, "2000-12-31T23:59:58.250Z"},
+                                         std::tuple{0, 250000, "2001-01-01T00:00:00.250Z"}}) {
+        plist_t date = plist_new_date(sec, usec);
+        char* bin = nullptr;
+        uint32_t len = 0;
+        plist_to_bin(date, &bin, &len);
+        const Plist::ReadResult r = Plist::parse(QByteArray(bin, static_cast<qsizetype>(len)));
+        plist_to_bin_free(bin);
+        plist_free(date);
+        EXPECT_EQ(r.value.toDate(), QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs)) << iso;
+    }
 }
