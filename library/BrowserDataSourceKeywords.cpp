@@ -2,9 +2,7 @@
 #include "BrowserDataSource.h"
 
 #include "NotificationCenter.h"
-#include "ZTStringExtension.h"
-
-#include <algorithm>
+#include "ZTSmallExtensions.h"
 
 namespace {
 
@@ -12,11 +10,8 @@ const QString kKeywords = QStringLiteral("Keywords");
 const QString kKeywordsList = QStringLiteral("KeywordsList");
 
 // Keywords are kept sorted in Finder order and joined by "," without spaces.
-QString joinedSorted(QStringList parts) {
-    std::stable_sort(parts.begin(), parts.end(), [](const QString& a, const QString& b) {
-        return ZTStringExtension::finderStyleCompare(a, b) < 0;
-    });
-    return parts.join(QLatin1Char(','));
+QString joinedSorted(const QStringList& parts) {
+    return ZTArrayExtension::sortedArray(Value(parts), QString()).toStringList().join(QLatin1Char(','));
 }
 
 // Calls fn(record) for every movie record of the library.

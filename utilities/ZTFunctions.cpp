@@ -328,3 +328,7 @@ QImage createImageWithName(const QString& fileName) {
     }
     return QImage();
 }
+
+Value ZTMetadataForWeb() { return Value(); }
+
+void ZTPlayAcceptDrop() {}

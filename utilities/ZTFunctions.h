@@ -114,3 +114,7 @@ QColor colorFromRed(int red, int green, int blue); // components in 0..255
 QImage createImageWithName(const QString& fileName);
 // Whether the desktop reports a working internet connection (asked passively).
 bool ZTCheckNetwork();
+// Placeholders of the web metadata and of drops on the player: they answer nothing
+// and do nothing, and no window calls them yet.
+Value ZTMetadataForWeb();
+void ZTPlayAcceptDrop();

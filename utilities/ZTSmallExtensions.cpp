@@ -19,10 +19,12 @@
 Value ZTArrayExtension::sortedArray(const Value& array, const QString& key) {
     Value out = Value::array();
     if (!array.isArray()) return out;
+    // Without a key the elements are compared themselves: the keyword lists are
+    // plain arrays of strings.
+    auto text = [&key](const Value& v) { return key.isEmpty() ? v.toString() : v.value(key).toString(); };
     Value::ArrayStorage items = *array.arrayStorage();
-    std::stable_sort(items.begin(), items.end(), [&key](const Value& a, const Value& b) {
-        return Collation::finderCompare(a.value(key).toString(), b.value(key).toString()) < 0;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [&text](const Value& a, const Value& b) { return Collation::finderCompare(text(a), text(b)) < 0; });
     *out.arrayStorage() = std::move(items);
     return out;
 }

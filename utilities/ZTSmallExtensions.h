@@ -15,7 +15,8 @@
 
 namespace ZTArrayExtension {
 // A new array of the elements sorted by the string under `key`, in Finder order
-// (stable; elements without a string there sort as "").
+// (stable; elements without a string there sort as ""). An empty key sorts an
+// array of strings by the strings themselves.
 Value sortedArray(const Value& array, const QString& key);
 Value sortedArrayWithSortKey(const Value& array, const QString& key);
 // Integers from `from` to `to` inclusive, stepping towards `to`; null when equal.

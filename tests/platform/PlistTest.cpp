@@ -85,6 +85,14 @@ TEST(Plist, BadInputIsAnErrorAndTheFileIsKept) {
         EXPECT_TRUE(r.value.isNull());
         EXPECT_EQ(readAll(path), c.bytes);
     }
+    // A text that is not UTF-8 reads with replacement characters; the rest of the list is intact.
+    const Plist::ReadResult latin1 = Plist::parse(QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">"
+        "<dict><key>k</key><string>caf\xe9</string><key>n</key><integer>7</integer></dict></plist>"));
+    ASSERT_TRUE(latin1.ok()) << latin1.error.toStdString();
+    EXPECT_EQ(latin1.value["k"].toString(), QStringLiteral("caf") + QChar(QChar::ReplacementCharacter));
+    EXPECT_EQ(latin1.value["n"].toInt(), 7);
+
     Plist::ReadResult missing = Plist::readFile(home.file(QStringLiteral("none.plist")));
     EXPECT_FALSE(missing.ok());
     EXPECT_TRUE(missing.fileMissing);

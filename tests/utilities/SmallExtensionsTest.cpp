@@ -24,6 +24,9 @@ TEST(ArrayExtension, SortedCopiesInFinderOrder) {
     EXPECT_EQ(items.at(0)["n"].toInt(), 1);             // the original is untouched
     EXPECT_EQ(ZTArrayExtension::sortedArrayWithSortKey(items, "Name"), sorted);
     EXPECT_TRUE(ZTArrayExtension::sortedArray(Value("x"), "Name").isEmpty());
+    // Without a key, a list of keywords sorts by the words themselves.
+    EXPECT_EQ(ZTArrayExtension::sortedArray(Value(QStringList{"Movie 10", "movie 2", "Kids", "Movie 1"}), QString()),
+              Value(QStringList({"Kids", "Movie 1", "movie 2", "Movie 10"})));
 }
 
 TEST(ArrayExtension, NumbersLettersAndReversal) {
