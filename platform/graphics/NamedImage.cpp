@@ -1,5 +1,7 @@
 #include "NamedImage.h"
 
+#include "BundleImages.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -148,7 +150,19 @@ Image load(Registry& r, const QString& name) {
     }
     auto recipe = r.recipes.constFind(name);
     if (recipe != r.recipes.constEnd()) return Image(recipe->size, recipe->painter, name);
-    return fileIn(QLatin1String(kBuiltIn), name);
+    Image img = fileIn(QLatin1String(kBuiltIn), name);
+    if (img.isNull()) img = BundleImages::image(name);
+    return img;
+}
+
+// Some callers name an image by its file name ("book_bg.tiff"); the image is the same.
+QString withoutImageExtension(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return QString();
+    const QString ext = name.mid(dot + 1).toLower();
+    for (const char* known : kExtensions)
+        if (ext == QLatin1String(known)) return name.left(dot);
+    return QString();
 }
 }
 
@@ -159,6 +173,10 @@ Image NamedImage::image(const QString& name) {
     auto it = r.cache.constFind(name);
     if (it != r.cache.constEnd()) return *it;
     Image img = load(r, name);
+    if (img.isNull()) {
+        const QString base = withoutImageExtension(name);
+        if (!base.isEmpty()) img = load(r, base);
+    }
     if (img.isNull() && !r.reported.contains(name)) {
         r.reported.insert(name);
         std::fprintf(stderr, "Marquetide: no image named \"%s\"\n", qPrintable(name));
@@ -202,6 +220,7 @@ QStringList NamedImage::builtInNames() {
     QStringList names = r.recipes.keys();
     const QFileInfoList files = QDir(QString::fromLatin1(kBuiltIn)).entryInfoList(QDir::Files);
     for (const QFileInfo& f : files) names.append(f.completeBaseName());
+    names.append(BundleImages::names());
     names.removeDuplicates();
     names.sort();
     return names;

@@ -1,7 +1,9 @@
 #pragma once
 // Images found by name, the way every control and view loads its artwork: the name
 // without extension resolves to an SVG or PNG of our own under ":/images/", to an
-// image in an added search folder, or to a recipe drawn in code (slices, gradients).
+// image in an added search folder, to a recipe drawn in code (slices, gradients), or
+// to the program's drawn catalogue (BundleImages). A name given with an image file
+// extension ("book_bg.tiff") finds the image of its base name.
 // An image has a natural size in points; drawing scales it into any rectangle, and
 // vector images are rendered afresh at the size they are drawn, so they stay sharp.
 //
@@ -58,6 +60,6 @@ void addSearchFolder(const QString& folder);
 void removeSearchFolder(const QString& folder);
 // Forgets every image loaded so far (and which missing names were reported).
 void clearCache();
-// Every name the built-in images and recipes provide.
+// Every name the built-in images, the drawn catalogue and the recipes provide.
 QStringList builtInNames();
 }

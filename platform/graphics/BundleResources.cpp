@@ -1,0 +1,39 @@
+#include "BundleResources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+QString BundleResources::cacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Marquetide/Resources");
+}
+
+QString BundleResources::pathForResource(const QString& name, const QString& type) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || type.contains(QLatin1Char('/'))) return QString();
+    const QString file = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    QString source;
+    for (const char* folder : {":/templates/", ":/images/", ":/strings/"}) {
+        const QString candidate = QLatin1String(folder) + file;
+        if (QFileInfo::exists(candidate)) {
+            source = candidate;
+            break;
+        }
+    }
+    if (source.isEmpty()) return QString();
+
+    const QString target = cacheFolder() + QLatin1Char('/') + file;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray bytes = in.readAll();
+    // Written again whenever it differs, so a damaged or older copy never stands in
+    // for the program's own file.
+    QFile existing(target);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) return target;
+    existing.close();
+    if (!QDir().mkpath(cacheFolder())) return QString();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return QString();
+    return target;
+}
