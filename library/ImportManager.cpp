@@ -12,6 +12,7 @@
 #include "ZTFunctions.h"
 #include "ZTMButton.h"
 #include "ZTMovieFunctions.h"
+#include "ZTProgressIndicator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -380,9 +381,10 @@ void ImportManager::updateImportProgress(const QString& name, int index, int cou
     ImportProgressSheet* sheet = progressSheet();
     // One arg() call: a file name holding "%2" must not take the numbers' places.
     sheet->setStatus(ZTLocalizedString("ImportMovie").arg(name, QString::number(index), QString::number(count)));
-    sheet->setCurrentIndex(index);
-    sheet->setTotalCount(count);
-    sheet->setDoubleValue(count > 0 ? double(index * 100 / count) : 0.0);
+    ZTProgressIndicator* bar = sheet->progressView();
+    bar->setCurrentIndex(index);
+    bar->setTotalCount(count);
+    bar->setDoubleValue(count > 0 ? double(index * 100 / count) : 0.0);
 }
 
 void ImportManager::cancelImportAction() { m_cancelImport = true; }

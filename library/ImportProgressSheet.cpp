@@ -5,12 +5,10 @@
 #include "Text.h"
 #include "ZTFunctions.h"
 #include "ZTMButton.h"
+#include "ZTProgressIndicator.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
-
-#include <cmath>
 
 namespace {
 constexpr int kWidth = 420;
@@ -41,11 +39,8 @@ ImportProgressSheet::ImportProgressSheet(QWidget* parent)
     setBlack(m_statusField);
     m_statusField->setGeometry(kMargin, 40, kWidth - 2 * kMargin, 16);
 
-    m_progressView = new QProgressBar(this);
-    m_progressView->setRange(0, 1000);
-    m_progressView->setTextVisible(true);
-    m_progressView->setAlignment(Qt::AlignCenter);
-    m_progressView->setGeometry(kMargin, 62, kWidth - 2 * kMargin, 20);
+    m_progressView = new ZTProgressIndicator(this);
+    m_progressView->setGeometry(kMargin, 60, kWidth - 2 * kMargin, m_progressView->sizeHint().height());
 
     m_cancelButton = new ZTMButton(this);
     m_cancelButton->setPosition(3, false);
@@ -54,7 +49,7 @@ ImportProgressSheet::ImportProgressSheet(QWidget* parent)
     const int buttonWidth = std::max(82, m_cancelButton->sizeHint().width());
     m_cancelButton->setGeometry(kWidth - kMargin - buttonWidth, 94, buttonWidth, 25);
     setFixedSize(kWidth, 134);
-    redisplay();
+    reset();
 }
 
 void ImportProgressSheet::setStatus(const QString& text) {
@@ -66,33 +61,11 @@ void ImportProgressSheet::setStatus(const QString& text) {
 
 void ImportProgressSheet::reset() {
     setStatus(QString());
-    m_currentIndex = 0;
-    m_totalCount = 0;
-    m_min = 0.0;
-    m_max = 100.0;
-    m_value = 0.0;
-    redisplay();
-}
-
-void ImportProgressSheet::setMinValue(double v) { m_min = v; redisplay(); }
-void ImportProgressSheet::setMaxValue(double v) { m_max = v; redisplay(); }
-void ImportProgressSheet::setDoubleValue(double v) { m_value = v; redisplay(); }
-void ImportProgressSheet::setCurrentIndex(int index) { m_currentIndex = index; redisplay(); }
-void ImportProgressSheet::setTotalCount(int count) { m_totalCount = count; redisplay(); }
-
-QString ImportProgressSheet::progressLabel() const {
-    const double span = m_max - m_min;
-    const double percent = span > 0 ? (m_value - m_min) * 100.0 / span : 0.0;
-    const QString p = QString::number(percent, 'f', 0) + QLatin1Char('%');
-    if (m_totalCount < 1) return p;
-    return QStringLiteral("%1 (%2 of %3)").arg(p).arg(m_currentIndex).arg(m_totalCount);
-}
-
-void ImportProgressSheet::redisplay() {
-    const double span = m_max - m_min;
-    const double fraction = span > 0 ? std::clamp((m_value - m_min) / span, 0.0, 1.0) : 0.0;
-    m_progressView->setValue(int(std::lround(fraction * 1000)));
-    m_progressView->setFormat(progressLabel());
+    m_progressView->setCurrentIndex(0);
+    m_progressView->setTotalCount(0);
+    m_progressView->setMinValue(0.0);
+    m_progressView->setMaxValue(100.0);
+    m_progressView->setDoubleValue(0.0);
 }
 
 void ImportProgressSheet::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,7 @@
 #include "MediaFile.h"
 #include "UserDefaults.h"
 #include "ZTMButton.h"
+#include "ZTProgressIndicator.h"
 
 #include <QImageReader>
 #include <QLabel>
@@ -173,18 +174,20 @@ TEST_F(ImportTest, ProgressNamesTheFileJustHandled) {
     ImportManager& im = start({node("P", 0, "Project")});
     im.showImportProgress();
     ImportProgressSheet* sheet = im.progressSheet();
-    EXPECT_EQ(sheet->progressLabel(), "0%");
+    ZTProgressIndicator* bar = sheet->progressView();
+    EXPECT_EQ(bar->labelText(), "0%");
     // A name holding "%2" keeps its text.
     im.updateImportProgress(QStringLiteral("Take %2"), 2, 3);
     EXPECT_EQ(sheet->status(), "Take %2 (2 of 3)");
-    EXPECT_EQ(sheet->doubleValue(), 66.0);
-    EXPECT_EQ(sheet->progressLabel(), "66% (2 of 3)");
+    EXPECT_EQ(bar->doubleValue(), 66.0);
+    EXPECT_EQ(bar->labelText(), "66% (2 of 3)");
     im.updateImportProgress(QStringLiteral("last"), 3, 3);
-    EXPECT_EQ(sheet->doubleValue(), 100.0);
-    EXPECT_EQ(sheet->progressLabel(), "100% (3 of 3)");
+    EXPECT_EQ(bar->doubleValue(), 100.0);
+    EXPECT_EQ(bar->labelText(), "100% (3 of 3)");
     im.hideImportProgress();
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_EQ(sheet->progressLabel(), "0%");
+    EXPECT_EQ(bar->labelText(), "0%");
+    EXPECT_EQ(bar->maxValue(), 100.0);
 }
 
 // Damaged, foreign and oddly named files: none crashes the import, every failure is
