@@ -19,9 +19,10 @@ int ImportQueue::run(const QStringList& paths, const ImportMovie::Target& target
     // Work ahead of the delivered file is bounded: memory stays flat over long lists,
     // and a cancel throws little finished work away.
     const int window = workers * 2;
-    // One file in work at a time may use every core for decoding; side by side, each
-    // decoder keeps to one thread so the files don't fight over the cores.
-    const int decoderThreads = workers == 1 ? 0 : 1;
+    // One decoder thread per file: a thumbnail is one key frame, which frame threads
+    // only delay (their start-up and pipeline cost more than the frame itself); the
+    // cores are used by reading files side by side instead.
+    constexpr int decoderThreads = 1;
 
     std::vector<std::optional<ImportMovie::Result>> done(static_cast<size_t>(n));
     std::mutex mutex;

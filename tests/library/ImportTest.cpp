@@ -251,6 +251,26 @@ TEST_F(ImportTest, BadInputIsReportedAndLeavesNothingBehind) {
     EXPECT_EQ(projectFolders("P").size(), imported);
 }
 
+// A folder of thousands of files, nearly all of them empty or foreign: the one movie
+// is imported, every empty "movie" is reported, nothing else is looked at twice.
+TEST_F(ImportTest, FolderOfThousandsOfFiles) {
+    ImportManager& im = start({node("P", 0, "Project")});
+    const QString folder = home.file("in/many");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 2000; ++i) {
+        QFile(folder + QStringLiteral("/empty %1.mp4").arg(i, 4, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+        QFile(folder + QStringLiteral("/note %1.txt").arg(i)).open(QIODevice::WriteOnly);
+    }
+    QFile::copy(MovieFixtures::mp4Movie(), folder + "/real.mp4");
+    ASSERT_TRUE(im.startFileImport(live("P"), {folder}));
+    waitForImport();
+    EXPECT_EQ(keyList("P").size(), 1);
+    EXPECT_EQ(projectFolders("P").size(), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].results.size(), 2001u);
+    EXPECT_EQ(ImportController::countOfSuccess(shown[0].results), 1);
+}
+
 TEST_F(ImportTest, UnreadableFileIsReported) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not keep the superuser out";
     ImportManager& im = start({node("P", 0, "Project")});
