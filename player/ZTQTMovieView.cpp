@@ -113,7 +113,12 @@ void ZTQTMovieView::setCurrentMovie(const QString& path) {
         m_time = secondsToValue(seconds);
         timeUpdated();
     });
-    connect(p, &MoviePlayer::frameChanged, this, [this] { update(); });
+    connect(p, &MoviePlayer::frameChanged, this, [this] {
+        // The frame index is read once the first picture is up, so reading it does
+        // not hold the first picture back.
+        if (mIsMovieLoaded && !m_indexCancel) startFrameIndex();
+        update();
+    });
     connect(p, &MoviePlayer::seekFinished, this, [this] {
         // Moving backwards is a run of seeks: the clock follows each of them.
         if (mMovie && mMovie->rate() < 0.0) {
@@ -197,7 +202,7 @@ void ZTQTMovieView::setupMovie() {
         mFullScreenControlView->setParent(this);
         mFullScreenControlView->hide();
     }
-    startFrameIndex();
+    if (!mMovie->currentFrame().isNull()) startFrameIndex();
     update();
 }
 

@@ -12,6 +12,7 @@ PACKAGES=(
   libplist-dev libicu-dev libuchardet-dev libpugixml-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg epubcheck libxml2-utils w3c-sgml-lib
+  mpv
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
   xvfb
 )

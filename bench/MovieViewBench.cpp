@@ -1,0 +1,352 @@
+// Speed of the movie view on a 1080p movie: open until the first picture, exact seek,
+// one frame forward and back. The same moves are timed on the mpv tool itself (driven
+// over its JSON IPC socket, software decoding, no picture output) on the same file, as
+// the figure to compare with. Each iteration is timed by hand (UseManualTime) from the
+// command to the moment the new picture is there.
+#include "MoviePlayer.h"
+#include "ZTQTMovieView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+// Seek targets spread over the movie, visited in turn.
+const double kSeekTimes[] = {6.52, 1.24, 8.04, 3.96, 0.48, 5.12, 9.2, 2.76};
+
+QString benchDir() {
+    static QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/marquetide-bench");
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir;
+}
+
+// A 10-second 1920x1080 H.264 + AAC movie with a key frame every 2.5 s, made once.
+QString hdMovie() {
+    const QString path = benchDir() + QStringLiteral("/movieview_1080p.mp4");
+    if (QFileInfo::exists(path)) return path;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=10"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("sine=frequency=440:sample_rate=48000:duration=10"), QStringLiteral("-c:v"),
+             QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
+             QStringLiteral("62"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+             QStringLiteral("aac"), QStringLiteral("-shortest"), path + QStringLiteral(".part.mp4")});
+    p.waitForFinished(300000);
+    QFile::rename(path + QStringLiteral(".part.mp4"), path);
+    return path;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// ---- The movie view -------------------------------------------------------------------
+
+std::unique_ptr<ZTQTMovieView> openedView(benchmark::State& state) {
+    auto view = std::make_unique<ZTQTMovieView>();
+    view->setCurrentMovie(hdMovie());
+    if (!view->currentMovie() || !waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() &&
+                                                         !view->currentMovie()->currentFrame().isNull(); })) {
+        state.SkipWithError("the movie did not open");
+        return nullptr;
+    }
+    return view;
+}
+
+bool waitForPicture(ZTQTMovieView& view) { return waitUntil([&] { return !view.currentMovie()->isBusy(); }); }
+
+void BM_ViewOpenToFirstFrame(benchmark::State& state) {
+    const QString path = hdMovie();
+    for (auto _ : state) {
+        ZTQTMovieView view;
+        QElapsedTimer t;
+        t.start();
+        view.setCurrentMovie(path);
+        if (!view.currentMovie() || !waitUntil([&] { return !view.currentMovie()->currentFrame().isNull(); })) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+void BM_ViewExactSeek(benchmark::State& state) {
+    auto view = openedView(state);
+    if (!view) return;
+    size_t i = 0;
+    for (auto _ : state) {
+        const double seconds = kSeekTimes[i++ % std::size(kSeekTimes)];
+        QElapsedTimer t;
+        t.start();
+        view->moveToPlayedFrame(std::llround(seconds * view->currentQTTime().scale));
+        if (!waitForPicture(*view)) {
+            state.SkipWithError("seek never finished");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+// Steps from a place in the middle of a group of pictures, going back there between
+// rounds so every step has frames on both sides.
+void viewStep(benchmark::State& state, bool forward) {
+    auto view = openedView(state);
+    if (!view) return;
+    int n = 0;
+    for (auto _ : state) {
+        if (n++ % 20 == 0) {
+            state.PauseTiming();
+            view->moveToPlayedFrame(std::llround(4.4 * view->currentQTTime().scale));
+            waitForPicture(*view);
+            state.ResumeTiming();
+        }
+        QElapsedTimer t;
+        t.start();
+        forward ? view->stepForwardAction() : view->stepBackwardAction();
+        if (!waitForPicture(*view)) {
+            state.SkipWithError("step never finished");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+void BM_ViewStepForward(benchmark::State& state) { viewStep(state, true); }
+void BM_ViewStepBackward(benchmark::State& state) { viewStep(state, false); }
+
+// ---- The mpv tool -------------------------------------------------------------------------
+
+// One mpv process, paused, talking JSON over its IPC socket.
+class MpvTool {
+public:
+    bool start() {
+        if (QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty()) return false;
+        m_socketPath = m_dir.filePath(QStringLiteral("mpv.sock"));
+        m_process.start(QStringLiteral("mpv"),
+                        {QStringLiteral("--idle=yes"), QStringLiteral("--no-config"), QStringLiteral("--no-terminal"),
+                         QStringLiteral("--vo=null"), QStringLiteral("--ao=null"), QStringLiteral("--hwdec=no"),
+                         QStringLiteral("--keep-open=yes"), QStringLiteral("--pause=yes"), QStringLiteral("--hr-seek=yes"),
+                         // The same set-up as the view's own core: no scripts, no subtitles.
+                         QStringLiteral("--load-scripts=no"), QStringLiteral("--ytdl=no"), QStringLiteral("--osc=no"),
+                         QStringLiteral("--sid=no"), QStringLiteral("--audio-display=no"),
+                         QStringLiteral("--input-ipc-server=") + m_socketPath});
+        if (!m_process.waitForStarted(5000)) return false;
+        for (int i = 0; i < 200 && m_fd < 0; ++i) {
+            QThread::msleep(10);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, m_socketPath.toLocal8Bit().constData(), sizeof(addr.sun_path) - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) m_fd = fd;
+            else ::close(fd);
+        }
+        if (m_fd < 0) return false;
+        send({QStringLiteral("observe_property"), 1, QStringLiteral("time-pos")});
+        return true;
+    }
+    ~MpvTool() {
+        if (m_fd >= 0) {
+            send({QStringLiteral("quit")});
+            ::close(m_fd);
+        }
+        m_process.waitForFinished(3000);
+    }
+    void send(const QJsonArray& command) {
+        QByteArray line = QJsonDocument(QJsonObject{{QStringLiteral("command"), command}}).toJson(QJsonDocument::Compact);
+        line += '\n';
+        (void)::write(m_fd, line.constData(), size_t(line.size()));
+    }
+    // Reads messages until one satisfies `match`; false after the timeout.
+    bool waitFor(const std::function<bool(const QJsonObject&)>& match, int timeoutMs = 10000) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            int nl;
+            while ((nl = m_buffer.indexOf('\n')) >= 0) {
+                const QJsonObject msg = QJsonDocument::fromJson(m_buffer.left(nl)).object();
+                m_buffer.remove(0, nl + 1);
+                if (match(msg)) return true;
+            }
+            if (t.elapsed() > timeoutMs) return false;
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0) return false;
+            m_buffer.append(buf, n);
+        }
+    }
+    static bool isEvent(const QJsonObject& msg, const char* name) {
+        return msg.value(QStringLiteral("event")).toString() == QLatin1String(name);
+    }
+    bool load(const QString& path) {
+        send({QStringLiteral("loadfile"), path});
+        return waitFor([](const QJsonObject& m) { return isEvent(m, "playback-restart"); });
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_socketPath;
+    QProcess m_process;
+    int m_fd = -1;
+    QByteArray m_buffer;
+};
+
+// One tool process for every figure, warmed up by a first load: the view's core
+// lives in a process that has loaded its libraries too, so only warm figures compare.
+MpvTool* sharedTool() {
+    static std::unique_ptr<MpvTool> tool = [] {
+        auto t = std::make_unique<MpvTool>();
+        if (!t->start() || !t->load(hdMovie())) t.reset();
+        return t;
+    }();
+    return tool.get();
+}
+
+void BM_MpvToolOpenToFirstFrame(benchmark::State& state) {
+    MpvTool* tool = sharedTool();
+    if (!tool) {
+        state.SkipWithError("the mpv tool is not installed");
+        return;
+    }
+    MpvTool& mpv = *tool;
+    const QString path = hdMovie();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!mpv.load(path)) {
+            state.SkipWithError("mpv did not load the movie");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        mpv.send({QStringLiteral("stop")});
+        mpv.waitFor([](const QJsonObject& m) { return MpvTool::isEvent(m, "idle"); }, 3000);
+        state.ResumeTiming();
+    }
+    // The other figures start from a loaded movie.
+    mpv.load(path);
+}
+
+void BM_MpvToolExactSeek(benchmark::State& state) {
+    if (!sharedTool()) {
+        state.SkipWithError("the mpv tool is not available");
+        return;
+    }
+    MpvTool& mpv = *sharedTool();
+    size_t i = 0;
+    for (auto _ : state) {
+        const double seconds = kSeekTimes[i++ % std::size(kSeekTimes)];
+        QElapsedTimer t;
+        t.start();
+        mpv.send({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
+        if (!mpv.waitFor([](const QJsonObject& m) { return MpvTool::isEvent(m, "playback-restart"); })) {
+            state.SkipWithError("seek never finished");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+// A forward step is over when the position moves; a backward step is a seek in mpv
+// and ends with its restart.
+void mpvStep(benchmark::State& state, bool forward) {
+    if (!sharedTool()) {
+        state.SkipWithError("the mpv tool is not available");
+        return;
+    }
+    MpvTool& mpv = *sharedTool();
+    int n = 0;
+    for (auto _ : state) {
+        if (n++ % 20 == 0) {
+            state.PauseTiming();
+            mpv.send({QStringLiteral("seek"), 4.4, QStringLiteral("absolute+exact")});
+            mpv.waitFor([](const QJsonObject& m) { return MpvTool::isEvent(m, "playback-restart"); });
+            state.ResumeTiming();
+        }
+        QElapsedTimer t;
+        t.start();
+        mpv.send({forward ? QStringLiteral("frame-step") : QStringLiteral("frame-back-step")});
+        const bool done = mpv.waitFor([forward](const QJsonObject& m) {
+            if (!forward) return MpvTool::isEvent(m, "playback-restart");
+            return MpvTool::isEvent(m, "property-change") && m.value(QStringLiteral("name")).toString() == QLatin1String("time-pos");
+        });
+        if (!done) {
+            state.SkipWithError("step never finished");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+void BM_MpvToolStepForward(benchmark::State& state) { mpvStep(state, true); }
+void BM_MpvToolStepBackward(benchmark::State& state) { mpvStep(state, false); }
+}
+
+// Each repetition is a few timed moves; the figures to read are the medians over
+// the repetitions.
+#define MQ_MOVES(fn, iterations, repetitions) \
+    BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repetitions)->ReportAggregatesOnly(true)
+
+MQ_MOVES(BM_ViewOpenToFirstFrame, 1, 15);
+MQ_MOVES(BM_MpvToolOpenToFirstFrame, 1, 15);
+MQ_MOVES(BM_ViewExactSeek, 5, 8);
+MQ_MOVES(BM_MpvToolExactSeek, 5, 8);
+MQ_MOVES(BM_ViewStepForward, 5, 12);
+MQ_MOVES(BM_MpvToolStepForward, 5, 12);
+MQ_MOVES(BM_ViewStepBackward, 5, 12);
+MQ_MOVES(BM_MpvToolStepBackward, 5, 12);
+
+namespace {
+// The player alone (no view), to show what the view adds on top of it.
+void BM_PlayerOpenToFirstFrame(benchmark::State& state) {
+    const QString path = hdMovie();
+    for (auto _ : state) {
+        MoviePlayer player;
+        QElapsedTimer t;
+        t.start();
+        if (!player.open(path) || !waitUntil([&] { return !player.currentFrame().isNull(); })) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+}
+MQ_MOVES(BM_PlayerOpenToFirstFrame, 1, 15);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
