@@ -68,19 +68,6 @@ void expectFrameAt(const QImage& picture, const QString& movie, double t, double
     }
 }
 
-// A movie whose sound is a 60 Hz and an 8 kHz tone at once, so bass and treble can
-// be measured apart.
-QString twoToneMovie() {
-    return MovieFixtures::make(
-        QStringLiteral("two_tones.mov"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=64x48:rate=25:duration=1.6"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("aevalsrc=0.05*sin(2*PI*60*t)+0.05*sin(2*PI*8000*t)|0.05*sin(2*PI*60*t)+0.05*sin(2*PI*8000*t)"
-                        ":s=48000:d=1.6"),
-         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
-}
 }
 
 TEST_F(MoviePlayerTest, LoadsTheFactsOfEachKindOfMovie) {

@@ -1,5 +1,7 @@
 #include "PlayerTestSupport.h"
 
+#include "MovieFixtures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,5 +123,17 @@ Levels measureLevels(const WavData& w, double fromSeconds, double toSeconds) {
     l.leftRms = toDb(std::sqrt(sl / double(to - from)));
     l.rightRms = toDb(std::sqrt(sr / double(to - from)));
     return l;
+}
+
+QString twoToneMovie() {
+    return MovieFixtures::make(
+        QStringLiteral("two_tones.mov"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=64x48:rate=25:duration=1.6"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("aevalsrc=0.05*sin(2*PI*60*t)+0.05*sin(2*PI*8000*t)|0.05*sin(2*PI*60*t)+0.05*sin(2*PI*8000*t)"
+                        ":s=48000:d=1.6"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
 }
 }

@@ -28,4 +28,8 @@ struct Levels {
     double leftRms = 0, rightRms = 0;   // dB
 };
 Levels measureLevels(const WavData& wav, double fromSeconds, double toSeconds);
+
+// A small movie whose sound is a 60 Hz and an 8 kHz tone at once (1.6 s, 48 kHz
+// stereo PCM), so bass and treble can be measured apart.
+QString twoToneMovie();
 }
