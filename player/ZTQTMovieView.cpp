@@ -638,9 +638,16 @@ void ZTQTMovieView::paintEvent(QPaintEvent*) {
 
 void ZTQTMovieView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    arrangeLayout();
+}
+
+void ZTQTMovieView::arrangeLayout() {
     if (mInfoView && mInfoView->parentWidget() == this)
         mInfoView->setGeometry(7, 5, std::max(0, width() - 14), std::max(26, mInfoView->height()));
+    update();
 }
+
+bool ZTQTMovieView::isFirstResponder() const { return hasFocus() && window() && window()->isActiveWindow(); }
 
 void ZTQTMovieView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);

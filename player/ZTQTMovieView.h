@@ -140,6 +140,10 @@ public:
     bool isPlaylistMode() const { return mPlaylistMode; }
     void setDisplayTimeOnlyMode(bool on);
     bool displayTimeOnlyMode() const { return mDisplayTimeOnlyMode; }
+    // After the view's frame changed: the overlays follow its new size.
+    void arrangeLayout();
+    // The view has the keyboard in the active window.
+    bool isFirstResponder() const;
 
     // ---- Time strings and frame arithmetic --------------------------------------------
     QString currentTimeCode() const;

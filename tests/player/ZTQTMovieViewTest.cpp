@@ -5,6 +5,7 @@
 #include "PlayerTestSupport.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
+#include "ZTAudioToolBox.h"
 #include "ZTInfoViewLayer.h"
 #include "ZTProMovieSliderView.h"
 #include "ZTProTimeCodeView.h"
@@ -396,6 +397,36 @@ TEST_F(MovieViewTest, VolumeSetsTheMovieLevelMessageAndIcons) {
     // A negative level changes no icon.
     w.view.changeVolume(-0.2f);
     EXPECT_EQ(w.volumeIcon.property("imageName").toString(), QStringLiteral("volume_high"));
+}
+
+namespace {
+// A system mixer that only remembers what it was told.
+struct FakeMixer : ZTAudioToolBox::Mixer {
+    float* level;
+    explicit FakeMixer(float* l) : level(l) {}
+    uint32_t defaultOutputDevice() override { return 7; }
+    std::optional<float> volume(uint32_t) override { return *level; }
+    bool canSetVolume(uint32_t) override { return true; }
+    bool setVolume(uint32_t, float v) override {
+        *level = v;
+        return true;
+    }
+    bool canSetMute(uint32_t) override { return true; }
+    bool setMute(uint32_t, bool) override { return true; }
+};
+}
+
+TEST_F(MovieViewTest, VolumeDrivesTheSystemOutputWhenChosen) {
+    float systemLevel = 0.9f;
+    ZTAudioToolBox::setMixer(std::make_unique<FakeMixer>(&systemLevel));
+    UserDefaults::standard().setBool(QStringLiteral("UPDATESYSTEMSOUND"), true);
+    WiredView w;
+    openAndWait(w.view, MovieFixtures::movMovie());
+    w.view.changeVolume(0.4f);
+    EXPECT_FLOAT_EQ(systemLevel, 0.4f);
+    EXPECT_EQ(w.view.currentMovie()->volume(), 1.0);  // the movie's own level stays
+    EXPECT_EQ(w.info->string(), QStringLiteral("Volume 40%"));
+    ZTAudioToolBox::setMixer(nullptr);
 }
 
 TEST_F(MovieViewTest, EndOfMovieRewindsOutsidePlaylistsAndTellsTheDelegate) {
