@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -52,6 +53,48 @@ struct SwrDeleter {
 };
 struct FifoDeleter {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+
+// Picture buffers for the frames handed to the encoder, used again and again: a new
+// buffer per frame costs fresh pages from the system every time, and the first
+// write into them (the scaler's) ran a third slower than into a warm buffer.
+class FramePool {
+public:
+    ~FramePool() { av_buffer_pool_uninit(&m_pool); }
+    // A writable frame of the size and format from the pool; false when out of memory.
+    bool get(AVFrame* frame, int width, int height, AVPixelFormat format) {
+        if (!m_pool || width != m_width || height != m_height || format != m_format) {
+            av_buffer_pool_uninit(&m_pool);
+            m_width = width;
+            m_height = height;
+            m_format = format;
+            if (av_image_fill_linesizes(m_linesize, format, FFALIGN(width, 64)) < 0) return false;
+            ptrdiff_t lines[4];
+            for (int i = 0; i < 4; ++i) lines[i] = m_linesize[i];
+            size_t planes[4] = {};
+            if (av_image_fill_plane_sizes(planes, format, height, lines) < 0) return false;
+            m_size = 0;
+            for (size_t p : planes) m_size += p;
+            m_pool = av_buffer_pool_init(m_size + 64, nullptr);
+            if (!m_pool) return false;
+        }
+        frame->buf[0] = av_buffer_pool_get(m_pool);
+        if (!frame->buf[0]) return false;
+        uint8_t* base = reinterpret_cast<uint8_t*>(FFALIGN(reinterpret_cast<uintptr_t>(frame->buf[0]->data), 64));
+        if (av_image_fill_pointers(frame->data, format, height, base, m_linesize) < 0) return false;
+        for (int i = 0; i < 4; ++i) frame->linesize[i] = m_linesize[i];
+        frame->width = width;
+        frame->height = height;
+        frame->format = format;
+        return true;
+    }
+
+private:
+    AVBufferPool* m_pool = nullptr;
+    int m_width = 0, m_height = 0;
+    AVPixelFormat m_format = AV_PIX_FMT_NONE;
+    int m_linesize[4] = {};
+    size_t m_size = 0;
 };
 
 // An output file being written. Until commit() the file is removed again when the
@@ -564,6 +607,7 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
         std::unique_ptr<SwsContext, SwsDeleter> sws;
         int swsW = 0, swsH = 0, swsFmt = -1;
         std::map<size_t, FrameOverlay::Planes> shown;  // overlays on screen, unpacked
+        FramePool framePool;
         Frame frame(av_frame_alloc());
         Packet pkt(av_packet_alloc());
         Packet apkt(av_packet_alloc());
@@ -606,10 +650,15 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
             Frame outFrame(av_frame_alloc());
             const bool same = f->width == size.width() && f->height == size.height() && f->format == vec->pix_fmt;
             if (same) {
-                av_frame_ref(outFrame.get(), f);
-                // The decoder keeps using its frames as references: blend into a copy.
-                if (!shown.empty() && av_frame_make_writable(outFrame.get()) < 0)
-                    return fail(QStringLiteral("out of memory"));
+                if (shown.empty()) {
+                    av_frame_ref(outFrame.get(), f);
+                } else {
+                    // The decoder keeps using its frames as references: blend into a copy.
+                    if (!framePool.get(outFrame.get(), f->width, f->height, vec->pix_fmt) ||
+                        av_frame_copy(outFrame.get(), f) < 0)
+                        return fail(QStringLiteral("out of memory"));
+                    av_frame_copy_props(outFrame.get(), f);
+                }
             } else {
                 if (!sws || swsW != f->width || swsH != f->height || swsFmt != f->format) {
                     SwsContext* c = sws_alloc_context();
@@ -620,7 +669,7 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
                     av_opt_set_int(c, "dsth", size.height(), 0);
                     av_opt_set_int(c, "dst_format", vec->pix_fmt, 0);
                     av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
-                    av_opt_set_int(c, "threads", 0, 0);
+                    av_opt_set_int(c, "threads", 1, 0);
                     if (sws_init_context(c, nullptr, nullptr) < 0) {
                         sws_freeContext(c);
                         return fail(QStringLiteral("cannot scale the picture"));
@@ -630,10 +679,8 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
                     swsH = f->height;
                     swsFmt = f->format;
                 }
-                outFrame->width = size.width();
-                outFrame->height = size.height();
-                outFrame->format = vec->pix_fmt;
-                if (av_frame_get_buffer(outFrame.get(), 0) < 0) return fail(QStringLiteral("out of memory"));
+                if (!framePool.get(outFrame.get(), size.width(), size.height(), vec->pix_fmt))
+                    return fail(QStringLiteral("out of memory"));
                 const int sr = sws_scale_frame(sws.get(), outFrame.get(), f);
                 if (sr < 0) return fail(QStringLiteral("cannot scale the picture: %1").arg(avError(sr)));
                 av_frame_copy_props(outFrame.get(), f);
