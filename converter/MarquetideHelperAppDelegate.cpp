@@ -5,6 +5,7 @@
 #include "MediaFile.h"
 #include "Plist.h"
 #include "StandardPaths.h"
+#include "SubtitleBurnIn.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,11 +148,8 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMovFileInP
     if (margin.isNumber()) m_subtitleMarginValue = margin.toFloat();
     const Value fontSize = job.value(QStringLiteral("fontSize"));
     if (fontSize.isNumber()) m_subtitleFontSize = fontSize.toFloat();
-    const Value attributes = job.value(QStringLiteral("fontAttributes"));
-    if (attributes.isData()) {
-        const Plist::ReadResult unarchived = Plist::parse(attributes.toData());
-        if (unarchived.ok() && unarchived.value.isDict()) m_subtitleFontAttributes = unarchived.value;
-    }
+    // Kept as stored; the burn-in reads the archive and ignores one that is damaged.
+    if (job.contains(QStringLiteral("fontAttributes"))) m_subtitleFontAttributes = job.value(QStringLiteral("fontAttributes"));
 
     const Value subtitles = job.value(QStringLiteral("subtitles"));
     if (subtitles.isArray()) {
@@ -195,8 +193,25 @@ bool MarquetideHelperAppDelegate::checkMovieLoading() {
 }
 
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::addSubtitleTrack() {
-    post(CONVERTING, QStringLiteral("0"));
-    return m_quit.load() ? Outcome::Quit : Outcome::Completed;
+    BurnInRequest request;
+    request.subtitles = m_subtitleArray;
+    request.margin = m_subtitleMarginValue;
+    request.fontSize = m_subtitleFontSize;
+    request.attributes = m_subtitleFontAttributes;
+    request.movieSize = m_movie->naturalSize();
+    request.timeScale = m_timeScale;
+    request.durationValue = m_durationValue;
+    request.jobPath = m_sourceMoviePath;
+    const auto cancelRequested = [this] {
+        if (m_quit.load()) return true;
+        if (!testCancelMarker()) return false;
+        post(CANCELCONVERT, m_sourceMoviePath);
+        return true;
+    };
+    const bool done = ::addSubtitleTrack(*m_movie, request, [this](const QString& name, const QString& object) { post(name, object); },
+                                         cancelRequested);
+    if (m_quit.load()) return Outcome::Quit;
+    return done ? Outcome::Completed : Outcome::Cancelled;
 }
 
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedQuickTimeMovie() {

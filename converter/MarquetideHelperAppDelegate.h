@@ -75,7 +75,7 @@ private:
     int64_t m_durationValue = 0;
     float m_subtitleMarginValue = 0;
     float m_subtitleFontSize = 0;
-    Value m_subtitleFontAttributes;
+    Value m_subtitleFontAttributes;  // as the job list stores it (the archive)
     Value m_subtitleArray;
     Value m_metaDictionary;
     Value m_chapterArray;

@@ -4,6 +4,7 @@
 #include "MediaFile.h"
 #include "MovieFixtures.h"
 #include "Probe.h"
+#include "SubtitleAttributes.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -98,8 +99,10 @@ TEST_F(ConversionRun, WritesChaptersAndMetadataAtTheSourcesTimeScale) {
 
     const Recorded r = run({jobPath, dest});
     ASSERT_EQ(r.outcome, Outcome::Completed) << r.names().join(' ').toStdString();
-    EXPECT_EQ(r.steps(), QStringList({"ZTREEL_READINGMOVIE", "ZTREEL_CONVERTING", "ZTREEL_ADDMETADATA",
-                                      "ZTREEL_ADDCHAPTER", "ZTREEL_ENDOFCONVERT"}));
+    // Without subtitles of its own the job still draws its one blank subtitle.
+    EXPECT_EQ(r.steps().join(' '),
+              "ZTREEL_READINGMOVIE ZTREEL_CONVERTING ZTREEL_RENDERSUBTITLE ZTREEL_RENDERSUBTITLE "
+              "ZTREEL_ADDMETADATA ZTREEL_ADDCHAPTER ZTREEL_ENDOFCONVERT");
     EXPECT_EQ(r.objectOf("ZTREEL_READINGMOVIE"), "100");
     EXPECT_EQ(r.objectOf("ZTREEL_ADDMETADATA"), jobPath);
     EXPECT_EQ(r.objectOf("ZTREEL_ADDCHAPTER"), jobPath);
@@ -127,6 +130,48 @@ TEST_F(ConversionRun, WritesChaptersAndMetadataAtTheSourcesTimeScale) {
     EXPECT_EQ(Probe::tag(p, "com.apple.quicktime.software"), ChapterAndMetadata::softwareText());
     EXPECT_EQ(Probe::streamCount(p, "subtitle"), 0);
     EXPECT_NEAR(Probe::duration(p), 3.0, 0.15);
+}
+
+TEST_F(ConversionRun, BurnsSubtitlesInWhileTheyShow) {
+    const QString movie = MovieFixtures::mp4Movie();
+    const int32_t scale = MediaFile::open(movie)->timeScale();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    Shadow shadow;
+    shadow.color = Qt::black;
+    shadow.blurRadius = 3;
+    Value j = job(movie, kQuick);
+    j.set(QStringLiteral("fontAttributes"),
+          SubtitleAttributes::archive(SubtitleAttributes::make(font, Qt::white, shadow)));
+    j.set(QStringLiteral("subtitles"),
+          Value::array({Value::dict({{QStringLiteral("content"), QStringLiteral("WWWWWWWW")},
+                                     {QStringLiteral("startTimeValue"), Value::integer(scale / 2)},
+                                     {QStringLiteral("endTimeValue"), Value::integer(scale * 3 / 2)}})}));
+    const QString jobPath = writeJob("subtitled.plist", j);
+    const Recorded r = run({jobPath, path("out/subtitled.mov")});
+    ASSERT_EQ(r.outcome, Outcome::Completed) << r.names().join(' ').toStdString();
+    EXPECT_EQ(r.steps().join(' '), "ZTREEL_READINGMOVIE ZTREEL_CONVERTING ZTREEL_RENDERSUBTITLE "
+                                   "ZTREEL_RENDERSUBTITLE ZTREEL_ADDMETADATA ZTREEL_ENDOFCONVERT");
+    EXPECT_EQ(r.objectOf("ZTREEL_RENDERSUBTITLE"), jobPath);
+
+    const QString result = path("out/subtitled.mov");
+    EXPECT_EQ(Probe::streamCount(Probe::movie(result), "subtitle"), 0);
+    const QSize s(320, 240);
+    const QByteArray during = Probe::grayFrame(result, 1.0, s), sourceDuring = Probe::grayFrame(movie, 1.0, s);
+    const QByteArray after = Probe::grayFrame(result, 2.2, s), sourceAfter = Probe::grayFrame(movie, 2.2, s);
+    // The text sits in rows 200–220 (a 20-pixel margin under 24-point letters).
+    EXPECT_GT(Probe::difference(sourceDuring, during, s, 200, 220), 10);  // the subtitle band
+    EXPECT_LT(Probe::difference(sourceDuring, during, s, 0, 140), 3);     // above it: the picture
+    EXPECT_LT(Probe::difference(sourceAfter, after, s, 200, 220), 3);     // gone once it ends
+
+    // A cancel while the subtitles are drawn: no result, the marker gone.
+    const QString marker = path("out/.again.mql");
+    const Recorded c = run({jobPath, path("out/again.mov")}, [&](MarquetideHelperAppDelegate&, const HelperChannel::Message& m) {
+        if (m.name == "ZTREEL_RENDERSUBTITLE" && m.object == jobPath) QFile(marker).open(QIODevice::WriteOnly);
+    });
+    EXPECT_EQ(c.outcome, Outcome::Cancelled);
+    EXPECT_EQ(c.messages.back(), (HelperChannel::Message{"ZTREEL_CANCELCONVERT", jobPath}));
+    EXPECT_EQ(files("out"), QStringList({"subtitled.mov"}));
 }
 
 TEST_F(ConversionRun, EmptyMetadataWritesNothingAndExistingFilesAreKept) {

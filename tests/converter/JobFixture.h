@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '(' << l.join(", ").toStdString() << ')'; }
+
 struct Recorded {
     std::vector<HelperChannel::Message> messages;
     MarquetideHelperAppDelegate::Outcome outcome = MarquetideHelperAppDelegate::Outcome::Failed;
