@@ -296,6 +296,16 @@ void ZTQTMovieView::playAction() {
         if (s) s->setIsPlaying(true);
     updateInfoLayerString(ZTLocalizedString("PlayMsg"));
     if (m_fullScreen) restartMouseTimer();
+    // A movie already at its end (left there in a playlist) ends again at once
+    // instead of standing still while it claims to play.
+    if (mMovie->eofReached()) {
+        QTimer::singleShot(0, this, [this] {
+            if (mMovie && mMovie->eofReached() && mMovie->rate() > 0.0) {
+                m_endArmed = false;
+                movieEnded();
+            }
+        });
+    }
 }
 
 void ZTQTMovieView::stopAction() {

@@ -448,6 +448,18 @@ TEST_F(MovieViewTest, EndOfMovieRewindsOutsidePlaylistsAndTellsTheDelegate) {
             EXPECT_GT(w.view.currentTime().seconds(), 2.5);
         else
             EXPECT_EQ(w.view.currentTime().value, 0);
+        // Playing again from where it ended: a movie at its end ends at once; one
+        // rewound plays.
+        w.view.playAction();
+        if (playlist) {
+            ASSERT_TRUE(waitUntil([&] { return d.finished == 2; }, 3000));
+            EXPECT_FALSE(w.view.playRate());
+        } else {
+            waitUntil([] { return false; }, 200);
+            EXPECT_EQ(d.finished, 1);
+            EXPECT_TRUE(w.view.playRate());
+            w.view.stopAction();
+        }
     }
 }
 
