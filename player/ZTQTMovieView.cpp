@@ -22,6 +22,13 @@
 #include <cmath>
 #include <mutex>
 
+// The frame index is built on a worker thread; the view may be gone by the time it is
+// ready, so the hand-over goes through this shared, locked flag.
+struct FrameIndexHandOver {
+    std::mutex mutex;
+    bool alive = true;
+};
+
 namespace {
 // How long a message stays in the picture.
 constexpr int kMessageEraseMs = 950;
@@ -32,12 +39,6 @@ constexpr double kFrameEpsilon = 1e-6;
 
 int64_t truncGuarded(double v) { return static_cast<int64_t>(std::trunc(v + (v >= 0 ? kFrameEpsilon : -kFrameEpsilon))); }
 
-// The frame index is built on a worker thread; the view may be gone by the time it is
-// ready, so the hand-over goes through this shared, locked flag.
-struct IndexHandOver {
-    std::mutex mutex;
-    bool alive = true;
-};
 
 float defaultVolume() {
     const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTVOLUME"));
@@ -58,6 +59,11 @@ ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
     connect(&m_mouseTimer, &QTimer::timeout, this, &ZTQTMovieView::checkMouseTimer);
     m_preventSleepTimer.setInterval(30000);
     connect(&m_preventSleepTimer, &QTimer::timeout, this, &ZTQTMovieView::checkSleepTimer);
+    m_handOver = std::make_shared<FrameIndexHandOver>();
+    connect(this, &QObject::destroyed, [handOver = m_handOver] {
+        std::lock_guard<std::mutex> lk(handOver->mutex);
+        handOver->alive = false;
+    });
 }
 
 ZTQTMovieView::~ZTQTMovieView() {
@@ -210,13 +216,9 @@ void ZTQTMovieView::startFrameIndex() {
     if (!m_media || !m_media->hasVideo()) return;
     auto cancel = std::make_shared<std::atomic_bool>(false);
     m_indexCancel = cancel;
-    auto handOver = std::make_shared<IndexHandOver>();
+    auto handOver = m_handOver;
     const QString path = m_path;
     QPointer<ZTQTMovieView> self(this);
-    connect(this, &QObject::destroyed, [handOver] {
-        std::lock_guard<std::mutex> lk(handOver->mutex);
-        handOver->alive = false;
-    });
     QThreadPool::globalInstance()->start([path, cancel, handOver, self] {
         std::unique_ptr<MediaFile> media = MediaFile::open(path);
         if (!media) return;

@@ -31,6 +31,7 @@ class MediaFile;
 class MoviePlayer;
 class QLabel;
 class ScreenSaverInhibitor;
+struct FrameIndexHandOver;
 class ZTInfoViewLayer;
 class ZTProTimeCodeView;
 class ZTQTMovieView;
@@ -265,6 +266,7 @@ private:
     int64_t m_time = 0;  // the logical current time, in mQTTime.scale units
     std::vector<int64_t> m_frameTimes;
     std::shared_ptr<std::atomic_bool> m_indexCancel;
+    std::shared_ptr<FrameIndexHandOver> m_handOver;
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
     int16_t mBalance = 0, mBass = 0, mTreble = 0;
     float m_brightness = 0.0f, m_contrast = 1.0f, m_saturation = 1.0f;
