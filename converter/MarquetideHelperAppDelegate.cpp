@@ -78,7 +78,8 @@ bool MarquetideHelperAppDelegate::testCancelMarker() {
 
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::run() {
     const Outcome outcome = runJob();
-    if (!m_quit.load()) return outcome;
+    // A quit that arrives once the completion was reported changes nothing.
+    if (!m_quit.load() || outcome == Outcome::Completed) return outcome;
     // A quit request ends the job from any state: only the marker goes with it.
     if (!m_cancelMarkerPath.isEmpty() && QFileInfo::exists(m_cancelMarkerPath)) QFile::remove(m_cancelMarkerPath);
     return Outcome::Quit;
