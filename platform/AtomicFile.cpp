@@ -16,6 +16,10 @@ QString sysError(const char* what, const QString& path) {
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* error) {
+    return write(path, [&bytes](const Sink& sink) { return sink(bytes.constData(), bytes.size()); }, error);
+}
+
+bool AtomicFile::write(const QString& path, const std::function<bool(const Sink& sink)>& produce, QString* error) {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
     QByteArray tmpl = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
@@ -30,26 +34,37 @@ bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* er
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) mode = st.st_mode & 07777;
     fchmod(fd, mode);
 
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (error) *error = sysError("cannot write", path);
-            ::close(fd);
-            ::unlink(tmpl.constData());
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0) {
-        if (error) *error = sysError("cannot flush", path);
+    auto fail = [&](const char* what) {
+        if (error) *error = sysError(what, path);
         ::close(fd);
         ::unlink(tmpl.constData());
         return false;
+    };
+
+    int writeErrno = 0;
+    const Sink sink = [fd, &writeErrno](const char* p, qsizetype left) {
+        while (left > 0 && writeErrno == 0) {
+            const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+            if (n < 0) {
+                if (errno != EINTR) writeErrno = errno;
+                continue;
+            }
+            p += n;
+            left -= n;
+        }
+        return writeErrno == 0;
+    };
+    const bool produced = produce(sink);
+    if (writeErrno != 0) {
+        errno = writeErrno;
+        return fail("cannot write");
     }
+    if (!produced) {
+        errno = ECANCELED;
+        return fail("nothing complete to write to");
+    }
+    // The data must be on disk before the rename makes it the file.
+    if (::fdatasync(fd) != 0) return fail("cannot flush");
     if (::close(fd) != 0) {
         if (error) *error = sysError("cannot close", path);
         ::unlink(tmpl.constData());

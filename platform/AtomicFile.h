@@ -2,10 +2,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Writes a whole file so that readers only ever see the old or the new contents:
 // the bytes go to a temporary file in the same folder, are flushed to disk, and the
 // temporary file is renamed over the target. On failure the target is untouched,
 // the temporary file is removed and `error` (when given) says why.
 namespace AtomicFile {
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-}
+
+// The same for contents made piece by piece, so a large file never has to sit whole
+// in memory: `produce` hands each piece to the sink it is given, which answers false
+// once writing has failed (produce may stop then). The file replaces the target only
+// when produce answers true and every piece was written.
+using Sink = std::function<bool(const char* bytes, qsizetype size)>;
+bool write(const QString& path, const std::function<bool(const Sink& sink)>& produce, QString* error = nullptr);
+}  // namespace AtomicFile

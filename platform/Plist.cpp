@@ -157,14 +157,28 @@ private:
 // would cost more than the writing itself.
 class Buffer {
 public:
+    // Into `out`, which grows as needed.
     explicit Buffer(QByteArray& out) : m_out(out), m_used(out.size()) {}
-    ~Buffer() { m_out.resize(m_used); }
+    // Into a file: pieces of about a megabyte go to the sink as they fill.
+    explicit Buffer(const AtomicFile::Sink& sink) : m_out(m_piece), m_used(0), m_sink(&sink) { m_piece.resize(kPiece); }
+    ~Buffer() {
+        if (!m_sink) m_out.resize(m_used);
+    }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
+    // Hands the rest to the sink; false when any piece could not be written.
+    bool finish() {
+        if (m_sink) flush();
+        return m_ok;
+    }
+
     // Room for at least n bytes at the end; commit() says how much was used.
     char* reserve(qsizetype n) {
-        if (m_out.size() - m_used < n) m_out.resize(std::max(m_out.size() * 2, m_used + n + 65536));
+        if (m_out.size() - m_used < n) {
+            if (m_sink) flush();
+            if (m_out.size() - m_used < n) m_out.resize(std::max(m_out.size() * 2, m_used + n + 65536));
+        }
         return m_out.data() + m_used;
     }
     void commit(const char* end) { m_used = end - m_out.constData(); }
@@ -185,8 +199,18 @@ public:
     }
 
 private:
+    static constexpr qsizetype kPiece = 1 << 20;
+
+    void flush() {
+        if (m_used > 0 && m_ok) m_ok = (*m_sink)(m_out.constData(), m_used);
+        m_used = 0;
+    }
+
+    QByteArray m_piece;
     QByteArray& m_out;
     qsizetype m_used;
+    const AtomicFile::Sink* m_sink = nullptr;
+    bool m_ok = true;
 };
 
 // The XML text is written straight from the Value tree rather than through a libplist
@@ -196,7 +220,7 @@ private:
 // side by side), so files look the same whichever way they were written.
 class XmlWriter {
 public:
-    explicit XmlWriter(QByteArray& out) : m_out(out) {}
+    explicit XmlWriter(Buffer& out) : m_out(out) {}
 
     void write(const Value& v, int depth) {
         switch (v.type()) {
@@ -376,7 +400,7 @@ private:
         line(depth, "</data>");
     }
 
-    Buffer m_out;
+    Buffer& m_out;
 };
 
 }  // namespace
@@ -425,18 +449,25 @@ Plist::ReadResult Plist::readFile(const QString& path) {
     return r;
 }
 
+namespace {
+const char kHeader[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+
+void writeDocument(Buffer& buffer, const Value& value) {
+    buffer.append(kHeader);
+    XmlWriter(buffer).write(value.isNull() ? Value::array() : value, 0);
+    buffer.append("</plist>\n");
+}
+}  // namespace
+
 QByteArray Plist::toXml(const Value& value) {
     QByteArray out;
-    out.reserve(4096);
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-               "<plist version=\"1.0\">\n");
     {
-        XmlWriter writer(out);
-        writer.write(value.isNull() ? Value::array() : value, 0);
+        Buffer buffer(out);
+        writeDocument(buffer, value);
     }
-    out.append("</plist>\n");
     return out;
 }
 
@@ -445,5 +476,13 @@ bool Plist::writeFile(const QString& path, const Value& value, QString* error) {
         if (error) *error = QStringLiteral("nothing to write to %1").arg(path);
         return false;
     }
-    return AtomicFile::write(path, toXml(value), error);
+    // Written as it is made: a whole library never sits in memory a second time as text.
+    return AtomicFile::write(
+        path,
+        [&value](const AtomicFile::Sink& sink) {
+            Buffer buffer(sink);
+            writeDocument(buffer, value);
+            return buffer.finish();
+        },
+        error);
 }

@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "Plist.h"
 
 #include "TempHome.h"
@@ -47,6 +48,7 @@ TEST(Plist, RoundTripsEveryTypeAndWritesApplesLayout) {
     ASSERT_TRUE(Plist::writeFile(path, root, &error)) << error.toStdString();
 
     const QByteArray xml = readAll(path);
+    EXPECT_EQ(xml, Plist::toXml(root));  // the file is written piecewise, the text is the same
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC"));
     EXPECT_TRUE(xml.contains("\n\t<key>Alpha</key>"));
     EXPECT_LT(xml.indexOf("<key>Alpha</key>"), xml.indexOf("<key>big</key>"));
@@ -211,4 +213,22 @@ TEST(Plist, DatesOfAnyYearRoundTrip) {
         plist_free(date);
         EXPECT_EQ(r.value.toDate(), QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs)) << iso;
     }
+}
+
+// Contents made piece by piece replace the file only when every piece was made.
+TEST(AtomicFile, PiecewiseContentsReplaceTheFileOnlyWhenComplete) {
+    TempHome home;
+    const QString path = home.file(QStringLiteral("pieces.txt"));
+    ASSERT_TRUE(AtomicFile::write(path, QByteArray("old")));
+    QString error;
+    EXPECT_FALSE(AtomicFile::write(
+        path, [](const AtomicFile::Sink& sink) { return sink("half of it", 10) && false; }, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral(".pieces*")}, QDir::Files | QDir::Hidden).size(), 0);
+
+    ASSERT_TRUE(AtomicFile::write(path, [](const AtomicFile::Sink& sink) {
+        return sink("new ", 4) && sink("contents", 8);
+    }));
+    EXPECT_EQ(readAll(path), QByteArray("new contents"));
 }
