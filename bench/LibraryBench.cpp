@@ -120,6 +120,27 @@ void Save_Bare(benchmark::State& state) {
     setBytes(state);
 }
 
+// The bare yardsticks with the data flushed to disk, as every save of ours does.
+void Startup_Bare_Flushed(benchmark::State& state) {
+    for (auto _ : state) {
+        plist_t root = BarePlist::parseFile(ZTCurrentWorkingPath());
+        if (!root || !BarePlist::writeFile(root, library().bareCopy, true)) state.SkipWithError("bare start failed");
+        state.PauseTiming();
+        plist_free(root);
+        state.ResumeTiming();
+    }
+    setBytes(state);
+}
+
+void Save_Bare_Flushed(benchmark::State& state) {
+    plist_t root = BarePlist::parseFile(ZTCurrentWorkingPath());
+    if (!root) std::abort();
+    for (auto _ : state)
+        if (!BarePlist::writeFile(root, library().bareCopy, true)) state.SkipWithError("write failed");
+    plist_free(root);
+    setBytes(state);
+}
+
 // Each run takes a good part of a second: a warm-up run first (the first run
 // pays for growing the heap), then enough runs for a stable median.
 void configure(benchmark::internal::Benchmark* b) {
@@ -130,10 +151,12 @@ void configure(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Startup_Ours)->Apply(configure);
 BENCHMARK(Startup_Bare)->Apply(configure);
+BENCHMARK(Startup_Bare_Flushed)->Apply(configure);
 BENCHMARK(Open_Ours)->Apply(configure);
 BENCHMARK(Open_Bare)->Apply(configure);
 BENCHMARK(Save_Ours)->Apply(configure);
 BENCHMARK(Save_Bare)->Apply(configure);
+BENCHMARK(Save_Bare_Flushed)->Apply(configure);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

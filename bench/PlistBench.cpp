@@ -94,6 +94,15 @@ void Save_Bare(benchmark::State& state) {
     setBytes(state);
 }
 
+// The same with the data flushed to disk, as every save of ours does.
+void Save_Bare_Flushed(benchmark::State& state) {
+    plist_t root = bareTree();
+    for (auto _ : state)
+        if (!BarePlist::writeFile(root, files().bare, true)) state.SkipWithError("write failed");
+    plist_free(root);
+    setBytes(state);
+}
+
 // --- The same work in memory, to tell conversion from file handling ------------
 
 void Parse_Ours_Memory(benchmark::State& state) {
@@ -148,6 +157,7 @@ BENCHMARK(Load_Ours)->Apply(configure);
 BENCHMARK(Load_Bare)->Apply(configure);
 BENCHMARK(Save_Ours)->Apply(configure);
 BENCHMARK(Save_Bare)->Apply(configure);
+BENCHMARK(Save_Bare_Flushed)->Apply(configure);
 BENCHMARK(Parse_Ours_Memory)->Apply(configure);
 BENCHMARK(Parse_Bare_Memory)->Apply(configure);
 BENCHMARK(Serialise_Ours_Memory)->Apply(configure);

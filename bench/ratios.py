@@ -3,9 +3,9 @@
 
     build/bin/PlistBench --benchmark_repetitions=5 --benchmark_format=json | python3 bench/ratios.py
 
-Pairs every "<Name>_Ours" with "<Name>_Bare" (and "<Name>_Ours_<Rest>" with
-"<Name>_Bare_<Rest>") and prints both medians and their ratio, by wall-clock
-and by CPU time. With repetitions the medians are used; otherwise the single run.
+Pairs every "<Name>_Ours" with each "<Name>_Bare..." (Save_Ours with Save_Bare
+and with Save_Bare_Flushed) and prints both medians and their ratio, by
+wall-clock and by CPU time. With repetitions the medians are used; otherwise the single run.
 """
 import json
 import sys
@@ -30,12 +30,12 @@ def main():
     for name, (real, cpu, unit) in medians.items():
         if "_Ours" not in name:
             continue
-        bare = medians.get(name.replace("_Ours", "_Bare"))
-        if not bare:
-            continue
-        pair = name.replace("_Ours", "")
-        print(f"{pair:<22}{real:>8.0f}{unit:<2}{bare[0]:>8.0f}{unit:<2}{real / bare[0]:>8.2f}"
-              f"{cpu:>8.0f}{unit:<2}{bare[1]:>8.0f}{unit:<2}{cpu / bare[1]:>8.2f}")
+        for other, bare in medians.items():
+            if not other.startswith(name.replace("_Ours", "_Bare")):
+                continue
+            pair = other.replace("_Bare", "")
+            print(f"{pair:<22}{real:>8.0f}{unit:<2}{bare[0]:>8.0f}{unit:<2}{real / bare[0]:>8.2f}"
+                  f"{cpu:>8.0f}{unit:<2}{bare[1]:>8.0f}{unit:<2}{cpu / bare[1]:>8.2f}")
 
 
 if __name__ == "__main__":

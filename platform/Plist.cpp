@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 
+#include <QByteArrayList>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -152,32 +154,27 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_keys;
 };
 
-// An output buffer written through a raw pointer: the writer appends a few bytes at a
-// time, millions of times for a library, and QByteArray's checks per append
-// would cost more than the writing itself.
+// An output buffer written through a raw pointer, handed on in pieces: the writer
+// appends a few bytes at a time, millions of times for a library, and QByteArray's
+// checks per append would cost more than the writing itself.
 class Buffer {
 public:
-    // Into `out`, which grows as needed.
-    explicit Buffer(QByteArray& out) : m_out(out), m_used(out.size()) {}
-    // Into a file: pieces of about a megabyte go to the sink as they fill.
-    explicit Buffer(const AtomicFile::Sink& sink) : m_out(m_piece), m_used(0), m_sink(&sink) { m_piece.resize(kPiece); }
-    ~Buffer() {
-        if (!m_sink) m_out.resize(m_used);
-    }
+    // Pieces of about a megabyte go to the sink as they fill.
+    explicit Buffer(const AtomicFile::Sink& sink) : m_sink(sink) { m_out.resize(kPiece); }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
     // Hands the rest to the sink; false when any piece could not be written.
     bool finish() {
-        if (m_sink) flush();
+        flush();
         return m_ok;
     }
 
     // Room for at least n bytes at the end; commit() says how much was used.
     char* reserve(qsizetype n) {
         if (m_out.size() - m_used < n) {
-            if (m_sink) flush();
-            if (m_out.size() - m_used < n) m_out.resize(std::max(m_out.size() * 2, m_used + n + 65536));
+            flush();
+            if (m_out.size() < n) m_out.resize(n);
         }
         return m_out.data() + m_used;
     }
@@ -202,14 +199,13 @@ private:
     static constexpr qsizetype kPiece = 1 << 20;
 
     void flush() {
-        if (m_used > 0 && m_ok) m_ok = (*m_sink)(m_out.constData(), m_used);
+        if (m_used > 0 && m_ok) m_ok = m_sink(m_out.constData(), m_used);
         m_used = 0;
     }
 
-    QByteArray m_piece;
-    QByteArray& m_out;
-    qsizetype m_used;
-    const AtomicFile::Sink* m_sink = nullptr;
+    QByteArray m_out;
+    qsizetype m_used = 0;
+    const AtomicFile::Sink& m_sink;
     bool m_ok = true;
 };
 
@@ -463,11 +459,23 @@ void writeDocument(Buffer& buffer, const Value& value) {
 }  // namespace
 
 QByteArray Plist::toXml(const Value& value) {
-    QByteArray out;
+    // Made in pieces and joined once: growing one array to tens of megabytes costs
+    // more than the writing.
+    QByteArrayList pieces;
+    qsizetype total = 0;
+    const AtomicFile::Sink collect = [&](const char* bytes, qsizetype size) {
+        pieces.append(QByteArray(bytes, size));
+        total += size;
+        return true;
+    };
     {
-        Buffer buffer(out);
+        Buffer buffer(collect);
         writeDocument(buffer, value);
+        buffer.finish();
     }
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray& piece : pieces) out.append(piece);
     return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 plist_t BarePlist::parseFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
@@ -13,12 +15,13 @@ plist_t BarePlist::parseFile(const QString& path) {
     return root;
 }
 
-bool BarePlist::writeFile(plist_t root, const QString& path) {
+bool BarePlist::writeFile(plist_t root, const QString& path, bool flush) {
     char* xml = nullptr;
     uint32_t len = 0;
     plist_to_xml(root, &xml, &len);
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     bool ok = f && std::fwrite(xml, 1, len, f) == len;
+    if (ok && flush) ok = std::fflush(f) == 0 && ::fdatasync(fileno(f)) == 0;
     if (f && std::fclose(f) != 0) ok = false;
     plist_to_xml_free(xml);
     return ok;

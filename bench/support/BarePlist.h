@@ -12,7 +12,8 @@ namespace BarePlist {
 plist_t parseFile(const QString& path);
 
 // libplist's XML text of the tree, written to the file the plain way: no temporary
-// file and no flush to disk. False when the file could not be written.
-bool writeFile(plist_t root, const QString& path);
+// file, and no flush to disk unless `flush` asks for the data to be flushed (as our
+// own saves do). False when the file could not be written.
+bool writeFile(plist_t root, const QString& path, bool flush = false);
 
 }  // namespace BarePlist
