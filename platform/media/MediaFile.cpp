@@ -53,6 +53,10 @@ FormatPtr MediaInternal::openFormat(const QString& path, bool findStreamInfo, QS
         return fail(MediaError::NotFound, QStringLiteral("The file \u201c%1\u201d does not exist.").arg(name));
     if (info.isDir())
         return fail(MediaError::IsFolder, QStringLiteral("\u201c%1\u201d is a folder, not a movie file.").arg(name));
+    // A pipe, socket or device named like a movie would block the reader (a pipe waits
+    // for a writer that never comes) or never end: only plain files are read.
+    if (!info.isFile())
+        return fail(MediaError::Unreadable, QStringLiteral("\u201c%1\u201d is not a plain file.").arg(name));
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly))

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +210,9 @@ TEST_F(ImportTest, BadInputIsReportedAndLeavesNothingBehind) {
         mkvBytes = f.readAll();
     }
     QDir().mkpath(home.file("in/folder.mov"));
+    // A pipe would make a reader wait for a writer that never comes.
+    ASSERT_EQ(mkfifo(QFile::encodeName(home.file("in/pipe.mov")).constData(), 0600), 0);
+    QFile::link(home.file("in/moved away.mp4"), home.file("in/dangling.mp4"));
     struct Case {
         QString path;
         bool imports;
@@ -220,6 +224,8 @@ TEST_F(ImportTest, BadInputIsReportedAndLeavesNothingBehind) {
         {fileWith("random.mkv", random), false},
         {MovieFixtures::audioOnly(), false},
         {home.file("in/missing.mov"), false},
+        {home.file("in/pipe.mov"), false},
+        {home.file("in/dangling.mp4"), false},
         {home.file("in/folder.mov/"), false},  // a folder stands for its movies: none here
         {copyOf(MovieFixtures::mp4Movie(), "with spaces and \"quotes\" 'too'.mp4"), true},
         {copyOf(MovieFixtures::mkvMovie(), "\u00e9t\u00e9 \u6620\u753b \u0444\u0438\u043b\u044c\u043c.mkv"), true},
