@@ -110,6 +110,7 @@ void ImportController::ImportWindow() {
     m_failureList->setReadOnly(true);
     m_failureList->setFont(Fonts::system(11.0));
     m_failureList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_failureList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_closeButton = new ZTMButton(panel);
     m_showErrorButton = new ZTMButton(panel);
