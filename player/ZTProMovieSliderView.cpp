@@ -29,7 +29,9 @@ QString movieTimeString(const MediaTime& time, double fps, bool withFrames) {
                                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
     if (!withFrames) return s;
     int frames = 0;
-    if (scale > 0 && fps > 0 && std::isfinite(fps)) frames = int(std::trunc(double(units) * fps / double(scale)));
+    // The small margin keeps a frame's own start time from truncating to the frame
+    // before it at rates such as 29.97, where the product lands a hair below the whole.
+    if (scale > 0 && fps > 0 && std::isfinite(fps)) frames = int(std::trunc(double(units) * fps / double(scale) + 1e-6));
     return s + QString::asprintf(":%02d", frames);
 }
 

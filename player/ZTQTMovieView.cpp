@@ -584,25 +584,10 @@ int64_t ZTQTMovieView::nextTimeValue(int64_t value) const {
     return it == m_frameTimes.end() ? value : *it;
 }
 
-QString ZTQTMovieView::formatedTime(const QTTime& time) const {
-    if (time.scale <= 0) return QStringLiteral("00:00:00");
-    const int64_t value = std::max<int64_t>(0, time.value);
-    const int64_t secs = value / time.scale;
-    return QStringLiteral("%1:%2:%3")
-        .arg(secs / 3600, 2, 10, QLatin1Char('0'))
-        .arg((secs / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(secs % 60, 2, 10, QLatin1Char('0'));
-}
+QString ZTQTMovieView::formatedTime(const QTTime& time) const { return movieTimeString(time, 0.0, false); }
 
 QString ZTQTMovieView::formatedTimeCode(const QTTime& time) const {
-    QString s = formatedTime(time);
-    if (mDisplayTimeOnlyMode) return s;
-    int64_t frames = 0;
-    if (time.scale > 0 && mFps > 0.0) {
-        const int64_t units = std::max<int64_t>(0, time.value) % time.scale;
-        frames = truncGuarded(double(units) * mFps / time.scale);
-    }
-    return s + QStringLiteral(":%1").arg(frames, 2, 10, QLatin1Char('0'));
+    return movieTimeString(time, mFps, !mDisplayTimeOnlyMode);
 }
 
 QString ZTQTMovieView::currentTimeCode() const { return formatedTimeCode(currentTime()); }
