@@ -64,6 +64,10 @@ ImportManager::ImportManager(BrowserDataSource& source) : m_source(source), m_co
 ImportManager::~ImportManager() {
     m_cancelImport = true;
     if (m_thread.joinable()) m_thread.join();
+    // The movies already handed over still join the library (their thumbnails and
+    // project folders are on disk); only the windows are left alone this late.
+    m_closing = true;
+    QCoreApplication::sendPostedEvents(m_context.get(), QEvent::MetaCall);
     delete m_sheet.data();
 }
 
@@ -320,6 +324,7 @@ void ImportManager::commit(ImportMovie::Result& result, Value node, bool nodeInL
 void ImportManager::finish(const QString& projectTitle) {
     m_lastResults = m_results;
     m_results = Value::array();
+    if (m_closing) return;
     bool failed = false;
     for (size_t i = 0; i < m_lastResults.size() && !failed; ++i)
         failed = !m_lastResults.at(i).value(QStringLiteral("status")).toBool();
@@ -334,7 +339,7 @@ void ImportManager::finish(const QString& projectTitle) {
 }
 
 void ImportManager::updateSelectedItem(const Value& node) {
-    if (!m_source.checkExistItem(node)) return;
+    if (m_closing || !m_source.checkExistItem(node)) return;
     if (m_source.hooks().reloadData) m_source.hooks().reloadData();
     m_source.deselectAllItem();
     m_source.selectItem(node);
@@ -374,7 +379,7 @@ void ImportManager::hideImportProgress() {
     sheet->reset();
     m_cancelImport = false;
     sheet->hide();
-    if (m_importItem.isDict()) onMain([this] { updateImportedItems(); });
+    if (m_importItem.isDict() && !m_closing) onMain([this] { updateImportedItems(); });
 }
 
 void ImportManager::updateImportProgress(const QString& name, int index, int count) {

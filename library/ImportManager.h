@@ -53,7 +53,8 @@ public:
     };
 
     explicit ImportManager(BrowserDataSource& source);
-    // Stops a running import after the file in work and waits for its thread.
+    // Stops a running import after the file in work, waits for its thread, and puts
+    // the movies it handed over into the library.
     ~ImportManager();
     ImportManager(const ImportManager&) = delete;
     ImportManager& operator=(const ImportManager&) = delete;
@@ -118,6 +119,7 @@ private:
     std::thread m_thread;
     std::atomic_bool m_cancelImport{false};
     bool m_isImporting = false;
+    bool m_closing = false;  // being destroyed: no windows, no selection
     Value m_importItem;  // the node to select once the sheet is gone (null: none)
     Value m_results = Value::array();
     Value m_lastResults = Value::array();

@@ -327,6 +327,26 @@ TEST_F(ImportTest, CancelStopsAfterTheFileInWork) {
     EXPECT_EQ(keyList("P").size(), 2);
 }
 
+// The manager going away mid-import (the program quits): what was read by then is in
+// the library, and every project folder on disk belongs to a record.
+TEST_F(ImportTest, EndingMidImportKeepsWhatWasHandedOver) {
+    ImportManager& im = start({node("P", 0, "Project")});
+    im.setWorkerCount(2);
+    ASSERT_TRUE(im.startFileImport(live("P"), QStringList(6, MovieFixtures::mp4Movie())));
+    QThread::msleep(100);
+    importer.reset();
+    const QStringList keys = keyList("P");
+    EXPECT_GE(keys.size(), 1);
+    EXPECT_EQ(master().size(), size_t(keys.size()));
+    QStringList expected;
+    for (const QString& k : keys) expected << k + ".mqprj";
+    QStringList onDisk = projectFolders("P");
+    expected.sort();
+    onDisk.sort();
+    EXPECT_EQ(onDisk, expected);
+    EXPECT_TRUE(shown.empty());
+}
+
 // Two folders, the first with two movies and a sub-folder, the second empty: one new
 // project named after the first folder, under the chosen folder node, saved, selected.
 TEST_F(ImportTest, FolderImportMakesOneProjectPerFolderWithMovies) {
