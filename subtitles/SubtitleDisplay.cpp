@@ -134,6 +134,37 @@ private:
     int m_count = 0;
 };
 
+// The glyphs' coverage in `layer` as one 8-bit plane, already weakened by the shadow
+// colour's own alpha, rounded as the painter does when it lays a colour into a shape:
+// blurring this plane gives the very alpha a blur of the coloured silhouette would.
+QImage shadowCoverage(const QImage& layer, const QColor& color) {
+    QImage coverage = layer.convertToFormat(QImage::Format_Alpha8);
+    const uint alpha = uint(color.alpha());
+    if (alpha == 255) return coverage;
+    for (int y = 0; y < coverage.height(); ++y) {
+        uchar* line = coverage.scanLine(y);
+        for (int x = 0; x < coverage.width(); ++x) {
+            const uint t = line[x] * alpha;
+            line[x] = uchar((t + (t >> 8) + 0x80) >> 8);
+        }
+    }
+    return coverage;
+}
+
+// The shadow colour laid out by a blurred coverage plane, premultiplied.
+QImage coloured(const QImage& coverage, const QColor& color) {
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(coverage.devicePixelRatio());
+    QRgb byAlpha[256];
+    for (int a = 0; a < 256; ++a) byAlpha[a] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* a = coverage.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x) line[x] = byAlpha[a[x]];
+    }
+    return out;
+}
+
 // Text drawn with its shadow `passes` times over: the glyphs are drawn once into a
 // layer and its blurred silhouette is made once; laying both down `passes` times
 // gives the same pixels as drawing the shadowed text again and again.
@@ -156,13 +187,11 @@ void drawShadowed(QPainter& p, const Lines& lines, const Style& style, int passe
         lp.setRenderHints(p.renderHints() | QPainter::Antialiasing | QPainter::TextAntialiasing);
         drawGlyphs(lp, -QPointF(layerRect.topLeft()));
     }
-    QImage silhouette = layer;
-    {
-        QPainter sp(&silhouette);
-        sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        sp.fillRect(QRectF(0, 0, layerRect.width(), layerRect.height()), shadow.color);
-    }
-    Blur::gaussian(silhouette, shadow.blurRadius * dpr);
+    // The shadow is one colour: only the glyphs' coverage needs blurring, as one 8-bit
+    // plane, and the colour goes on afterwards.
+    QImage coverage = shadowCoverage(layer, shadow.color);
+    Blur::gaussian(coverage, shadow.blurRadius * dpr);
+    const QImage silhouette = coloured(coverage, shadow.color);
     // Shadow offsets point up for positive heights; this view's y runs down.
     const QPointF offset(shadow.offset.width(), -shadow.offset.height());
     for (int i = 0; i < passes; ++i) {

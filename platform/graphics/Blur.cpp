@@ -1,5 +1,6 @@
 #include "Blur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -40,13 +41,66 @@ void boxLine(uint32_t* line, int count, int stride, int r, std::vector<uint32_t>
         add(i - r, -1);
     }
 }
+
+// Three box passes as gaussian() makes them, with the same rounding, over one 8-bit
+// plane. Each pass runs along whole rows: the vertical one keeps a running sum per
+// column instead of walking down every column, which keeps the memory access in order.
+void blurAlphaPlane(QImage& image, double sigma) {
+    const int w = image.width(), h = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = image.bits();
+    std::vector<uchar> source(size_t(stride) * size_t(h));
+    std::vector<int> sums(static_cast<size_t>(w));
+    for (int box : boxesForGauss(sigma)) {
+        const int r = (box - 1) / 2;
+        if (r <= 0) continue;
+        const int width = 2 * r + 1;
+        // Each window's mean, rounded, looked up by its sum rather than divided out.
+        std::vector<uchar> mean(size_t(width) * 255 + 1);
+        for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = uchar((int(sum) + width / 2) / width);
+        std::vector<uchar> line(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            uchar* row = bits + y * stride;
+            std::copy(row, row + w, line.begin());
+            int sum = 0;
+            for (int i = 0; i <= r && i < w; ++i) sum += line[size_t(i)];
+            for (int x = 0; x < w; ++x) {
+                row[x] = mean[size_t(sum)];
+                if (x + r + 1 < w) sum += line[size_t(x + r + 1)];
+                if (x - r >= 0) sum -= line[size_t(x - r)];
+            }
+        }
+        std::copy(bits, bits + stride * h, source.begin());
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int i = 0; i <= r && i < h; ++i) {
+            const uchar* row = source.data() + i * stride;
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += row[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            uchar* out = bits + y * stride;
+            for (int x = 0; x < w; ++x) out[x] = mean[size_t(sums[size_t(x)])];
+            if (y + r + 1 < h) {
+                const uchar* in = source.data() + (y + r + 1) * stride;
+                for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+            }
+            if (y - r >= 0) {
+                const uchar* gone = source.data() + (y - r) * stride;
+                for (int x = 0; x < w; ++x) sums[size_t(x)] -= gone[x];
+            }
+        }
+    }
+}
 }
 
 void Blur::gaussian(QImage& image, qreal radius) {
     if (radius <= 0.0 || image.isNull()) return;
+    const double sigma = radius / 2.0;
+    if (image.format() == QImage::Format_Alpha8) {
+        if (sigma >= 0.5) blurAlphaPlane(image, sigma);
+        return;
+    }
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const double sigma = radius / 2.0;
     if (sigma < 0.5) return;
     const int w = image.width(), h = image.height();
     const int stride = int(image.bytesPerLine() / 4);
