@@ -260,9 +260,10 @@ QByteArray ZTImageExtension::representationForFileType(const QImage& image, Bitm
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (type == JPEG) writer.setQuality(int(std::lround(std::clamp(compressionFactor, 0.0, 1.0) * 100)));
-    // JPEG has no alpha: flatten onto white as a saved thumbnail shows it.
+    // JPEG has no alpha: flatten onto white as a saved thumbnail shows it. An opaque
+    // picture (every movie frame) goes to the writer as it is, without a full copy.
     QImage src = image;
-    if (type == JPEG || type == BMP) {
+    if ((type == JPEG || type == BMP) && image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
         QPainter(&flat).drawImage(0, 0, image);
