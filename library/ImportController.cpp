@@ -1,9 +1,9 @@
 #include "ImportController.h"
 
-#include "Colors.h"
 #include "KeyEquivalent.h"
 #include "Text.h"
 #include "ZTFunctions.h"
+#include "ZTAlertWindow.h"
 #include "ZTMButton.h"
 #include "ZTMovieFunctions.h"
 
@@ -89,22 +89,9 @@ QWidget* ImportController::window() {
 void ImportController::ImportWindow() {
     auto* panel = new ImportResultPanel(this);
     m_window = panel;
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Colors::white(0.93));
-    pal.setColor(QPalette::WindowText, Colors::black());
-    panel->setPalette(pal);
-    panel->setAutoFillBackground(true);
-
-    m_titleField = new QLabel(panel);
-    m_titleField->setFont(Fonts::boldSystem(13.0));
-    m_titleField->setTextFormat(Qt::PlainText);
-    m_titleField->setWordWrap(true);
-
-    m_messageField = new QLabel(panel);
-    m_messageField->setFont(Fonts::system(12.0));
-    m_messageField->setTextFormat(Qt::PlainText);
-    m_messageField->setWordWrap(true);
-    m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ZTAlertWindow::stylePanel(panel);
+    m_titleField = ZTAlertWindow::makeTitleField(panel);
+    m_messageField = ZTAlertWindow::makeMessageField(panel);
 
     m_failureList = new QPlainTextEdit(panel);
     m_failureList->setReadOnly(true);

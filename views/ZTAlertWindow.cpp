@@ -73,6 +73,31 @@ void ZTAlertWindow::setOKMsg(const QString& okTitle, const QString& cancelTitle)
     m_cancelMsgString = cancelTitle;
 }
 
+void ZTAlertWindow::stylePanel(QWidget* panel) {
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Colors::white(0.93));
+    pal.setColor(QPalette::WindowText, Colors::black());
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+}
+
+QLabel* ZTAlertWindow::makeTitleField(QWidget* panel) {
+    auto* field = new QLabel(panel);
+    field->setFont(Fonts::boldSystem(13.0));
+    field->setTextFormat(Qt::PlainText);
+    field->setWordWrap(true);
+    return field;
+}
+
+QLabel* ZTAlertWindow::makeMessageField(QWidget* panel) {
+    auto* field = new QLabel(panel);
+    field->setFont(Fonts::system(12.0));
+    field->setTextFormat(Qt::PlainText);
+    field->setWordWrap(true);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return field;
+}
+
 QWidget* ZTAlertWindow::window() {
     if (!m_window) {
         AlertWindow();
@@ -84,22 +109,9 @@ QWidget* ZTAlertWindow::window() {
 void ZTAlertWindow::AlertWindow() {
     auto* panel = new AlertPanel(this);
     m_window = panel;
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Colors::white(0.93));
-    pal.setColor(QPalette::WindowText, Colors::black());
-    panel->setPalette(pal);
-    panel->setAutoFillBackground(true);
-
-    m_titleField = new QLabel(panel);
-    m_titleField->setFont(Fonts::boldSystem(13.0));
-    m_titleField->setTextFormat(Qt::PlainText);
-    m_titleField->setWordWrap(true);
-
-    m_messageField = new QLabel(panel);
-    m_messageField->setFont(Fonts::system(12.0));
-    m_messageField->setTextFormat(Qt::PlainText);
-    m_messageField->setWordWrap(true);
-    m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stylePanel(panel);
+    m_titleField = makeTitleField(panel);
+    m_messageField = makeMessageField(panel);
 
     m_okButton = new ZTMButton(panel);
     m_cancelButton = new ZTMButton(panel);

@@ -51,6 +51,12 @@ public:
     ZTMButton* okButton() const { return m_okButton; }
     ZTMButton* cancelButton() const { return m_cancelButton; }
 
+    // The alert's look, shared by the other small panels that report to the user: the
+    // light panel background, then its bold title and its wrapping message fields.
+    static void stylePanel(QWidget* panel);
+    static QLabel* makeTitleField(QWidget* panel);
+    static QLabel* makeMessageField(QWidget* panel);
+
 private:
     friend class AlertPanel;
     // Builds the window and its fields and buttons.
