@@ -180,18 +180,18 @@ void ZTProMovieSliderView::tellDelegate() {
 
 void ZTProMovieSliderView::mousePressEvent(QMouseEvent* event) {
     if (!isEnabled_ || event->button() != Qt::LeftButton) return;
-    const QPointF p = toSliderPoint(event->position());
     dontUpdateKnobPositionWhileMouseIsDown_ = true;
-    const double v = computeClickedPosition(p);
-    stayingPosition = v;
-    mDoubleValue = v;
-    update();
-    tellDelegate();
-    showTooltip(p, event->globalPosition());
+    trackMouse(event);
 }
 
 void ZTProMovieSliderView::mouseMoveEvent(QMouseEvent* event) {
     if (!isEnabled_ || !(event->buttons() & Qt::LeftButton)) return;
+    trackMouse(event);
+}
+
+// A press and every drag step put the knob under the mouse, tell the delegate and move
+// the time window along.
+void ZTProMovieSliderView::trackMouse(QMouseEvent* event) {
     const QPointF p = toSliderPoint(event->position());
     const double v = computeClickedPosition(p);
     stayingPosition = v;

@@ -85,6 +85,7 @@ protected:
 private:
     class ToolTipLabel;
     void tellDelegate();
+    void trackMouse(QMouseEvent* event);
     // Bottom-left-origin point of a widget point.
     QPointF toSliderPoint(const QPointF& widgetPoint) const;
 
