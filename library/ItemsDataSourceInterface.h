@@ -1,0 +1,28 @@
+#pragma once
+// What the source list asks of the content pane. The content pane (ItemsDataSource, in
+// app/) implements it; the source list (BrowserDataSource) only knows this interface, so
+// the library layer never depends on the application layer.
+#include "ZTItem.h"
+
+#include <QList>
+#include <QStringList>
+
+class BrowserDataSource;
+class QWidget;
+
+class ItemsDataSourceInterface {
+public:
+    virtual ~ItemsDataSourceInterface() = default;
+
+    // The source list becomes the pane's delegate (the pane asks it for the selected type).
+    virtual void setDelegate(BrowserDataSource* delegate) = 0;
+    // The selected node's movies, already sorted by name; an empty list clears the pane.
+    virtual void setItemArray(const QList<ZTItem>& items) = 0;
+    // Names from the outermost ancestor of the selected node down to the node.
+    virtual void setItemPathArray(const QStringList& path) = 0;
+    // Whether the pane is editing a name or a field; the source list refuses drops meanwhile.
+    virtual bool isEditingMode() const = 0;
+    virtual void stopEditing() = 0;
+    // The pane's grid of items, which takes the keyboard focus after a selection.
+    virtual QWidget* imageBrowserView() const = 0;
+};
