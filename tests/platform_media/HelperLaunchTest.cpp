@@ -102,8 +102,49 @@ TEST(HelperLaunch, SilentEndsBecomeFailures) {
     }
     Recorder rec;
     EXPECT_FALSE(ZTHelperLaunch::launch(dir.filePath(QStringLiteral("missing")), QStringLiteral("/j.plist"), QStringLiteral("/m.mov")));
-    EXPECT_EQ(rec.names(), QStringList{"ZTREEL_FAILEDCONVERT"});
+    // Reported from the event loop, never from inside the start: the caller may be
+    // halfway through changing its state.
+    EXPECT_TRUE(rec.names().isEmpty());
     EXPECT_EQ(ZTHelperLaunch::runningCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !rec.seen.empty(); }));
+    EXPECT_EQ(rec.names(), QStringList{"ZTREEL_FAILEDCONVERT"});
+}
+
+// Each line carries the number of the run it came from; once a run is told to
+// quit, what it still says is dropped, and a run that ignores the request is killed
+// after the grace period. Neither the start nor the quit waits for the program.
+TEST(HelperLaunch, RunsAreToldApartAndQuitNeverWaits) {
+    QTemporaryDir dir;
+    // Keeps talking and never reads its input: only the kill ends it.
+    const QString stubborn = script(dir, "trap '' TERM\n"
+                                         "while true; do printf 'ZTREEL_CONVERTING\\t10.0-1:00\\n'; sleep 0.05; done\n");
+    ZTHelperLaunch::setQuitGraceMilliseconds(300);
+    std::vector<ZTHelperLaunch::RunId> lineRuns;
+    std::vector<ZTHelperLaunch::RunId> ended;
+    NotificationCenter::defaultCenter().addObserver(&lineRuns, QStringLiteral("ZTREEL_CONVERTING"), [&](const Notification& n) {
+        lineRuns.push_back(ZTHelperLaunch::runOf(n.userInfo));
+    });
+    NotificationCenter::defaultCenter().addObserver(&ended, ZTHelperLaunch::kRunEnded, [&](const Notification& n) {
+        ended.push_back(ZTHelperLaunch::runOf(n.userInfo));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const ZTHelperLaunch::RunId run = ZTHelperLaunch::start(stubborn, QStringLiteral("/j.plist"), QStringLiteral("/m.mov"));
+    ASSERT_NE(run, 0);
+    EXPECT_TRUE(ZTHelperLaunch::isRunning(run));
+    ASSERT_TRUE(waitUntil([&] { return lineRuns.size() >= 2; }));
+    EXPECT_EQ(lineRuns.front(), run);
+    clock.restart();
+    ZTHelperLaunch::quit(run);
+    EXPECT_LT(clock.elapsed(), 200);
+    const size_t heard = lineRuns.size();
+    ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<ZTHelperLaunch::RunId>{run});
+    EXPECT_EQ(lineRuns.size(), heard);
+    EXPECT_FALSE(ZTHelperLaunch::isRunning(run));
+    NotificationCenter::defaultCenter().removeObserver(&lineRuns);
+    NotificationCenter::defaultCenter().removeObserver(&ended);
+    ZTHelperLaunch::setQuitGraceMilliseconds(5000);
 }
 
 TEST(HelperLaunch, MetadataForMovie) {
