@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstdio>
+
 namespace ChapterAndMetadata {
 
 QString softwareText() { return QStringLiteral("Encoded by Marquetide (https://marquetide.org)"); }
@@ -43,9 +45,13 @@ std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTi
     if (!list.isArray() || sourceTimeScale <= 0) return out;
     for (size_t i = 0; i < list.size(); ++i) {
         const Value entry = list.at(i);
-        if (!entry.isDict()) continue;
         const Value time = entry.value(QStringLiteral("time"));
-        if (!time.isNumber() || time.isBool() || time.toInt64() < 0) continue;
+        if (!entry.isDict() || !time.isNumber() || time.isBool() || time.toInt64() < 0) {
+            // Said in the log, so a chapter missing from the movie can be traced.
+            std::fprintf(stderr, "MarquetideHelper: chapter %zu left out: %s\n", i + 1,
+                         qPrintable(entry.debugString()));
+            continue;
+        }
         out.push_back({entry.value(QStringLiteral("title")).toString(), time.toInt64(), sourceTimeScale});
     }
     return out;

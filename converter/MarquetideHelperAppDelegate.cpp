@@ -65,6 +65,21 @@ QString MarquetideHelperAppDelegate::freeDestinationPath(const QString& destinat
     }
 }
 
+QString MarquetideHelperAppDelegate::partialPath(const QString& destination) {
+    const QFileInfo info(destination);
+    return info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
+}
+
+bool MarquetideHelperAppDelegate::moveIntoPlace(const QString& partial) {
+    // Never over a file that appeared meanwhile: the next free name takes its place.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (QFile::rename(partial, m_destMoviePath)) return true;
+        if (!QFileInfo::exists(m_destMoviePath) && !QFileInfo(m_destMoviePath).isSymLink()) return false;
+        m_destMoviePath = freeDestinationPath(m_destMoviePath);
+    }
+    return false;
+}
+
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::quitActionWhenInvalid(const QString& code) {
     post(INVALIDMOVIE, invalidObject(code, m_sourceMoviePath));
     return m_quit.load() ? Outcome::Quit : Outcome::Invalid;
@@ -250,10 +265,18 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rew
         if (withChapters) post(ADDCHAPTER, m_sourceMoviePath);
     });
 
-    const MovieExporter::Result result = rewrite ? m_movie->rewriteTo(m_destMoviePath) : m_movie->exportTo(m_destMoviePath);
+    // Written under a hidden temporary name and renamed once complete: a kill, a
+    // crash or a power cut never leaves a broken movie under the final name.
+    const QString partial = partialPath(m_destMoviePath);
+    QFile::remove(partial);  // left by a run that was killed
+    MovieExporter::Result result = rewrite ? m_movie->rewriteTo(partial) : m_movie->exportTo(partial);
     m_movie->setProgressHandler({});
     m_movie->setEndPhaseHandler({});
     m_movie->setAbortFlag(nullptr);
+    if (result.status == MovieExporter::Status::Ok && !m_quit.load() && !moveIntoPlace(partial)) {
+        QFile::remove(partial);
+        result = {MovieExporter::Status::Failed, QStringLiteral("cannot name the movie %1").arg(m_destMoviePath)};
+    }
 
     if (result.status == MovieExporter::Status::Ok && !m_quit.load()) {
         if (!rewrite) {
@@ -270,7 +293,7 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rew
     }
     if (m_quit.load()) {
         // Asked to end before the completion was reported: nothing of this job stays.
-        if (result.status == MovieExporter::Status::Ok) QFile::remove(m_destMoviePath);
+        if (result.status == MovieExporter::Status::Ok) QFile::remove(partial);
         return Outcome::Quit;
     }
     if (result.status == MovieExporter::Status::Cancelled && m_cancelled) {

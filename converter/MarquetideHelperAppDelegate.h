@@ -49,6 +49,8 @@ public:
     // The destination itself when nothing is there, else the first free
     // "<name> - <n>.<ext>" beside it.
     static QString freeDestinationPath(const QString& destination);
+    // Where the movie is written until it is complete: ".<name>.part" beside it.
+    static QString partialPath(const QString& destination);
 
 private:
     Outcome runJob();
@@ -60,6 +62,9 @@ private:
     Outcome saveConvertedMKVMovie();
     Outcome write(bool rewrite);
     Outcome quitActionWhenInvalid(const QString& code);
+    // Renames the finished partial file to the destination (a free name beside it
+    // when the destination was taken meanwhile); false when that fails.
+    bool moveIntoPlace(const QString& partial);
     bool testCancelMarker();  // removes a marker it finds
     void post(const QString& name, const QString& object = QString());
 

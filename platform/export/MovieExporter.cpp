@@ -348,11 +348,9 @@ void MovieExporter::Impl::addChaptersAndMetadata(AVFormatContext* oc) const {
     for (const auto& [key, value] : metadata) av_dict_set(&oc->metadata, key.constData(), value.toUtf8().constData(), 0);
     if (chapters.empty()) return;
     // Chapter times travel in their own time scale and are given to the muxer in it,
-    // so they land on the same second whatever time scale the new movie has.
-    std::vector<Chapter> sorted = chapters;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Chapter& a, const Chapter& b) {
-        return av_compare_ts(a.start, AVRational{1, a.scale}, b.start, AVRational{1, b.scale}) < 0;
-    });
+    // so they land on the same second whatever time scale the new movie has. They
+    // keep the order they were given in: the list is the user's.
+    const std::vector<Chapter>& sorted = chapters;
     const int64_t end = std::llround(duration * 1000.0);
     for (size_t i = 0; i < sorted.size(); ++i) {
         const Chapter& c = sorted[i];
@@ -393,6 +391,10 @@ bool MovieExporter::Impl::writeHeader(OutputFile& out, QString* error) {
         *error = QStringLiteral("cannot start the movie: %1").arg(avError(r));
         return false;
     }
+    // The muxer adds its own "encoder" entry when the header is written; the movie's
+    // metadata is read again when it is finished, so taking the entry out here keeps
+    // a movie without metadata free of any.
+    if (metadata.empty()) av_dict_set(&oc->metadata, "encoder", nullptr, 0);
     return true;
 }
 

@@ -195,6 +195,8 @@ TEST_F(ConversionRun, EmptyMetadataWritesNothingAndExistingFilesAreKept) {
     }
     const QJsonObject p = Probe::movie(r.destination);
     EXPECT_TRUE(Probe::tag(p, "com.apple.quicktime.software").isEmpty());
+    // Not even the muxer's own entry.
+    EXPECT_TRUE(Probe::tag(p, "encoder").isEmpty());
     EXPECT_TRUE(p["chapters"].toArray().isEmpty());
 }
 

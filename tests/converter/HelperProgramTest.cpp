@@ -80,4 +80,26 @@ TEST_F(HelperProgram, QuitRequestOnItsInputEndsItSilently) {
     EXPECT_EQ(files("out"), QStringList());
 }
 
+// A program killed in the middle of the export leaves nothing under the movie's
+// name: the movie is written under a hidden temporary name until it is complete.
+TEST_F(HelperProgram, KilledMidExportLeavesNoMovieUnderItsName) {
+    const QString jobPath = writeJob("job.plist", job(MovieFixtures::hdMovie(), 2));
+    bool killed = false, completed = false;
+    start({jobPath, path("out/result.mov")}, [&](QProcess& p, const HelperChannel::Message& m) {
+        if (m.name == "ZTREEL_ENDOFCONVERT") completed = true;
+        if (!killed && m.name == "ZTREEL_CONVERTING" && m.object.contains('-')) {
+            killed = true;
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_FALSE(completed);
+    EXPECT_FALSE(QFile::exists(path("out/result.mov")));
+    // A later run of the job is not disturbed by what the killed one left.
+    const auto again = start({jobPath, path("out/result.mov")});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(files("out"), QStringList({"result.mov"}));
+}
+
 }  // namespace

@@ -85,12 +85,23 @@ TEST(ChapterAndMetadata, ChaptersKeepTheSourceTimeScale) {
         Value::dict({{"title", "Negative"}, {"time", -5}}),
         Value("not a chapter"),
     });
+    testing::internal::CaptureStderr();
     const auto chapters = ChapterAndMetadata::chapters(list, 12800);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Each entry left out is named in the log.
+    for (const char* n : {"chapter 3 left out", "chapter 4 left out", "chapter 5 left out", "chapter 6 left out"})
+        EXPECT_NE(log.find(n), std::string::npos) << n;
+    EXPECT_EQ(log.find("chapter 2 "), std::string::npos);
     ASSERT_EQ(chapters.size(), 2u);
     EXPECT_EQ(chapters[1].title, "Two");
     EXPECT_EQ(chapters[1].start, 19200);
     EXPECT_EQ(chapters[1].scale, 12800);
     EXPECT_TRUE(ChapterAndMetadata::chapters(Value::dict(), 600).empty());
+    // The list's own order is kept.
+    const auto reversed = ChapterAndMetadata::chapters(
+        Value::array({Value::dict({{"title", "Late"}, {"time", 900}}), Value::dict({{"title", "Early"}, {"time", 0}})}), 600);
+    ASSERT_EQ(reversed.size(), 2u);
+    EXPECT_EQ(reversed[0].title, "Late");
 }
 
 TEST(ChapterAndMetadata, WebPageFixUpChangesOnlyTheMovieElement) {
