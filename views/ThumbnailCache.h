@@ -1,0 +1,90 @@
+#pragma once
+// Thumbnails for the grids and lists: decoded off the main thread into a cache bounded
+// in bytes, keyed by path and remembering the image version it holds.
+//
+// Painting only asks image(): a lookup in memory, never a file-system call. A miss (or a
+// held image of another version, or one too small for the size asked) queues a decode;
+// each paint hands over the complete list of what it wanted (setWanted), so requests for
+// cells scrolled away are dropped and the visible cells are decoded first. Decoders get
+// path strings only. A finished decode is announced with imageReady on the main thread.
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+#include <QVector>
+
+#include <functional>
+#include <list>
+#include <memory>
+
+class ThumbnailCache : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QString path;
+        unsigned version = 0;
+        int side = 0;  // longest side wanted, in pixels
+    };
+    // Turns a path into an image whose longest side is at most `side`; runs on a worker
+    // thread. A null image means "none" (the cell shows its fallback).
+    using Decoder = std::function<QImage(const QString& path, int side)>;
+
+    explicit ThumbnailCache(QObject* parent = nullptr);
+    ~ThumbnailCache() override;
+
+    static QImage decodeImageFile(const QString& path, int side);  // QImageReader, scaled while reading
+    void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
+
+    void setByteBudget(qint64 bytes);
+    qint64 byteBudget() const { return m_budget; }
+    qint64 bytesUsed() const { return m_bytes; }
+    int count() const { return int(m_index.size()); }
+
+    struct Lookup {
+        QImage image;         // null while nothing usable is held
+        bool failed = false;  // the decoder answered nothing for this version
+        bool exact = false;   // right version and at least the size asked
+    };
+    // What is held for the path at this version; never touches the disk.
+    Lookup image(const QString& path, unsigned version, int side);
+    // The complete set of wanted decodes of one paint, visible cells first; replaces the
+    // queue, so earlier requests not wanted any more are dropped.
+    void setWanted(const QVector<Request>& wanted);
+    // Forgets the held image of a path (its file changed without a new version).
+    void invalidate(const QString& path);
+    void clear();
+    // Blocks until the queue is empty (tests and benchmarks).
+    void waitForIdle();
+    // Sizes are rounded up to steps, so zooming reuses decodes.
+    static int bucketSide(int side);
+
+signals:
+    void imageReady(const QString& path);
+
+private:
+    struct Entry {
+        QString path;
+        unsigned version = 0;
+        QImage image;
+        int side = 0;
+        bool failed = false;
+    };
+    void startWorkers();
+    void workerLoop();
+    void deliver(const Request& r, const QImage& img);
+    void trim();
+
+    Decoder m_decoder;
+    qint64 m_budget = 96ll * 1024 * 1024;
+    qint64 m_bytes = 0;
+    std::list<Entry> m_lru;  // front = most recently used
+    QHash<QString, std::list<Entry>::iterator> m_index;
+
+    // Shared with the workers.
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    QThreadPool m_pool;
+};
