@@ -1,22 +1,135 @@
 #include "BrowserController.h"
 
+#include "BrowserDataSource.h"
+#include "ContentPaneInterface.h"
+#include "ImportManager.h"
+#include "LibraryKeys.h"
+#include "NamedImage.h"
 #include "NotificationCenter.h"
+#include "SourceListInterface.h"
+#include "UserDefaults.h"
+#include "WindowFrame.h"
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
+#include "ZTNotifications.h"
+#include "ZTProSplitView.h"
+#include "ZTProToolTipButton.h"
+#include "ZTProToolbar.h"
 
-#include <QGuiApplication>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
-#include <QScreen>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
 
-BrowserController* BrowserController::defaultController() {
-    static BrowserController* shared = new BrowserController;
-    return shared;
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString kWindowFrame = QStringLiteral("WINDOWFRAME");
+const QString kLastSelectedIndex = QStringLiteral("LASTSELECTEDINDEX");
+const QString kLibWidth = QStringLiteral("LASTSAVEDLIBWIDTH");
+const QString kItemsWidth = QStringLiteral("LASTSAVEDMIBWIDTH");
+const QString kSplitMode = QStringLiteral("TURNONSPLITVIEWMODE");
+const QString kThumbValue = QStringLiteral("LASTSAVEDTHUMBVALUE");
+
+constexpr int kToolbarHeight = 38;
+constexpr int kDivider = ZTProSplitView::kDividerThickness;
+// Room the workspace keeps at the narrowest window.
+constexpr int kWorkspaceMinWidth = 320;
+
+BrowserController* s_shared = nullptr;
+
+QString nodeID(const Value& node) {
+    return node.value(LibraryKeys::ID).toString();
 }
 
-BrowserController::BrowserController() : m_codecGuide(std::make_unique<ZTCodecGuide>()) {}
+// A saved width, or the fallback when it is missing or not a finite number.
+double savedWidth(const QString& key, double low, double high) {
+    const Value v = UserDefaults::standard().objectForKey(key);
+    double w = v.isNumber() ? v.toDouble() : low;
+    if (!std::isfinite(w)) w = low;
+    return std::clamp(w, low, high);
+}
+
+QWidget* makePlaceholder(const QString& name) {
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return w;
+}
+
+Image toolbarImage(const QString& name) {
+    // The toolbar's own artwork when there is one, else the source list's node icon.
+    Image img = NamedImage::image(name);
+    if (img.isNull()) img = NamedImage::image(QStringLiteral("18x18_") + name);
+    return img;
+}
+}
+
+// The main window: its close button and its activation reach the controller.
+class BrowserWindow : public QMainWindow {
+public:
+    explicit BrowserWindow(BrowserController* controller) : m_controller(controller) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        // The window never closes on its own: closing it quits the program through
+        // the orderly quit, which may be cancelled.
+        event->ignore();
+        m_controller->closeRequested();
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange) m_controller->windowActivationChanged(isActiveWindow());
+        QMainWindow::changeEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QMainWindow::resizeEvent(event);
+        m_controller->updateControlViewItems();
+    }
+
+private:
+    BrowserController* m_controller;
+};
+
+BrowserController* BrowserController::defaultController() {
+    if (!s_shared) s_shared = new BrowserController;
+    return s_shared;
+}
+
+void BrowserController::releaseDefaultController() {
+    delete s_shared;
+    s_shared = nullptr;
+}
+
+BrowserController::BrowserController() : m_codecGuide(std::make_unique<ZTCodecGuide>()) {
+    // Registered before the window exists, as the window's own parts post these
+    // while it is being built.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QString::fromLatin1(ZTNotification::UpdateSubViewInSplitView),
+                       [this](const Notification&) { updateSplitView(); });
+    center.addObserver(this, QString::fromLatin1(ZTNotification::UpdateKeyWindow),
+                       [this](const Notification&) { updateMainWindow(); });
+    center.addObserver(this, QString::fromLatin1(ZTNotification::UpdateControlView),
+                       [this](const Notification&) { updateControlView(); });
+    center.addObserver(this, QString::fromLatin1(ZTNotification::ForceExpandSplitView),
+                       [this](const Notification&) { forceExpandSplitView(); });
+}
 
 BrowserController::~BrowserController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    // The import first (it finishes into the library), then the window, then the library.
+    m_importManager.reset();
     delete m_window;
+    m_window = nullptr;
+    m_dataSource.reset();
+    if (s_shared == this) s_shared = nullptr;
 }
 
 QWidget* BrowserController::window() {
@@ -24,14 +137,562 @@ QWidget* BrowserController::window() {
     return m_window;
 }
 
+QMainWindow* BrowserController::mainWindow() {
+    window();
+    return m_window;
+}
+
+BrowserDataSource* BrowserController::dataSource() {
+    window();
+    return m_dataSource.get();
+}
+
+ImportManager* BrowserController::importManager() {
+    window();
+    return m_importManager.get();
+}
+
+bool BrowserController::isImporting() const {
+    return m_importManager && m_importManager->isImporting();
+}
+
 void BrowserController::Browser() {
-    auto* window = new QMainWindow;
-    window->setWindowTitle(ZTLocalizedString("AppName"));
-    window->setMinimumSize(760, 500);
-    window->resize(1024, 700);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    // The library is read here, once, and kept for the whole run.
+    m_dataSource = std::make_unique<BrowserDataSource>();
+    m_importManager = std::make_unique<ImportManager>(*m_dataSource);
+
+    auto* window = new BrowserWindow(this);
     m_window = window;
+    window->setObjectName(QStringLiteral("BrowserWindow"));
+    window->setMinimumSize(int(kLibraryMinWidth) + kDivider + int(kItemsMinWidth) + kDivider + kWorkspaceMinWidth, 480);
+    window->resize(1100, 720);
+
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The toolbar: the create buttons' strip, then the view-mode and tools buttons.
+    auto* top = new QWidget;
+    top->setFixedHeight(kToolbarHeight);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 10, 0);
+    topRow->setSpacing(10);
+    m_toolbarView = new ZTProToolbar;
+    m_toolbarView->setObjectName(QStringLiteral("toolbarView"));
+    topRow->addWidget(m_toolbarView, 1);
+    m_viewModeBtn = new ZTProToolTipButton;
+    m_viewModeBtn->setFixedSize(30, 22);
+    m_viewModeBtn->setObjectName(QStringLiteral("viewModeBtn"));
+    m_toolbarToolsBtn = new ZTProToolTipButton;
+    m_toolbarToolsBtn->setFixedSize(30, 22);
+    m_toolbarToolsBtn->setObjectName(QStringLiteral("toolbarToolsBtn"));
+    topRow->addWidget(m_viewModeBtn, 0, Qt::AlignBottom);
+    topRow->addWidget(m_toolbarToolsBtn, 0, Qt::AlignBottom);
+    topRow->setAlignment(m_viewModeBtn, Qt::AlignVCenter);
+    topRow->setAlignment(m_toolbarToolsBtn, Qt::AlignVCenter);
+    column->addWidget(top);
+
+    // Source list | content.
+    m_mainSplitView = new ZTProSplitView(Qt::Horizontal);
+    m_mainSplitView->setObjectName(QStringLiteral("mainSplitView"));
+    auto* sourcePane = new QWidget;
+    auto* sourceColumn = new QVBoxLayout(sourcePane);
+    sourceColumn->setContentsMargins(0, 0, 0, 0);
+    sourceColumn->setSpacing(0);
+    m_headerView = new QLabel;
+    m_headerView->setTextFormat(Qt::PlainText);
+    m_headerView->setContentsMargins(8, 4, 8, 4);
+    m_headerView->setObjectName(QStringLiteral("headerView"));
+    sourceColumn->addWidget(m_headerView);
+    m_sourceViewPlaceholder = makePlaceholder(QStringLiteral("sourceViewPlaceholder"));
+    sourceColumn->addWidget(m_sourceViewPlaceholder, 1);
+    m_contentViewPlaceholder = makePlaceholder(QStringLiteral("contentViewPlaceholder"));
+    m_mainSplitView->addWidget(sourcePane);
+    m_mainSplitView->addWidget(m_contentViewPlaceholder);
+    m_mainSplitView->setStretchFactor(0, 0);
+    m_mainSplitView->setStretchFactor(1, 1);
+    m_mainSplitView->setCollapsible(1, false);
+    column->addWidget(m_mainSplitView, 1);
+
+    // The content view: the tool strip over items pane | workspace.
+    m_contentView = new QWidget;
+    m_contentView->setObjectName(QStringLiteral("contentView"));
+    auto* contentColumn = new QVBoxLayout(m_contentView);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    m_toolControlView = makePlaceholder(QStringLiteral("toolControlView"));
+    contentColumn->addWidget(m_toolControlView);
+    m_contentSplitView = new ZTProSplitView(Qt::Horizontal);
+    m_contentSplitView->setObjectName(QStringLiteral("contentSplitView"));
+    m_itemsViewPlaceholder = makePlaceholder(QStringLiteral("itemsViewPlaceholder"));
+    m_workspacePlaceholder = makePlaceholder(QStringLiteral("workspacePlaceholder"));
+    m_contentSplitView->addWidget(m_itemsViewPlaceholder);
+    m_contentSplitView->addWidget(m_workspacePlaceholder);
+    m_contentSplitView->setStretchFactor(0, 0);
+    m_contentSplitView->setStretchFactor(1, 1);
+    m_contentSplitView->setCollapsible(1, false);
+    contentColumn->addWidget(m_contentSplitView, 1);
+
+    window->setCentralWidget(central);
+
+    // The plain list standing in for the source list.
+    m_standInList = new QListWidget;
+    m_standInList->setObjectName(QStringLiteral("standInSourceList"));
+    QObject::connect(m_standInList, &QListWidget::currentRowChanged, this, [this](int row) {
+        const Value nodes = m_dataSource->libraryArray();
+        if (row >= 0 && size_t(row) < nodes.size()) m_dataSource->selectItem(nodes.at(size_t(row)));
+        else m_dataSource->deselectAllItem();
+        validateMenuItems();
+    });
+    m_dataSource->hooks().reloadData = [this] { fillStandInSourceList(); };
+    m_dataSource->hooks().saveCurrentWorkspace = [this] {
+        if (m_contentPane) m_contentPane->saveCurrentWorkspace();
+    };
+    m_dataSource->hooks().arrangeViewsInSplitView = [this] { updateSplitView(); };
+    m_importManager->hooks().sheetWindow = [this] { return static_cast<QWidget*>(m_window); };
+
+    awakeFromNib();
+}
+
+void BrowserController::awakeFromNib() {
+    UserDefaults& prefs = UserDefaults::standard();
+    addToolbarAction();
+
+    bool restored = false;
+    const QRect frame = WindowFrame::restoredGeometry(kWindowFrame, m_window->size(), m_window->minimumSize(), &restored);
+    m_window->setGeometry(frame);
+
+    // Library | content: the saved source-list width within its limits.
+    m_mainSplitView->setMinCoordinateLimit(kLibraryMinWidth);
+    m_mainSplitView->setMaxCoordinateLimit(kLibraryMaxWidth);
+    m_mainSplitView->canCollapseFirstPane = [] { return false; };
+    m_mainSplitView->shouldCollapseOnDoubleClick = [] { return false; };
+    m_mainSplitView->setSplitPosition(savedWidth(kLibWidth, kLibraryMinWidth, kLibraryMaxWidth));
+    m_headerView->setText(ZTLocalizedString("Library"));
+
+    changeView(m_sourceViewPlaceholder, m_standInList);
+    changeView(m_contentViewPlaceholder, m_contentView);
+
+    m_contentSplitView->setMinCoordinateLimit(kItemsMinWidth);
+    m_contentSplitView->setMaxCoordinateLimit(kItemsMaxWidth);
+    m_contentSplitView->canCollapseFirstPane = [] { return true; };
+    m_contentSplitView->shouldCollapseOnDoubleClick = [] { return true; };
+    const double itemsWidth = savedWidth(kItemsWidth, kItemsMinWidth, kItemsMaxWidth);
+    m_contentSplitView->setSplitPosition(itemsWidth);
+    m_lastSplitViewSubViewLeftWidth = itemsWidth;
+    connect(m_contentSplitView, &ZTProSplitView::willResizeSubviews, this, [this] {
+        rememberItemsPaneWidth();
+        if (m_contentPane) m_contentPane->arrangeToolViewFrame(m_workspacePlaceholder->geometry(), false);
+        m_toolControlView->update();
+    });
+    connect(m_contentSplitView, &ZTProSplitView::didResizeSubviews, this, [this] {
+        rememberItemsPaneWidth();
+        updateControlViewItems();
+    });
+    connect(m_mainSplitView, &ZTProSplitView::willResizeSubviews, this, [this] { m_toolControlView->update(); });
+
+    m_window->setWindowTitle(ZTLocalizedString("AppName"));
+    buildMenuItems();
+    fillStandInSourceList();
+    // The row selected when the window was last saved; row 0 for anything unusable.
+    const Value saved = prefs.objectForKey(kLastSelectedIndex);
+    const int rows = m_standInList->count();
+    int row = saved.isInteger() ? saved.toInt() : 0;
+    if (row < 0 || row >= rows) row = rows > 0 ? 0 : -1;
+    m_standInList->setCurrentRow(row);
+
+    if (!prefs.boolForKey(kSplitMode)) toggleContentSplitViewAction();
+    else setViewModeImage(false);
+    validateMenuItems();
+}
+
+void BrowserController::changeView(QWidget* placeholder, QWidget* view) {
+    if (!placeholder || !view) return;
+    QLayout* layout = placeholder->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(placeholder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    QWidget* old = nullptr;
+    for (int i = layout->count() - 1; i >= 0 && !old; --i)
+        if (QWidget* w = layout->itemAt(i)->widget()) old = w;
+    if (old == view) return;
+    view->resize(placeholder->size());
+    if (old) {
+        delete layout->replaceWidget(old, view);
+        old->hide();
+        old->deleteLater();
+    } else {
+        layout->addWidget(view);
+    }
+    view->show();
+}
+
+void BrowserController::setSourceList(SourceListInterface* list) {
+    window();
+    m_sourceList = list;
+    if (!list) return;
+    QWidget* view = list->view();
+    if (view && m_standInList) {
+        changeView(m_sourceViewPlaceholder, view);  // the stand-in list goes
+        m_standInList = nullptr;
+    }
+    validateMenuItems();
+}
+
+void BrowserController::setContentPane(ContentPaneInterface* pane) {
+    window();
+    m_contentPane = pane;
+    updateControlViewItems();
+}
+
+QAbstractButton* BrowserController::viewModeBtn() const {
+    return m_viewModeBtn;
+}
+
+QAbstractButton* BrowserController::toolbarToolsBtn() const {
+    return m_toolbarToolsBtn;
+}
+
+void BrowserController::fillStandInSourceList() {
+    if (!m_standInList) return;
+    const QString current = nodeID(m_dataSource->selectedItem());
+    const QSignalBlocker block(m_standInList);
+    m_standInList->clear();
+    const Value nodes = m_dataSource->libraryArray();
+    int currentRow = -1;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Value node = nodes.at(i);
+        m_standInList->addItem(node.value(LibraryKeys::Name).toString());
+        if (!current.isEmpty() && nodeID(node) == current) currentRow = int(i);
+    }
+    m_standInList->setCurrentRow(currentRow);
+}
+
+// ---- toolbar and menus ----------------------------------------------------------
+
+void BrowserController::addToolbarAction() {
+    struct Entry {
+        const char* title;
+        const char* image;
+        void (BrowserController::*action)();
+        int type;
+    };
+    static const Entry entries[] = {
+        {"NewProject", "project", &BrowserController::createProjectAction, 0},
+        {"NewPlaylist", "playList", &BrowserController::createPlaylistAction, 1},
+        {"NewMovieTrailer", "movieTrailer", &BrowserController::createMovieTrailerAction, 2},
+        {"NewSmartFolder", "smartFolder", &BrowserController::createSmartFolderAction, 4},
+        {"NewMovieBook", "moviebook", &BrowserController::createMovieBookAction, 5},
+        {"NewFolder", "folder", &BrowserController::createFolderAction, 3},
+    };
+    for (const Entry& e : entries) {
+        auto* button = new ZTProToolTipButton;
+        button->setFixedSize(22, 22);
+        button->setTitle(ZTLocalizedString(e.title));
+        button->setObjectName(QString::fromLatin1(e.title));
+        button->setImage(toolbarImage(QString::fromLatin1(e.image)));
+        button->setTag(e.type);
+        connect(button, &QAbstractButton::clicked, this, e.action);
+        m_toolbarView->addToolbar(button);
+    }
+
+    m_viewModeBtn->setTitle(ZTLocalizedString("ToggleViewMode"));
+    connect(m_viewModeBtn, &QAbstractButton::clicked, this, &BrowserController::toggleContentSplitViewAction);
+    m_toolbarToolsBtn->setTitle(ZTLocalizedString("ShowMoreTools"));
+    m_toolbarToolsBtn->setImage(NamedImage::image(QStringLiteral("30_22_toolsMenu")));
+
+    m_toolsMenu = new QMenu(m_window);
+    QFont bold = m_toolsMenu->font();
+    bold.setBold(true);
+    bold.setPointSize(10);
+    m_toolsMenu->setFont(bold);
+    m_toolsMenu->addAction(ZTLocalizedString("ShowHideKeyword"), this, &BrowserController::openKeywordAction);
+    m_toolsMenu->addAction(ZTLocalizedString("ShowHideMKVConvter"), this, &BrowserController::openMKVConvertAction);
+    m_toolsMenu->addAction(ZTLocalizedString("ShowHideBatch"), this, &BrowserController::openBatchExportAction);
+    connect(m_toolbarToolsBtn, &QAbstractButton::pressed, this, [this] {
+        m_toolsMenu->popup(m_toolbarToolsBtn->mapToGlobal(QPoint(0, m_toolbarToolsBtn->height() + 2)));
+    });
+}
+
+void BrowserController::buildMenuItems() {
+    QMenuBar* bar = m_window->menuBar();
+    // Each menu is found by its name (objectName); its title is looked up.
+    auto menu = [&](const char* name, const char* titleKey = nullptr) {
+        QMenu* m = bar->addMenu(ZTLocalizedString(titleKey ? titleKey : name));
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto item = [this](QMenu* m, const char* key, auto slot, int tag = -1, const QKeySequence& keys = {}) {
+        QAction* a = m->addAction(ZTLocalizedString(key));
+        a->setObjectName(QString::fromLatin1(key));
+        if (tag >= 0) a->setData(tag);
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    QMenu* app = menu("AppName");
+    item(app, "AboutMarquetide", [this] { if (m_hooks.about) m_hooks.about(); });
+    item(app, "CheckForUpdates", [this] { if (m_hooks.checkUpdate) m_hooks.checkUpdate(); });
+    app->addSeparator();
+    item(app, "QuitMarquetide", [this] { closeRequested(); }, -1, QKeySequence::Quit)->setMenuRole(QAction::QuitRole);
+
+    // The library menu: the items' positions are their tags.
+    QMenu* library = menu("Library", "LibraryMenu");
+    item(library, "NewProject", &BrowserController::createProjectAction, 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    item(library, "NewPlaylist", &BrowserController::createPlaylistAction, 1);
+    item(library, "NewMovieTrailer", &BrowserController::createMovieTrailerAction, 2);
+    item(library, "NewSmartFolder", &BrowserController::createSmartFolderAction, 3);
+    item(library, "NewMovieBook", &BrowserController::createMovieBookAction, 4);
+    item(library, "NewFolder", &BrowserController::createFolderAction, 5, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    library->addSeparator();                                                            // 6
+    item(library, "ExpandAll", &BrowserController::expandAllItems, 7);
+    item(library, "CollapseAll", &BrowserController::collapseAllItems, 8);
+    library->addSeparator();                                                            // 9
+    item(library, "ImportMovies", &BrowserController::importAction, 10, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    library->addSeparator();                                                            // 11
+    item(library, "RenameItem", &BrowserController::renameAction, 12);
+    item(library, "RemoveItem", &BrowserController::removeAction, 13);
+    item(library, "EditSmartFolder", &BrowserController::editSmartFolderAction, 14);
+    connect(library, &QMenu::aboutToShow, this, &BrowserController::validateMenuItems);
+
+    QMenu* view = menu("View");
+    item(view, "ShowAsList", &BrowserController::showAsListAction, 0, QKeySequence(Qt::CTRL | Qt::Key_L));
+    item(view, "ShowAsGrid", &BrowserController::showAsGridAction, 1, QKeySequence(Qt::CTRL | Qt::Key_G));
+    view->addSeparator();
+    item(view, "ToggleViewMode", &BrowserController::toggleContentSplitViewAction);
+
+    QMenu* control = menu("Control");
+    connect(control, &QMenu::aboutToShow, this, [this] {
+        if (m_contentPane) m_contentPane->updateControlMenu();
+    });
+
+    QMenu* windowMenu = menu("Window");
+    windowMenu->addActions(m_toolsMenu->actions());
+    item(windowMenu, "MediaBrowser", &BrowserController::openMediaBrowserAction);
+
+    QMenu* help = menu("Help");
+    item(help, "MarquetideHelp", [this] { if (m_hooks.help) m_hooks.help(); }, -1, QKeySequence::HelpContents);
+    item(help, "SendFeedback", [this] { if (m_hooks.feedback) m_hooks.feedback(); });
+}
+
+QMenu* BrowserController::menuNamed(const QString& name) const {
+    if (!m_window) return nullptr;
+    return m_window->menuBar()->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QAction* BrowserController::libraryMenuItem(int tag) const {
+    QMenu* m = libraryMenu();
+    if (!m) return nullptr;
+    const QList<QAction*> actions = m->actions();
+    return tag >= 0 && tag < actions.size() ? actions[tag] : nullptr;
+}
+
+void BrowserController::validateMenuItems() {
+    if (!m_window || !m_dataSource) return;
+    const Value selected = m_dataSource->selectedItem();
+    const bool any = selected.isDict();
+    const int type = any ? selected.value(LibraryKeys::Type).toInt() : -1;
+    auto enable = [this](int tag, bool on) {
+        if (QAction* a = libraryMenuItem(tag)) a->setEnabled(on);
+    };
+    // Node commands need a node; import needs a project or a folder to go into.
+    enable(10, any && (type == 0 || type == 3) && !isImporting());
+    enable(12, any);
+    enable(13, any);
+    enable(14, any && type == 4);
+}
+
+// ---- commands -------------------------------------------------------------------
+
+void BrowserController::createDocument(int type) {
+    const Value node = dataSource()->createDocument(type);
+    if (!node.isDict()) return;
+    fillStandInSourceList();
+    if (m_standInList) {
+        const Value nodes = m_dataSource->libraryArray();
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes.at(i).sameObject(node)) m_standInList->setCurrentRow(int(i));
+    }
+    validateMenuItems();
+}
+
+void BrowserController::createProjectAction() { createDocument(0); }
+void BrowserController::createPlaylistAction() { createDocument(1); }
+void BrowserController::createMovieTrailerAction() { createDocument(2); }
+void BrowserController::createSmartFolderAction() { createDocument(4); }
+void BrowserController::createMovieBookAction() { createDocument(5); }
+void BrowserController::createFolderAction() { createDocument(3); }
+
+void BrowserController::importAction() {
+    importManager()->importAction();
+    validateMenuItems();
+}
+
+void BrowserController::renameAction() {
+    dataSource()->renameAction();
+}
+
+void BrowserController::removeAction() {
+    dataSource()->removeDocument();
+    fillStandInSourceList();
+    validateMenuItems();
+}
+
+void BrowserController::editSmartFolderAction() {
+    if (m_sourceList) m_sourceList->editSmartFolderAction();
+}
+
+void BrowserController::exportAction() {
+    dataSource()->exportAction();
+}
+
+void BrowserController::collapseAllItems() {
+    if (m_sourceList) m_sourceList->collapseAllItemsAction();
+}
+
+void BrowserController::expandAllItems() {
+    if (m_sourceList) m_sourceList->expandAllItemsAction();
+}
+
+void BrowserController::showAsGridAction() {
+    if (m_contentPane) m_contentPane->showAsGridAction();
+}
+
+void BrowserController::showAsListAction() {
+    if (m_contentPane) m_contentPane->showAsListAction();
+}
+
+void BrowserController::openKeywordAction() {
+    if (m_hooks.openKeyword) m_hooks.openKeyword();
+    if (m_window) m_window->activateWindow();
+}
+
+void BrowserController::openMediaBrowserAction() {
+    if (m_hooks.openMediaBrowser) m_hooks.openMediaBrowser();
+}
+
+void BrowserController::openBatchExportAction() {
+    if (m_hooks.openBatchExport) m_hooks.openBatchExport();
+}
+
+void BrowserController::openMKVConvertAction() {
+    if (m_hooks.openMKV) m_hooks.openMKV();
+}
+
+// ---- split views ----------------------------------------------------------------
+
+bool BrowserController::isItemsPaneCollapsed() const {
+    return m_contentSplitView && m_contentSplitView->isFirstPaneCollapsed();
+}
+
+void BrowserController::rememberItemsPaneWidth() {
+    // A collapsed (or squeezed) pane is no width to come back to.
+    const int w = m_contentSplitView->splitPosition();
+    if (w >= kItemsMinWidth) m_lastSplitViewSubViewLeftWidth = std::min<double>(w, kItemsMaxWidth);
+}
+
+void BrowserController::setViewModeImage(bool collapsed) {
+    if (!m_viewModeBtn) return;
+    m_viewModeBtn->setImage(NamedImage::image(collapsed ? QStringLiteral("30_22_viewMode") : QStringLiteral("30_22_browseMode")));
+}
+
+void BrowserController::toggleContentSplitViewAction() {
+    window();
+    if (!isItemsPaneCollapsed()) {
+        rememberItemsPaneWidth();
+        m_contentSplitView->collapseFirstPane();
+        setViewModeImage(true);
+    } else {
+        m_contentSplitView->setSplitPosition(m_lastSplitViewSubViewLeftWidth);
+        setViewModeImage(false);
+    }
+    updateControlViewItems();
+}
+
+void BrowserController::updateControlViewItems() {
+    if (!m_contentSplitView) return;
+    const bool collapsed = isItemsPaneCollapsed();
+    // Collapsed: the strip leaves the divider's width free at its left.
+    m_toolControlView->setContentsMargins(collapsed ? kDivider : 0, 0, 0, 0);
+    if (m_contentPane) {
+        m_contentPane->toggleAccessaryView(collapsed);
+        m_contentPane->arrangeToolViewFrame(m_workspacePlaceholder->geometry(), collapsed);
+    }
+    if (m_sourceList) m_sourceList->setSourceViewCollpased(collapsed);
+    setViewModeImage(collapsed);
+    m_toolControlView->update();
+}
+
+void BrowserController::updateSplitView() {
+    if (!m_mainSplitView) return;
+    // The source list lays itself out again at its present width.
+    m_mainSplitView->setSplitPosition(m_mainSplitView->splitPosition());
+    if (m_sourceList) m_sourceList->relayout();
+}
+
+void BrowserController::updateMainWindow() {
+    if (!m_window) return;
+    m_window->raise();
+    m_window->activateWindow();
+    if (m_contentPane) {
+        m_contentPane->updateControlMenu();
+        if (QWidget* grid = m_contentPane->imageBrowserView()) grid->setFocus();
+    }
+}
+
+void BrowserController::updateControlView() {
+    updateControlViewItems();
+}
+
+void BrowserController::forceExpandSplitView() {
+    if (!isItemsPaneCollapsed()) return;
+    setViewModeImage(false);
+    m_contentSplitView->setSplitPosition(m_lastSplitViewSubViewLeftWidth);
+    updateControlViewItems();
+}
+
+void BrowserController::windowActivationChanged(bool active) {
+    if (m_toolbarToolsBtn) m_toolbarToolsBtn->setEnabled(active);
+    if (m_toolbarView) m_toolbarView->update();
+}
+
+// ---- saving and closing ---------------------------------------------------------
+
+void BrowserController::saveWindowFrameInformation() {
+    if (!m_window) return;
+    UserDefaults& prefs = UserDefaults::standard();
+    prefs.setData(kWindowFrame, WindowFrame::frameData(m_window->geometry()));
+    int row = -1;
+    if (m_sourceList) row = m_sourceList->selectedRow();
+    else if (m_standInList) row = m_standInList->currentRow();
+    prefs.setInteger(kLastSelectedIndex, row);
+    prefs.setFloat(kLibWidth, float(m_mainSplitView->splitPosition()));
+    // Only a width the pane can come back to; a collapsed pane keeps the last one.
+    const int items = m_contentSplitView->splitPosition();
+    prefs.setFloat(kItemsWidth, float(items >= kItemsMinWidth ? items : m_lastSplitViewSubViewLeftWidth));
+    prefs.setBool(kSplitMode, !isItemsPaneCollapsed());
+    prefs.setFloat(kThumbValue, m_contentPane ? m_contentPane->zoomValue() : prefs.floatForKey(kThumbValue));
+}
+
+bool BrowserController::saveLibraryAction() {
+    const bool saved = !m_dataSource || m_dataSource->saveLibrary();
+    saveWindowFrameInformation();
+    return saved;
+}
+
+void BrowserController::closeRequested() {
+    if (m_hooks.quit) {
+        m_hooks.quit();
+        return;
+    }
+    // Without an application controller (tests of the window alone): save and end.
+    saveLibraryAction();
+    UserDefaults::standard().synchronize();
+    QCoreApplication::quit();
 }
 
 void BrowserController::showWindow() {
@@ -42,6 +703,6 @@ void BrowserController::showWindow() {
     // user asks for it again) which kinds of movie this system can import.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTSHOWGUIDENOTIFICATION));
+        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::ShowGuide));
     }
 }

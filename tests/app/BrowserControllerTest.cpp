@@ -24,4 +24,5 @@ TEST(BrowserController, FirstShowingOfTheWindowAsksForTheCodecGuideOnce) {
     EXPECT_FALSE(browser->codecGuide()->isPending());
     browser->window()->hide();
     center.removeObserver(token);
+    BrowserController::releaseDefaultController();
 }
