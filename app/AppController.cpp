@@ -157,7 +157,7 @@ void AppController::makeFoldersAndFirstFiles() {
 
     // A library file that exists but cannot be read is the user's library all the
     // same: it is reported and never replaced by an empty one.
-    const Plist::ReadResult current = Plist::readFile(m_libraryPath);
+    const Plist::ReadResult current = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
     if (current.fileMissing) Plist::writeFile(m_libraryPath, ZTDefaultXML());
     else if (!current.ok()) m_libraryProblem = current.error;
     else if (!current.value.isDict()) m_libraryProblem = QStringLiteral("not a library file");

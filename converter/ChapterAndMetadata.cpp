@@ -1,4 +1,5 @@
 #include "ChapterAndMetadata.h"
+#include "SafeFile.h"
 
 #include "AtomicFile.h"
 
@@ -92,10 +93,9 @@ QString fixUpMovieSize(const QString& html, QSize source, QSize converted) {
 
 bool fixUpWebPage(const QString& folder, QSize source, QSize converted) {
     const QString path = QDir(folder).filePath(QStringLiteral("index.html"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const SafeFile::ReadResult file = SafeFile::read(path, SafeFile::kTextLimit);
+    if (!file.ok()) return false;
+    const QByteArray& bytes = file.bytes;
     const QString text = QString::fromUtf8(bytes);
     // Not UTF-8: writing it back would garble the page.
     if (text.toUtf8() != bytes) return false;

@@ -128,7 +128,7 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMovFileInP
     m_movie.reset();
     if (m_sourceMoviePath.isEmpty() || m_destMoviePath.isEmpty()) return quitActionWhenInvalid(ERR_FATAL);
     if (!QFileInfo::exists(m_sourceMoviePath)) return quitActionWhenInvalid(ERR_SOURCE);
-    const Plist::ReadResult read = Plist::readFile(m_sourceMoviePath);
+    const Plist::ReadResult read = Plist::readFile(m_sourceMoviePath, SafeFile::kJobListLimit);
     if (!read.ok() || !read.value.isDict()) return quitActionWhenInvalid(ERR_NOINFOR);
     const Value job = read.value;
 
@@ -280,7 +280,7 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rew
 
     if (result.status == MovieExporter::Status::Ok && !m_quit.load()) {
         if (!rewrite) {
-            const Plist::ReadResult again = Plist::readFile(m_sourceMoviePath);
+            const Plist::ReadResult again = Plist::readFile(m_sourceMoviePath, SafeFile::kJobListLimit);
             if (again.ok() && again.value.value(QStringLiteral("ForWeb")).toBool()) {
                 const QString pageMovie = StandardPaths::expandTilde(again.value.value(kDest).toString());
                 if (!pageMovie.isEmpty())

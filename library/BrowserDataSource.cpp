@@ -50,7 +50,7 @@ void BrowserDataSource::readLibrary() {
     // The file read here is the one written back: a library moved elsewhere during the
     // run must never be overwritten with this run's contents.
     m_libraryPath = ZTCurrentWorkingPath();
-    Plist::ReadResult r = Plist::readFile(m_libraryPath);
+    Plist::ReadResult r = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
     if (r.fileMissing) {
         // Nothing to lose: start from the first contents; the next save creates the file.
         m_libraryDictionary = ZTDefaultXML();

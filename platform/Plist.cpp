@@ -423,24 +423,15 @@ Plist::ReadResult Plist::parse(const QByteArray& bytes) {
     return r;
 }
 
-Plist::ReadResult Plist::readFile(const QString& path) {
+Plist::ReadResult Plist::readFile(const QString& path, qint64 limit) {
     ReadResult r;
-    QFile f(path);
-    if (!f.exists()) {
-        r.fileMissing = true;
-        r.error = QStringLiteral("%1 does not exist").arg(path);
+    SafeFile::ReadResult file = SafeFile::read(path, limit);
+    if (!file.ok()) {
+        r.fileMissing = file.fileMissing;
+        r.error = file.error;
         return r;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("%1 cannot be opened: %2").arg(path, f.errorString());
-        return r;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        r.error = QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString());
-        return r;
-    }
-    r = parse(bytes);
+    r = parse(file.bytes);
     if (!r.ok()) r.error = QStringLiteral("%1: %2").arg(path, r.error);
     return r;
 }

@@ -6,6 +6,7 @@
 // A file that cannot be read or parsed is reported as an error; callers must not
 // write over such a file (they would lose what the user had).
 
+#include "SafeFile.h"
 #include "Value.h"
 
 #include <QByteArray>
@@ -21,7 +22,9 @@ struct ReadResult {
 };
 
 ReadResult parse(const QByteArray& bytes);
-ReadResult readFile(const QString& path);
+// Reads through SafeFile: anything but a regular file, or a file over `limit`
+// bytes, is an error like a damaged file (not `fileMissing`).
+ReadResult readFile(const QString& path, qint64 limit = SafeFile::kPropertyListLimit);
 
 // The XML text of a value. An unserialisable tree (null at the top) gives an empty array.
 QByteArray toXml(const Value& value);

@@ -1,3 +1,4 @@
+#include "SafeFile.h"
 #include "StandardPaths.h"
 
 #include <QDir>
@@ -17,10 +18,10 @@ QString envOr(const char* name, const QString& fallback) {
 QString userDir(const char* key, const QString& fallbackName) {
     const QString home = StandardPaths::home();
     const QString configHome = envOr("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-    QFile f(configHome + QStringLiteral("/user-dirs.dirs"));
-    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const SafeFile::ReadResult f = SafeFile::read(configHome + QStringLiteral("/user-dirs.dirs"), SafeFile::kTextLimit);
+    if (f.ok()) {
         const QRegularExpression re(QStringLiteral("^%1=\"(.*)\"\\s*$").arg(QLatin1String(key)));
-        QTextStream in(&f);
+        QTextStream in(f.bytes);
         while (!in.atEnd()) {
             const QString line = in.readLine();
             auto m = re.match(line);

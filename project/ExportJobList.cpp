@@ -28,7 +28,7 @@ QString jobFileName(const QString& moviePath) {
 
 Value orderedSubtitles(const QString& storePath) {
     Value entries = Value::array();
-    const Plist::ReadResult store = Plist::readFile(storePath);
+    const Plist::ReadResult store = Plist::readFile(storePath, SafeFile::kJobListLimit);
     if (!store.ok() || !store.value.isDict()) return entries;
     QStringList keys = store.value.keys();
     std::stable_sort(keys.begin(), keys.end(),

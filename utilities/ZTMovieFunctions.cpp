@@ -1,4 +1,5 @@
 #include "ZTMovieFunctions.h"
+#include "SafeFile.h"
 
 #include "MediaFile.h"
 #include "MediaFormats.h"
@@ -120,9 +121,9 @@ bool isVisibleFileAtPath(const QString& path) {
     for (const char* hidden : {"/dev", "/etc", "/home", "/net", "/Volumes"})
         if (path == QLatin1String(hidden)) return false;
     if (!info.exists() && !info.isSymLink()) return false;
-    QFile list(info.absolutePath() + QStringLiteral("/.hidden"));
-    if (list.open(QIODevice::ReadOnly)) {
-        const QStringList names = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'));
+    const SafeFile::ReadResult list = SafeFile::read(info.absolutePath() + QStringLiteral("/.hidden"), SafeFile::kTextLimit);
+    if (list.ok()) {
+        const QStringList names = QString::fromUtf8(list.bytes).split(QLatin1Char('\n'));
         if (names.contains(name)) return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "BundleResources.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,14 +25,13 @@ QString BundleResources::pathForResource(const QString& name, const QString& typ
     if (source.isEmpty()) return QString();
 
     const QString target = cacheFolder() + QLatin1Char('/') + file;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return QString();
-    const QByteArray bytes = in.readAll();
+    const SafeFile::ReadResult in = SafeFile::read(source, SafeFile::kDocumentLimit);
+    if (!in.ok()) return QString();
+    const QByteArray& bytes = in.bytes;
     // Written again whenever it differs, so a damaged or older copy never stands in
     // for the program's own file.
-    QFile existing(target);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) return target;
-    existing.close();
+    const SafeFile::ReadResult existing = SafeFile::read(target, SafeFile::kDocumentLimit);
+    if (existing.ok() && existing.bytes == bytes) return target;
     if (!QDir().mkpath(cacheFolder())) return QString();
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return QString();
