@@ -65,11 +65,9 @@ QWidget* makePlaceholder(const QString& name) {
     return w;
 }
 
+// The create buttons wear the node icons of the source list.
 Image toolbarImage(const QString& name) {
-    // The toolbar's own artwork when there is one, else the source list's node icon.
-    Image img = NamedImage::image(name);
-    if (img.isNull()) img = NamedImage::image(QStringLiteral("18x18_") + name);
-    return img;
+    return NamedImage::image(QStringLiteral("18x18_") + name);
 }
 }
 

@@ -1,6 +1,8 @@
 #include "ZTProToolTipButton.h"
 
 #include "UserDefaults.h"
+#include "ZTProToolTipWindow.h"
+#include "ZTToolTipBubble.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,16 +25,27 @@ bool ZTProToolTipButton::checkTurnOnTooltipInPrefs() {
     return UserDefaults::standard().boolForKey(QStringLiteral("TURNONTOOLTIP"));
 }
 
+QPoint ZTProToolTipButton::tooltipPoint() const {
+    const QPoint bottomCentre = mapTo(window(), QPoint(width() / 2, height()));
+    return bottomCentre + QPoint(6, 0);
+}
+
 void ZTProToolTipButton::drawTooltipWindow() {
     if (m_attachedWindow) {
         hideTooltipWindow();
         return;
     }
+    m_attachedWindow = ZTToolTipBubble::show(this, m_title, tooltipPoint(), 3.5, 0.9);
 }
 
 void ZTProToolTipButton::hideTooltipWindow() {
-    if (m_attachedWindow) m_attachedWindow->deleteLater();
-    m_attachedWindow = nullptr;
+    ZTToolTipBubble::hide(m_attachedWindow);
+}
+
+bool ZTProToolTipButton::event(QEvent* event) {
+    // The bubble replaces the platform's tool tip.
+    if (event->type() == QEvent::ToolTip) return true;
+    return QAbstractButton::event(event);
 }
 
 void ZTProToolTipButton::paintEvent(QPaintEvent*) {
@@ -49,6 +62,7 @@ void ZTProToolTipButton::paintEvent(QPaintEvent*) {
 
 void ZTProToolTipButton::enterEvent(QEnterEvent* event) {
     if (window()->isActiveWindow() && checkTurnOnTooltipInPrefs()) drawTooltipWindow();
+    update();
     QAbstractButton::enterEvent(event);
 }
 

@@ -8,7 +8,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 
-class ZTProToolTipWindow;
+#include "ZTProToolTipWindow.h"
 
 class ZTProToolTipButton : public QAbstractButton {
     Q_OBJECT
@@ -27,10 +27,13 @@ public:
     // Whether "TURNONTOOLTIP" is on (a missing key is off).
     static bool checkTurnOnTooltipInPrefs();
     // The bubble while it shows, else null.
-    QWidget* attachedWindow() const { return m_attachedWindow; }
+    ZTProToolTipWindow* attachedWindow() const { return m_attachedWindow; }
     // Shows the bubble; a second call while it shows hides it instead.
     void drawTooltipWindow();
     void hideTooltipWindow();
+    // Where the bubble's arrow points: just under the button, a little right of its
+    // centre, in the window's coordinates.
+    QPoint tooltipPoint() const;
 
     QSize sizeHint() const override { return QSize(22, 22); }
 
@@ -40,10 +43,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QString m_title;
     Image m_image;
     int m_tag = 0;
-    QPointer<QWidget> m_attachedWindow;
+    QPointer<ZTProToolTipWindow> m_attachedWindow;
 };
