@@ -9,11 +9,20 @@
 #include <algorithm>
 
 ZTProgressIndicator::ZTProgressIndicator(QWidget* parent)
+    : ZTProgressIndicator(parent, {"progress_left", "progress_right", "progress_back", "progress_fill", "", true}) {}
+
+ZTProgressIndicator::ZTProgressIndicator(QWidget* parent, const Look& look)
     : QWidget(parent),
-      leftImage(NamedImage::image(QStringLiteral("progress_left"))),
-      rightImage(NamedImage::image(QStringLiteral("progress_right"))),
-      backImage(NamedImage::image(QStringLiteral("progress_back"))),
-      fillImage(NamedImage::image(QStringLiteral("progress_fill"))) {}
+      leftImage(NamedImage::image(QString::fromLatin1(look.left))),
+      rightImage(NamedImage::image(QString::fromLatin1(look.right))),
+      backImage(NamedImage::image(QString::fromLatin1(look.back))),
+      fillImage(NamedImage::image(QString::fromLatin1(look.fill))),
+      endImage(*look.end ? NamedImage::image(QString::fromLatin1(look.end)) : Image()),
+      mBlackLabel(look.blackLabel) {}
+
+ZTBLKProgressIndicator::ZTBLKProgressIndicator(QWidget* parent)
+    : ZTProgressIndicator(parent, {"blk_progress_div", "blk_progress_div", "blk_progress_bg", "blk_progress_fill",
+                                   "blk_progress_end", false}) {}
 
 void ZTProgressIndicator::setEnable(bool enabled) {
     mIsEnabled = enabled;
@@ -63,16 +72,30 @@ void ZTProgressIndicator::drawBarInside(Canvas& canvas, const QRectF& R, qreal o
     canvas.drawImage(fillImage, QRectF(R.x(), R.y(), fw, R.height()), QRectF(), CompositeOp::SourceOver, opacity);
     canvas.drawImage(backImage, QRectF(R.x() + fw, R.y(), R.width() - fw, R.height()), QRectF(), CompositeOp::SourceOver,
                      opacity);
+    // The end piece sits with its right edge where the fill stops, counted from the
+    // view's left edge.
+    if (!endImage.size().isEmpty())
+        canvas.drawImage(endImage, QPointF(fw - endImage.size().width(), 0), CompositeOp::SourceOver, opacity);
     if (!mIsEnabled) return;
     TextAttributes a;
-    a.font = Fonts::boldSystem(10.0);
-    a.color = Colors::black();
-    a.shadow = Shadow{Colors::whiteColor(), QSizeF(0, -1), 1.0};
     a.lineBreak = LineBreakMode::Clipping;
     a.alignment = TextAlignment::Left;
     const QString label = labelText();
+    if (mBlackLabel) {
+        a.font = Fonts::boldSystem(10.0);
+        a.color = Colors::black();
+        a.shadow = Shadow{Colors::whiteColor(), QSizeF(0, -1), 1.0};
+        const qreal tw = textSize(label, a).width();
+        canvas.drawText(label, QRectF(R.x() + (R.width() - tw) / 2, R.y() - 1.5, R.width(), R.height()), a);
+        return;
+    }
+    // Helvetica 9 pt: the closest installed sans-serif stands in.
+    QFont font(QStringLiteral("Helvetica"));
+    font.setStyleHint(QFont::SansSerif);
+    a.font = Fonts::sized(font, 9.0);
+    a.color = Colors::whiteColor();
     const qreal tw = textSize(label, a).width();
-    canvas.drawText(label, QRectF(R.x() + (R.width() - tw) / 2, R.y() - 1.5, R.width(), R.height()), a);
+    canvas.drawText(label, QRectF(R.width() / 2 - tw / 2, R.y() - 1, R.width(), R.height()), a);
 }
 
 void ZTProgressIndicator::paintEvent(QPaintEvent*) {

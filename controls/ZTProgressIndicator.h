@@ -32,6 +32,18 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // The images of another bar of the same kind; an end image (empty for none) is
+    // drawn where the fill stops. `blackLabel`: the label of the light sheets (bold,
+    // black, white shadow); otherwise the dark panels' small white label.
+    struct Look {
+        const char* left;
+        const char* right;
+        const char* back;
+        const char* fill;
+        const char* end;
+        bool blackLabel;
+    };
+    ZTProgressIndicator(QWidget* parent, const Look& look);
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -39,7 +51,17 @@ private:
 
     Image leftImage, rightImage;
     Image backImage, fillImage;
+    Image endImage;
+    bool mBlackLabel = true;
     double _minValue = 0.0, _maxValue = 0.0, _doubleValue = 0.0;
     int _currentIndex = 0, _totalCount = 0;
     bool mIsEnabled = true;
+};
+
+// The progress bar of the export queue's rows: the dark panel's images, with an end
+// piece where the fill stops and a small white label.
+class ZTBLKProgressIndicator : public ZTProgressIndicator {
+    Q_OBJECT
+public:
+    explicit ZTBLKProgressIndicator(QWidget* parent = nullptr);
 };
