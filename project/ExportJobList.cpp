@@ -22,6 +22,17 @@ constexpr long long kQuickTime = 0x4D6F6F56;  // 'MooV'
 constexpr long long kApple = 0x6170706C;      // 'appl'
 }  // namespace
 
+QString freeJobPath(const QString& folder, const QString& fileName) {
+    // A job list on disk is queued (or running): a second export of the same movie
+    // gets a name of its own instead of replacing the first job's list.
+    const QDir dir(folder);
+    QString path = dir.filePath(fileName);
+    const QString base = fileName.left(fileName.size() - int(qstrlen(".mov.plist")));
+    for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = dir.filePath(QStringLiteral("%1 - %2.mov.plist").arg(base, QString::number(n)));
+    return path;
+}
+
 QString jobFileName(const QString& moviePath) {
     return QStringLiteral("%1.mov.plist").arg(QFileInfo(moviePath).completeBaseName());
 }
@@ -98,7 +109,7 @@ QString exportAction(const ProjectExport& request) {
     const Value job = projectJob(request);
     if (job.isNull()) return {};
     const QString folder = ZTDefaultAppSupportFolder();
-    const QString path = QDir(folder).filePath(jobFileName(job.value(QStringLiteral("source")).toString()));
+    const QString path = freeJobPath(folder, jobFileName(job.value(QStringLiteral("source")).toString()));
     if (!Plist::writeFile(path, job)) return {};
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTREEL_ADDJOB"), Value(path));
     return path;

@@ -33,6 +33,9 @@ struct ProjectExport {
 
 // "Holiday.mov.plist" for /x/Holiday.avi: only the last extension goes.
 QString jobFileName(const QString& moviePath);
+// The path for a new job list named `fileName` ("<base>.mov.plist") in `folder`:
+// the name itself when free, else the first free "<base> - <n>.mov.plist".
+QString freeJobPath(const QString& folder, const QString& fileName);
 // The job dictionary; null when the export is refused (cancelled settings dialog,
 // hardware preset without the device, a record without a movie path).
 Value projectJob(const ProjectExport& request);

@@ -138,6 +138,24 @@ TEST_F(ExportJobListTest, CustomAndHardwarePresets) {
     EXPECT_FALSE(job.contains("setting") || job.contains("subtype") || job.contains("manufacturer"));
 }
 
+// Exporting the same movie again while its first job waits makes a second job
+// list; neither replaces the other, so both exports are converted.
+TEST_F(ExportJobListTest, ASecondExportOfTheSameMovieGetsItsOwnJobList) {
+    const QString first = ExportJobList::exportAction(request(13));
+    const QString second = ExportJobList::exportAction(request(2));
+    const QString third = ExportJobList::exportAction(request(4));
+    EXPECT_EQ(first, ZTDefaultAppSupportFolder() + "/a.b.mov.plist");
+    EXPECT_EQ(second, ZTDefaultAppSupportFolder() + "/a.b - 1.mov.plist");
+    EXPECT_EQ(third, ZTDefaultAppSupportFolder() + "/a.b - 2.mov.plist");
+    EXPECT_EQ(Plist::readFile(first).value["exportIndex"].toInt(), 13);
+    EXPECT_EQ(Plist::readFile(second).value["exportIndex"].toInt(), 2);
+    ASSERT_EQ(announced.size(), 3u);
+    EXPECT_EQ(announced[1].toString(), second);
+    // Once the first is done (its list deleted), its name is free again.
+    QFile::remove(first);
+    EXPECT_EQ(ExportJobList::exportAction(request(3)), first);
+}
+
 TEST_F(ExportJobListTest, FileNamesAndStoreOrder) {
     EXPECT_EQ(ExportJobList::jobFileName("/x/Holiday.avi"), "Holiday.mov.plist");
     EXPECT_EQ(ExportJobList::jobFileName("/x/a.b.mkv"), "a.b.mov.plist");
