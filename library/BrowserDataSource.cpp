@@ -60,10 +60,14 @@ void BrowserDataSource::readLibrary() {
     QString problem = r.error;
     if (problem.isEmpty() && !r.value.isDict()) problem = QStringLiteral("its contents are not a library");
     if (problem.isEmpty()) {
+        // A list of the wrong type would read as empty and the next save would write
+        // the empty one over the user's: such a file is damaged, not empty.
         const Value lib = r.value.value(LibraryKeys::Library);
         const Value master = r.value.value(LibraryKeys::MasterList);
+        const Value keywords = r.value.value(QStringLiteral("KeywordsList"));
         if (!lib.isNull() && !lib.isArray()) problem = QStringLiteral("its node list is damaged");
         else if (!master.isNull() && !master.isDict()) problem = QStringLiteral("its movie list is damaged");
+        else if (!keywords.isNull() && !keywords.isDict()) problem = QStringLiteral("its keyword list is damaged");
     }
     if (!problem.isEmpty()) {
         m_loadError = problem;

@@ -1,6 +1,7 @@
 #include "Plist.h"
 
 #include "AtomicFile.h"
+#include "PlistReader.h"
 
 #include <QByteArrayList>
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
-#include <plist/plist.h>
 
 #include <algorithm>
 #include <charconv>
@@ -26,133 +26,6 @@ namespace {
 
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
 constexpr qint64 kAppleEpochOffset = 978307200;
-
-// Milliseconds from the 2001 reference date. libplist keeps a date as a double but
-// hands it out as 32-bit seconds plus the fraction's magnitude: dates before 1933 or
-// after 2069 come out pinned to the 32-bit limit (a 1920 release date would read as
-// 1932), and a fraction before 2001 loses its sign. Those dates are read exactly
-// from the node's binary form instead, which stores the double itself.
-qint64 dateMSecs(plist_t node) {
-    int32_t sec = 0, usec = 0;
-    plist_get_date_val(node, &sec, &usec);
-    if (sec == std::numeric_limits<int32_t>::min() || sec == std::numeric_limits<int32_t>::max() ||
-        (sec == 0 && usec != 0)) {
-        char* bin = nullptr;
-        uint32_t len = 0;
-        plist_to_bin(node, &bin, &len);
-        // "bplist00", then the date object: marker 0x33 and a big-endian double.
-        if (bin && len >= 17 && static_cast<unsigned char>(bin[8]) == 0x33) {
-            uint64_t bits = 0;
-            for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<unsigned char>(bin[9 + i]);
-            double seconds = 0;
-            std::memcpy(&seconds, &bits, sizeof seconds);
-            plist_to_bin_free(bin);
-            if (std::isfinite(seconds) && std::fabs(seconds) < 1e15) return std::llround(seconds * 1000.0);
-            return 0;
-        }
-        if (bin) plist_to_bin_free(bin);
-    }
-    const qint64 fraction = usec / 1000;
-    return static_cast<qint64>(sec) * 1000 + (sec < 0 ? -fraction : fraction);
-}
-
-// Turns a libplist tree into Values. Dictionary keys repeat across a library (every
-// movie record has the same few dozen), so short keys are converted once and then
-// shared, which saves a conversion and an allocation for nearly every key read.
-class Reader {
-public:
-    Value read(plist_t node) {
-        switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_UINT: {
-            uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            // libplist stores every integer unsigned; negative numbers come back as
-            // their two's complement.
-            return Value(static_cast<long long>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_STRING: {
-            uint64_t len = 0;
-            const char* s = plist_get_string_ptr(node, &len);
-            return Value(QString::fromUtf8(s, static_cast<qsizetype>(len)));
-        }
-        case PLIST_DATA: {
-            uint64_t len = 0;
-            const char* p = plist_get_data_ptr(node, &len);
-            return Value(QByteArray(p, static_cast<qsizetype>(len)));
-        }
-        case PLIST_DATE:
-            return Value(QDateTime::fromMSecsSinceEpoch(dateMSecs(node) + kAppleEpochOffset * 1000, QTimeZone::utc()));
-        case PLIST_ARRAY: {
-            Value arr = Value::array();
-            auto* items = arr.arrayStorage();
-            items->reserve(plist_array_get_size(node));
-            plist_array_iter it = nullptr;
-            plist_array_new_iter(node, &it);
-            if (!it) return arr;
-            for (;;) {
-                plist_t item = nullptr;
-                plist_array_next_item(node, it, &item);
-                if (!item) break;
-                Value v = read(item);
-                if (!v.isNull()) items->push_back(std::move(v));
-            }
-            free(it);
-            return arr;
-        }
-        case PLIST_DICT: {
-            Value dict = Value::dict();
-            auto* storage = dict.dictStorage();
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            if (!it) return dict;
-            for (;;) {
-                char* key = nullptr;
-                plist_t val = nullptr;
-                plist_dict_next_item(node, it, &key, &val);
-                if (!val) {
-                    free(key);
-                    break;
-                }
-                Value v = read(val);
-                // Files written here list the keys sorted, so each one goes at the end.
-                if (!v.isNull()) storage->insert_or_assign(storage->end(), keyString(key), std::move(v));
-                free(key);
-            }
-            free(it);
-            return dict;
-        }
-        default:
-            return Value();
-        }
-    }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-
-    QString keyString(const char* key) {
-        const std::string_view k(key ? key : "");
-        if (k.size() > 24) return QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size()));
-        auto found = m_keys.find(k);
-        if (found == m_keys.end())
-            found = m_keys.emplace(std::string(k), QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size()))).first;
-        return found->second;
-    }
-
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_keys;
-};
 
 // An output buffer written through a raw pointer, handed on in pieces: the writer
 // appends a few bytes at a time, millions of times for a library, and QByteArray's
@@ -246,21 +119,21 @@ public:
             }
             line(depth, "<array>");
             for (const Value& e : items)
-                if (!e.isNull()) write(e, depth + 1);
+                if (!absent(e)) write(e, depth + 1);
             line(depth, "</array>");
             break;
         }
         case Value::Type::Dict: {
             const auto& entries = *v.dictStorage();
             bool empty = true;
-            for (const auto& kv : entries) empty = empty && kv.second.isNull();
+            for (const auto& kv : entries) empty = empty && absent(kv.second);
             if (empty) {
                 line(depth, "<dict/>");
                 break;
             }
             line(depth, "<dict>");
             for (const auto& [key, e] : entries) {
-                if (e.isNull()) continue;
+                if (absent(e)) continue;
                 indent(depth + 1);
                 m_out.append("<key>");
                 text(key);
@@ -275,9 +148,15 @@ public:
     }
 
 private:
+    // Left out like a null: a date no reader could take back as itself (an invalid
+    // one, or one before year 1 or after 9999) is no date rather than a wrong one.
+    static bool absent(const Value& v) {
+        return v.isNull() || (v.isDate() && !PlistReader::isWritableDate(v.toDate()));
+    }
+
     static bool isEmpty(const Value::ArrayStorage& items) {
         for (const Value& e : items)
-            if (!e.isNull()) return false;
+            if (!absent(e)) return false;
         return true;
     }
 
@@ -407,19 +286,10 @@ Plist::ReadResult Plist::parse(const QByteArray& bytes) {
         r.error = QStringLiteral("the property list is empty");
         return r;
     }
-    if (bytes.size() > std::numeric_limits<int32_t>::max()) {
-        r.error = QStringLiteral("the property list is too large");
-        return r;
-    }
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) {
-        r.error = QStringLiteral("the property list is damaged and cannot be read");
-        return r;
-    }
-    r.value = Reader().read(root);
-    plist_free(root);
-    if (r.value.isNull()) r.error = QStringLiteral("the property list holds no value");
+    const bool binary = bytes.startsWith("bplist00");
+    r.value = binary ? PlistReader::parseBinary(bytes.constData(), size_t(bytes.size()), &r.error)
+                     : PlistReader::parseXml(bytes.constData(), size_t(bytes.size()), &r.error);
+    if (r.value.isNull() && r.error.isEmpty()) r.error = QStringLiteral("the property list holds no value");
     return r;
 }
 
@@ -444,7 +314,8 @@ const char kHeader[] =
 
 void writeDocument(Buffer& buffer, const Value& value) {
     buffer.append(kHeader);
-    XmlWriter(buffer).write(value.isNull() ? Value::array() : value, 0);
+    const bool nothing = value.isNull() || (value.isDate() && !PlistReader::isWritableDate(value.toDate()));
+    XmlWriter(buffer).write(nothing ? Value::array() : value, 0);
     buffer.append("</plist>\n");
 }
 }  // namespace

@@ -4,13 +4,16 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <cstring>
 #include <limits>
+#include <vector>
 #include <tuple>
 
 namespace {
@@ -231,4 +234,155 @@ TEST(AtomicFile, PiecewiseContentsReplaceTheFileOnlyWhenComplete) {
         return sink("new ", 4) && sink("contents", 8);
     }));
     EXPECT_EQ(readAll(path), QByteArray("new contents"));
+}
+
+namespace {
+// A binary property list of these objects (each its marker and contents), with
+// 4-byte offsets and references of `refSize` bytes; object `top` is the value.
+QByteArray bplist(const std::vector<QByteArray>& objects, int refSize = 1, uint64_t top = 0) {
+    auto be = [](QByteArray& out, uint64_t v, int size) {
+        for (int i = size - 1; i >= 0; --i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    QByteArray b("bplist00");
+    std::vector<uint64_t> offsets;
+    for (const QByteArray& o : objects) {
+        offsets.push_back(uint64_t(b.size()));
+        b += o;
+    }
+    const uint64_t table = uint64_t(b.size());
+    for (uint64_t off : offsets) be(b, off, 4);
+    b.append(QByteArray(6, '\0'));
+    b.append(char(4));
+    b.append(char(refSize));
+    be(b, objects.size(), 8);
+    be(b, top, 8);
+    be(b, table, 8);
+    return b;
+}
+
+QByteArray ref4(uint32_t r) {
+    QByteArray b;
+    for (int i = 3; i >= 0; --i) b.append(static_cast<char>((r >> (8 * i)) & 0xFF));
+    return b;
+}
+
+QByteArray deepXml(const char* open, const char* close, int depth) {
+    QByteArray x("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n");
+    for (int i = 0; i < depth; ++i) x += open;
+    for (int i = 0; i < depth; ++i) x += close;
+    return x + "</plist>\n";
+}
+}  // namespace
+
+// Crafted or damaged lists end with an error (or read soundly), never with an abort,
+// a stack overflow or memory without bound, and the file is left as it was.
+TEST(Plist, HostileListsEndPromptlyWithAnError) {
+    TempHome home;
+    std::vector<QByteArray> chain;  // 100,000 arrays, each holding the next
+    for (uint32_t i = 0; i < 100000; ++i) chain.push_back(QByteArray("\xA1", 1) + ref4(i + 1));
+    chain.push_back(QByteArray("\x10\x01", 2));
+    std::vector<QByteArray> doubling;  // 64 levels of [x, x]: 2^64 values from 200 bytes
+    for (int i = 0; i < 64; ++i) doubling.push_back(QByteArray("\xA2", 1) + char(i + 1) + char(i + 1));
+    doubling.push_back(QByteArray("\x10\x01", 2));
+    QByteArray bigString("\x5F\x12\x00\x01\x00\x00", 6);  // a 64 KB text shared by 60,000 references
+    bigString += QByteArray(65536, 'a');
+    std::vector<QByteArray> sharing{QByteArray("\xAF\x12\x00\x00\xEA\x60", 6) + QByteArray(60000 * 2, '\0'), bigString};
+    for (int i = 0; i < 60000; ++i) sharing[0][6 + 2 * i + 1] = 1;
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;  // a piece of the error; nullptr when the list reads
+    };
+    const Case cases[] = {
+        {"UTF-16 key holding U+0000",
+         QByteArray("bplist00\xd1\x01\x02\x62\x00\xe9\x00\x00\x10\x01\x08\x0b\x10\x00\x00\x00\x00\x00\x00\x01\x01\x00"
+                    "\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x12",
+                    53),
+         nullptr},
+        {"XML arrays 100,000 deep", deepXml("<array>", "</array>", 100000), "nested too deeply"},
+        {"XML dictionaries 100,000 deep", deepXml("<dict><key>k</key>", "</dict>", 100000), "nested too deeply"},
+        {"XML 513 deep", deepXml("<array>", "</array>", 513), "nested too deeply"},
+        {"binary arrays 100,000 deep", bplist(chain, 4), "nested too deeply"},
+        {"binary array holding itself", bplist({QByteArray("\xA1\x00", 2)}), "damaged"},
+        {"binary objects shared exponentially", bplist(doubling), "too often"},
+        {"binary text shared 60,000 times", bplist(sharing, 2), "too often"},
+        {"binary reference out of bounds", bplist({QByteArray("\xA1\x07", 2)}), "out of bounds"},
+        {"binary length past the end", bplist({QByteArray("\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 10)}), "out of bounds"},
+        {"binary dictionary key that is a number", bplist({QByteArray("\xD1\x01\x01", 3), QByteArray("\x10\x01", 2)}),
+         "not text"},
+        {"binary trailer pointing nowhere", QByteArray("bplist00") + QByteArray(40, '\xFF'), "damaged"},
+        {"XML unclosed", QByteArray("<plist version=\"1.0\"><dict><key>a</key><string>b"), "damaged"},
+        {"XML unknown element", QByteArray("<plist version=\"1.0\"><dict><key>a</key><blob/></dict></plist>"), "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.file(QStringLiteral("hostile.plist"));
+        writeRaw(path, c.bytes);
+        QElapsedTimer timer;
+        timer.start();
+        const Plist::ReadResult r = Plist::readFile(path);
+        EXPECT_LT(timer.elapsed(), 3000);
+        if (c.error) {
+            EXPECT_FALSE(r.ok());
+            EXPECT_FALSE(r.fileMissing);
+            EXPECT_TRUE(r.value.isNull());
+            EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(QLatin1String(c.error))) << r.error.toStdString();
+        } else {
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            // The text ends at the NUL character, as it would once written.
+            EXPECT_EQ(r.value, Value::dict({{QString::fromUtf8("é"), 1}}));
+            EXPECT_EQ(Plist::parse(Plist::toXml(r.value)).value, r.value);
+        }
+        EXPECT_EQ(readAll(path), c.bytes);
+    }
+    // 512 levels are still a list.
+    EXPECT_TRUE(Plist::parse(deepXml("<array>", "</array>", 511)).ok());
+}
+
+// A date that cannot be read is no date: the entry is left out, and what is
+// written reads back as itself, write after write.
+TEST(Plist, DamagedDatesAreNoDateAndEveryWrittenDateReadsBack) {
+    const QByteArray xml(
+        "<plist version=\"1.0\"><dict>"
+        "<key>bad</key><date>not a date</date>"
+        "<key>month13</key><date>2009-13-01T00:00:00Z</date>"
+        "<key>feb30</key><date>2009-02-30T00:00:00Z</date>"
+        "<key>year0</key><date>0000-01-01T00:00:00Z</date>"
+        "<key>empty</key><date/>"
+        "<key>good</key><date>1899-12-30T00:00:00Z</date>"
+        "<key>list</key><array><date>garbage</date><integer>1</integer></array>"
+        "</dict></plist>");
+    const Plist::ReadResult r = Plist::parse(xml);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.value.keys(), QStringList({"good", "list"}));
+    EXPECT_EQ(r.value["good"].toDate(), QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(r.value["list"], Value::array({1}));
+    const QByteArray once = Plist::toXml(r.value);
+    EXPECT_EQ(Plist::toXml(Plist::parse(once).value), once);
+
+    // Dates the program holds but could not write faithfully are left out too.
+    const Value held = Value::dict({{"invalid", QDateTime()},
+                                    {"year -1", QDateTime(QDate(-1, 1, 1), QTime(0, 0), QTimeZone::utc())},
+                                    {"year 10000", QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc())},
+                                    {"year 1", QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc())}});
+    const QByteArray written = Plist::toXml(held);
+    EXPECT_FALSE(written.contains("invalid")) << written.toStdString();
+    EXPECT_FALSE(written.contains("year -1"));
+    EXPECT_FALSE(written.contains("year 10000"));
+    EXPECT_TRUE(written.contains("<date>0001-01-01T00:00:00Z</date>")) << written.toStdString();
+    const Value back = Plist::parse(written).value;
+    EXPECT_EQ(back, Value::dict({{"year 1", QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc())}}));
+
+    // Binary dates far outside the calendar, or not numbers, are no date either.
+    for (double seconds : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        uint64_t bits;
+        std::memcpy(&bits, &seconds, 8);
+        QByteArray date("\x33", 1);
+        for (int i = 7; i >= 0; --i) date.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+        const Plist::ReadResult b = Plist::parse(bplist({QByteArray("\xA2\x01\x02", 3), date, QByteArray("\x10\x05", 2)}));
+        ASSERT_TRUE(b.ok()) << seconds;
+        EXPECT_EQ(b.value, Value::array({5})) << seconds;
+    }
 }

@@ -1,0 +1,28 @@
+#pragma once
+// Our own readers of the two property-list forms. They exist because input may be
+// damaged or made to do harm: libplist aborts on some binary strings, recurses once
+// per nesting level, and converts dates through an undefined float-to-integer cast.
+// Here every length and reference is checked against the bytes at hand, nesting is
+// bounded, binary objects shared many times cannot blow a small file up into an
+// enormous tree, and a damaged date is simply no date.
+
+#include "Value.h"
+
+#include <QString>
+
+#include <cstddef>
+
+namespace PlistReader {
+
+// Far deeper than any list the programs write (a library is five levels deep).
+constexpr int kMaxDepth = 512;
+
+// The value of a whole document; null with `error` set when it cannot be read.
+Value parseXml(const char* bytes, size_t size, QString* error);
+Value parseBinary(const char* bytes, size_t size, QString* error);
+
+// Whether a date can be written as a property-list date and read back as the same
+// instant to the second: years 1 to 9999.
+bool isWritableDate(const QDateTime& date);
+
+}  // namespace PlistReader
