@@ -3,6 +3,7 @@
 #include "BrowserDataSource.h"
 #include "ContentPaneInterface.h"
 #include "ImportManager.h"
+#include "ItemsDataSource.h"
 #include "LibraryKeys.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
@@ -124,6 +125,8 @@ BrowserController::~BrowserController() {
     NotificationCenter::defaultCenter().removeObserver(this);
     // The import first (it finishes into the library), then the window, then the library.
     m_importManager.reset();
+    m_contentPane = nullptr;
+    m_itemsDataSource.reset();
     delete m_window;
     m_window = nullptr;
     m_dataSource.reset();
@@ -292,6 +295,8 @@ void BrowserController::awakeFromNib() {
 
     m_window->setWindowTitle(ZTLocalizedString("AppName"));
     buildMenuItems();
+    m_itemsDataSource = std::make_unique<ItemsDataSource>();
+    m_itemsDataSource->installInto(this);
     fillStandInSourceList();
     // The row selected when the window was last saved; row 0 for anything unusable.
     const Value saved = prefs.objectForKey(kLastSelectedIndex);

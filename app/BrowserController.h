@@ -35,6 +35,7 @@
 class BrowserDataSource;
 class ContentPaneInterface;
 class ImportManager;
+class ItemsDataSource;
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -85,6 +86,8 @@ public:
     SourceListInterface* sourceList() const { return m_sourceList; }
     void setContentPane(ContentPaneInterface* pane);
     ContentPaneInterface* contentPane() const { return m_contentPane; }
+    // The content pane of this window (items, workspace, tool strip).
+    ItemsDataSource* itemsDataSource() const { return m_itemsDataSource.get(); }
     // The plain list standing in for the source list until setSourceList().
     QListWidget* standInSourceList() const { return m_standInList; }
 
@@ -200,5 +203,6 @@ private:
     QMenu* m_toolsMenu = nullptr;
     SourceListInterface* m_sourceList = nullptr;
     ContentPaneInterface* m_contentPane = nullptr;
+    std::unique_ptr<ItemsDataSource> m_itemsDataSource;
     bool m_shownOnce = false;
 };

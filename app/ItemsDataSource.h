@@ -1,0 +1,198 @@
+#pragma once
+// The content pane of the main window: the selected node's movies as a zoomable grid or
+// a nine-column list (one model, one selection model, so both always show the same
+// selection), sorted, searched and, for folders, grouped by the node each movie came
+// from; under them the workspace, which shows what the selection calls for (movie
+// summary, playlist, trailer, book, several movies, a missing movie) and hosts at most
+// one pane of another part of the program.
+//
+// The source list drives it through ItemsDataSourceInterface, the main window through
+// ContentPaneInterface. Everything here runs on the main thread; the totals of a large
+// selection (file checks) are summed on a worker.
+#include "ContentPaneInterface.h"
+#include "HostedPanes.h"
+#include "ItemsDataSourceInterface.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class BrowserController;
+class BrowserDataSource;
+class ImageBrowserView;
+class ItemsModel;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QFrame;
+class QSlider;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class ZTProTableView;
+
+class ItemsDataSource : public QObject, public ItemsDataSourceInterface, public ContentPaneInterface {
+    Q_OBJECT
+public:
+    explicit ItemsDataSource(QObject* parent = nullptr);
+    ~ItemsDataSource() override;
+
+    // Puts the pane's views into the main window's places and hands itself to the
+    // window and the source list.
+    void installInto(BrowserController* browser);
+    void setPaneFactory(HostedPaneFactory factory);
+
+    // Views (for the window and for tests).
+    QWidget* itemContentView() const;
+    QWidget* toolStrip() const { return m_toolStrip; }
+    QWidget* workspaceView() const { return m_workspace; }
+    ImageBrowserView* grid() const { return m_grid; }
+    ZTProTableView* table() const { return m_table; }
+    ItemsModel* model() const { return m_model; }
+    QLineEdit* searchField() const { return m_searchField; }
+    QComboBox* sortList() const { return m_sortList; }
+    QAbstractButton* sortButton() const;
+    QLabel* countField() const { return m_countField; }
+    QSlider* zoomSlider() const { return m_slider; }
+    QWidget* toolWindow() const;
+    QListWidget* searchResults() const { return m_searchTable; }
+    // The workspace view shown now (its object name says which), or null.
+    QWidget* currentWorkspaceView() const;
+    HostedPane* openPane() const;
+    bool isThumbnailMode() const { return m_thumbnailMode; }
+    bool isSortDescending() const { return m_sortDescending; }
+
+    // ItemsDataSourceInterface
+    void setDelegate(BrowserDataSource* delegate) override;
+    BrowserDataSource* delegate() const { return m_delegate; }
+    void setItemArray(const QList<ZTItem>& items) override;
+    void setItemPathArray(const QStringList& path) override;
+    bool isEditingMode() const override;
+    void stopEditing() override;
+    QWidget* imageBrowserView() const override;
+
+    // ContentPaneInterface
+    float zoomValue() const override;
+    void toggleAccessaryView(bool collapsed) override;
+    void arrangeToolViewFrame(const QRect& frame, bool inCenter) override;
+    void updateControlMenu() override;
+    void showAsGridAction() override;
+    void showAsListAction() override;
+    void saveCurrentWorkspace() override;
+
+    // Sorting: from the sort list (reverses), the sort button (reverses, same column)
+    // and a click on a list header (reverses only on the column already sorted).
+    void sortListChosen(int column);
+    void sortButtonAction();
+    void headerClicked(int column);
+    void performSortingActionWithColumn(int column);
+    // The name search (the search field's action, after a short pause in typing).
+    void searchAction();
+    void hideToolWindow();
+
+    // Actions.
+    void zoomAction(int sliderValue);
+    void deleteItemAction();
+    void playAction();
+    void transportAction(TransportCommand command);
+    void clickToPlayAction();
+    void clickToPlaylistAction();
+    void clickToMovieTrailerAction();
+    void clickToMovieBookAction();
+
+    // Texts shown now (tests).
+    QString multipleSelectionText() const;
+
+signals:
+    // The multiple-selection totals arrived (tests wait on it).
+    void multipleSelectionTotalsReady();
+
+private:
+    void buildViews();
+    void buildToolStrip();
+    void showItems(const QList<ZTItem>& items);
+    void applyGroups();
+    void selectionDidChange();
+    void updateCountField();
+    void setSortColumnShown(int column);
+    void sortBy(int column);
+    int currentSelectedType() const;
+    QString currentSelectedItemPath() const;
+    QList<ZTItem> selectedItems() const;
+    void changeWorkspace(QWidget* view);
+    void clearWorkspace();
+    void resetAllPanes();
+    void resetProjectView();
+    void resetPlaylistView();
+    void resetMovieTrailerView();
+    void resetMovieBookView();
+    void hostPane(HostedPane* pane, QWidget* playControl);
+    QWidget* makeMovieView(const ZTItem& item);
+    QWidget* makePlaylistView();
+    QWidget* makeTrailerView(const ZTItem& item);
+    QWidget* makeBookView();
+    QWidget* makeMultipleSelectionView(const QList<ZTItem>& selected);
+    QWidget* makeMissingMovieView(const ZTItem& item);
+    QWidget* makeEncodingErrorView(const ZTItem& item);
+    QWidget* makePathBar(bool withName);
+    void showToolWindow();
+    void selectNewItem(int index);
+    void updateViewFromFullScreen(bool entering);
+    void refreshActions();
+
+    BrowserDataSource* m_delegate = nullptr;
+    QPointer<BrowserController> m_browser;
+    HostedPaneFactory m_factory;
+    ItemsModel* m_model = nullptr;
+    QList<ZTItem> m_items;
+    QStringList m_itemPathArray;
+
+    // Items pane.
+    QPointer<QStackedWidget> m_itemContentView;
+    QWidget* m_gridView = nullptr;
+    ImageBrowserView* m_grid = nullptr;
+    ZTProTableView* m_table = nullptr;
+    QSlider* m_slider = nullptr;
+    QLabel* m_zoomSmall = nullptr;
+    QLabel* m_zoomLarge = nullptr;
+    QLabel* m_countField = nullptr;
+    QWidget* m_accessoryBar = nullptr;
+    // Tool strip.
+    QPointer<QWidget> m_toolStrip;
+    QToolButton* m_gridButton = nullptr;
+    QToolButton* m_listButton = nullptr;
+    QComboBox* m_sortList = nullptr;
+    QToolButton* m_sortButton = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QTimer m_searchDelay;
+    // Search results.
+    QPointer<QFrame> m_toolWindow;
+    QListWidget* m_searchTable = nullptr;
+    QLabel* m_searchCountField = nullptr;
+    QList<int> m_searchRows;
+    // Workspace.
+    QPointer<QWidget> m_workspace;
+    QVBoxLayout* m_workspaceLayout = nullptr;
+    QPointer<QWidget> m_currentView;
+    QPointer<QWidget> m_playControlHost;
+    QString m_multipleText;
+    quint64 m_totalsGeneration = 0;
+
+    std::unique_ptr<ProjectPane> m_project;
+    std::unique_ptr<PlaylistPane> m_playlist;
+    std::unique_ptr<TrailerPane> m_trailer;
+    std::unique_ptr<BookPane> m_book;
+
+    bool m_sortDescending = false;
+    int m_sortColumn = 0;
+    bool m_thumbnailMode = true;
+    bool m_selectionHandled = false;
+    bool m_accessoryCollapsed = false;
+    QList<class QAction*> m_controlActions;
+};

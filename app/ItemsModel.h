@@ -1,0 +1,47 @@
+#pragma once
+// The content pane's items as one model for both the grid (column 0, with the image
+// browser's roles) and the list (nine columns). The items are the ZTItems handed by the
+// source list; each holds its record by reference, so edits reach the library, and the
+// model's own copy carries the image version that tells the thumbnail cache to reload.
+//
+// A new set of items never resets the model: rows are inserted or removed and the rest
+// reported changed, so a selection model shared by two views is never thrown away.
+#include "ZTItem.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class ItemsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Name, Duration, Rating, Description, DateCreated, DateModified, FrameSize, Size, Format, ColumnCount };
+    // The text keys of the column titles, in column order.
+    static QString columnKey(int column);
+    static int columnForKey(const QString& key);  // -1 for none
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setItems(const QList<ZTItem>& items);
+    const QList<ZTItem>& items() const { return m_items; }
+    int count() const { return int(m_items.size()); }
+    ZTItem item(int row) const { return m_items.value(row); }
+    // The record of a row was edited: redraw it; a new picture also bumps its version.
+    void itemChanged(int row, bool newPicture = false);
+    // Every row redrawn (keyword and metadata rewrites across the library).
+    void allItemsChanged();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+    // The text a list cell shows.
+    static QString cellText(const ZTItem& item, int column);
+
+private:
+    QList<ZTItem> m_items;
+};

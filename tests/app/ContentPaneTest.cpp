@@ -1,0 +1,520 @@
+#include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "ContentTexts.h"
+#include "ImageBrowserView.h"
+#include "ItemsDataSource.h"
+#include "ItemsModel.h"
+#include "MovieFixtures.h"
+#include "NotificationCenter.h"
+#include "Plist.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTCodecGuide.h"
+#include "ZTFunctions.h"
+#include "ZTNotifications.h"
+#include "ZTProTableView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QSlider>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// One fixture movie: a record as the import writes it, over a generated movie file and
+// a poster of our own; either file may be left missing.
+struct MovieSpec {
+    QString name;
+    QString pid = QStringLiteral("P1");
+    double duration = 3;
+    double rating = 0;
+    double size = 1000;
+    int width = 320;
+    int height = 240;
+    QString format = QStringLiteral("H.264");
+    QString description;
+    int createdDay = 1;
+    int modifiedDay = 1;
+    bool movieMissing = false;
+    bool posterMissing = false;
+};
+
+class ContentPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BrowserController::releaseDefaultController();
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        QDir().mkpath(ZTArchiveDataPath());
+        Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
+        browser = BrowserController::defaultController();
+        browser->window()->resize(1100, 700);
+        browser->window()->show();
+        pane = browser->itemsDataSource();
+        ASSERT_NE(pane, nullptr);
+        movie = MovieFixtures::movMovie();
+    }
+    void TearDown() override { BrowserController::releaseDefaultController(); }
+
+    ZTItem makeItem(const MovieSpec& s)
+    {
+        const int n = ++m_counter;
+        Value r = Value::dict();
+        r.set(QStringLiteral("ID"), Value(QStringLiteral("M%1").arg(n)));
+        r.set(QStringLiteral("PID"), Value(s.pid));
+        r.set(QStringLiteral("Name"), Value(s.name));
+        r.set(QStringLiteral("Duration"), Value(s.duration));
+        r.set(QStringLiteral("Rating"), Value(s.rating));
+        r.set(QStringLiteral("Size"), Value(s.size));
+        r.set(QStringLiteral("Width"), Value((long long)s.width));
+        r.set(QStringLiteral("Height"), Value((long long)s.height));
+        r.set(QStringLiteral("Format"), Value(s.format));
+        r.set(QStringLiteral("Description"), Value(s.description));
+        r.set(QStringLiteral("DateCreated"), Value(QDateTime(QDate(2020, 1, s.createdDay), QTime(10, 0))));
+        r.set(QStringLiteral("DateModified"), Value(QDateTime(QDate(2021, 2, s.modifiedDay), QTime(9, 30))));
+        r.set(QStringLiteral("MoviePath"), Value(s.movieMissing ? home.file(QStringLiteral("gone%1.mov").arg(n)) : movie));
+        const QString poster = home.file(QStringLiteral("poster%1.png").arg(n));
+        if (!s.posterMissing) {
+            QImage img(160, 120, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv((n * 40) % 360, 200, 200));
+            img.save(poster);
+        }
+        r.set(QStringLiteral("ThumbPath"), Value(poster));
+        return ZTItem(r);
+    }
+    // A node of `type` selected in the library, as the source list would before it
+    // hands the node's movies over.
+    void selectNode(int type)
+    {
+        Value node = browser->dataSource()->addRootItem(type);
+        browser->dataSource()->selectItem(node);
+    }
+    QStringList shownNames() const
+    {
+        QStringList out;
+        for (int r = 0; r < pane->model()->rowCount(); ++r)
+            out << pane->model()->index(r, ItemsModel::Name).data().toString();
+        return out;
+    }
+    QString workspaceName() const { return pane->currentWorkspaceView() ? pane->currentWorkspaceView()->objectName() : QString(); }
+    static void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(w, &press);
+    }
+
+    TempHome home;
+    BrowserController* browser = nullptr;
+    ItemsDataSource* pane = nullptr;
+    QString movie;
+    int m_counter = 0;
+};
+
+// Panes that only record what the content pane asks of them.
+struct PaneLog {
+    QStringList calls;
+};
+template <typename Base>
+struct FakePane : Base {
+    explicit FakePane(PaneLog* log, QString name) : log(log), name(std::move(name)) { widget.setObjectName(this->name); }
+    QWidget* view() override { return &widget; }
+    void save() override { log->calls << name + ":save"; }
+    PaneLog* log;
+    QString name;
+    QWidget widget;
+};
+struct FakeProject : FakePane<ProjectPane> {
+    using FakePane::FakePane;
+    void setMovieItem(const ZTItem& item) override { log->calls << "project:set " + item.itemName(); }
+    bool canBePlay() const override { return playable; }
+    void playAction() override { log->calls << QStringLiteral("project:play"); }
+    void playMovieAction() override { log->calls << QStringLiteral("project:toggle"); }
+    void transport(TransportCommand c) override { log->calls << QStringLiteral("project:transport %1").arg(int(c)); }
+    bool playable = true;
+};
+struct FakeTrailer : FakePane<TrailerPane> {
+    using FakePane::FakePane;
+    void setItem(const ZTItem&) override { log->calls << QStringLiteral("trailer:set"); }
+    void playTrailerAction() override { log->calls << QStringLiteral("trailer:play"); }
+    void gotoBeginTrailerAction() override { log->calls << QStringLiteral("trailer:begin"); }
+    void gotoEndTrailerAction() override { log->calls << QStringLiteral("trailer:end"); }
+};
+struct FakeBook : FakePane<BookPane> {
+    using FakePane::FakePane;
+    void setWorkingPath(const QString&) override { log->calls << QStringLiteral("book:path"); }
+    void setBookMovieArray(const QList<ZTItem>& items) override { log->calls << QStringLiteral("book:items %1").arg(items.size()); }
+};
+
+}  // namespace
+
+TEST(ContentTexts, CountTextsAndStars)
+{
+    struct Case { qint64 selected, total; QString text; };
+    const Case cases[] = {
+        {0, 0, ZTLocalizedString("ItemNone")},
+        {0, 1, ZTLocalizedString("ItemOne")},
+        {0, 7, ZTLocalizedString("MoreItems").arg(7)},
+        {1, 1, ZTLocalizedString("ItemOfItem").arg(QStringLiteral("1"), QStringLiteral("1"))},
+        {3, 7, ZTLocalizedString("ItemOfItems").arg(QStringLiteral("3"), QStringLiteral("7"))},
+        {2, 0, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContentTexts::countText(c.selected, c.total), c.text) << c.selected << "/" << c.total;
+    const QString star = ZTLocalizedString("StarMark"), dot = ZTLocalizedString("UnMark");
+    struct StarCase { double rating; QString text; };
+    const StarCase stars[] = {
+        {2.5, star.repeated(3)}, {2.4, star.repeated(2)}, {0.4, dot.repeated(5)}, {5, star.repeated(5)},
+        {1e9, star.repeated(5)},  // a damaged record cannot build a huge text
+        {-3, dot.repeated(5)}, {std::numeric_limits<double>::quiet_NaN(), dot.repeated(5)},
+    };
+    for (const StarCase& s : stars)
+        EXPECT_EQ(ContentTexts::starText(s.rating), s.text) << s.rating;
+}
+
+TEST_F(ContentPaneTest, NodeItemsShowInGridAndListWithOneSelection)
+{
+    selectNode(0);
+    QList<ZTItem> items;
+    for (const char* n : {"Delta", "alpha", "Charlie", "bravo"})
+        items << makeItem({QString::fromUtf8(n)});
+    pane->setItemArray(items);
+    // Arrives in title order, nothing marked as sorted, the first movie selected.
+    EXPECT_EQ(shownNames(), (QStringList{"alpha", "bravo", "Charlie", "Delta"}));
+    EXPECT_EQ(pane->table()->proHeader()->highlightedColumn(), -1);
+    EXPECT_EQ(pane->grid()->model(), pane->table()->model());
+    EXPECT_EQ(pane->grid()->selectionModel(), pane->table()->selectionModel());
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+    EXPECT_EQ(pane->countField()->text(), ContentTexts::countText(1, 4));
+    EXPECT_EQ(workspaceName(), QStringLiteral("playView"));
+    // Choosing rows in the list selects them in the grid.
+    pane->showAsListAction();
+    pane->table()->selectionModel()->select(QItemSelection(pane->model()->index(1, 0), pane->model()->index(2, ItemsModel::ColumnCount - 1)),
+                                            QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{1, 2}));
+    EXPECT_EQ(pane->countField()->text(), ContentTexts::countText(2, 4));
+    EXPECT_EQ(workspaceName(), QStringLiteral("multipleSelectionView"));
+    // Escape in the list deselects; the workspace empties.
+    key(pane->table(), Qt::Key_Escape);
+    EXPECT_TRUE(pane->grid()->selectionIndexes().isEmpty());
+    EXPECT_EQ(pane->currentWorkspaceView(), nullptr);
+    // The same movies handed again keep the selection.
+    pane->grid()->setSelectionIndexes({3}, false);
+    pane->setItemArray(pane->model()->items());
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{3}));
+    // Another node: new movies, the first selected, the old marks gone.
+    pane->headerClicked(ItemsModel::Duration);
+    ASSERT_EQ(pane->table()->proHeader()->highlightedColumn(), ItemsModel::Duration);
+    pane->setItemArray({makeItem({"Zulu"}), makeItem({"Yankee"})});
+    EXPECT_EQ(shownNames(), (QStringList{"Yankee", "Zulu"}));
+    EXPECT_EQ(pane->table()->proHeader()->highlightedColumn(), -1);
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+    // No items: "ItemNone", zoom hidden.
+    pane->setItemArray({});
+    EXPECT_EQ(pane->countField()->text(), ZTLocalizedString("ItemNone"));
+    EXPECT_FALSE(pane->zoomSlider()->isVisible());
+}
+
+TEST_F(ContentPaneTest, NineSortKeysBothWaysAndFinderOrder)
+{
+    selectNode(0);
+    // Three movies whose order differs for every key.
+    QList<ZTItem> items = {
+        makeItem({"Movie 10", "P", 30, 1, 500, 640, 480, "mpeg4", "beta", 3, 1}),
+        makeItem({"movie 2", "P", 10, 5, 100, 320, 240, "H.264", "Alpha", 1, 3}),
+        makeItem({"Movie 1", "P", 20, 3, 300, 1920, 1080, "ProRes", "gamma", 2, 2}),
+    };
+    pane->setItemArray(items);
+    struct Case { int column; QStringList ascending; };
+    const Case cases[] = {
+        {ItemsModel::Name, {"Movie 1", "movie 2", "Movie 10"}},  // numbers by value, case ignored
+        {ItemsModel::Duration, {"movie 2", "Movie 1", "Movie 10"}},
+        {ItemsModel::Rating, {"Movie 10", "Movie 1", "movie 2"}},
+        {ItemsModel::Description, {"movie 2", "Movie 10", "Movie 1"}},
+        {ItemsModel::DateCreated, {"movie 2", "Movie 1", "Movie 10"}},
+        {ItemsModel::DateModified, {"Movie 10", "Movie 1", "movie 2"}},
+        {ItemsModel::FrameSize, {"movie 2", "Movie 10", "Movie 1"}},
+        {ItemsModel::Size, {"movie 2", "Movie 1", "Movie 10"}},
+        {ItemsModel::Format, {"movie 2", "mpeg4", "ProRes"}},
+    };
+    for (const Case& c : cases) {
+        QStringList ascending = c.ascending;
+        if (c.column == ItemsModel::Format)
+            ascending = {"movie 2", "Movie 10", "Movie 1"};
+        QStringList descending(ascending.rbegin(), ascending.rend());
+        // Header click: a new column keeps the direction; the same column reverses.
+        pane->headerClicked(c.column);
+        const bool desc = pane->isSortDescending();
+        EXPECT_EQ(shownNames(), desc ? descending : ascending) << c.column;
+        EXPECT_EQ(pane->table()->proHeader()->highlightedColumn(), c.column);
+        EXPECT_EQ(pane->table()->proHeader()->highlightedDescending(), desc);
+        pane->headerClicked(c.column);
+        EXPECT_EQ(shownNames(), desc ? ascending : descending) << c.column;
+        // The sort list reverses on every choice; the sort button reverses the same column.
+        pane->sortListChosen(c.column);
+        EXPECT_EQ(shownNames(), desc ? descending : ascending) << c.column;
+        EXPECT_EQ(pane->sortList()->currentIndex(), c.column);
+        pane->sortButtonAction();
+        EXPECT_EQ(shownNames(), desc ? ascending : descending) << c.column;
+        EXPECT_EQ(pane->sortButton()->property("sortImage").toString(),
+                  pane->isSortDescending() ? QStringLiteral("sortDown") : QStringLiteral("sortUp"));
+    }
+    // Sorting hands a new order: the first row is selected again.
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+}
+
+TEST_F(ContentPaneTest, SearchSelectsLiteralMatchesAndClearsBack)
+{
+    selectNode(0);
+    pane->setItemArray({makeItem({"The Big Sleep"}), makeItem({"Sleepless"}), makeItem({"Heat"}), makeItem({"a.b*c"})});
+    QLineEdit* field = pane->searchField();
+    auto search = [&](const QString& text) {
+        field->setText(text);
+        pane->searchAction();
+    };
+    search(QStringLiteral("SLEEP"));
+    ASSERT_NE(pane->toolWindow(), nullptr);
+    EXPECT_TRUE(pane->toolWindow()->isVisible());
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{2, 3}));  // after "a.b*c" and "Heat" in title order
+    EXPECT_EQ(pane->searchResults()->count(), 2);
+    EXPECT_EQ(pane->toolWindow()->findChild<QLabel*>(QStringLiteral("searchCountField"))->text(),
+              ZTLocalizedString("SubtitleFoundCount").arg(2));
+    // A result row selects that movie alone.
+    pane->searchResults()->setCurrentRow(1);
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{3}));
+    // Literal text, not a pattern.
+    search(QStringLiteral("b*c"));
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+    search(QStringLiteral("zzz"));  // no hits: selection left as it was
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+    // Empty text: results gone, first movie selected.
+    pane->grid()->setSelectionIndexes({3}, false);
+    search(QString());
+    EXPECT_EQ(pane->toolWindow(), nullptr);
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+}
+
+TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
+{
+    auto names = [](const char* pids) {
+        QList<MovieSpec> specs;
+        int i = 0;
+        for (const char* p = pids; *p; ++p)
+            specs.push_back({QStringLiteral("M%1").arg(++i), QString(QChar::fromLatin1(*p))});
+        return specs;
+    };
+    struct Case { int type; const char* pids; QVector<QPair<int, int>> groups; };
+    const Case cases[] = {
+        {3, "AABAA", {{0, 2}, {3, 2}}},
+        {3, "ABC", {}},
+        {0, "AABAA", {}},  // only folders group
+    };
+    for (const Case& c : cases) {
+        selectNode(c.type);
+        QList<ZTItem> items;
+        for (const MovieSpec& s : names(c.pids))
+            items << makeItem(s);
+        pane->setItemArray(items);
+        QVector<QPair<int, int>> got;
+        for (const ImageBrowserGroup& g : pane->grid()->layout().groups())
+            got.push_back({g.first, g.count});
+        EXPECT_EQ(got, c.groups) << c.pids << " type " << c.type;
+        for (const ImageBrowserGroup& g : pane->grid()->layout().groups())
+            EXPECT_EQ(g.title, QString::number(g.count));
+    }
+}
+
+TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
+{
+    struct Case { int type; MovieSpec spec; QString view; };
+    const Case cases[] = {
+        {0, {"Here"}, "playView"},
+        {0, {"Gone", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}, "movieErrorView"},
+        {0, {"NoPoster", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, false, true}, "playView"},  // poster remade view, not "missing movie"
+        {3, {"GoneInFolder", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}, "playView"},
+        {4, {"Smart"}, "playView"},
+        {1, {"Listed"}, "playlistView"},
+        {2, {"Trailer"}, "movieTrailerView"},
+        {5, {"Book"}, "movieBookView"},
+    };
+    for (const Case& c : cases) {
+        selectNode(c.type);
+        pane->setItemArray({makeItem(c.spec)});
+        EXPECT_EQ(workspaceName(), c.view) << c.spec.name.toStdString();
+    }
+    // The missing poster shows the fallback picture in the movie view.
+    selectNode(0);
+    pane->setItemArray({makeItem({"NoPoster", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, false, true})});
+    EXPECT_TRUE(pane->currentWorkspaceView()->findChild<QLabel*>(QStringLiteral("playImageView"))->property("fallback").toBool());
+    // A movie trailer node allows one selected movie only.
+    selectNode(2);
+    pane->setItemArray({makeItem({"T1"}), makeItem({"T2"})});
+    pane->grid()->setSelectionIndexes({0, 1}, false);
+    EXPECT_EQ(pane->grid()->selectionIndexes().size(), 1);
+}
+
+TEST_F(ContentPaneTest, SummaryAndMultipleSelectionTexts)
+{
+    selectNode(0);
+    // A title holding "%1" is shown as it is, in plain text.
+    pane->setItemArray({makeItem({"100%1 <b>Pure</b>", "P1", 5999.0 / 600, 2.5, 2048, 640, 360})});
+    QWidget* view = pane->currentWorkspaceView();
+    ASSERT_NE(view, nullptr);
+    QLabel* stars = view->findChild<QLabel*>(QStringLiteral("playRatingAndOtherField"));
+    EXPECT_EQ(stars->text(), ZTLocalizedString("StarMark").repeated(3));
+    QStringList values;
+    for (QLabel* l : view->findChildren<QLabel*>(QStringLiteral("value"))) {
+        values << l->text();
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(values.contains(QStringLiteral("100%1 <b>Pure</b>")));
+    EXPECT_TRUE(values.contains(ZTLocalizedString("PixelsFormat").arg(QStringLiteral("640"), QStringLiteral("360"))));
+    EXPECT_TRUE(values.contains(ZTConvertSecsToString(float(5999.0 / 600))));
+    EXPECT_TRUE(values.contains(ZTFormattedFileSizeWithBytes(2048)));
+    EXPECT_TRUE(values.contains(ContentTexts::subtitleText(pane->model()->item(0))));
+
+    // Several movies: all counted, time and size only of those whose files exist.
+    pane->setItemArray({makeItem({"A", "P", 60, 0, 1000}), makeItem({"B", "P", 120, 0, 3000}),
+                        makeItem({"C", "P", 600, 0, 9000, 1, 1, "", "", 1, 1, true})});
+    bool ready = false;
+    QObject::connect(pane, &ItemsDataSource::multipleSelectionTotalsReady, [&] { ready = true; });
+    pane->grid()->selectAll();
+    EXPECT_EQ(workspaceName(), QStringLiteral("multipleSelectionView"));
+    QElapsedTimer t;
+    t.start();
+    while (!ready && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(pane->multipleSelectionText(),
+              ZTLocalizedString("ItemWithTimeMsg").arg(QStringLiteral("3"), ZTConvertSecsToTimeString(180), ZTFormattedFileSizeWithBytes(4000)));
+}
+
+TEST_F(ContentPaneTest, ZoomAndViewModePersist)
+{
+    pane->zoomSlider()->setValue(600);
+    EXPECT_NEAR(pane->grid()->zoomValue(), 0.6, 1e-9);
+    EXPECT_NEAR(pane->zoomValue(), 0.6f, 1e-6);
+    EXPECT_NEAR(UserDefaults::standard().objectForKey(QStringLiteral("LASTSAVEDTHUMBVALUE")).toDouble(), 0.6, 1e-6);
+    browser->showAsListAction();  // the View menu's road
+    EXPECT_FALSE(pane->isThumbnailMode());
+    EXPECT_EQ(UserDefaults::standard().objectForKey(QStringLiteral("LASTSAVEDVIEWMODE")).toInt(), 1);
+    // A new window comes back in the same mode and zoom.
+    BrowserController::releaseDefaultController();
+    browser = BrowserController::defaultController();
+    browser->window();
+    pane = browser->itemsDataSource();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->isThumbnailMode());
+    EXPECT_NEAR(pane->grid()->zoomValue(), 0.6, 1e-3);
+    EXPECT_EQ(pane->zoomSlider()->value(), 600);
+}
+
+TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
+{
+    PaneLog log;
+    pane->setPaneFactory({[&] { return std::make_unique<FakeProject>(&log, "project"); }, {},
+                          [&] { return std::make_unique<FakeTrailer>(&log, "trailer"); },
+                          [&] { return std::make_unique<FakeBook>(&log, "book"); }});
+    selectNode(0);
+    pane->setItemArray({makeItem({"One"}), makeItem({"Two"})});
+    // Double-click on the grid opens the project pane for the selected movie.
+    const QPoint cell = pane->grid()->visualRect(pane->model()->index(1, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(cell), QPointF(pane->grid()->viewport()->mapToGlobal(cell)), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pane->grid()->viewport(), &press);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(cell), QPointF(pane->grid()->viewport()->mapToGlobal(cell)), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pane->grid()->viewport(), &dbl);
+    ASSERT_NE(pane->openPane(), nullptr);
+    EXPECT_EQ(log.calls, (QStringList{"project:set Two", "project:play"}));
+    EXPECT_EQ(workspaceName(), QStringLiteral("project"));
+    EXPECT_TRUE(pane->isEditingMode());
+    // The Control menu reaches the open pane; play toggles it instead of opening another.
+    QMenu* control = browser->controlMenu();
+    ASSERT_NE(control, nullptr);
+    emit control->aboutToShow();
+    QAction* begin = control->findChild<QAction*>(QStringLiteral("GotoBeginning"));
+    ASSERT_NE(begin, nullptr);
+    ASSERT_TRUE(begin->isEnabled());
+    begin->trigger();
+    pane->playAction();
+    EXPECT_EQ(log.calls.mid(2), (QStringList{QStringLiteral("project:transport %1").arg(int(TransportCommand::GotoBegin)), "project:toggle"}));
+    // A library save lets it store its state and keeps it open.
+    browser->dataSource()->saveLibrary();
+    EXPECT_EQ(log.calls.last(), QStringLiteral("project:save"));
+    EXPECT_NE(pane->openPane(), nullptr);
+    // Another node: the pane stores its state, then goes.
+    selectNode(0);  // adding the node saves the library (the pane stores, stays open)
+    log.calls.clear();
+    pane->setItemArray({makeItem({"Three"})});
+    EXPECT_EQ(log.calls, (QStringList{"project:save"}));
+    EXPECT_EQ(pane->openPane(), nullptr);
+    EXPECT_EQ(workspaceName(), QStringLiteral("playView"));
+    EXPECT_FALSE(begin->isEnabled());
+    // A project whose subtitles cannot be read shows the encoding view, no pane.
+    pane->setPaneFactory({[&] {
+        auto p = std::make_unique<FakeProject>(&log, "project");
+        p->playable = false;
+        return p;
+    }, {}, {}, {}});
+    pane->clickToPlayAction();
+    EXPECT_EQ(pane->openPane(), nullptr);
+    EXPECT_EQ(workspaceName(), QStringLiteral("encodingErrorView"));
+    // Book node: play opens the editor once; the trailer builder gets begin/end.
+    pane->setPaneFactory({{}, {}, [&] { return std::make_unique<FakeTrailer>(&log, "trailer"); },
+                          [&] { return std::make_unique<FakeBook>(&log, "book"); }});
+    log.calls.clear();
+    selectNode(5);
+    pane->setItemArray({makeItem({"Page"})});
+    pane->playAction();
+    pane->playAction();
+    EXPECT_EQ(log.calls, (QStringList{"book:path", "book:items 1"}));
+    selectNode(2);
+    pane->setItemArray({makeItem({"Cut"})});
+    EXPECT_TRUE(log.calls.contains(QStringLiteral("book:save")));
+    pane->playAction();
+    pane->transportAction(TransportCommand::GotoEnd);
+    pane->transportAction(TransportCommand::VolumeUp);
+    EXPECT_EQ(log.calls.mid(log.calls.size() - 2), (QStringList{"trailer:set", "trailer:end"}));
+}
+
+TEST_F(ContentPaneTest, NotificationsAndDragPayload)
+{
+    selectNode(0);
+    pane->setItemArray({makeItem({"A"}), makeItem({"B"}), makeItem({"C"})});
+    NotificationCenter& nc = NotificationCenter::defaultCenter();
+    nc.postNotification(ZTNotification::SelectNewItem, Value(2));
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{2}));
+    for (long long bad : {-1LL, 3LL, 1LL << 40})
+        nc.postNotification(ZTNotification::SelectNewItem, Value(bad));
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{2}));
+    // A new poster: the same selection, a new picture version.
+    const unsigned before = pane->model()->item(2).imageVersion();
+    nc.postNotification(ZTNotification::UpdatePosterImage);
+    EXPECT_EQ(pane->model()->item(2).imageVersion(), before + 1);
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{2}));
+    // Full screen from the grid shows the list, and the grid comes back after it.
+    nc.postNotification(ZTNotification::UpdateFullScreen, Value(true));
+    EXPECT_EQ(pane->itemContentView()->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(pane->table()->isVisible());
+    // Dragged movies carry only what the source list reads, in row order.
+    std::unique_ptr<QMimeData> data(pane->model()->mimeData({pane->model()->index(2, 0), pane->model()->index(0, 0)}));
+    ASSERT_NE(data, nullptr);
+    const Value records = Plist::parse(data->data(pane->model()->mimeTypes().first())).value;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.at(0).value(QStringLiteral("ID")).toString(), pane->model()->item(0).itemID());
+    EXPECT_FALSE(records.at(0).contains(QStringLiteral("Name")));
+}
