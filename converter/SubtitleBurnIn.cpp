@@ -17,8 +17,10 @@ bool addSubtitleTrack(MovieExporter& exporter, const BurnInRequest& request,
     const Value& list = request.subtitles;
     // The job list is stored data: the attributes arrive as their archive.
     const Value attributes = SubtitleAttributes::fromStored(request.attributes);
+    // Attributes without a font are no attributes: drawn with the plain defaults they
+    // would burn small black text into the movie.
     if (!list.isArray() || list.isEmpty() || !(request.margin > 0) || !(request.fontSize > 0) ||
-        !attributes.isDict())
+        !attributes.isDict() || !SubtitleAttributes::font(attributes))
         return true;
     // Time values mean nothing without units per second, and a picture without a size
     // has nowhere to put the text.

@@ -1,5 +1,7 @@
 #include "ZTItem.h"
 
+#include "SubtitleStore.h"
+
 #include "LibraryFiles.h"
 #include "StandardPaths.h"
 #include "ZTDefaultLists.h"
@@ -11,7 +13,6 @@
 #include <cmath>
 
 namespace {
-const QString kSubtitleStoreSuffix = QStringLiteral("mqsubtitle");
 
 // A path below `base`; nothing when there is no base to build on.
 QString appended(const QString& base, const char* component) {
@@ -84,16 +85,7 @@ QString ZTItem::currentLanguage() const {
     return lang.isEmpty() ? ZTLocalizedString(QStringLiteral("NotAssigned")) : lang;
 }
 
-QStringList ZTItem::availableMarquetideSubtitles() const {
-    QStringList out;
-    const QString folder = projectPath();
-    if (folder.isEmpty()) return out;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                      QDir::Name);
-    for (const QString& e : entries)
-        if (e.endsWith(kSubtitleStoreSuffix)) out << QFileInfo(e).completeBaseName();
-    return out;
-}
+QStringList ZTItem::availableMarquetideSubtitles() const { return SubtitleStore::languages(projectPath()); }
 
 QString ZTItem::availableSubtitleFiles() const {
     QStringList found;
@@ -102,15 +94,11 @@ QString ZTItem::availableSubtitleFiles() const {
         const QFileInfo movieInfo(movie);
         const QString base = movieInfo.completeBaseName();
         const QDir folder = movieInfo.absoluteDir();
-        const QStringList supported = ZTSupportedSubtitles();
-        const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString& e : entries) {
-            const QFileInfo entry(e);
-            const QString ext = entry.suffix();
-            if (!supported.contains(ext) || entry.completeBaseName() != base) continue;
-            if (!QFileInfo::exists(folder.filePath(base + QLatin1Char('.') + ext))) continue;
-            if (!found.contains(ext)) found << ext;
-        }
+        // In the supported list's order (smi, SMI, srt, SRT), which is also the order
+        // in which playback and the encoding check look for the file: both then use
+        // the same one when a movie has several.
+        for (const QString& ext : ZTSupportedSubtitles())
+            if (QFileInfo(folder.filePath(base + QLatin1Char('.') + ext)).isFile() && !found.contains(ext)) found << ext;
     }
     if (found.isEmpty()) return ZTLocalizedString(QStringLiteral("SubtitleNotFound"));
     return found.join(QStringLiteral(", "));

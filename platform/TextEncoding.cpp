@@ -4,6 +4,7 @@
 #include <unicode/ucnv_err.h>
 
 #include <array>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -13,10 +14,16 @@ constexpr uint32_t kNSOther = 0x80000000u;  // Cocoa numbers of encodings withou
 // ICU lacks three of the encodings; each is read with its nearest relative:
 // Mac Ukrainian with Mac Cyrillic (whose current form holds the Ukrainian letters),
 // Shift JIS X0213 with Shift JIS (the JIS X 0208 part), Mac Korean with EUC-KR.
+// Several names mean, in ICU, an older or narrower table than the files people have:
+// "GB_2312-80" is the raw 94x94 set (no ordinary EUC-CN file reads), cp949/cp950/cp874
+// are IBM's tables without the UHC syllables, the euro sign, curly quotes and the
+// ellipsis that Windows writes. Those entries read with the Windows tables. Files
+// labelled ISO-8859-1 are in practice Windows-1252 (quotes, dashes, the euro sign
+// in 0x80-0x9F), so they read with that superset, as web browsers do.
 constexpr std::array<TextEncoding::Entry, 37> kTable{{
     {0x08000100, 4, "UTF-8", "Unicode (UTF-8)", "UTF-8"},
     {0x0100, 10, "UTF-16", "Unicode (UTF-16)", "UTF-16"},
-    {0x0201, 5, "ISO-8859-1", "Western (ISO Latin 1)", "ISO-8859-1"},
+    {0x0201, 5, "ISO-8859-1", "Western (ISO Latin 1)", "windows-1252"},
     {0x0000, 30, "macintosh", "Western (Mac OS Roman)", "macintosh"},
     {0x0202, 9, "ISO-8859-2", "Central European (ISO Latin 2)", "ISO-8859-2"},
     {0x001D, kNSOther | 0x001D, "x-mac-centraleurroman", "Central European (Mac OS)", "x-mac-centraleurroman"},
@@ -34,16 +41,16 @@ constexpr std::array<TextEncoding::Entry, 37> kTable{{
     {0x0628, kNSOther | 0x0628, "Shift_JISX0213", "Japanese (Shift JIS X0213)", "Shift_JIS"},
     {0x0A03, kNSOther | 0x0A03, "Big5", "Traditional Chinese (Big 5)", "Big5"},
     {0x0A06, kNSOther | 0x0A06, "Big5-HKSCS", "Traditional Chinese (Big 5 HKSCS)", "Big5-HKSCS"},
-    {0x0423, kNSOther | 0x0423, "cp950", "Traditional Chinese (Windows, DOS)", "cp950"},
+    {0x0423, kNSOther | 0x0423, "cp950", "Traditional Chinese (Windows, DOS)", "windows-950"},
     {0x0840, kNSOther | 0x0840, "ISO-2022-KR", "Korean (ISO 2022-KR)", "ISO-2022-KR"},
     {0x0003, kNSOther | 0x0003, "x-mac-korean", "Korean (Mac OS)", "EUC-KR"},
-    {0x0422, kNSOther | 0x0422, "cp949", "Korean (Windows, DOS)", "cp949"},
+    {0x0422, kNSOther | 0x0422, "cp949", "Korean (Windows, DOS)", "windows-949"},
     {0x0206, kNSOther | 0x0206, "ISO-8859-6", "Arabic (ISO 8859-6)", "ISO-8859-6"},
     {0x0419, kNSOther | 0x0419, "cp864", "Arabic (DOS)", "cp864"},
     {0x0208, kNSOther | 0x0208, "ISO-8859-8", "Hebrew (ISO 8859-8)", "ISO-8859-8"},
     {0x0505, kNSOther | 0x0505, "windows-1255", "Hebrew (Windows)", "windows-1255"},
-    {0x041D, kNSOther | 0x041D, "cp874", "Thai (Windows, DOS)", "cp874"},
-    {0x0630, kNSOther | 0x0630, "GB_2312-80", "Simplified Chinese (GB 2312)", "GB_2312-80"},
+    {0x041D, kNSOther | 0x041D, "cp874", "Thai (Windows, DOS)", "windows-874"},
+    {0x0630, kNSOther | 0x0630, "GB_2312-80", "Simplified Chinese (GB 2312)", "GB2312"},
     {0x0A05, kNSOther | 0x0A05, "HZ-GB-2312", "Simplified Chinese (HZ GB 2312)", "HZ-GB-2312"},
     {0x0632, kNSOther | 0x0632, "GB18030", "Simplified Chinese (GB 18030)", "GB18030"},
     {0x0508, kNSOther | 0x0508, "windows-1258", "Vietnamese (Windows)", "windows-1258"},
@@ -131,6 +138,14 @@ uint32_t TextEncoding::nsEncodingForName(const QString& ianaName) {
     return 0;
 }
 
+QString TextEncoding::nameForNSEncoding(uint32_t nsEncoding) {
+    if (nsEncoding == 0) return QString(QLatin1String(""));
+    if (const Entry* e = findByNS(nsEncoding)) return QString::fromLatin1(e->ianaName);
+    for (const Extra& x : kExtras)
+        if (x.ns == nsEncoding) return QString::fromLatin1(x.name);
+    return QString(QLatin1String(""));
+}
+
 QString TextEncoding::displayNameForNSEncoding(uint32_t nsEncoding) {
     if (const Entry* e = findByNS(nsEncoding)) return QString::fromLatin1(e->displayName);
     return QString(QLatin1String(""));
@@ -144,6 +159,12 @@ std::optional<QString> TextEncoding::decode(const QByteArray& bytes, const QStri
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (bytes.isEmpty()) return QString(QLatin1String(""));
+    // ICU counts in 32 bits and the result takes up to two units per byte: a text
+    // that large is refused rather than cut or overrun.
+    if (bytes.size() > (INT32_MAX / 2 - 2)) {
+        if (error) *error = QStringLiteral("the text is too large");
+        return std::nullopt;
+    }
     // Every byte makes at most two UTF-16 units in the encodings ICU knows.
     QString out(bytes.size() * 2 + 2, Qt::Uninitialized);
     status = U_ZERO_ERROR;

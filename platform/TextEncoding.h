@@ -39,6 +39,9 @@ const Entry* findByNS(uint32_t nsEncoding);
 uint32_t nsEncodingForCF(uint32_t cfEncoding);
 // The Cocoa number of an IANA name (ignoring case); 0 when the name is unknown.
 uint32_t nsEncodingForName(const QString& ianaName);
+// The IANA name of a Cocoa number: the subtitle table's, else one of the other
+// encodings that have a small number (windows-1252, US-ASCII, ...); "" when unknown.
+QString nameForNSEncoding(uint32_t nsEncoding);
 // The display name of a Cocoa number from the table; "" when not in the table.
 QString displayNameForNSEncoding(uint32_t nsEncoding);
 

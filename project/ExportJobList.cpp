@@ -3,6 +3,7 @@
 #include "NotificationCenter.h"
 #include "Plist.h"
 #include "StandardPaths.h"
+#include "SubtitleStore.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTHelperLaunch.h"
@@ -38,14 +39,8 @@ QString jobFileName(const QString& moviePath) {
 }
 
 Value orderedSubtitles(const QString& storePath) {
-    Value entries = Value::array();
-    const Plist::ReadResult store = Plist::readFile(storePath, SafeFile::kJobListLimit);
-    if (!store.ok() || !store.value.isDict()) return entries;
-    QStringList keys = store.value.keys();
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const QString& a, const QString& b) { return ZTStringExtension::finderStyleCompare(a, b) < 0; });
-    for (const QString& key : keys) entries.append(store.value.value(key));
-    return entries;
+    const SubtitleStore::ReadResult store = SubtitleStore::readFile(storePath);
+    return store.ok() ? SubtitleStore::orderedEntries(store.store) : Value::array();
 }
 
 Value projectJob(const ProjectExport& request) {
@@ -72,9 +67,9 @@ Value projectJob(const ProjectExport& request) {
     }
 
     if (request.subtitleExport && !projectFolder.isEmpty()) {
-        const QString store =
-            QDir(projectFolder).filePath(QStringLiteral("%1.mqsubtitle").arg(request.subtitleLanguage));
-        const Value subtitles = orderedSubtitles(store);
+        // The language becomes a file name: the store module refuses one that would
+        // leave the project folder.
+        const Value subtitles = orderedSubtitles(SubtitleStore::storePath(projectFolder, request.subtitleLanguage));
         if (!subtitles.isEmpty()) {
             job.set(QStringLiteral("subtitles"), subtitles);
             job.set(QStringLiteral("language"), request.subtitleLanguage);

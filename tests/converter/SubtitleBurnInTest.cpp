@@ -97,6 +97,15 @@ TEST_F(SubtitleBurnInTest, GateSkipsTheBurnIn) {
         {"font size 0", [](BurnInRequest& r) { r.fontSize = 0; }},
         {"no attributes", [](BurnInRequest& r) { r.attributes = Value(); }},
         {"damaged attributes", [](BurnInRequest& r) { r.attributes = Value(QByteArray("<plist>")); }},
+        // An archive without a font would draw small black unstyled text.
+        {"empty attribute dictionary", [](BurnInRequest& r) { r.attributes = Value(SubtitleAttributes::archive(Value::dict())); }},
+        {"attributes without a font",
+         [](BurnInRequest& r) {
+             Value d = SubtitleAttributes::unarchive(r.attributes.toData());
+             d.remove(SubtitleAttributes::NSFontAttributeName);
+             r.attributes = Value(SubtitleAttributes::archive(d));
+         }},
+        {"an empty archive", [](BurnInRequest& r) { r.attributes = Value(QByteArray()); }},
         {"no subtitles", [](BurnInRequest& r) { r.subtitles = Value(); }},
         {"empty list", [](BurnInRequest& r) { r.subtitles = Value::array(); }},
         {"no time scale", [](BurnInRequest& r) { r.timeScale = 0; }},

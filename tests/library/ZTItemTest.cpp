@@ -4,6 +4,10 @@
 #include "StandardPaths.h"
 #include "ZTItem.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 TEST(ZTItemRecord, AccessorsOverARecordWithMissingKeys) {
     ZTItem item(Value::dict());
     EXPECT_TRUE(item.imdbID().isNull());
@@ -195,4 +199,22 @@ TEST_F(LibraryTest, ItemHandlesStayValidWhileTheLibraryIsEdited) {
     ds.saveLibrary();
     EXPECT_EQ(saved()["MasterList"]["M1"]["Genre"].toString(), "Western");
     EXPECT_EQ(saved()["MasterList"]["M1"]["Keywords"].toString(), "Kids");
+}
+
+// With both M.SRT and M.smi beside a movie the list follows the supported order, so
+// the encoding check and playback both take the .smi.
+TEST(ZTItemRecord, SubtitleFilesInTheSupportedOrderAndStoresInFinderOrder) {
+    QTemporaryDir dir;
+    for (const char* name : {"M.SRT", "M.smi", "M.mov", "Other.srt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir(dir.path()).mkpath("M.mqprj");
+    for (const char* name : {"Language 10.mqsubtitle", "Language 9.mqsubtitle", "English.mqsubtitle"}) {
+        QFile f(dir.filePath(QStringLiteral("M.mqprj/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ZTItem item(Value::dict({{"MoviePath", dir.filePath("M.mov")}, {"ProjectPath", dir.filePath("M.mqprj")}}));
+    EXPECT_EQ(item.availableSubtitleFiles(), "smi, SRT");
+    EXPECT_EQ(item.availableMarquetideSubtitles(), QStringList({"English", "Language 9", "Language 10"}));
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,15 @@ TEST_F(ExportJobListTest, OptionalPartsStayOutWhenNotWanted) {
         {"subtitles of a missing store", [](auto& r) { r.subtitleExport = true; r.subtitleLanguage = "French"; },
          {"subtitles", "language"}},
         {"no art cover", [](auto& r) { r.record.set("hasArtCover", false); }, {"artCoverPath"}},
+        {"a language that names a file outside the project",
+         [](auto& r) {
+             // A real store beside the project folder: the language must not reach it.
+             const QString outside = QFileInfo(r.record["ProjectPath"].toString()).dir().filePath("Escape.mqsubtitle");
+             Plist::writeFile(outside, Value::dict({{"1", Value::dict({{"content", "outside"}})}}));
+             r.subtitleExport = true;
+             r.subtitleLanguage = "../Escape";
+         },
+         {"subtitles", "language"}},
     };
     for (const Case& c : cases) {
         ExportJobList::ProjectExport r = request(1);

@@ -1,0 +1,73 @@
+#pragma once
+// Reads one SubRip (.srt) or SAMI (.smi) file beside a movie into timed entries in
+// seconds. The whole work happens at construction; the caller then takes
+// subTitleItems() and drops the reader. An empty result means nothing could be read
+// (no such file, another kind of file, bytes that are not valid in the encoding,
+// or no cue in the text); nothing else is reported.
+//
+// The result is a dictionary "0", "1", ... (in file order, without gaps) of
+// {"content": text, "startTime": seconds, "endTime": seconds, "rating": 0}; the times
+// are single-precision floats, entries are neither sorted nor checked.
+//
+// Both formats are walked by hand, with the exact rules real files were written
+// for: the SubRip walk resynchronises on the next line that ends in a number after
+// damaged text; the SAMI walk reads only the paragraph class named first in the file
+// and keeps unknown tags as text.
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class ZTSubTitle {
+public:
+    // Files larger than this are refused (a subtitle file is a few hundred KB).
+    static constexpr qint64 kMaxFileSize = 32 * 1024 * 1024;  // SafeFile::kTextLimit
+    // Times beyond this (or before 0) are taken as damage, and the cue is dropped.
+    static constexpr double kMaxSeconds = 100.0 * 3600.0;
+
+    // `encoding` is a Cocoa string-encoding number (0: none, nothing is read).
+    ZTSubTitle(const QString& path, uint32_t encoding);
+    // `encodingName` is an IANA character-set name, in the table of subtitle
+    // encodings or any other name the converters know.
+    ZTSubTitle(const QString& path, const QString& encodingName);
+
+    // The result; a shared dictionary, so callers that change it take a deepCopy().
+    Value subTitleItems() const { return mSubTitleDict; }
+    uint32_t encoding() const { return mEncoding; }
+    void setEncoding(uint32_t encoding) { mEncoding = encoding; mEncodingName.clear(); }
+
+    void startParsingSRT(const QString& path);
+    void startParsingSMI(const QString& path);
+    // The parses over decoded text, adding to the result.
+    void startSRT(const QString& text);
+    void parsedSMI(const QString& text);
+
+    static QString standardizeStringNewlines(const QString& text);
+    static QString stringRepresentationAsSMI(const QString& text);
+    static QString removeInvalidString(const QString& text);
+    // The paragraph class the SAMI walk reads: the first "<P CLASS=" of the text.
+    // Empty when that tag names no class (then no paragraph matches).
+    static QStringList parsedSTYLE(const QString& text);
+    // The START value of a SYNC tag's text in milliseconds; nothing without one.
+    static std::optional<int64_t> parsedSYNC(const QString& tagText);
+    // Whether a P tag's text has the chosen class.
+    static bool parsedP(const QString& tagText, const QStringList& chosen);
+    static QString parsedFONT(const QString& tagText);
+    static QString parsedCOLOR(const QString& colorText);
+
+    // The whole file's text in the reader's encoding; nothing when the file is
+    // missing, special, too large, unreadable or not valid in the encoding.
+    std::optional<QString> readText(const QString& path) const;
+
+private:
+    void open(const QString& path);
+    void addEntry(const QString& content, double start, double end);
+
+    Value mSubTitleDict = Value::dict();
+    uint32_t mEncoding = 0;
+    QString mEncodingName;  // set when the caller named the encoding
+    int32_t mKeyIndex = 0;
+};

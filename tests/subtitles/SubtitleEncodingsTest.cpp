@@ -1,0 +1,159 @@
+// Subtitle files in the encodings people's files come in: each made from one UTF-8
+// master, read in the encoding the user would pick from the menu, and detected when
+// the pick is wrong.
+#include "CharsetDetection.h"
+#include "SubtitleFiles.h"
+#include "ZTSubTitle.h"
+
+#include "TextEncoding.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Sample {
+    const char* language;
+    const char* menuName;  // IANA name of the menu entry the file is written in
+    std::vector<const char*> lines;
+};
+
+// Dialogue lines as films have them; long enough for the detector to have a fair go.
+const Sample kSamples[] = {
+    {"Russian", "windows-1251",
+     {"Я не знаю, что ты хочешь сказать.", "Мы должны уйти отсюда прямо сейчас!", "Где мои деньги? Это стоит 100 €.",
+      "«Ёлка» — это не просто дерево, понимаешь?", "Почему ты всегда опаздываешь на работу?",
+      "Скажи мне правду, и я тебя отпущу."}},
+    {"Polish", "windows-1250",
+     {"Zażółć gęślą jaźń.", "Nie wiem, co powiedzieć. Musimy stąd wyjść natychmiast!",
+      "Gdzie są moje pieniądze? To kosztuje 100 €.", "Dlaczego zawsze się spóźniasz do pracy?",
+      "Powiedz mi prawdę, a cię puszczę.", "Źle się czuję, chyba zostanę w łóżku."}},
+    {"French", "ISO-8859-1",
+     {"« Où est l’hôtel ? » — Ça coûte 100 € ; c’est très cher.", "Je ne sais pas pourquoi il a décidé de partir.",
+      "Nous devons quitter cet endroit immédiatement !", "Où est mon argent ? Dis-moi la vérité…",
+      "Pourquoi es-tu toujours en retard au travail ?", "C’est la dernière fois que je te le répète."}},
+    {"Japanese", "Shift_JIS",
+     {"私はあなたが何を言いたいのか分かりません。", "今すぐここから出なければならない！", "私のお金はどこ？",
+      "どうしていつも仕事に遅れるの？", "本当のことを言えば、行かせてあげる。", "これが最後のチャンスだ。"}},
+    {"Chinese (Simplified)", "GB_2312-80",
+     {"我不知道你想说什么。", "我们必须马上离开这里！", "我的钱在哪里？这个要一百块钱。", "你为什么总是上班迟到？",
+      "告诉我真相，我就放你走。", "这是最后一次机会了。"}},
+    {"Chinese (Traditional)", "Big5",
+     {"我不知道你想說什麼。", "我們必須馬上離開這裡！", "我的錢在哪裡？這個要一百歐元 €。", "你為什麼總是上班遲到？",
+      "告訴我真相，我就放你走。", "這是最後一次機會了。"}},
+    {"Korean", "cp949",
+     {"나는 네가 무슨 말을 하려는지 모르겠어.", "우리는 지금 당장 여기서 나가야 해!", "내 돈은 어디 있지? 똠방각하.",
+      "왜 항상 회사에 늦게 오는 거야?", "사실대로 말하면 보내 줄게.", "이게 마지막 기회야. 똠똠."}},
+    {"Thai", "cp874",
+     {"ฉันไม่รู้ว่าคุณต้องการจะพูดอะไร…", "“เราต้องออกไปจากที่นี่เดี๋ยวนี้”", "เงินของฉันอยู่ที่ไหน ราคา 100 €",
+      "ทำไมคุณถึงมาทำงานสายเสมอ", "บอกความจริงมา แล้วฉันจะปล่อยคุณไป", "นี่เป็นโอกาสสุดท้ายแล้ว"}},
+};
+
+QString srtMaster(const Sample& s) {
+    QString text;
+    int n = 0;
+    for (const char* line : s.lines) {
+        ++n;
+        text += QStringLiteral("%1\r\n00:00:%2,000 --> 00:00:%3,500\r\n%4\r\n\r\n")
+                    .arg(QString::number(n), QString::number(n * 2).rightJustified(2, u'0'),
+                         QString::number(n * 2 + 1).rightJustified(2, u'0'), QString::fromUtf8(line));
+    }
+    return text;
+}
+
+QString samiMaster(const Sample& s) {
+    QString text = QStringLiteral("<SAMI>\r\n<HEAD>\r\n<STYLE TYPE=\"text/css\">\r\n<!--\r\n.XXCC { Name:Sub; }\r\n-->\r\n"
+                                  "</STYLE>\r\n</HEAD>\r\n<BODY>\r\n");
+    int n = 0;
+    for (const char* line : s.lines) {
+        ++n;
+        text += QStringLiteral("<SYNC Start=%1><P Class=XXCC>%2<br>%2\r\n")
+                    .arg(QString::number(n * 1000), QString::fromUtf8(line));
+    }
+    text += QStringLiteral("<SYNC Start=%1><P Class=XXCC>&nbsp;\r\n</BODY>\r\n</SAMI>\r\n").arg(n * 1000 + 1000);
+    return text;
+}
+
+class SubtitleEncodingsTest : public ::testing::TestWithParam<Sample> {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(SubtitleEncodingsTest, ReadInTheMenuEncodingAndDetectedWhenTheChoiceIsWrong) {
+    const Sample& s = GetParam();
+    const TextEncoding::Entry* entry = TextEncoding::findByName(QString::fromLatin1(s.menuName), true);
+    ASSERT_NE(entry, nullptr);
+    for (const bool sami : {false, true}) {
+        const QString master = sami ? samiMaster(s) : srtMaster(s);
+        const QByteArray bytes = SubtitleFiles::encoded(master, QString::fromLatin1(s.menuName));
+        ASSERT_FALSE(bytes.isEmpty()) << s.language << ": the master has no form in " << s.menuName;
+        const QString path = SubtitleFiles::write(dir, sami ? "movie.smi" : "movie.srt", bytes);
+
+        // The file reads in its own menu encoding, exactly as the UTF-8 master does.
+        const QString utf8Path = SubtitleFiles::write(dir, sami ? "master.smi" : "master.srt", master.toUtf8());
+        const Value want = ZTSubTitle(utf8Path, QStringLiteral("UTF-8")).subTitleItems();
+        ASSERT_EQ(want.size(), s.lines.size()) << s.language;
+        EXPECT_EQ(ZTSubTitle(path, QString::fromLatin1(s.menuName)).subTitleItems(), want) << s.language;
+        // ... and by its number, as older records name it.
+        EXPECT_EQ(ZTSubTitle(path, entry->nsEncoding).subTitleItems(), want) << s.language;
+        // Read as UTF-8 (the wrong choice) nothing comes out: the bytes are invalid there.
+        EXPECT_TRUE(ZTSubTitle(path, QStringLiteral("UTF-8")).subTitleItems().isEmpty()) << s.language;
+
+        // The detector names a character set that one of the menu's entries reads, and
+        // read in that entry the file gives the same subtitles.
+        const std::optional<QString> detected = CharsetDetection::detectFile(path);
+        ASSERT_TRUE(detected.has_value()) << s.language;
+        const TextEncoding::Entry* chosen = CharsetDetection::menuEntryForCharset(*detected);
+        ASSERT_NE(chosen, nullptr) << s.language << ": detected " << detected->toStdString();
+        EXPECT_EQ(ZTSubTitle(path, QString::fromLatin1(chosen->ianaName)).subTitleItems(), want)
+            << s.language << ": detected " << detected->toStdString() << ", menu " << chosen->ianaName;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SubtitleEncodingsTest, ::testing::ValuesIn(kSamples),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                             std::string name = info.param.language;
+                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                             return name;
+                         });
+
+TEST(CharsetDetection, AliasesMapToConvertersAndMenuTitles) {
+    struct Case {
+        const char* detected;
+        const char* converter;
+        const char* menu;  // nullptr: the menu has no entry
+    };
+    const Case cases[] = {
+        {"UHC", "windows-949", "cp949"},        {"EUC-KR", "windows-949", "cp949"},
+        {"TIS-620", "windows-874", "cp874"},    {"ASCII", "UTF-8", "UTF-8"},
+        {"WINDOWS-1252", "WINDOWS-1252", "ISO-8859-1"}, {"ISO-8859-1", "windows-1252", "ISO-8859-1"},
+        {"SHIFT_JIS", "SHIFT_JIS", "Shift_JIS"}, {"BIG5", "BIG5", "Big5"},
+        {"GB18030", "GB18030", "GB18030"},      {"WINDOWS-1251", "WINDOWS-1251", "windows-1251"},
+        {"UTF-16LE", "UTF-16LE", "UTF-16"},     {"MAC-CYRILLIC", "x-mac-cyrillic", "x-mac-cyrillic"},
+        {"IBM866", "IBM866", nullptr},          {"VISCII", "VISCII", nullptr},
+        {"X-ISO-10646-UCS-4-3412", "X-ISO-10646-UCS-4-3412", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharsetDetection::converterNameForCharset(c.detected), QString::fromLatin1(c.converter)) << c.detected;
+        const TextEncoding::Entry* e = CharsetDetection::menuEntryForCharset(c.detected);
+        if (c.menu) {
+            ASSERT_NE(e, nullptr) << c.detected;
+            EXPECT_STREQ(e->ianaName, c.menu) << c.detected;
+        } else {
+            EXPECT_EQ(e, nullptr) << c.detected;
+        }
+    }
+    EXPECT_FALSE(CharsetDetection::detect(QByteArray()).has_value());
+}
+
+TEST(TextEncodingTable, EveryMenuEntryHasAConverter) {
+    for (const TextEncoding::Entry& e : TextEncoding::subtitleEncodings())
+        EXPECT_TRUE(TextEncoding::isSupported(QString::fromLatin1(e.ianaName))) << e.ianaName;
+    // Outside the table, a name the converters know still decodes; Cocoa numbers of
+    // those encodings reach it too.
+    EXPECT_EQ(TextEncoding::nameForNSEncoding(12), QStringLiteral("windows-1252"));
+    EXPECT_EQ(TextEncoding::decode(QByteArray("\xC0"), "KOI8-U").value_or(QString()), QString::fromUtf8("ю"));
+}
+
+}  // namespace
