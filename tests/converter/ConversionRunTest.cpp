@@ -99,10 +99,10 @@ TEST_F(ConversionRun, WritesChaptersAndMetadataAtTheSourcesTimeScale) {
 
     const Recorded r = run({jobPath, dest});
     ASSERT_EQ(r.outcome, Outcome::Completed) << r.names().join(' ').toStdString();
-    // Without subtitles of its own the job still draws its one blank subtitle.
+    // A job without text attributes burns nothing in (it would be small black
+    // unstyled text); the blank subtitle is drawn only for jobs that have them.
     EXPECT_EQ(r.steps().join(' '),
-              "ZTREEL_READINGMOVIE ZTREEL_CONVERTING ZTREEL_RENDERSUBTITLE ZTREEL_RENDERSUBTITLE "
-              "ZTREEL_ADDMETADATA ZTREEL_ADDCHAPTER ZTREEL_ENDOFCONVERT");
+              "ZTREEL_READINGMOVIE ZTREEL_CONVERTING ZTREEL_ADDMETADATA ZTREEL_ADDCHAPTER ZTREEL_ENDOFCONVERT");
     EXPECT_EQ(r.objectOf("ZTREEL_READINGMOVIE"), "100");
     EXPECT_EQ(r.objectOf("ZTREEL_ADDMETADATA"), jobPath);
     EXPECT_EQ(r.objectOf("ZTREEL_ADDCHAPTER"), jobPath);
