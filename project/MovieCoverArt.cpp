@@ -8,7 +8,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <system_error>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <mp4coverart.h>
 #include <mp4file.h>
@@ -25,7 +32,37 @@ constexpr qint64 kMaxCoverBytes = 16 * 1024 * 1024;
 void logSkip(const QString& movie, const QString& why) {
     std::fprintf(stderr, "Marquetide: no cover art for %s: %s\n", qPrintable(movie), qPrintable(why));
 }
+
+// The container metadata of the movie, in the order FFmpeg lists it; nothing when
+// the movie cannot be read.
+std::optional<std::vector<std::pair<QString, QString>>> readMetadata(const QString& path) {
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return std::nullopt;
+    std::vector<std::pair<QString, QString>> entries;
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = av_dict_get(ctx->metadata, "", e, AV_DICT_IGNORE_SUFFIX)))
+        entries.emplace_back(QString::fromUtf8(e->key), QString::fromUtf8(e->value));
+    avformat_close_input(&ctx);
+    return entries;
+}
+
+TagLib::String tagString(const QString& s) { return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8); }
 }  // namespace
+
+QByteArray itunesItemForKey(const QString& key) {
+    static const std::pair<const char*, const char*> table[] = {
+        {"com.apple.quicktime.displayname", "\xA9nam"}, {"com.apple.quicktime.title", "\xA9nam"},
+        {"com.apple.quicktime.artist", "\xA9ART"},      {"com.apple.quicktime.album", "\xA9alb"},
+        {"com.apple.quicktime.author", "\xA9aut"},      {"com.apple.quicktime.comment", "\xA9cmt"},
+        {"com.apple.quicktime.copyright", "cprt"},      {"com.apple.quicktime.description", "desc"},
+        {"com.apple.quicktime.director", "\xA9dir"},    {"com.apple.quicktime.genre", "\xA9gen"},
+        {"com.apple.quicktime.information", "\xA9inf"}, {"com.apple.quicktime.keywords", "keyw"},
+        {"com.apple.quicktime.producer", "\xA9prd"},    {"com.apple.quicktime.software", "\xA9too"},
+    };
+    for (const auto& [k, item] : table)
+        if (key == QLatin1String(k)) return QByteArray(item);
+    return {};
+}
 
 bool isUsableJPEG(const QByteArray& bytes) {
     if (bytes.size() < 4 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8 || uchar(bytes[2]) != 0xFF) return false;
@@ -68,16 +105,33 @@ bool addMovieJPEGArtworkMetaData(const QString& moviePath, const QString& jpegPa
         return false;
     }
 
+    const auto metadata = readMetadata(QString::fromStdString(copy.string()));
     bool saved = false;
-    {
-        TagLib::FileStream stream(copy.c_str());
-        TagLib::MP4::File file(&stream, false);
-        if (file.isValid() && file.tag()) {
-            TagLib::MP4::CoverArtList covers;
-            covers.append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG,
-                                                TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()))));
-            file.tag()->setItem("covr", TagLib::MP4::Item(covers));
-            saved = file.save();
+    if (metadata) {
+        {
+            // The exporter's own metadata box goes first: TagLib would keep only
+            // what it can read of it.
+            TagLib::FileStream stream(copy.c_str());
+            TagLib::MP4::File file(&stream, false);
+            saved = file.isValid() && file.tag() && file.tag()->strip();
+        }
+        if (saved) {
+            TagLib::FileStream stream(copy.c_str());
+            TagLib::MP4::File file(&stream, false);
+            saved = file.isValid() && file.tag();
+            if (saved) {
+                for (const auto& [key, value] : *metadata) {
+                    const QByteArray item = itunesItemForKey(key);
+                    if (item.isEmpty()) continue;  // the muxer's own entries (brand, encoder)
+                    file.tag()->setItem(TagLib::String(item.constData(), TagLib::String::Latin1),
+                                        TagLib::MP4::Item(TagLib::StringList(tagString(value))));
+                }
+                TagLib::MP4::CoverArtList covers;
+                covers.append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG,
+                                                    TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()))));
+                file.tag()->setItem("covr", TagLib::MP4::Item(covers));
+                saved = file.save();
+            }
         }
     }
     if (!saved) {

@@ -1,0 +1,194 @@
+// The export queue with the real conversion program, from the project pane's export
+// to the finished movie, checked with ffprobe.
+#include "ExportJobList.h"
+#include "MediaFile.h"
+#include "MovieCoverArt.h"
+#include "MovieFixtures.h"
+#include "Probe.h"
+#include "QueueFixture.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QProcess>
+
+namespace {
+
+#ifdef MQ_HELPER_EXECUTABLE
+
+class ExportQueueRun : public QueueFixture {
+protected:
+    QString project = home.file("Holiday.mqprj");
+    QString poster = home.file("Holiday.mqprj/Holiday.jpg");
+
+    void SetUp() override {
+        QueueFixture::SetUp();
+        QDir().mkpath(project);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        ASSERT_TRUE(picture.save(poster, "JPEG", 80));
+        makeQueue(QStringLiteral(MQ_HELPER_EXECUTABLE));
+    }
+
+    // What the project pane hands to the export.
+    ExportJobList::ProjectExport request(const QString& moviePath, int index) const {
+        ExportJobList::ProjectExport r;
+        r.record = Value::dict({{"MoviePath", moviePath},
+                                {"ProjectPath", project},
+                                {"Name", "Holiday at the sea"},
+                                {"Genre", "Drama"},
+                                {"hasArtCover", true},
+                                {"ThumbPath", poster}});
+        r.exportIndex = index;
+        r.chapterExportEnabled = true;
+        r.chapterExport = true;
+        return r;
+    }
+
+    QByteArray coverBytes(const QString& movie, const QJsonObject& probe) {
+        int index = -1;
+        for (const auto& s : probe["streams"].toArray())
+            if (s.toObject()["disposition"].toObject()["attached_pic"].toInt() == 1) index = s.toObject()["index"].toInt();
+        if (index < 0) return {};
+        const QString out = home.file("cover-out.jpg");
+        QProcess p;
+        p.start("ffmpeg", {"-v", "error", "-y", "-i", movie, "-map", QStringLiteral("0:%1").arg(index), "-c", "copy",
+                           "-f", "image2", out});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The small fixture movie under a name of its own.
+    QString holiday() {
+        const QString path = home.file("Holiday.mp4");
+        if (!QFile::exists(path)) EXPECT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), path));
+        return path;
+    }
+    QByteArray posterBytes() const {
+        QFile f(poster);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList exported() const {
+        return QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+};
+
+// A device preset with chapters and a poster: the movie keeps its chapters and tags
+// and gets the poster as its cover, byte for byte; it is handed over, and the job
+// list is gone.
+TEST_F(ExportQueueRun, DeviceExportGetsChaptersTagsAndCover) {
+    ExportJobList::ProjectExport r = request(holiday(), 4);
+    r.chapters = Value::array({Value::dict({{"title", "Arrival"}, {"time", 0}}),
+                               Value::dict({{"title", "Beach"}, {"time", Value::integer(1200)}})});
+    // The fixture's time scale, so the second chapter starts at 1.5 s... whatever it is.
+    const QString job = ExportJobList::exportAction(r);
+    ASSERT_EQ(queue->fileArray(), QStringList{job});
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && queue->fileArray().isEmpty(); }, 60000));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+    const QString movie = exportFolder + "/Holiday.mov";
+    ASSERT_EQ(exported(), QStringList{"Holiday.mov"});
+    EXPECT_EQ(opened, QStringList{movie});
+    EXPECT_FALSE(QFile::exists(job));
+
+    const QJsonObject p = Probe::movie(movie);
+    ASSERT_FALSE(p.isEmpty());
+    const QJsonArray chapters = p["chapters"].toArray();
+    ASSERT_EQ(chapters.size(), 2);
+    EXPECT_EQ(chapters[0].toObject()["tags"].toObject()["title"].toString(), "Arrival");
+    EXPECT_EQ(chapters[1].toObject()["tags"].toObject()["title"].toString(), "Beach");
+    EXPECT_GT(chapters[1].toObject()["start_time"].toString().toDouble(), 0.0);
+    // Restated as the iTunes items device players read, and read back by our import.
+    EXPECT_EQ(Probe::tag(p, "title"), "Holiday at the sea");
+    EXPECT_EQ(Probe::tag(p, "genre"), "Drama");
+    const auto facts = MediaFile::open(movie);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->metadata("name").value_or(QString()), "Holiday at the sea");
+    EXPECT_EQ(facts->metadata("genr").value_or(QString()), "Drama");
+    EXPECT_EQ(Probe::streamCount(p, "audio"), 1);
+    EXPECT_EQ(coverBytes(movie, p), posterBytes());
+}
+
+// A web preset gets no cover; the poster's name must end in exactly "jpg"; a poster
+// that is not a JPEG is skipped and the movie stays as exported.
+TEST_F(ExportQueueRun, CoverOnlyForDevicePresetsAndRealJPEGs) {
+    ExportJobList::exportAction(request(holiday(), 15));
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && queue->fileArray().isEmpty(); }, 60000));
+    EXPECT_TRUE(alerts.isEmpty());
+    const QString web = exportFolder + "/Holiday.mov";
+    QJsonObject p = Probe::movie(web);
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_TRUE(coverBytes(web, p).isEmpty());
+
+    // Not a JPEG behind the name: the movie is left alone.
+    QFile fake(poster);
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("<html>not found</html>");
+    fake.close();
+    QFile f(web);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    EXPECT_FALSE(MovieCoverArt::addMovieJPEGArtworkMetaData(web, poster));
+    EXPECT_FALSE(MovieCoverArt::addMovieJPEGArtworkMetaData(web, home.file("missing.jpg")));
+    EXPECT_FALSE(MovieCoverArt::addMovieJPEGArtworkMetaData(home.file("missing.mov"), home.file("missing.jpg")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(exported(), QStringList{"Holiday.mov"});
+    EXPECT_FALSE(MovieCoverArt::isUsableJPEG(QByteArray("\xFF\xD8\xFF\xE0garbage", 11)));
+}
+
+// Stop in the middle of an export: no movie, no marker, no partial file; the job
+// stays queued with its list and can run again.
+TEST_F(ExportQueueRun, StopDuringTheExportLeavesNothing) {
+    const QString job = ExportJobList::exportAction(request(MovieFixtures::hdMovie(), 2));
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return queue->currentProcessingPercent() > 0 || !queue->isProcessing(); }, 60000));
+    ASSERT_TRUE(queue->isProcessing());
+    pressButton();
+    EXPECT_FALSE(queue->isProcessing());
+    ASSERT_TRUE(waitUntil([&] { return idleAndSettled(); }));
+    pump(50);
+    EXPECT_EQ(exported(), QStringList());
+    EXPECT_EQ(queue->fileArray(), QStringList{job});
+    EXPECT_TRUE(QFile::exists(job));
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(row(job)->cancelButton()->isEnabled());
+}
+
+// A movie named "A::B.avi" is converted once, to "A::B.mov", and the queue ends.
+TEST_F(ExportQueueRun, MovieNamedWithDoubleColonsIsConvertedOnce) {
+    const QString movie = home.file("A::B.avi");
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), movie));
+    int runs = 0;
+    NotificationCenter::defaultCenter().addObserver(&runs, ZTHelperLaunch::kRunEnded, [&](const Notification&) { ++runs; });
+    const QString job = ExportJobList::exportAction(request(movie, 15));
+    EXPECT_TRUE(job.endsWith("/A::B.mov.plist"));
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && queue->fileArray().isEmpty(); }, 60000));
+    pump(300);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(exported(), QStringList{"A::B.mov"});
+    EXPECT_EQ(opened, QStringList{exportFolder + "/A::B.mov"});
+    EXPECT_FALSE(QFile::exists(job));
+    NotificationCenter::defaultCenter().removeObserver(&runs);
+}
+
+// An export folder that cannot be written: the failure is said, the job stays.
+TEST_F(ExportQueueRun, UnwritableExportFolderIsReported) {
+    QFile blocker(home.file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    UserDefaults::standard().setString("MOVIEEXPORTLOCATION", home.file("blocker/Movies"));
+    const QString job = ExportJobList::exportAction(request(holiday(), 15));
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && alerts.size() == 1; }, 60000));
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFailedErr")});
+    EXPECT_EQ(queue->fileArray(), QStringList{job});
+    EXPECT_EQ(row(job)->nameField()->text(), ZTLocalizedString("Error") + " \"Holiday.mov\"");
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+#endif
+
+}  // namespace
