@@ -41,6 +41,7 @@ BatchExportViewItem::BatchExportViewItem(const QString& entry, QWidget* parent) 
     mImageView->setFixedSize(40, 40);
     mFileName = makeField(this, Qt::white, 11);
     mFileSize = makeField(this, QColor(190, 190, 190), 9);
+    mFileSize->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // "1.2 GB" always shows whole
     mRemainTimeField = makeField(this, QColor(190, 190, 190), 9);
     mProgressIndicator = new ZTBLKProgressIndicator(this);
     mProgressIndicator->setFixedHeight(14);

@@ -77,6 +77,9 @@ void MediaDropView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     Canvas canvas(p, this, false);
     const QRectF bounds = canvas.bounds();
+    // The dark panel's ground, so the light prompt of the dark look stays readable
+    // wherever the area is placed.
+    if (mIsHUDMode) canvas.fillRect(bounds, Colors::white(0.09));
     canvas.frameRect(bounds, Colors::lightGray());
     const QSizeF image = mSymbolImg.size();
     canvas.drawImage(mSymbolImg, QPointF((bounds.width() - image.width()) / 2, bounds.height() / 2 + 15));
