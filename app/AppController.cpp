@@ -1,7 +1,15 @@
 #include "AppController.h"
 
+#include "AppWindows.h"
 #include "BatchExportController.h"
 #include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "ImportManager.h"
+#include "LibraryKeys.h"
+#include "MediaFormats.h"
+#include "ZTHelperLaunch.h"
+#include "ZTSmallExtensions.h"
+#include "ZTUpdateCheck.h"
 #include "KeyedArchive.h"
 #include "MediaDropView.h"
 #include "Plist.h"
@@ -10,9 +18,19 @@
 #include "ZTAlertWindow.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
+#include "ZTNotifications.h"
+#include "NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextDocument>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -139,12 +157,46 @@ AppController::AppController(Environment environment)
     if (!m_env.checkSystemVersion) m_env.checkSystemVersion = ZTCheckSystemVersion;
     if (!m_env.checkHelper) m_env.checkHelper = ZTCheckHelper;
     if (!m_env.showMainWindow) m_env.showMainWindow = [this] { m_browser->showWindow(); };
+    if (!m_env.runConfirm)
+        m_env.runConfirm = [](const QString& title, const QString& message, const QString& ok, const QString& cancel) {
+            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+            alert->setShowCancel(true);
+            alert->setOKMsg(ok, cancel);
+            alert->runAlertWindow(title, message);
+            return alert->returnValue();
+        };
+    if (!m_env.openUrl) m_env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!m_env.exitApp) m_env.exitApp = [](int status) { QCoreApplication::exit(status); };
+    if (!m_env.startRelaunchWaiter)
+        m_env.startRelaunchWaiter = [] {
+            const QStringList cmd =
+                Relaunch::relaunchCommand(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid());
+            return QProcess::startDetached(cmd.first(), cmd.mid(1));
+        };
+    if (!m_env.runUpdateWindow) m_env.runUpdateWindow = [](ZTUpdateWindow* w) { return w->exec() == QDialog::Accepted; };
+    if (!m_env.canReadMatroska) m_env.canReadMatroska = [] { return MediaFormats::canReadMatroska(); };
+    m_updateChecker = new ZTUpdateChecker(this);
 
     makeFoldersAndFirstFiles();
     m_browser = BrowserController::defaultController();
+    wireBrowser();
 }
 
-AppController::~AppController() = default;
+void AppController::wireBrowser() {
+    BrowserController::Hooks& h = m_browser->hooks();
+    h.quit = [this] { quitAction(); };
+    h.openBatchExport = [this] { openBatchExport(); };
+    h.openMKV = [this] { openMKV(); };
+    h.about = [this] { openAbout(); };
+    h.help = [this] { openHelpAction(); };
+    h.feedback = [this] { sendFeedbackAction(); };
+    h.checkUpdate = [this] { checkUpdateAction(); };
+}
+
+AppController::~AppController() {
+    if (m_browser && BrowserController::defaultController() == m_browser) m_browser->hooks() = {};
+    delete m_panel;
+}
 
 void AppController::makeFoldersAndFirstFiles() {
     const QString library = ZTCurrentArchivePath();
@@ -189,6 +241,7 @@ void AppController::awakeFromNib() {
         return;
     }
     m_env.showMainWindow();
+    if (UserDefaults::standard().boolForKey(QStringLiteral("ZTUSEAUTOUPDATE"))) startVersionCheck(false);
 }
 
 void AppController::refuseToRun(const QString& messageKey, const QString& message) {
@@ -215,4 +268,246 @@ QString AppController::buildVersion() const {
 bool AppController::isMovieImporting() const {
     if (!m_browser || !m_batchExportController) return false;
     return m_browser->isImporting() || m_batchExportController->isProcessing();
+}
+
+// ---- quitting ---------------------------------------------------------------------
+
+void AppController::waitForHelpers() {
+    // The conversion program ends on its own once told; it is killed after its grace
+    // period. Until then it may still be writing, so the program waits (bounded).
+    QElapsedTimer clock;
+    clock.start();
+    while (ZTHelperLaunch::runningCount() > 0 && clock.elapsed() < m_helperWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
+
+bool AppController::quitAction() {
+    if (m_quitting) return false;
+    m_quitting = true;
+    if (m_batchExportController->isProcessing()) {
+        if (!m_env.runConfirm(ZTLocalizedString("Alert"), ZTLocalizedString("ProcessingTranscoding"), QString(), QString())) {
+            m_quitting = false;
+            return false;
+        }
+        m_batchExportController->stopAllJobs();
+        ZTQuitHelper();
+        waitForHelpers();
+    }
+    if (m_libraryStale) {
+        // The library was moved: the copy in memory must not overwrite the moved file.
+        m_browser->saveUIInformation();
+    } else if (!m_browser->saveLibraryAction()) {
+        if (!m_env.runConfirm(ZTLocalizedString("Alert"), ZTLocalizedString("QuitAfterSaveErr"),
+                              ZTLocalizedString("QuitAnyway"), QString())) {
+            m_quitting = false;
+            return false;
+        }
+    }
+    ZTQuitHelper();
+    waitForHelpers();
+    UserDefaults::standard().synchronize();
+    m_env.exitApp(0);
+    return true;
+}
+
+bool AppController::relaunchAction() {
+    m_browser->saveUIInformation();
+    ZTQuitHelper();
+    waitForHelpers();
+    UserDefaults::standard().synchronize();
+    if (!m_env.startRelaunchWaiter()) {
+        m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("RelaunchErr"));
+        return false;
+    }
+    m_quitting = true;
+    m_env.exitApp(0);
+    return true;
+}
+
+// ---- update check -----------------------------------------------------------------
+
+bool AppController::isCheckUpdating() const {
+    return m_updateChecker->isChecking();
+}
+
+void AppController::checkUpdateAction() {
+    if (isCheckUpdating()) return;
+    startVersionCheck(true);
+}
+
+void AppController::startVersionCheck(bool byHand) {
+    if (isCheckUpdating()) return;
+    m_checkUpdateByManually = byHand;
+    const QString local = versionInformation();
+    m_updateChecker->start(local, [this, local](const ZTUpdateChecker::Result& r) {
+        const bool byHand = m_checkUpdateByManually;
+        m_checkUpdateByManually = false;
+        using O = ZTUpdateChecker::Outcome;
+        if (r.outcome == O::Newer) {
+            ZTUpdateWindow window(m_browser && m_browser->isWindowBuilt() ? m_browser->window() : nullptr);
+            window.setContents(r.remoteVersion, r.releaseNotes);
+            UserDefaults::standard().setObject(QStringLiteral("ZTLATESTUPDATEDATE"), Value(QDateTime::currentDateTimeUtc()));
+            if (m_env.runUpdateWindow(&window)) m_env.openUrl(QUrl(QString::fromLatin1(ZTUpdateCheck::ProductAddress)));
+            NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+        } else if (r.outcome == O::UpToDate) {
+            UserDefaults::standard().setObject(QStringLiteral("ZTLATESTUPDATEDATE"), Value(QDateTime::currentDateTimeUtc()));
+            if (byHand) m_env.runAlert(ZTLocalizedString("Uptodate"), ZTLocalizedString("UpToDate").arg(local));
+        } else if (byHand) {
+            // No address, no answer, no document: a check asked for by hand says so.
+            m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("UpdateCheckFailed"));
+        }
+    });
+}
+
+// ---- about, help, feedback ------------------------------------------------------------
+
+void AppController::openAbout() {
+    if (m_aboutWindow && m_aboutWindow->isVisible()) return;
+    auto* about = new ZTAboutWindow(versionInformation(), buildVersion(),
+                                    m_browser && m_browser->isWindowBuilt() ? m_browser->window() : nullptr);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    m_aboutWindow = about;
+    QObject::connect(about, &QDialog::finished, [] {
+        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+    });
+    about->open();
+}
+
+QString AppController::helpDocumentPath() {
+    const QString name = QStringLiteral("Marquetide Help.pdf");
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/marquetide/") + name;
+    if (QFileInfo::exists(installed)) return QFileInfo(installed).canonicalFilePath();
+    // No document beside the program: the help text is written as a PDF once.
+    const QString made = ZTDefaultTempFolder() + QLatin1Char('/') + name;
+    QPdfWriter pdf(made);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setTitle(ZTLocalizedString("MarquetideHelp"));
+    QTextDocument doc;
+    doc.setPlainText(ZTLocalizedString("HelpText"));
+    QPainter painter(&pdf);
+    if (!painter.isActive()) return QString();
+    doc.setPageSize(QSizeF(pdf.width(), pdf.height()));
+    QFont f = doc.defaultFont();
+    f.setPointSizeF(11);
+    doc.setDefaultFont(f);
+    doc.drawContents(&painter);
+    painter.end();
+    return made;
+}
+
+void AppController::openHelpAction() {
+    const QString path = helpDocumentPath();
+    if (path.isEmpty()) return;
+    m_env.openUrl(QUrl::fromLocalFile(path));
+}
+
+QUrl AppController::feedbackUrl() {
+    const QByteArray subject = QUrl::toPercentEncoding(QStringLiteral("[Marquetide Feedback]"));
+    const QByteArray body = QUrl::toPercentEncoding(QStringLiteral("We read all feedback carefully. Thanks again."));
+    return QUrl::fromEncoded("mailto:support@marquetide.org?subject=" + subject + "&body=" + body, QUrl::StrictMode);
+}
+
+void AppController::sendFeedbackAction() {
+    m_env.openUrl(feedbackUrl());
+}
+
+// ---- conversion panel ---------------------------------------------------------------
+
+ConversionPanel* AppController::conversionPanel() {
+    if (!m_panel) m_panel = new ConversionPanel(m_browser ? m_browser->window() : nullptr);
+    return m_panel;
+}
+
+void AppController::toggleConversionPanel(bool batch) {
+    ConversionPanel* panel = conversionPanel();
+    const auto wanted = batch ? ConversionPanel::Mode::BatchExport : ConversionPanel::Mode::Drag;
+    const bool visible = panel->isVisible() && !panel->isFading();
+    if (visible && panel->mode() == wanted) {
+        panel->fadeOut();
+        return;
+    }
+    if (batch) panel->changeToBatchExportView();
+    else panel->changeToDragView();
+    if (!visible) panel->fadeIn();
+}
+
+void AppController::openBatchExport() {
+    toggleConversionPanel(true);
+}
+
+void AppController::openMKV() {
+    toggleConversionPanel(false);
+}
+
+QString AppController::badgeLabel(int percent) {
+    if (percent == 0 || percent == 100) return QString();
+    return QStringLiteral(" %1%").arg(percent);
+}
+
+void AppController::updateBatchStatus(BatchExportController* controller) {
+    if (!controller) return;
+    m_badge = badgeLabel(controller->currentProcessingPercent());
+    // No dock here: the progress shows in the titles of the main window and the panel.
+    if (m_browser && m_browser->isWindowBuilt())
+        m_browser->window()->setWindowTitle(ZTLocalizedString("AppName") + m_badge);
+    if (m_panel && m_panel->mode() == ConversionPanel::Mode::BatchExport)
+        m_panel->setWindowTitle(ZTLocalizedString("BatchExport") + m_badge);
+}
+
+void AppController::activeBatchWindow(BatchExportController* controller) {
+    if (!controller) return;
+    if (!m_panel || !m_panel->isVisible()) openBatchExport();
+}
+
+void AppController::didDraggedItem(MediaDropView* view) {
+    if (!view) return;
+    if (m_env.canReadMatroska()) {
+        m_batchExportController->setBatchItems(view->draggedFiles());
+        view->cleanUpItems();
+        conversionPanel()->changeToBatchExportView();
+        return;
+    }
+    m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("PerianErrMsg"));
+    if (m_panel) m_panel->hide();
+}
+
+// ---- files handed to the program ----------------------------------------------------
+
+void AppController::openFiles(const QStringList& paths) {
+    QStringList movies, matroska, ignored;
+    const QStringList importable = ImportManager::checkQuickTimeFormatList();
+    for (const QString& p : paths) {
+        const QFileInfo info(p);
+        const QString ext = info.suffix().toLower();
+        if (!info.isFile()) ignored << p;
+        else if (ext == QLatin1String("mkv")) matroska << info.absoluteFilePath();
+        else if (importable.contains(ext, Qt::CaseInsensitive)) movies << info.absoluteFilePath();
+        else ignored << p;
+    }
+    if (!matroska.isEmpty()) {
+        if (m_env.canReadMatroska()) {
+            m_batchExportController->setBatchItems(matroska);
+            if (!m_panel || !m_panel->isVisible() || m_panel->mode() != ConversionPanel::Mode::BatchExport) openBatchExport();
+        } else {
+            ignored += matroska;
+        }
+    }
+    if (!movies.isEmpty()) {
+        BrowserDataSource* source = m_browser->dataSource();
+        // Into the selected project; else the first project; else a new one.
+        Value target = source->selectedItem();
+        if (!target.isDict() || target.value(LibraryKeys::Type).toInt() != 0) {
+            target = Value();
+            const Value nodes = source->libraryDictionary().value(LibraryKeys::Library);
+            for (size_t i = 0; i < nodes.size() && target.isNull(); ++i)
+                if (nodes.at(i).value(LibraryKeys::Type).toInt() == 0) target = nodes.at(i);
+        }
+        if (target.isNull()) target = source->createDocument(0);
+        if (target.isNull() || !m_browser->importManager()->startFileImport(target, movies)) ignored += movies;
+    }
+    if (!ignored.isEmpty()) {
+        QStringList names;
+        for (const QString& p : ignored) names << QFileInfo(p).fileName();
+        m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("OpenFileIgnored").arg(names.join(QStringLiteral("\n"))));
+    }
 }

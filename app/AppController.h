@@ -12,12 +12,17 @@
 #include "Value.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
 class BrowserController;
+class ConversionPanel;
+class ZTUpdateChecker;
+class ZTUpdateWindow;
 
 // Whether the running Qt and FFmpeg libraries serve the versions the program was
 // built for: the same major version, and no older minor version.
@@ -36,6 +41,21 @@ public:
         std::function<bool()> checkHelper;
         // Shows the main window (BrowserController by default).
         std::function<void()> showMainWindow;
+        // Shows an alert with Cancel (empty titles: the usual OK / Cancel); answers OK.
+        std::function<bool(const QString& title, const QString& message, const QString& okTitle,
+                           const QString& cancelTitle)>
+            runConfirm;
+        // Opens an address in the user's browser or mail program.
+        std::function<void(const QUrl&)> openUrl;
+        // Ends the event loop with the status.
+        std::function<void(int status)> exitApp;
+        // Starts the program that starts this one again once it has ended; answers
+        // whether it started.
+        std::function<bool()> startRelaunchWaiter;
+        // Runs the update window modally; answers whether Download was chosen.
+        std::function<bool(ZTUpdateWindow*)> runUpdateWindow;
+        // Whether Matroska movies can be read (for the drop area).
+        std::function<bool()> canReadMatroska;
     };
 
     // The user-defaults keys with their first values.
@@ -60,6 +80,53 @@ public:
     QString buildVersion() const;
     bool isMovieImporting() const;
 
+    // ---- quitting and relaunching ----
+    // The orderly quit every road takes (menu, close button, session end, SIGTERM):
+    // asks while a conversion runs, stops the jobs and waits for the conversion
+    // program, saves the library (asking Quit anyway / Cancel when that fails), then
+    // the window state, tells the conversion program to quit and waits for it
+    // (bounded), writes the defaults and ends. False when the user cancelled.
+    bool quitAction();
+    bool isQuitting() const { return m_quitting; }
+    // Window state only (the library stays as it is on disk), then a new start. Stays
+    // (with an alert) when the new start cannot be arranged.
+    bool relaunchAction();
+    // After the library folder was moved the library in memory is stale: quitting no
+    // longer writes it.
+    void markLibraryStale() { m_libraryStale = true; }
+    bool isLibraryStale() const { return m_libraryStale; }
+    // How long quitting waits for conversion programs to end.
+    void setHelperWaitMilliseconds(int ms) { m_helperWaitMs = ms; }
+
+    // ---- update check ----
+    void checkUpdateAction();                // by hand: always answers
+    void startVersionCheck(bool byHand);     // at start: silent unless there is news
+    bool isCheckUpdating() const;
+    ZTUpdateChecker* updateChecker() const { return m_updateChecker; }
+
+    // ---- about, help, feedback ----
+    void openAbout();
+    void openHelpAction();
+    void sendFeedbackAction();
+    static QUrl feedbackUrl();
+    // The help document: the installed one, else one written into the temporary folder.
+    static QString helpDocumentPath();
+
+    // ---- the conversion panel and the export queue's reports ----
+    void openBatchExport();
+    void openMKV();
+    ConversionPanel* conversionPanel();
+    void updateBatchStatus(BatchExportController* controller) override;
+    void activeBatchWindow(BatchExportController* controller) override;
+    void didDraggedItem(MediaDropView* view) override;
+    // " 37%" while a job runs, nothing at 0 and 100.
+    static QString badgeLabel(int percent);
+    QString currentBadge() const { return m_badge; }
+
+    // Files handed to the program (command line): movies go to the import, Matroska
+    // files to the export queue; anything else is named in an alert as not opened.
+    void openFiles(const QStringList& paths);
+
     BrowserController* browser() const { return m_browser; }
     BatchExportController* batchExportController() const { return m_batchExportController.get(); }
     MediaDropView* dropView() const { return m_dropView.get(); }
@@ -76,4 +143,16 @@ private:
     QString m_libraryPath;
     QString m_libraryProblem;
     bool m_terminated = false;
+    bool m_quitting = false;
+    bool m_libraryStale = false;
+    bool m_checkUpdateByManually = false;
+    int m_helperWaitMs = 7000;
+    QString m_badge;
+    ZTUpdateChecker* m_updateChecker = nullptr;
+    QPointer<ConversionPanel> m_panel;
+    QPointer<QWidget> m_aboutWindow;
+
+    void waitForHelpers();
+    void toggleConversionPanel(bool batch);
+    void wireBrowser();
 };

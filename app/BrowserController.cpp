@@ -44,6 +44,7 @@ constexpr int kDivider = ZTProSplitView::kDividerThickness;
 constexpr int kWorkspaceMinWidth = 320;
 
 BrowserController* s_shared = nullptr;
+std::function<bool(const QString&, const QString&, bool)> s_libraryAlertHook;
 
 QString nodeID(const Value& node) {
     return node.value(LibraryKeys::ID).toString();
@@ -100,6 +101,10 @@ private:
 BrowserController* BrowserController::defaultController() {
     if (!s_shared) s_shared = new BrowserController;
     return s_shared;
+}
+
+void BrowserController::setLibraryAlertHook(std::function<bool(const QString&, const QString&, bool)> hook) {
+    s_libraryAlertHook = std::move(hook);
 }
 
 void BrowserController::releaseDefaultController() {
@@ -159,7 +164,10 @@ bool BrowserController::isImporting() const {
 
 void BrowserController::Browser() {
     // The library is read here, once, and kept for the whole run.
-    m_dataSource = std::make_unique<BrowserDataSource>();
+    BrowserDataSource::AlertHook alert;
+    if (s_libraryAlertHook)
+        alert = [](const BrowserDataSource::AlertRequest& r) { return s_libraryAlertHook(r.title, r.message, r.showCancel); };
+    m_dataSource = std::make_unique<BrowserDataSource>(alert);
     m_importManager = std::make_unique<ImportManager>(*m_dataSource);
 
     auto* window = new BrowserWindow(this);

@@ -58,6 +58,9 @@ public:
     // the next defaultController() builds a new one. For tests and the very end of a run.
     static void releaseDefaultController();
     ~BrowserController() override;
+    // What the library store of windows built from now on answers its alerts with
+    // (empty: the shared alert window). Tests answer headless.
+    static void setLibraryAlertHook(std::function<bool(const QString& title, const QString& message, bool showCancel)> hook);
 
     // Split-view limits (divider positions, points).
     static constexpr double kLibraryMinWidth = 185.0;

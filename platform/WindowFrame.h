@@ -12,6 +12,7 @@
 // a damaged or stale value (short data, NaN, a size below the window's minimum, a
 // monitor that is gone) never places a window where the user cannot reach it.
 #include <QByteArray>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "ZTSmallExtensions.h"
 
+#include "UserDefaults.h"
+
 #include "Collation.h"
 #include "DateFormat.h"
 #include "ZTFunctions.h"
@@ -229,10 +231,15 @@ QStringList Relaunch::relaunchCommand(const QString& executable, qint64 pid) {
             QString::number(pid)};
 }
 
-void Relaunch::relaunch() {
+bool Relaunch::relaunch() {
+    // Settings made just before this call are written first: the defaults store saves
+    // on the event loop, which is not run again once the program quits.
+    UserDefaults::standard().synchronize();
     const QStringList cmd = relaunchCommand(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid());
-    QProcess::startDetached(cmd.first(), cmd.mid(1));
+    // Without the waiter nothing would start the program again: stay.
+    if (!QProcess::startDetached(cmd.first(), cmd.mid(1))) return false;
     QCoreApplication::quit();
+    return true;
 }
 
 // ---- Dates -------------------------------------------------------------------------

@@ -70,8 +70,9 @@ namespace Relaunch {
 // The program and arguments that wait for process `pid` to end and then start
 // `executable` again.
 QStringList relaunchCommand(const QString& executable, qint64 pid);
-// Starts that command for this program and quits the application.
-void relaunch();
+// Writes the defaults, starts that command for this program and quits the
+// application. When the command cannot be started the program stays: false.
+bool relaunch();
 }  // namespace Relaunch
 
 namespace ZTDateExtension {

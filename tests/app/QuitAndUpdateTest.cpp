@@ -1,0 +1,365 @@
+#include "AppController.h"
+#include "AppWindows.h"
+#include "Animation.h"
+#include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "LocalHttpServer.h"
+#include "MovieFixtures.h"
+#include "Plist.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTCodecGuide.h"
+#include "ZTFunctions.h"
+#include "ZTHelperLaunch.h"
+#include "ZTUpdateCheck.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kMarker = QStringLiteral("<!-- written by the test -->");
+
+// The program as start-up builds it in a temporary home, with every window that would
+// wait for the user answered by the test.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BrowserController::releaseDefaultController();
+        BrowserController::setLibraryAlertHook([this](const QString&, const QString& m, bool) {
+            libraryAlerts << m;
+            return true;
+        });
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
+    }
+    void TearDown() override {
+        controller.reset();
+        BrowserController::releaseDefaultController();
+        BrowserController::setLibraryAlertHook({});
+    }
+
+    AppController& start() {
+        AppController::initialize();
+        AppController::Environment env;
+        env.runAlert = [this](const QString& t, const QString& m) {
+            alerts << t + QStringLiteral(" | ") + m;
+            return true;
+        };
+        env.runConfirm = [this](const QString& t, const QString& m, const QString&, const QString&) {
+            alerts << t + QStringLiteral(" | ") + m;
+            return confirmAnswer;
+        };
+        env.checkSystemVersion = [] { return true; };
+        env.checkHelper = [] { return true; };
+        env.openUrl = [this](const QUrl& u) { opened << u; };
+        env.exitApp = [this](int status) { exits << status; };
+        env.startRelaunchWaiter = [this] { return relaunchStarts; };
+        env.runUpdateWindow = [this](ZTUpdateWindow* w) {
+            updateWindowVersion = w->versionField()->text();
+            updateWindowNotes = w->releaseNotesView()->toPlainText();
+            updateWindowPlain = w->versionField()->textFormat() == Qt::PlainText;
+            return downloadChosen;
+        };
+        controller = std::make_unique<AppController>(env);
+        controller->setHelperWaitMilliseconds(3000);
+        controller->awakeFromNib();
+        return *controller;
+    }
+
+    Value libraryOnDisk() const { return Plist::readFile(ZTCurrentWorkingPath()).value; }
+    QByteArray libraryBytes() const {
+        QFile f(ZTCurrentWorkingPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Marks the library file so a test sees whether it was written again.
+    void markLibraryFile() {
+        QByteArray b = libraryBytes();
+        b.replace("<plist version=\"1.0\">", "<plist version=\"1.0\">" + kMarker.toUtf8());
+        QFile f(ZTCurrentWorkingPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    }
+
+    TempHome home;
+    std::unique_ptr<AppController> controller;
+    QStringList alerts, libraryAlerts;
+    QList<QUrl> opened;
+    QList<int> exits;
+    bool confirmAnswer = true;
+    bool relaunchStarts = true;
+    bool downloadChosen = false;
+    QString updateWindowVersion, updateWindowNotes;
+    bool updateWindowPlain = false;
+};
+
+QByteArray updateDocument(const QString& version, const QByteArray& releaseRTF = QByteArray()) {
+    Value doc = Value::dict({{QStringLiteral("version"), version}});
+    if (!releaseRTF.isEmpty()) doc.set(QStringLiteral("release"), Value(releaseRTF));
+    return Plist::toXml(doc);
+}
+}
+
+// ---- quitting --------------------------------------------------------------------
+
+TEST_F(AppTest, QuitFromTheMenuSavesTheLibraryThenTheWindowStateAndEnds) {
+    AppController& app = start();
+    BrowserController* browser = app.browser();
+    browser->createProjectAction();
+    markLibraryFile();
+    browser->mainWindow()->resize(1000, 700);
+    QAction* quit = browser->menuNamed(QStringLiteral("AppName"))->findChild<QAction*>(QStringLiteral("QuitMarquetide"));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_FALSE(libraryBytes().contains(kMarker.toUtf8()));  // written again
+    EXPECT_EQ(libraryOnDisk().value(QStringLiteral("Library")).size(), 1u);
+    // The window state reached the defaults file itself, not only memory.
+    const Value saved = Plist::readFile(UserDefaults::standard().filePath()).value;
+    EXPECT_EQ(saved.value(QStringLiteral("WINDOWFRAME")).toData().size(), 16);
+    for (const char* key : {"LASTSELECTEDINDEX", "LASTSAVEDLIBWIDTH", "LASTSAVEDMIBWIDTH", "TURNONSPLITVIEWMODE", "LASTSAVEDTHUMBVALUE"})
+        EXPECT_TRUE(saved.contains(QString::fromLatin1(key))) << key;
+}
+
+TEST_F(AppTest, CloseButtonQuitsThroughTheSameRoad) {
+    AppController& app = start();
+    markLibraryFile();
+    EXPECT_FALSE(app.browser()->mainWindow()->close());  // the window itself stays until the quit ends it
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_FALSE(libraryBytes().contains(kMarker.toUtf8()));
+}
+
+TEST_F(AppTest, FailedLibrarySaveAsksBeforeQuitting) {
+    AppController& app = start();
+    app.browser()->window();
+    // The library file turns unreadable under the running program: saving is refused.
+    QFile::remove(ZTCurrentWorkingPath());
+    QDir().mkpath(ZTCurrentWorkingPath());
+    confirmAnswer = false;  // Cancel
+    EXPECT_FALSE(app.quitAction());
+    EXPECT_TRUE(exits.isEmpty());
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_TRUE(alerts.last().contains(ZTLocalizedString("QuitAfterSaveErr")));
+    confirmAnswer = true;  // Quit anyway
+    EXPECT_TRUE(app.quitAction());
+    EXPECT_EQ(exits, QList<int>{0});
+}
+
+TEST_F(AppTest, StaleLibraryIsNotWrittenAtQuit) {
+    AppController& app = start();
+    app.browser()->window();
+    markLibraryFile();
+    app.markLibraryStale();
+    app.quitAction();
+    EXPECT_TRUE(libraryBytes().contains(kMarker.toUtf8()));
+    EXPECT_EQ(exits, QList<int>{0});
+}
+
+TEST_F(AppTest, QuitTellsARunningConversionProgramToEndAndWaitsForIt) {
+    AppController& app = start();
+    app.browser()->window();
+    // A stand-in conversion program that ends when told to quit.
+    const QString script = home.file(QStringLiteral("helper.sh"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nwhile read line; do case \"$line\" in *ZTREEL_HELPERQUIT*) sleep 0.3; exit 0;; esac; done\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_NE(ZTHelperLaunch::start(script, QStringLiteral("/nonexistent.plist"), home.file(QStringLiteral("out.mov"))), 0);
+    QTest::qWait(100);
+    ASSERT_EQ(ZTHelperLaunch::runningCount(), 1);
+    app.quitAction();
+    EXPECT_EQ(ZTHelperLaunch::runningCount(), 0);  // ended before the program did
+    EXPECT_EQ(exits, QList<int>{0});
+}
+
+TEST_F(AppTest, RelaunchQuitsOnlyWhenTheWaiterStarted) {
+    AppController& app = start();
+    app.browser()->window();
+    markLibraryFile();
+    relaunchStarts = false;
+    EXPECT_FALSE(app.relaunchAction());
+    EXPECT_TRUE(exits.isEmpty());
+    EXPECT_TRUE(alerts.last().contains(ZTLocalizedString("RelaunchErr")));
+    relaunchStarts = true;
+    EXPECT_TRUE(app.relaunchAction());
+    EXPECT_EQ(exits, QList<int>{0});
+    // Window state only, and on disk before the program ends.
+    EXPECT_TRUE(libraryBytes().contains(kMarker.toUtf8()));
+    EXPECT_EQ(Plist::readFile(UserDefaults::standard().filePath()).value.value(QStringLiteral("WINDOWFRAME")).toData().size(), 16);
+}
+
+// ---- update check ------------------------------------------------------------------
+
+TEST(UpdateCheck, VersionsComparePieceByPiece) {
+    struct Case {
+        const char *a, *b;
+        int expected;
+    } cases[] = {{"1.1", "1.0.9", 1}, {"1.0.9", "1.1", -1}, {"1.10", "1.9", 1}, {"2.0", "1.9.1", 1},
+                 {"1.0", "1.0", 0},   {"1.0", "1.0.0", -1}, {"1.2.3", "1.2.3", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZTUpdateCheck::compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.expected) << c.a << " vs " << c.b;
+}
+
+TEST(UpdateCheck, ReleaseNotesBecomePlainText) {
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red255\\green0\\blue0;}"
+                           "\\f0\\fs24 New in 1.1:\\par - faster {\\b import}\\par - caf\\'e9 \\{fixed\\}}";
+    EXPECT_EQ(ZTUpdateCheck::plainTextFromRTF(rtf), QStringLiteral("New in 1.1:\n- faster import\n- caf\u00e9 {fixed}"));
+    EXPECT_EQ(ZTUpdateCheck::plainTextFromRTF("<b>not rtf</b>"), QStringLiteral("<b>not rtf</b>"));
+}
+
+TEST_F(AppTest, UpdateCheckAgainstALocalServer) {
+    LocalHttpServer server;
+    // A port nothing listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString deadAddress = QStringLiteral("http://127.0.0.1:%1/update.plist").arg(closed.serverPort());
+    closed.close();
+
+    server.setResponse(QStringLiteral("/newer.plist"), updateDocument(QStringLiteral("1.1"), "{\\rtf1 Better\\par things}"));
+    server.setResponse(QStringLiteral("/same.plist"), updateDocument(QStringLiteral(MQ_TEST_VERSION)));
+    server.setResponse(QStringLiteral("/older.plist"), updateDocument(QStringLiteral("0.9.9")));
+    server.setResponse(QStringLiteral("/hostile.plist"), updateDocument(QStringLiteral("<b>9.0</b>")));
+    server.setResponse(QStringLiteral("/garbage.plist"), QByteArray("this is no property list"));
+    LocalHttpServer::Response big;
+    big.body = QByteArray(50 * 1024 * 1024, 'x');
+    server.setResponse(QStringLiteral("/big.plist"), big);
+
+    AppController& app = start();
+    app.browser()->window();
+    const QString dateKey = QStringLiteral("ZTLATESTUPDATEDATE");
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1000000000, Qt::UTC);
+
+    enum class Shown { Window, UpToDateAlert, FailedAlert, Nothing };
+    struct Case {
+        const char* what;
+        QString address;
+        bool byHand;
+        Shown shown;
+        bool dated;
+    } cases[] = {
+        {"newer, automatic", server.baseUrl().toString() + QStringLiteral("/newer.plist"), false, Shown::Window, true},
+        {"same, by hand", server.baseUrl().toString() + QStringLiteral("/same.plist"), true, Shown::UpToDateAlert, true},
+        {"same, automatic", server.baseUrl().toString() + QStringLiteral("/same.plist"), false, Shown::Nothing, true},
+        {"older, by hand", server.baseUrl().toString() + QStringLiteral("/older.plist"), true, Shown::UpToDateAlert, true},
+        {"garbage, by hand", server.baseUrl().toString() + QStringLiteral("/garbage.plist"), true, Shown::FailedAlert, false},
+        {"garbage, automatic", server.baseUrl().toString() + QStringLiteral("/garbage.plist"), false, Shown::Nothing, false},
+        {"50 MB, by hand", server.baseUrl().toString() + QStringLiteral("/big.plist"), true, Shown::FailedAlert, false},
+        {"not a version, by hand", server.baseUrl().toString() + QStringLiteral("/hostile.plist"), true, Shown::FailedAlert, false},
+        {"no server, by hand", deadAddress, true, Shown::FailedAlert, false},
+        {"no server, automatic", deadAddress, false, Shown::Nothing, false},
+        {"no address, automatic", QString(), false, Shown::Nothing, false},
+        {"no address, by hand", QString(), true, Shown::FailedAlert, false},
+    };
+    for (const Case& c : cases) {
+        alerts.clear();
+        updateWindowVersion.clear();
+        UserDefaults::standard().setObject(dateKey, Value(old));
+        UserDefaults::standard().setString(QString::fromLatin1(ZTUpdateCheck::AddressKey), c.address);
+        if (c.byHand) app.checkUpdateAction();
+        else app.startVersionCheck(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isCheckUpdating(); }, 20000)) << c.what;
+        QTest::qWait(1);
+        const Shown shown = !updateWindowVersion.isEmpty() ? Shown::Window
+                            : alerts.isEmpty()             ? Shown::Nothing
+                            : alerts.last().startsWith(ZTLocalizedString("Uptodate")) ? Shown::UpToDateAlert
+                                                                                       : Shown::FailedAlert;
+        EXPECT_EQ(int(shown), int(c.shown)) << c.what << ": " << qPrintable(alerts.join(QStringLiteral("; ")));
+        EXPECT_EQ(UserDefaults::standard().objectForKey(dateKey).toDate() != old, c.dated) << c.what;
+    }
+}
+
+TEST_F(AppTest, UpdateWindowShowsServerTextPlainAndDownloadOpensOnlyTheProductPage) {
+    LocalHttpServer server;
+    server.setResponse(QStringLiteral("/u.plist"), updateDocument(QStringLiteral("1.1"), "{\\rtf1 <a href=x>click</a>\\par ok}"));
+    AppController& app = start();
+    app.browser()->window();
+    UserDefaults::standard().setString(QString::fromLatin1(ZTUpdateCheck::AddressKey),
+                                       server.baseUrl().toString() + QStringLiteral("/u.plist"));
+    downloadChosen = true;
+    app.checkUpdateAction();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isCheckUpdating(); }, 20000));
+    EXPECT_TRUE(updateWindowPlain);
+    EXPECT_TRUE(updateWindowVersion.contains(QStringLiteral("1.1")));
+    EXPECT_EQ(updateWindowNotes, QStringLiteral("<a href=x>click</a>\nok"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(ZTUpdateCheck::ProductAddress)));
+}
+
+// ---- the conversion panel, badge, help, feedback, files handed over ------------------
+
+TEST(AppControllerParts, BadgeShowsOnlyBetweenZeroAndHundred) {
+    EXPECT_EQ(AppController::badgeLabel(0), QString());
+    EXPECT_EQ(AppController::badgeLabel(100), QString());
+    EXPECT_EQ(AppController::badgeLabel(37), QStringLiteral(" 37%"));
+}
+
+TEST(AppControllerParts, FeedbackMailIsEscaped) {
+    const QUrl url = AppController::feedbackUrl();
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(url.toEncoded().contains("subject=%5BMarquetide%20Feedback%5D"));
+    EXPECT_TRUE(url.toEncoded().contains("body=We%20read%20all%20feedback%20carefully.%20Thanks%20again."));
+}
+
+TEST_F(AppTest, ToolsMenuTogglesTheConversionPanel) {
+    ManualAnimationClock clock;
+    AnimationClock::setCurrent(&clock);
+    AppController& app = start();
+    BrowserController* browser = app.browser();
+    browser->showWindow();
+    QAction* batch = browser->toolsMenu()->actions().value(2);
+    QAction* mkv = browser->toolsMenu()->actions().value(1);
+    ASSERT_TRUE(batch && mkv);
+    batch->trigger();
+    ConversionPanel* panel = app.conversionPanel();
+    clock.advance(1000);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->mode(), ConversionPanel::Mode::BatchExport);
+    EXPECT_EQ(panel->size(), QSize(302, 380));
+    const int top = panel->geometry().top();
+    mkv->trigger();  // the other view: only a switch, the top edge kept
+    EXPECT_EQ(panel->mode(), ConversionPanel::Mode::Drag);
+    EXPECT_EQ(panel->size(), QSize(204, 200));
+    EXPECT_EQ(panel->geometry().top(), top);
+    mkv->trigger();  // the same view again: fades out
+    clock.advance(1000);
+    EXPECT_FALSE(panel->isVisible());
+    AnimationClock::setCurrent(nullptr);
+}
+
+TEST_F(AppTest, FilesHandedOverGoToTheImportOrTheQueueOrAreNamed) {
+    AppController& app = start();
+    app.browser()->window();
+    const QString text = home.file(QStringLiteral("notes.txt"));
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("hello");
+    t.close();
+    app.openFiles({MovieFixtures::mp4Movie(), text, MovieFixtures::mkvMovie(), home.file(QStringLiteral("missing.mov"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.browser()->isImporting(); }, 60000));
+    QTest::qWait(1);
+    EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 1u);
+    EXPECT_EQ(app.batchExportController()->batchItems().size(), 1);
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("missing.mov")));
+}
+
+TEST_F(AppTest, HelpOpensADocumentThatExists) {
+    AppController& app = start();
+    app.openHelpAction();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).size() > 0);
+}
