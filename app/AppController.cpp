@@ -195,7 +195,11 @@ void AppController::wireBrowser() {
 
 AppController::~AppController() {
     if (m_browser && BrowserController::defaultController() == m_browser) m_browser->hooks() = {};
-    delete m_panel;
+    if (m_panel) {
+        // The drop area belongs to this controller, not to the panel it was shown in.
+        m_dropView->setParent(nullptr);
+        delete m_panel;
+    }
 }
 
 void AppController::makeFoldersAndFirstFiles() {
@@ -414,7 +418,15 @@ void AppController::sendFeedbackAction() {
 // ---- conversion panel ---------------------------------------------------------------
 
 ConversionPanel* AppController::conversionPanel() {
-    if (!m_panel) m_panel = new ConversionPanel(m_browser ? m_browser->window() : nullptr);
+    if (!m_panel) {
+        // Owned here, not by the main window: it holds the drop area, which this
+        // controller owns and must outlive the panel.
+        m_panel = new ConversionPanel(nullptr);
+        if (m_browser && m_browser->isWindowBuilt()) m_panel->setHostWindow(m_browser->window());
+        // The queue and the drop area themselves, in place of the panel's stand-ins.
+        m_panel->setBatchExportView(m_batchExportController->view());
+        m_panel->setDragView(m_dropView.get());
+    }
     return m_panel;
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 // The fades of the conversion panel.
@@ -105,6 +106,14 @@ ConversionPanel::ConversionPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
 
 ConversionPanel::~ConversionPanel() = default;
 
+void ConversionPanel::setHostWindow(QWidget* host) {
+    m_host = host;
+    // Kept above the main window by the desktop, as a panel of it.
+    winId();
+    if (host && windowHandle() && host->window()->windowHandle())
+        windowHandle()->setTransientParent(host->window()->windowHandle());
+}
+
 void ConversionPanel::setBatchExportView(QWidget* view) {
     if (!view) return;
     QWidget* old = m_batchView;
@@ -156,7 +165,7 @@ void ConversionPanel::changeToDragView() {
 void ConversionPanel::fadeIn() {
     m_fade.reset();
     setWindowOpacity(0.0);
-    if (QWidget* p = parentWidget()) {
+    if (QWidget* p = m_host ? m_host.data() : parentWidget()) {
         const QRect host = p->window()->geometry();
         move(host.center() - QPoint(width() / 2, height() / 2));
     }

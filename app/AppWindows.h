@@ -48,6 +48,8 @@ class ConversionPanel : public QWidget {
 public:
     explicit ConversionPanel(QWidget* parent = nullptr);
     ~ConversionPanel() override;
+    // The window the panel floats over and is centred on.
+    void setHostWindow(QWidget* host);
 
     enum class Mode { None, BatchExport, Drag };
     Mode mode() const { return m_mode; }
@@ -79,4 +81,5 @@ private:
     QPointer<QWidget> m_dragView;
     std::unique_ptr<Animation> m_fade;
     bool m_closingByFade = false;
+    QPointer<QWidget> m_host;
 };

@@ -351,7 +351,7 @@ TEST_F(AppTest, FilesHandedOverGoToTheImportOrTheQueueOrAreNamed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.browser()->isImporting(); }, 60000));
     QTest::qWait(1);
     EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 1u);
-    EXPECT_EQ(app.batchExportController()->batchItems().size(), 1);
+    EXPECT_EQ(app.batchExportController()->fileArray().size(), 1);
     ASSERT_FALSE(alerts.isEmpty());
     EXPECT_TRUE(alerts.last().contains(QStringLiteral("notes.txt")));
     EXPECT_TRUE(alerts.last().contains(QStringLiteral("missing.mov")));
