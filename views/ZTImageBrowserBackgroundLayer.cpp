@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 // The texture is one per process, made on first use.
@@ -22,15 +23,33 @@ ZTImageBrowserBackgroundLayer::ZTImageBrowserBackgroundLayer() : m_texture(metal
 
 void ZTImageBrowserBackgroundLayer::paintTiles(QPainter& p, const QRect& documentRect, const QImage& texture)
 {
-    p.fillRect(QRect(QPoint(0, 0), documentRect.size()), Colors::white(0.101));
     const int tw = texture.width(), th = texture.height();
-    if (tw <= 0 || th <= 0)
-        return;  // no texture: the flat colour alone (no step of zero)
-    // Tiles sit at multiples of the texture size in document coordinates.
-    const int firstRow = (documentRect.top() >= 0 ? documentRect.top() / th : -((-documentRect.top() + th - 1) / th)) * th;
-    for (int y = firstRow; y <= documentRect.bottom(); y += th)
-        for (int x = 0; x <= documentRect.right(); x += tw)
-            p.drawImage(QPoint(x - documentRect.left(), y - documentRect.top()), texture);
+    if (tw <= 0 || th <= 0) {
+        // No texture: the flat colour alone (no step of zero).
+        p.fillRect(QRect(QPoint(0, 0), documentRect.size()), Colors::white(0.101));
+        return;
+    }
+    // Tiles sit at multiples of the texture size in document coordinates: the tiling
+    // starts at the document's offset inside the first tile.
+    static QImage lastTexture;
+    static QPixmap tile;
+    if (tile.isNull() || lastTexture.cacheKey() != texture.cacheKey()) {
+        // Composed once over the background colour and repeated to a larger opaque
+        // tile, so a paint copies a few opaque blocks instead of blending many small ones.
+        lastTexture = texture;
+        const int nx = std::max(1, 512 / tw), ny = std::max(1, 512 / th);
+        QImage big(tw * nx, th * ny, QImage::Format_RGB32);
+        big.fill(Colors::white(0.101));
+        QPainter bp(&big);
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x)
+                bp.drawImage(QPoint(x * tw, y * th), texture);
+        bp.end();
+        tile = QPixmap::fromImage(big);
+    }
+    const int phaseY = ((documentRect.top() % tile.height()) + tile.height()) % tile.height();
+    const int phaseX = ((documentRect.left() % tile.width()) + tile.width()) % tile.width();
+    p.drawTiledPixmap(QRect(QPoint(0, 0), documentRect.size()), tile, QPoint(phaseX, phaseY));
 }
 
 void ZTImageBrowserBackgroundLayer::paint(QPainter& p, const QRect& documentRect, const ImageBrowserView&) const

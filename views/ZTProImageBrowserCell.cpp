@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <memory>
+
 QRectF ZTProImageBrowserCell::cocoaToView(const QRectF& cocoa, const QRect& cell)
 {
     return QRectF(cell.x() + cocoa.x(), cell.y() + cell.height() - (cocoa.y() + cocoa.height()), cocoa.width(), cocoa.height());
@@ -37,15 +39,53 @@ QLinearGradient ZTProImageBrowserCell::selectionGradient(const QRect& cell, Imag
     return g;
 }
 
+namespace {
+// Fonts are resolved once: matching a family by name per cell costs more than the cell.
+struct CellFonts {
+    QFont label, title, titleSelected, subtitle;
+    QFontMetrics labelMetrics, titleMetrics, titleSelectedMetrics, subtitleMetrics;
+    explicit CellFonts(const QFont& base)
+        : label(labelFont()), title(sized(base, 11, false)), titleSelected(sized(base, 11, true)), subtitle(sized(base, 10, false)),
+          labelMetrics(label), titleMetrics(title), titleSelectedMetrics(titleSelected), subtitleMetrics(subtitle)
+    {
+    }
+    static QFont sized(QFont f, int px, bool bold)
+    {
+        f.setPixelSize(px);
+        f.setBold(bold);
+        return f;
+    }
+    static QFont labelFont()
+    {
+        QFont f(QStringLiteral("Helvetica Neue"));
+        f.setBold(true);
+        f.setPixelSize(11);
+        return f;
+    }
+};
+const CellFonts& fontsFor(const QFont& base)
+{
+    static QFont lastBase;
+    static std::unique_ptr<CellFonts> fonts;
+    if (!fonts || !(base == lastBase)) {
+        lastBase = base;
+        fonts = std::make_unique<CellFonts>(base);
+    }
+    return *fonts;
+}
+}
+
 void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, const ImageBrowserView& view) const
 {
+    const CellFonts& fonts = fontsFor(view.font());
     const auto kind = static_cast<ImageBrowserCellKind>(cell.index.data(ImageBrowserRole::Kind).toInt());
     p.save();
     if (cell.selected) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(cell.cellRect), 5, 5);
         p.setRenderHint(QPainter::Antialiasing, true);
-        p.fillPath(path, selectionGradient(cell.cellRect, kind));
+        p.setPen(Qt::NoPen);
+        p.setBrush(selectionGradient(cell.cellRect, kind));
+        p.drawRoundedRect(QRectF(cell.cellRect), 5, 5);
+        p.setBrush(Qt::NoBrush);
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     if (!cell.image.isNull()) {
@@ -65,33 +105,26 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
     if (cell.ready && !cell.image.isNull() && !label.isEmpty() && kind != ImageBrowserCellKind::Other) {
         const QRectF bar = labelFrame(cell.cellRect, cell.imageFrame, kind);
         p.fillRect(bar, Colors::rgb(0.01, 0.01, 0.01, kind == ImageBrowserCellKind::Movie ? 0.6 : 0.65));
-        QFont f(QStringLiteral("Helvetica Neue"));
-        f.setBold(true);
-        f.setPixelSize(11);
-        p.setFont(f);
+        p.setFont(fonts.label);
         p.setPen(kind == ImageBrowserCellKind::Movie ? Qt::white : Colors::white(0.9));
         const QRectF textRect = bar.adjusted(3, 0, -3, 0);
-        const QString shown = QFontMetrics(f).elidedText(label, Qt::ElideRight, int(textRect.width()));
+        const QString shown = fonts.labelMetrics.elidedText(label, Qt::ElideRight, int(textRect.width()));
         p.drawText(textRect, (kind == ImageBrowserCellKind::Movie ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, shown);
     }
     // Title and subtitle, plain text.
     const int textTop = cell.imageBox.bottom() + 4;
     const QRect titleRect(cell.cellRect.x() + 4, textTop, cell.cellRect.width() - 8, 15);
-    QFont tf = view.font();
-    tf.setPixelSize(11);
-    tf.setBold(cell.selected);
-    p.setFont(tf);
+    p.setFont(cell.selected ? fonts.titleSelected : fonts.title);
+    const QFontMetrics& tm = cell.selected ? fonts.titleSelectedMetrics : fonts.titleMetrics;
     p.setPen(cell.selected ? Qt::white : Colors::white(0.85));
     const QString title = cell.index.data(ImageBrowserRole::Title).toString();
-    p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, QFontMetrics(tf).elidedText(title, Qt::ElideRight, titleRect.width()));
+    p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, tm.elidedText(title, Qt::ElideRight, titleRect.width()));
     const QString subtitle = cell.index.data(ImageBrowserRole::Subtitle).toString();
     if (!subtitle.isEmpty()) {
-        QFont sf = view.font();
-        sf.setPixelSize(10);
-        p.setFont(sf);
+        p.setFont(fonts.subtitle);
         p.setPen(Colors::white(0.6));
         const QRect subRect = titleRect.translated(0, 15);
-        p.drawText(subRect, Qt::AlignHCenter | Qt::AlignVCenter, QFontMetrics(sf).elidedText(subtitle, Qt::ElideRight, subRect.width()));
+        p.drawText(subRect, Qt::AlignHCenter | Qt::AlignVCenter, fonts.subtitleMetrics.elidedText(subtitle, Qt::ElideRight, subRect.width()));
     }
     p.restore();
 }

@@ -1,0 +1,317 @@
+// The content pane's grid against Qt's own icon view, over the same model of 10,000
+// movies of the synthetic library with generated thumbnails: the model set until the
+// first paint, select all, one zoom step and one scroll step with the thumbnails
+// already decoded. The yardstick is a QListView in icon mode with a plain delegate
+// that draws the same pictures from an in-memory table.
+#include "BenchHome.h"
+#include "ImageBrowserView.h"
+#include "ItemsModel.h"
+#include "SyntheticLibrary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kMovies = 10000;
+constexpr int kWidth = 900, kHeight = 700;
+
+BenchHome* g_home = nullptr;
+QList<ZTItem> g_items;
+QHash<QString, QImage> g_pictures;  // the yardstick's ready pictures, by path
+
+// 10,000 movie records, each with its own small poster file.
+void makeLibrary()
+{
+    const Value library = SyntheticLibrary::library({kMovies, 200});
+    const Value master = library.value(QStringLiteral("MasterList"));
+    const QString dir = g_home->file(QStringLiteral("posters"));
+    QDir().mkpath(dir);
+    const QStringList ids = master.keys();  // MasterList: records by movie ID
+    for (int i = 0; i < ids.size(); ++i) {
+        Value record = master.value(ids[i]);
+        const QString path = QStringLiteral("%1/%2.png").arg(dir).arg(i);
+        QImage img(160, 120, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(i * 37 % 360, 180, 200));
+        if (!img.save(path, "PNG"))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        record.set(QStringLiteral("ThumbPath"), Value(path));
+        g_items << ZTItem(record);
+        g_pictures.insert(path, img.scaled(64, 48));
+    }
+}
+
+class PlainDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize side{112, 112};
+    static inline int painted = 0;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        ++painted;
+        const QImage img = g_pictures.value(i.data(ImageBrowserRole::ImageUID).toString());
+        const QRect box(o.rect.x() + 8, o.rect.y() + 8, o.rect.width() - 16, o.rect.width() - 16);
+        if (!img.isNull())
+            p->drawImage(ImageBrowserView::aspectFitFrame(box, img.size()), img);
+        p->drawText(QRect(o.rect.x(), box.bottom() + 4, o.rect.width(), 16), Qt::AlignCenter, i.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return side; }
+};
+
+struct Grid {
+    ItemsModel model;
+    ImageBrowserView view;
+    Grid()
+    {
+        model.setItems(g_items);
+        view.resize(kWidth, kHeight);
+        view.show();
+        QApplication::processEvents();
+    }
+    void paint() { view.viewport()->grab(); }
+    // Decodes what is visible now and waits until it is in the cache.
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            paint();
+            view.thumbnailCache()->waitForIdle();
+            QApplication::processEvents();
+        }
+    }
+};
+
+struct IconList {
+    ItemsModel model;
+    QListView view;
+    PlainDelegate* delegate;
+    IconList()
+    {
+        model.setItems(g_items);
+        view.setViewMode(QListView::IconMode);
+        view.setResizeMode(QListView::Adjust);
+        view.setUniformItemSizes(true);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        delegate = new PlainDelegate(&view);
+        view.setItemDelegate(delegate);
+        view.resize(kWidth, kHeight);
+        view.show();
+        QApplication::processEvents();
+    }
+    void paint() { view.viewport()->grab(); }
+    void setZoom(double zoom)
+    {
+        const int side = ImageBrowserView::pictureSideForZoom(zoom) + 16;
+        delegate->side = QSize(side, side + 34);
+        view.setGridSize(delegate->side + QSize(6, 6));
+    }
+};
+
+void BM_Grid_SetModelToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ItemsModel model;
+        model.setItems(g_items);
+        ImageBrowserView view;
+        view.resize(kWidth, kHeight);
+        view.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        view.setModel(&model);
+        view.viewport()->grab();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+void BM_IconList_SetModelToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ItemsModel model;
+        model.setItems(g_items);
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setResizeMode(QListView::Adjust);
+        view.setUniformItemSizes(true);
+        view.setItemDelegate(new PlainDelegate(&view));
+        view.resize(kWidth, kHeight);
+        view.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        view.setModel(&model);
+        view.viewport()->grab();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+void BM_Grid_SelectAll(benchmark::State& state)
+{
+    Grid g;
+    g.view.setModel(&g.model);
+    g.settle();
+    for (auto _ : state) {
+        g.view.selectionModel()->clearSelection();
+        QElapsedTimer t;
+        t.start();
+        g.view.selectAll();
+        g.paint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+void BM_IconList_SelectAll(benchmark::State& state)
+{
+    IconList l;
+    l.view.setModel(&l.model);
+    l.paint();
+    for (auto _ : state) {
+        l.view.selectionModel()->clearSelection();
+        QElapsedTimer t;
+        t.start();
+        l.view.selectAll();
+        l.paint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+void BM_Grid_ZoomStep(benchmark::State& state)
+{
+    Grid g;
+    g.view.setModel(&g.model);
+    g.view.setZoomValue(0.2);
+    g.settle();
+    bool up = true;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        g.view.setZoomValue(up ? 0.21 : 0.2);  // one slider step
+        g.paint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        up = !up;
+    }
+}
+
+void BM_IconList_ZoomStep(benchmark::State& state)
+{
+    IconList l;
+    l.view.setModel(&l.model);
+    l.setZoom(0.2);
+    l.paint();
+    bool up = true;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        l.setZoom(up ? 0.21 : 0.2);
+        QApplication::processEvents();  // the icon view lays out on its own timer
+        l.view.doItemsLayout();
+        l.paint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        up = !up;
+    }
+}
+
+void BM_Grid_ScrollStep(benchmark::State& state)
+{
+    Grid g;
+    g.view.setModel(&g.model);
+    g.view.setZoomValue(0.2);
+    QScrollBar* bar = g.view.verticalScrollBar();
+    const int a = bar->maximum() / 2, b = a + bar->singleStep() * 3;
+    bar->setValue(b);
+    g.settle();
+    bar->setValue(a);
+    g.settle();
+    bool down = true;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(down ? b : a);
+        g.paint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        down = !down;
+    }
+    state.counters["cache_MB"] = g.view.thumbnailCache()->bytesUsed() / 1048576.0;
+    state.counters["cached"] = g.view.thumbnailCache()->count();
+}
+
+void BM_IconList_ScrollStep(benchmark::State& state)
+{
+    IconList l;
+    l.view.setModel(&l.model);
+    l.setZoom(0.2);
+    QApplication::processEvents();
+    l.view.doItemsLayout();
+    QScrollBar* bar = l.view.verticalScrollBar();
+    const int a = bar->maximum() / 2, b = a + bar->singleStep() * 3;
+    l.paint();
+    bool down = true;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(down ? b : a);
+        l.paint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        down = !down;
+    }
+    state.counters["cells_painted"] = PlainDelegate::painted;
+}
+
+// Scrolling the whole grid top to bottom: the cache stays within its budget.
+void BM_Grid_WholeScrollMemory(benchmark::State& state)
+{
+    Grid g;
+    g.view.setModel(&g.model);
+    g.view.thumbnailCache()->setByteBudget(16ll * 1024 * 1024);
+    qint64 peak = 0;
+    for (auto _ : state) {
+        QScrollBar* bar = g.view.verticalScrollBar();
+        for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
+            bar->setValue(v);
+            g.settle();
+            peak = std::max(peak, g.view.thumbnailCache()->bytesUsed());
+        }
+    }
+    state.counters["peak_cache_MB"] = peak / 1048576.0;
+    state.counters["budget_MB"] = 16;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Grid_SetModelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IconList_SetModelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Grid_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_IconList_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Grid_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_IconList_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Grid_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_IconList_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Grid_WholeScrollMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    BenchHome home;
+    g_home = &home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    makeLibrary();  // before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
