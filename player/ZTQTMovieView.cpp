@@ -10,6 +10,9 @@
 #include "ZTFunctions.h"
 #include "ZTInfoViewLayer.h"
 #include "ZTProTimeCodeView.h"
+#include "ZTSubtitleDisplayView.h"
+#include "SubtitleStore.h"
+#include "ZTAlertWindow.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +22,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <mutex>
 
@@ -59,6 +63,17 @@ ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
     connect(&m_mouseTimer, &QTimer::timeout, this, &ZTQTMovieView::checkMouseTimer);
     m_preventSleepTimer.setInterval(30000);
     connect(&m_preventSleepTimer, &QTimer::timeout, this, &ZTQTMovieView::checkSleepTimer);
+    // A subtitle store that cannot be written is told to the user (the old file stays).
+    static std::once_flag alertInstalled;
+    std::call_once(alertInstalled, [] {
+        SubtitleStore::setFailureReporter([](const QString&, const QString&) {
+            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+            alert->setShowCancel(false);
+            alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("FileSaveErr"));
+        });
+    });
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdateSubtitleAttribute"),
+                                                    [this](const Notification&) { subtitleDidChange(); });
     m_handOver = std::make_shared<FrameIndexHandOver>();
     connect(this, &QObject::destroyed, [handOver = m_handOver] {
         std::lock_guard<std::mutex> lk(handOver->mutex);
@@ -67,6 +82,7 @@ ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
 }
 
 ZTQTMovieView::~ZTQTMovieView() {
+    NotificationCenter::defaultCenter().removeObserver(this);
     if (m_fullScreen) exitFullScreenAction();
     teardownMovie();
     if (m_fullScreenPlaceholder) delete m_fullScreenPlaceholder;
@@ -99,6 +115,13 @@ void ZTQTMovieView::teardownMovie() {
     m_time = 0;
     m_endArmed = false;
     mIsMovieLoaded = false;
+    // Another movie: its subtitles are its own.
+    m_pendingImport.reset();
+    m_projectFolder.clear();
+    m_projectLanguage.clear();
+    mSubtitlePath.clear();
+    mSubtitleLanguage.clear();
+    setSubtitleDictionary(Value());
     update();
 }
 
@@ -154,6 +177,13 @@ void ZTQTMovieView::handleLoadStateChanged() {
         if (!mIsMovieLoaded) {
             setupMovie();
             mIsMovieLoaded = true;
+            // Subtitles need the frames: the lookup is built now, a waiting import runs
+            // now, and a library movie's store is read now.
+            makeSubtitleCacheTable();
+            if (std::optional<PendingImport> pending = std::exchange(m_pendingImport, std::nullopt))
+                importParsedSubtitles(pending->parsed, pending->path, pending->lang);
+            else
+                loadProjectSubtitles();
             emit movieLoaded(true);
         }
         break;
@@ -208,6 +238,7 @@ void ZTQTMovieView::setupMovie() {
         mFullScreenControlView->setParent(this);
         mFullScreenControlView->hide();
     }
+    buildSubtitleOverlay();
     if (!mMovie->currentFrame().isNull()) startFrameIndex();
     update();
 }
@@ -274,6 +305,7 @@ void ZTQTMovieView::timeUpdated() {
                                                              Value(static_cast<long long>(f)));
         if (mDelegate && playRate()) mDelegate->movieSectionDidUpdate(this);
     }
+    subtitleStep(f);
     if (m_fullScreen) {
         setTimeString(mFullScreenTimeCodeView, currentStandardTime());
         setTimeString(mFullScreenTotalTimeCodeView, remainTime());
@@ -521,6 +553,7 @@ void ZTQTMovieView::setDisplayTimeOnlyMode(bool on) {
 
 void ZTQTMovieView::didChangeValue(ZTProMovieSliderView* slider) {
     if (!mMovie || !slider) return;
+    updateSubtitleLayer(QString());
     seekTo(int64_t(slider->doubleValue()));
     timeUpdated();
     if (slider->isPlaying()) {
@@ -639,6 +672,7 @@ void ZTQTMovieView::resizeEvent(QResizeEvent* event) {
 }
 
 void ZTQTMovieView::arrangeLayout() {
+    if (mSubtitleDisplayView) mSubtitleDisplayView->setGeometry(5, 5, std::max(0, width() - 10), std::max(0, height() - 10));
     if (mInfoView && mInfoView->parentWidget() == this)
         mInfoView->setGeometry(7, 5, std::max(0, width() - 14), std::max(26, mInfoView->height()));
     update();

@@ -13,6 +13,7 @@
 // The displays (time codes, sliders, volume icons, message line, full-screen panel)
 // are outlets: any of them may be missing, and then nothing is done to it.
 #include "MediaTime.h"
+#include "Value.h"
 #include "ZTProMovieSliderView.h"
 
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MediaFile;
@@ -33,7 +35,9 @@ class QLabel;
 class ScreenSaverInhibitor;
 struct FrameIndexHandOver;
 class ZTInfoViewLayer;
+class ZTItem;
 class ZTProTimeCodeView;
+class ZTSubtitleDisplayView;
 class ZTQTMovieView;
 
 // A QuickTime-style time: a value in units of `timeScale` per second.
@@ -189,6 +193,40 @@ public:
     bool isMouseTimerActive() const { return m_mouseTimer.isActive(); }
     bool isPreventSleepTimerActive() const { return m_preventSleepTimer.isActive(); }
 
+    // ---- Subtitles over the picture ---------------------------------------------------------
+    // Plays a library movie: opens its file and, once it has loaded, shows the subtitle
+    // store of its project (the movie's language, else the first language that has a
+    // store). Nothing is written.
+    void setCurrentMovie(const ZTItem& item);
+    // A store (`fromDict`, frames) is shown as it is. A parsed subtitle file (seconds)
+    // becomes a store at the movie's frame rate, is shown and is written to
+    // <path>/<lang>.mqsubtitle; ZTUpdateCaptionInfo follows the write. Before the movie
+    // has loaded the import waits for it; a movie without frames imports nothing.
+    void loadSubtitle(const Value& dictionary, bool fromDict, const QString& path, const QString& lang);
+    void setSubtitleDictionary(const Value& dictionary);
+    Value subtitleDictionary() const { return mSubtitleDictionary; }
+    void setSubtitlePath(const QString& path) { mSubtitlePath = path; }
+    QString subtitlePath() const { return mSubtitlePath; }
+    void setSubtitleLanguage(const QString& lang) { mSubtitleLanguage = lang; }
+    QString subtitleLanguage() const { return mSubtitleLanguage; }
+    bool isLoadSubtitle() const { return mIsLoadSubtitle; }
+    void toggleSubtitleAction(bool show);
+    // The text on screen (a null string clears it).
+    void updateSubtitleLayer(const QString& text);
+    // The overlay of the loaded movie (nullptr before a load).
+    ZTSubtitleDisplayView* subtitleDisplayView() const;
+    // The subtitle text attributes from the user's defaults; the render copy is what
+    // export jobs archive under "fontAttributes".
+    static Value subtitleFontAttributes();
+    static Value subtitleRenderFontAttributes();
+    // The preferences changed (ZTUpdateSubtitleAttribute): the overlay takes them now.
+    void subtitleDidChange();
+    void makeSubtitleCacheTable();
+    // The time value stored for a subtitle frame: the start of the frame after it (the
+    // frame's own start at the movie's last frame). Arithmetic on the frame rate only,
+    // so a store is the same whenever it is made.
+    int64_t subtitleTimeValueForFrame(int64_t frame) const;
+
     // ---- Slider feedback -----------------------------------------------------------------
     void didChangeValue(ZTProMovieSliderView* slider) override;
 
@@ -277,4 +315,40 @@ private:
     bool mPlaylistMode = false;
     bool mDisplayTimeOnlyMode = false;
     bool mIsMovieLoaded = false;
+
+    // Subtitles.
+    struct SubtitleSpan {
+        int64_t start;
+        int64_t end;
+        QString key;
+    };
+    void buildSubtitleOverlay();
+    void subtitleStep(int64_t frame);
+    void importParsedSubtitles(const Value& parsed, const QString& path, const QString& lang);
+    void loadProjectSubtitles();
+    QPointer<ZTSubtitleDisplayView> mSubtitleDisplayView;
+    Value mSubtitleDictionary;
+    // Frame -> index into m_subtitleSpans of the entry that owns it (-1: none); as
+    // long as the movie has frames, no longer.
+    std::vector<int32_t> mSubtitleCache;
+    std::vector<SubtitleSpan> m_subtitleSpans;
+    QString mSubtitlePath;
+    QString mSubtitleLanguage;
+    bool mIsLoadSubtitle = false;
+    bool mDisplaySubtitle = false;
+    bool mLastSyncCompleted = false;
+    int64_t mCheckStartFrameIndex = 0;
+    int64_t mCheckEndFrameIndex = 0;
+    int64_t mLastFrameIndex = 0;
+    int64_t mCurrentPlayIndex = 0;
+    // An import asked for before the movie had loaded, run when it has.
+    struct PendingImport {
+        Value parsed;
+        QString path;
+        QString lang;
+    };
+    std::optional<PendingImport> m_pendingImport;
+    // The project whose store is shown once the movie has loaded.
+    QString m_projectFolder;
+    QString m_projectLanguage;
 };
