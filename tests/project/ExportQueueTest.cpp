@@ -97,6 +97,13 @@ TEST_F(ExportQueue, StopGoesIdleAtOnceAndLateLinesChangeNothing) {
     EXPECT_DOUBLE_EQ(row(job)->progressIndicator()->doubleValue(), 40.0);
     const QString marker = queue->runningMarker();
     EXPECT_EQ(marker, exportFolder + "/.Holiday.mql");
+    // A job added meanwhile gets a row of its own; the running row keeps its state.
+    const QString added = addJob("Later.mov.plist", movie);
+    EXPECT_DOUBLE_EQ(row(job)->progressIndicator()->doubleValue(), 40.0);
+    EXPECT_FALSE(row(job)->cancelButton()->isEnabled());
+    EXPECT_TRUE(row(added)->cancelButton()->isEnabled());
+    queue->removeJobItemAtIndex(1);
+    EXPECT_FALSE(QFile::exists(added));
 
     QElapsedTimer clock;
     clock.start();

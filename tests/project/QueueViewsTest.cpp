@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QUrl>
 
@@ -89,6 +90,16 @@ TEST_F(QueueRows, RowFollowsOnlyItsOwnEntry) {
     EXPECT_TRUE(other.cancelButton()->isEnabled());
     NotificationCenter::defaultCenter().postNotification("BatchExportCellLock", Value::dict({{"fileName", job}, {"isEnable", true}}));
     EXPECT_TRUE(row.cancelButton()->isEnabled());
+
+    // A double click on a row is the row's own: nothing reaches the playlist.
+    int playlistClicks = 0;
+    NotificationCenter::defaultCenter().addObserver(&playlistClicks, "PlaylistCellViewDoubleClick",
+                                                    [&](const Notification&) { ++playlistClicks; });
+    QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(30, 20), QPointF(30, 20), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&row, &press);
+    EXPECT_EQ(playlistClicks, 0);
+    NotificationCenter::defaultCenter().removeObserver(&playlistClicks);
 
     QString removed;
     row.setRemoveHandler([&](const QString& e) { removed = e; });
