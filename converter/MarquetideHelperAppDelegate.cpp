@@ -1,6 +1,7 @@
 #include "MarquetideHelperAppDelegate.h"
 
 #include "ChapterAndMetadata.h"
+#include "ConversionJob.h"
 #include "ExportPresets.h"
 #include "MediaFile.h"
 #include "Plist.h"
@@ -130,55 +131,31 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMovFileInP
     if (!QFileInfo::exists(m_sourceMoviePath)) return quitActionWhenInvalid(ERR_SOURCE);
     const Plist::ReadResult read = Plist::readFile(m_sourceMoviePath, SafeFile::kJobListLimit);
     if (!read.ok() || !read.value.isDict()) return quitActionWhenInvalid(ERR_NOINFOR);
-    const Value job = read.value;
+    const ConversionJob job = ConversionJob::read(read.value);
+    if (!job.error.isEmpty()) return quitActionWhenInvalid(job.error);
+    m_exportSettings = job.settings;
 
-    // Export settings: from the job for the custom presets, else from the table.
-    const Value index = job.value(QStringLiteral("exportIndex"));
-    const int exportIndex = index.isNumber() && !index.isBool() ? index.toInt() : 0;
-    if (exportIndex == 18 || exportIndex == 19) {
-        const Value setting = job.value(QStringLiteral("setting"));
-        const Value subtype = job.value(QStringLiteral("subtype"));
-        const Value manufacturer = job.value(QStringLiteral("manufacturer"));
-        if (!setting.isData() || !subtype.isNumber() || !manufacturer.isNumber())
-            return quitActionWhenInvalid(ERR_NOSETTING);
-        const auto custom = ExportSettings::fromData(setting.toData());
-        if (!custom) return quitActionWhenInvalid(ERR_NOSETTING);
-        m_exportSettings = *custom;
-    } else {
-        const auto preset = ExportPresets::settingAtIndex(exportIndex);
-        if (!preset) return quitActionWhenInvalid(ERR_NOSETTING);
-        m_exportSettings = preset->settings;
-    }
-
-    const QString source = StandardPaths::expandTilde(job.value(kSource).toString());
     auto movie = std::make_unique<MovieExporter>();
-    std::unique_ptr<MediaFile> facts = source.isEmpty() ? nullptr : MediaFile::open(source);
-    if (!facts || !facts->hasVideo() || !movie->open(source)) return quitActionWhenInvalid(ERR_MOVOEPN);
+    std::unique_ptr<MediaFile> facts = job.source.isEmpty() ? nullptr : MediaFile::open(job.source);
+    if (!facts || !facts->hasVideo() || !movie->open(job.source)) return quitActionWhenInvalid(ERR_MOVOEPN);
     m_movie = std::move(movie);
     m_timeScale = facts->timeScale();
     m_durationValue = facts->duration().value;
     // The settings first: pictures laid over the frames are made for its size.
     m_movie->setSettings(m_exportSettings);
 
-    const Value margin = job.value(QStringLiteral("marginValue"));
-    if (margin.isNumber()) m_subtitleMarginValue = margin.toFloat();
-    const Value fontSize = job.value(QStringLiteral("fontSize"));
-    if (fontSize.isNumber()) m_subtitleFontSize = fontSize.toFloat();
-    // Kept as stored; the burn-in reads the archive and ignores one that is damaged.
-    if (job.contains(QStringLiteral("fontAttributes"))) m_subtitleFontAttributes = job.value(QStringLiteral("fontAttributes"));
-
-    const Value subtitles = job.value(QStringLiteral("subtitles"));
-    if (subtitles.isArray()) {
-        m_subtitleArray = subtitles;
+    m_subtitleMarginValue = job.marginValue;
+    m_subtitleFontSize = job.fontSize;
+    if (!job.fontAttributes.isNull()) m_subtitleFontAttributes = job.fontAttributes;
+    if (!job.subtitles.isNull()) {
+        m_subtitleArray = job.subtitles;
     } else {
         m_subtitleArray = Value::array({Value::dict({{QStringLiteral("content"), QStringLiteral(" ")},
                                                      {QStringLiteral("startTimeValue"), Value::integer(0)},
                                                      {QStringLiteral("endTimeValue"), Value::integer(m_durationValue)}})});
     }
-    const Value meta = job.value(QStringLiteral("meta"));
-    if (meta.isDict()) m_metaDictionary = meta;
-    const Value chapters = job.value(QStringLiteral("chapters"));
-    if (chapters.isArray()) m_chapterArray = chapters;
+    if (!job.meta.isNull()) m_metaDictionary = job.meta;
+    if (!job.chapters.isNull()) m_chapterArray = job.chapters;
     return Outcome::Completed;
 }
 

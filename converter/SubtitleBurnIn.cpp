@@ -7,6 +7,18 @@
 namespace {
 const QString kConverting = QStringLiteral("ZTREEL_CONVERTING");
 const QString kRenderSubtitle = QStringLiteral("ZTREEL_RENDERSUBTITLE");
+
+// The subtitle editor takes at most this many characters per subtitle; a longer
+// text can only come from a damaged or crafted list, and laying out a line of
+// 100,000 characters takes minutes, during which a quit request would wait.
+constexpr qsizetype kMaxSubtitleLength = 2047;
+
+QString boundedText(const QString& text) {
+    if (text.size() <= kMaxSubtitleLength) return text;
+    qsizetype n = kMaxSubtitleLength;
+    if (text.at(n - 1).isHighSurrogate()) --n;  // never half a character
+    return text.left(n);
+}
 }  // namespace
 
 bool addSubtitleTrack(MovieExporter& exporter, const BurnInRequest& request,
@@ -45,7 +57,7 @@ bool addSubtitleTrack(MovieExporter& exporter, const BurnInRequest& request,
         const long long start = entry["startTimeValue"].toInt64();
         const long long end = entry["endTimeValue"].toInt64();
         const Value content = entry["content"];
-        view.setDisplayString(content.isString() ? content.toString() : QString());
+        view.setDisplayString(content.isString() ? boundedText(content.toString()) : QString());
 
         if (cancelRequested && cancelRequested()) return false;
 

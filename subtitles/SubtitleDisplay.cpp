@@ -175,8 +175,22 @@ void drawShadowed(QPainter& p, const Lines& lines, const Style& style, int passe
         return;
     }
     const Shadow& shadow = *style.shadow;
-    const int blurMargin = int(std::ceil(shadow.blurRadius * 1.5)) + 2;
-    const QRect layerRect = lines.area(style).toAlignedRect().adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin);
+    // Stored attributes may hold any numbers: a blur or an offset far beyond the
+    // picture, or text placed far outside it by a huge margin, would overflow the
+    // integer geometry below. Only what can reach the picture is drawn.
+    const qreal blurRadius = std::isfinite(shadow.blurRadius) ? std::clamp<qreal>(shadow.blurRadius, 0, 1000) : 0;
+    const auto bounded = [](qreal v) { return std::isfinite(v) ? std::clamp<qreal>(v, -1e5, 1e5) : 0; };
+    const QPointF offset(bounded(shadow.offset.width()), -bounded(shadow.offset.height()));
+    const int blurMargin = int(std::ceil(blurRadius * 1.5)) + 2;
+    QRectF area = lines.area(style);
+    if (p.device()) {
+        const qreal reach = blurMargin + std::max(std::abs(offset.x()), std::abs(offset.y()));
+        const QRectF visible = p.worldTransform().inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height())));
+        area &= visible.adjusted(-reach, -reach, reach, reach);
+    }
+    if (area.isEmpty() || !(area.width() < 1e6 && area.height() < 1e6 && std::abs(area.x()) < 1e6 && std::abs(area.y()) < 1e6))
+        return;
+    const QRect layerRect = area.toAlignedRect().adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin);
     if (layerRect.isEmpty()) return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     QImage layer(layerRect.size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -190,10 +204,9 @@ void drawShadowed(QPainter& p, const Lines& lines, const Style& style, int passe
     // The shadow is one colour: only the glyphs' coverage needs blurring, as one 8-bit
     // plane, and the colour goes on afterwards.
     QImage coverage = shadowCoverage(layer, shadow.color);
-    Blur::gaussian(coverage, shadow.blurRadius * dpr);
+    Blur::gaussian(coverage, blurRadius * dpr);
+    // Shadow offsets point up for positive heights; this view's y runs down (above).
     const QImage silhouette = coloured(coverage, shadow.color);
-    // Shadow offsets point up for positive heights; this view's y runs down.
-    const QPointF offset(shadow.offset.width(), -shadow.offset.height());
     for (int i = 0; i < passes; ++i) {
         p.drawImage(QPointF(layerRect.topLeft()) + offset, silhouette);
         p.drawImage(QPointF(layerRect.topLeft()), layer);
