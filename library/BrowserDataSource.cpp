@@ -1,5 +1,7 @@
 #include "BrowserDataSource.h"
 
+#include "ZTNotifications.h"
+
 #include "LibraryFiles.h"
 #include "LibraryKeys.h"
 #include "NotificationCenter.h"
@@ -20,7 +22,7 @@ const void* identity(const Value& node) { return node.dictStorage(); }
 Value sortedByName(const Value& nodes) { return ZTArrayExtension::sortedArray(nodes, LibraryKeys::Name); }
 
 void postSplitViewUpdate() {
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateSubViewInSplitView"));
+    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateSubViewInSplitView));
 }
 
 }  // namespace
@@ -28,11 +30,11 @@ void postSplitViewUpdate() {
 BrowserDataSource::BrowserDataSource(AlertHook alert) : m_alert(std::move(alert)) {
     readLibrary();
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QStringLiteral("ZTLabelUpdate"), [this](const Notification& n) { assignLabel(n); });
-    center.addObserver(this, QStringLiteral("ZTChangedKeywordList"),
+    center.addObserver(this, QString::fromLatin1(ZTNotification::LabelUpdate), [this](const Notification& n) { assignLabel(n); });
+    center.addObserver(this, QString::fromLatin1(ZTNotification::ChangedKeywordList),
                        [this](const Notification& n) { updateAllKeywords(n); });
-    center.addObserver(this, QStringLiteral("ZTChangedStudio"), [this](const Notification& n) { updateAllStudios(n); });
-    center.addObserver(this, QStringLiteral("ZTChangedGenre"), [this](const Notification& n) { updateAllGenre(n); });
+    center.addObserver(this, QString::fromLatin1(ZTNotification::ChangedStudio), [this](const Notification& n) { updateAllStudios(n); });
+    center.addObserver(this, QString::fromLatin1(ZTNotification::ChangedGenre), [this](const Notification& n) { updateAllGenre(n); });
 }
 
 BrowserDataSource::~BrowserDataSource() { NotificationCenter::defaultCenter().removeObserver(this); }

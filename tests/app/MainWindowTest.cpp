@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include "NotificationCenter.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -134,4 +136,82 @@ TEST_F(MainWindowTest, ImportFromTheMenuFillsTheLibrary) {
     ASSERT_TRUE(browser->saveLibraryAction());
     const Value master = libraryOnDisk().value(QStringLiteral("MasterList"));
     ASSERT_EQ(master.size(), 1u);
+}
+
+namespace {
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+}
+
+TEST_F(MainWindowTest, WindowStateComesBackExactlyAfterARestart) {
+    QMainWindow* w = browser->mainWindow();
+    w->show();
+    w->setGeometry(QRect(60, 50, 1000, 700));
+    settle();
+    browser->mainSplitView()->setSplitPosition(240);
+    browser->contentSplitView()->setSplitPosition(300);
+    settle();
+    browser->toggleContentSplitViewAction();  // collapsed at quit
+    ASSERT_TRUE(browser->isItemsPaneCollapsed());
+    browser->saveWindowFrameInformation();
+    const QRect saved = w->geometry();
+    EXPECT_EQ(UserDefaults::standard().floatForKey(QStringLiteral("LASTSAVEDMIBWIDTH")), 300.0f);  // never the collapsed 0
+
+    BrowserController::releaseDefaultController();
+    browser = BrowserController::defaultController();
+    QMainWindow* again = browser->mainWindow();
+    again->show();
+    settle();
+    EXPECT_EQ(again->geometry(), saved);
+    EXPECT_EQ(browser->mainSplitView()->splitPosition(), 240);
+    EXPECT_TRUE(browser->isItemsPaneCollapsed());
+    browser->viewModeBtn()->click();  // back to the width it had before collapsing
+    EXPECT_EQ(browser->contentSplitView()->splitPosition(), 300);
+}
+
+TEST_F(MainWindowTest, SavedWidthsOutsideTheLimitsAreClamped) {
+    UserDefaults::standard().setFloat(QStringLiteral("LASTSAVEDLIBWIDTH"), 5000.0f);
+    UserDefaults::standard().setString(QStringLiteral("LASTSAVEDMIBWIDTH"), QStringLiteral("wide"));
+    UserDefaults::standard().setBool(QStringLiteral("TURNONSPLITVIEWMODE"), true);
+    browser->mainWindow()->show();
+    settle();
+    EXPECT_EQ(browser->mainSplitView()->splitPosition(), 300);
+    EXPECT_EQ(browser->contentSplitView()->splitPosition(), 225);
+}
+
+TEST_F(MainWindowTest, CollapsedItemsPaneKeepsTheWidthToReturnTo) {
+    browser->mainWindow()->show();
+    settle();
+    browser->contentSplitView()->setSplitPosition(280);
+    browser->toggleContentSplitViewAction();
+    // Window resizes while collapsed record nothing.
+    browser->mainWindow()->resize(1200, 760);
+    settle();
+    browser->mainWindow()->resize(1000, 700);
+    settle();
+    EXPECT_EQ(browser->lastSplitViewSubViewLeftWidth(), 280.0);
+    // Selecting a node asks the items pane back.
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTFORCEEXPANDSPLITVIEW"));
+    EXPECT_FALSE(browser->isItemsPaneCollapsed());
+    EXPECT_EQ(browser->contentSplitView()->splitPosition(), 280);
+    // The content divider collapses on a double-click; the main one never does.
+    EXPECT_TRUE(browser->contentSplitView()->shouldCollapseOnDoubleClick());
+    EXPECT_FALSE(browser->mainSplitView()->shouldCollapseOnDoubleClick());
+    EXPECT_EQ(browser->mainSplitView()->constrainedPosition(10), 185);
+    EXPECT_EQ(browser->mainSplitView()->constrainedPosition(900), 300);
+    EXPECT_EQ(browser->contentSplitView()->constrainedPosition(900), 320);
+    EXPECT_EQ(browser->contentSplitView()->constrainedPosition(20), 0);
+}
+
+TEST_F(MainWindowTest, UpdateKeyWindowBringsTheMainWindowBack) {
+    QMainWindow* w = browser->mainWindow();
+    w->show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateKeyWindow"));
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), w);
 }
