@@ -258,6 +258,7 @@ void ItemsDataSource::buildToolStrip()
         b->setToolTip(tip);
         b->setAutoRaise(true);
         b->setCheckable(true);
+        b->setIconSize(QSize(26, 15));
         return b;
     };
     m_gridButton = imageButton(QStringLiteral("gridButton"), ZTLocalizedString("ShowAsGrid"));
@@ -457,7 +458,8 @@ void ItemsDataSource::showAsGridAction()
     m_itemContentView->setCurrentWidget(m_gridView);
     m_gridButton->setChecked(true);
     m_listButton->setChecked(false);
-    m_sortList->setVisible(true);
+    m_gridButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_grid_p"), 26)));
+    m_listButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_list_n"), 26)));
     UserDefaults::standard().setInteger(kViewMode, 0);
     const QVector<int> sel = m_grid->selectionIndexes();
     if (!sel.isEmpty())
@@ -471,6 +473,8 @@ void ItemsDataSource::showAsListAction()
     m_itemContentView->setCurrentWidget(m_table);
     m_gridButton->setChecked(false);
     m_listButton->setChecked(true);
+    m_gridButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_grid_n"), 26)));
+    m_listButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_list_p"), 26)));
     UserDefaults::standard().setInteger(kViewMode, 1);
     const QVector<int> sel = m_grid->selectionIndexes();
     if (!sel.isEmpty())

@@ -127,6 +127,9 @@ ZTProTableView::ZTProTableView(QWidget* parent) : QTreeView(parent), m_header(ne
     pal.setColor(QPalette::Base, Colors::rgb255(206, 206, 206));
     pal.setColor(QPalette::Text, Qt::black);
     pal.setColor(QPalette::HighlightedText, Qt::black);
+    // The row bar drawn in drawRow is the selection; cells draw none of their own.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Highlight, Qt::transparent);
     setPalette(pal);
 }
 
