@@ -12,7 +12,10 @@
 #include "ZTFunctions.h"
 #include "ZTHelperLaunch.h"
 #include "ZTUpdateCheck.h"
+#include "ZTProToolbar.h"
+#include "ImportManager.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -362,4 +365,25 @@ TEST_F(AppTest, HelpOpensADocumentThatExists) {
     app.openHelpAction();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).size() > 0);
+}
+
+TEST_F(AppTest, ImportFromTheMenuThenQuitLeavesTheMoviesInTheLibraryFile) {
+    AppController& app = start();
+    BrowserController* browser = app.browser();
+    browser->showWindow();
+    browser->toolbarView()->findChild<QAbstractButton*>(QStringLiteral("NewProject"))->click();
+    const QString movie = MovieFixtures::movMovie();
+    browser->importManager()->hooks().choosePaths = [&](bool, const QStringList&, const QString&) { return QStringList{movie}; };
+    browser->importManager()->hooks().showImportResult = [](const Value&, const QString&) {};
+    QAction* import = browser->libraryMenuItem(10);
+    ASSERT_TRUE(import->isEnabled());
+    import->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->isImporting(); }, 60000));
+    browser->menuNamed(QStringLiteral("AppName"))->findChild<QAction*>(QStringLiteral("QuitMarquetide"))->trigger();
+    ASSERT_EQ(exits, QList<int>{0});
+    const Value lib = libraryOnDisk();
+    const Value master = lib.value(QStringLiteral("MasterList"));
+    ASSERT_EQ(master.size(), 1u);
+    const Value project = lib.value(QStringLiteral("Library")).at(0);
+    EXPECT_EQ(project.value(QStringLiteral("KeyList")).toStringList().size(), 1);
 }

@@ -1,0 +1,58 @@
+#include "Plist.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+// The real program in a child process, ended by SIGTERM as a session or a service
+// manager ends it: it quits in order, saving the library and the window state.
+TEST(EndToEnd, SigtermSavesTheLibraryAndTheWindowState) {
+    TempHome home;
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
+    defaults.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
+    ASSERT_TRUE(defaults.synchronize());
+    QDir().mkpath(ZTArchiveDataPath());
+    Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
+    // A mark the program's own save does not write.
+    QFile lib(ZTCurrentWorkingPath());
+    ASSERT_TRUE(lib.open(QIODevice::ReadOnly));
+    QByteArray bytes = lib.readAll();
+    lib.close();
+    bytes.replace("<plist version=\"1.0\">", "<plist version=\"1.0\"><!-- mark -->");
+    ASSERT_TRUE(lib.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lib.write(bytes);
+    lib.close();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(MQ_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // Start-up makes the temporary folder before the window shows.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QDir(ZTDefaultTempFolder()).exists() && clock.elapsed() < 20000) QThread::msleep(50);
+    QThread::msleep(1500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    ASSERT_TRUE(lib.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(lib.readAll().contains("<!-- mark -->"));  // the library was saved
+    defaults.reload();
+    EXPECT_EQ(defaults.dataForKey(QStringLiteral("WINDOWFRAME")).size(), 16);
+    EXPECT_TRUE(defaults.hasUserValue(QStringLiteral("LASTSAVEDLIBWIDTH")));
+}
