@@ -219,9 +219,9 @@ void ItemsDataSource::buildViews()
         m_selectionHandled = true;
         selectionDidChange();
     });
-    connect(m_grid, &ImageBrowserView::cellDoubleClicked, this, [this](int) { clickToPlayAction(); });
+    connect(m_grid, &ImageBrowserView::cellDoubleClicked, this, [this](int) { getInfoAction(); });
     connect(m_grid, &ImageBrowserView::deleteKeyPressed, this, &ItemsDataSource::deleteItemAction);
-    connect(m_table, &QTreeView::doubleClicked, this, [this] { clickToPlayAction(); });
+    connect(m_table, &QTreeView::doubleClicked, this, [this] { getInfoAction(); });
     connect(m_table, &ZTProTableView::pressedKey, this, [this](int key) {
         switch (key) {
         case Qt::Key_Space: playAction(); break;
@@ -1268,6 +1268,14 @@ void ItemsDataSource::deleteItemAction()
     for (const ZTItem& it : sel)
         ids << it.itemID();
     m_delegate->deleteItemsInSelectedItem(ids);
+}
+
+void ItemsDataSource::getInfoAction()
+{
+    const QVector<int> rows = m_grid->selectionIndexes();
+    if (rows.isEmpty() || !m_getInfo)
+        return;
+    m_getInfo(rows);
 }
 
 void ItemsDataSource::selectNewItem(int index)

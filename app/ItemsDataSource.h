@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BrowserController;
@@ -99,6 +100,10 @@ public:
     // Actions.
     void zoomAction(int sliderValue);
     void deleteItemAction();
+    // Double-click and the info command: the metadata inspector for the selected rows
+    // (one row: its record; several: the multiple-selection inspector).
+    void getInfoAction();
+    void setGetInfoHandler(std::function<void(const QVector<int>& rows)> handler) { m_getInfo = std::move(handler); }
     void playAction();
     void transportAction(TransportCommand command);
     void clickToPlayAction();
@@ -195,4 +200,5 @@ private:
     bool m_selectionHandled = false;
     bool m_accessoryCollapsed = false;
     QList<class QAction*> m_controlActions;
+    std::function<void(const QVector<int>&)> m_getInfo;
 };

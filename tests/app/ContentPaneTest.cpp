@@ -432,12 +432,20 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
                           [&] { return std::make_unique<FakeBook>(&log, "book"); }});
     selectNode(0);
     pane->setItemArray({makeItem({"One"}), makeItem({"Two"})});
-    // Double-click on the grid opens the project pane for the selected movie.
+    // Double-click asks for the inspector of the selection.
+    QVector<int> infoRows;
+    pane->setGetInfoHandler([&](const QVector<int>& rows) { infoRows = rows; });
     const QPoint cell = pane->grid()->visualRect(pane->model()->index(1, 0)).center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(cell), QPointF(pane->grid()->viewport()->mapToGlobal(cell)), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(pane->grid()->viewport(), &press);
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(cell), QPointF(pane->grid()->viewport()->mapToGlobal(cell)), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(pane->grid()->viewport(), &dbl);
+    EXPECT_EQ(infoRows, (QVector<int>{1}));
+    // The movie view's open button opens the project pane for the selected movie.
+    QAbstractButton* open = pane->currentWorkspaceView()->findChild<QAbstractButton*>(QStringLiteral("openProjectButton"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isEnabled());
+    open->click();
     ASSERT_NE(pane->openPane(), nullptr);
     EXPECT_EQ(log.calls, (QStringList{"project:set Two", "project:play"}));
     EXPECT_EQ(workspaceName(), QStringLiteral("project"));
@@ -452,6 +460,10 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     begin->trigger();
     pane->playAction();
     EXPECT_EQ(log.calls.mid(2), (QStringList{QStringLiteral("project:transport %1").arg(int(TransportCommand::GotoBegin)), "project:toggle"}));
+    // A library-wide rewrite redraws the rows without a reset: selection and pane stay.
+    browser->dataSource()->hooks().updateMuliSeletionViewContents();
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{1}));
+    EXPECT_NE(pane->openPane(), nullptr);
     // A library save lets it store its state and keeps it open.
     browser->dataSource()->saveLibrary();
     EXPECT_EQ(log.calls.last(), QStringLiteral("project:save"));
