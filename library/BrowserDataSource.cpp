@@ -269,12 +269,14 @@ void BrowserDataSource::selectItem(const Value& node) {
     m_selectedItem = node;
     m_currentSelectedType = node.value(LibraryKeys::Type).toInt();
     if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(node);
+    outlineViewSelectionDidChange();
 }
 
 void BrowserDataSource::deselectAllItem() {
     m_selectedItem = Value();
     m_currentSelectedType = -1;
     if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(Value());
+    outlineViewSelectionDidChange();
 }
 
 QString BrowserDataSource::currentSelectedItemPath() const {

@@ -21,6 +21,9 @@
 #include <unordered_map>
 
 struct Notification;
+class ImportManager;
+class ItemsDataSourceInterface;
+class ZTItem;
 
 class BrowserDataSource {
 public:
@@ -44,6 +47,9 @@ public:
         std::function<void(const Value& node)> expandItem;     // show a folder's children
         std::function<void(const Value& node)> selectionDidChange;  // the selected node, null for none
         std::function<void()> arrangeViewsInSplitView;         // re-lay out the main window's split view
+        std::function<void(const Value& node)> reloadItem;     // one node's name, label or icon changed
+        std::function<void(int label)> showLabel;              // both colour-label pickers show this label
+        std::function<void(const QString& title, const QString& message)> delayedAlert;  // an alert after 0.3 s
     };
 
     // Reads the library (init). `alert` answers alerts; empty means the shared alert window.
@@ -136,7 +142,62 @@ public:
     // The colour-label pickers' report: the selected node takes the label.
     void assignLabel(const Notification& n);
 
+    // ---- The source list ----------------------------------------------------------
+
+    // The content pane the selected node's movies are handed to (not owned; may be null).
+    void setItemsDataSource(ItemsDataSourceInterface* pane) { m_itemsDataSource = pane; }
+    ItemsDataSourceInterface* itemsDataSource() const { return m_itemsDataSource; }
+    // The import that file drops start (not owned; may be null).
+    void setImportManager(ImportManager* manager) { m_importManager = manager; }
+    ImportManager* importManager() const { return m_importManager; }
+    bool isImporting() const;
+
+    // The movies a node shows: its KeyList's records, or, for a folder holding nodes,
+    // those of all its descendants, each movie once; sorted by name. IDs without a
+    // record are reported in `missing`.
+    struct NodeItems {
+        QList<ZTItem> items;
+        QStringList missing;
+    };
+    NodeItems itemsOfNode(const Value& node) const;
+    // Names from the outermost ancestor down to the node.
+    QStringList generatePathItem(const Value& node) const;
+    // Hands the selected node (or nothing) to the content pane and the label pickers,
+    // and drops the selected node's IDs of movies that are gone.
+    void outlineViewSelectionDidChange();
+    // Reselects the node, handing its movies over anew.
+    void updateSelectedItem(const Value& node);
+    // The node of the library with this ID; null when none.
+    Value nodeWithID(const QString& id) const;
+
+    bool isSourceViewCollapsed() const { return m_sourceViewCollapsed; }
+    void setSourceViewCollpased(bool collapsed) { m_sourceViewCollapsed = collapsed; }
+
+    // Drags and drops onto the list. The target is a node, or null for the list itself
+    // (the top level). Library and media drags count only when they come from this
+    // program's own views; the caller says so in `ownDrag`.
+    enum class DragKind { None, Node, Media, Files };
+    struct Drop {
+        DragKind kind = DragKind::None;
+        Value target;                 // null: the top level
+        Value media = Value::array(); // movie records of a media drag
+        QStringList paths;            // local paths of a file drag
+    };
+    Value draggedItem() const { return m_draggedItem; }
+    void setDraggedItem(const Value& node) { m_draggedItem = node; }
+    bool validateDrop(const Drop& drop);
+    bool acceptDrop(const Drop& drop);
+    // Removes each entry's ID from the KeyList of the project named by its PID, never
+    // from `target`.
+    void removeItemInOldLibrary(const Value& entries, const Value& target);
+
+    // Menu validation of the library commands, by the command's name
+    // ("createDocument", "importAction", "renameAction", "removeDocument",
+    // "editSmartFolderAction", ...).
+    bool validateMenuItem(const QString& action) const;
+
 private:
+    bool moveMovieToProject(const Value& record, const Value& project);
     bool runAlert(const AlertRequest& request);
     void readLibrary();
     Value serialisableCopy() const;
@@ -160,6 +221,10 @@ private:
     Value m_actionArray = Value::array();
     Value m_selectedItem;
     int m_currentSelectedType = -1;
+    Value m_draggedItem;
+    ItemsDataSourceInterface* m_itemsDataSource = nullptr;
+    ImportManager* m_importManager = nullptr;
+    bool m_sourceViewCollapsed = false;
     bool m_usable = false;
     QString m_loadError;
     QString m_libraryPath;

@@ -80,6 +80,13 @@ void BrowserDataSource::updateAllGenre(const Notification& n) { renameAcross(n, 
 
 void BrowserDataSource::assignLabel(const Notification& n) {
     if (!m_selectedItem.isDict() || !n.object.isNumber()) return;
-    m_selectedItem.set(QStringLiteral("Label"), Value(n.object.toInt()));
-    if (m_hooks.reloadData) m_hooks.reloadData();
+    // Only -1 (none) and the seven colours are labels; anything else would index
+    // past the colour table wherever a label is drawn.
+    const int label = n.object.toInt();
+    const int stored = label >= -1 && label <= 6 ? label : -1;
+    const Value old = m_selectedItem.value(QStringLiteral("Label"));
+    if (old.isInteger() && old.toInt() == stored) return;
+    m_selectedItem.set(QStringLiteral("Label"), Value(stored));
+    if (m_hooks.reloadItem) m_hooks.reloadItem(m_selectedItem);
+    else if (m_hooks.reloadData) m_hooks.reloadData();
 }
