@@ -1,0 +1,331 @@
+#include "SourceList.h"
+
+#include "BrowserDataSource.h"
+#include "DragTypes.h"
+#include "ImportManager.h"
+#include "LibraryKeys.h"
+#include "NotificationCenter.h"
+#include "SmartFolderEditor.h"
+#include "SourceListModel.h"
+#include "UserDefaults.h"
+#include "ZTAlertWindow.h"
+#include "ZTFunctions.h"
+#include "ZTLabelView.h"
+#include "ZTProImageAndLabelCell.h"
+#include "ZTProOutlineView.h"
+
+#include <QDropEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QWidgetAction>
+
+QString SourceList::expandedItemsKey() { return QStringLiteral("NSOutlineView Items ZTLibraryView"); }
+
+SourceList::SourceList(BrowserDataSource& source, QObject* parent)
+    : QObject(parent),
+      m_source(source),
+      m_model(new SourceListModel(source, this)),
+      m_view(new ZTProOutlineView),
+      m_labelView(new ZTLabelView),
+      m_actionLabelView(new ZTLabelView) {
+    m_view->setObjectName(QStringLiteral("ZTLibraryView"));
+    m_view->setModel(m_model);
+    m_view->dragImageName = [this](const QModelIndex& index) {
+        return SourceListModel::imageNameForType(m_model->nodeForIndex(index).value(LibraryKeys::Type));
+    };
+    m_view->validateDrop = [this](QDropEvent* e, const QModelIndex& p, int c) { return validateDrop(e, p, c); };
+    m_view->acceptDrop = [this](QDropEvent* e, const QModelIndex& p, int c) { return acceptDrop(e, p, c); };
+    m_labelAction = m_labelView->makeMenuAction(this);
+    m_editor = new SmartFolderEditor(source, this);
+    m_editor->reselect = [this](const Value& node) {
+        if (!m_source.checkExistItem(node)) return;
+        m_source.deselectAllItem();
+        m_source.selectItem(node);
+    };
+    m_editor->anchorView = [this] { return static_cast<QWidget*>(m_view); };
+    m_editor->rowRect = [this](const Value& node) { return m_view->visualRect(m_model->indexForNode(node)); };
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { viewSelectionChanged(); });
+    connect(m_view, &QTreeView::expanded, this, [this] {
+        saveExpandedItems();
+        arrangeViewsSoon();
+    });
+    connect(m_view, &QTreeView::collapsed, this, [this] {
+        saveExpandedItems();
+        arrangeViewsSoon();
+    });
+    connect(m_view, &ZTProOutlineView::buttonClicked, this, [this](const QModelIndex& index) {
+        // The arrow edits its own row's smart folder: the row is selected first.
+        const Value node = m_model->nodeForIndex(index);
+        if (!node.isDict()) return;
+        if (!m_source.selectedItem().sameObject(node)) m_source.selectItem(node);
+        editSmartFolderAction();
+    });
+    buildActionMenu();
+    m_view->setContextMenu(m_actionMenu);
+    connectHooks();
+}
+
+SourceList::~SourceList() {
+    BrowserDataSource::Hooks& h = m_source.hooks();
+    h.reloadData = nullptr;
+    h.reloadItem = nullptr;
+    h.beginRenaming = nullptr;
+    h.expandItem = nullptr;
+    h.selectionDidChange = nullptr;
+    h.endEditing = nullptr;
+    h.showLabel = nullptr;
+    h.delayedAlert = nullptr;
+    h.arrangeViewsInSplitView = nullptr;
+    m_view->setModel(nullptr);
+    delete m_view;
+    delete m_labelView;
+    // m_actionLabelView belongs to the action menu's item.
+}
+
+void SourceList::connectHooks() {
+    BrowserDataSource::Hooks& h = m_source.hooks();
+    h.reloadData = [this] {
+        m_model->refresh();
+        m_view->viewport()->update();
+    };
+    h.reloadItem = [this](const Value& node) { m_model->refreshNode(node); };
+    h.beginRenaming = [this](const Value& node) {
+        const QModelIndex index = m_model->indexForNode(node);
+        if (!index.isValid()) return;
+        m_view->scrollTo(index);
+        m_view->setCurrentIndex(index);
+        m_view->edit(index);
+    };
+    h.expandItem = [this](const Value& node) {
+        const QModelIndex index = m_model->indexForNode(node);
+        if (index.isValid()) m_view->expand(index);
+    };
+    h.selectionDidChange = [this](const Value& node) { syncViewSelection(node); };
+    h.endEditing = [this] {
+        // Ends an in-place rename, keeping what was typed.
+        for (QLineEdit* editor : m_view->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!editor->isVisible()) continue;
+            emit m_view->cell()->commitData(editor);
+            emit m_view->cell()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    };
+    h.showLabel = [this](int label) {
+        m_labelView->setLabel(label);
+        m_actionLabelView->setLabel(label);
+    };
+    h.delayedAlert = [](const QString& title, const QString& message) {
+        QTimer::singleShot(300, [title, message] {
+            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+            alert->setShowCancel(false);
+            alert->runAlertWindow(title, message);
+        });
+    };
+    h.arrangeViewsInSplitView = [] {
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateSubViewInSplitView"));
+    };
+}
+
+void SourceList::arrangeViewsSoon() {
+    QTimer::singleShot(50, this, [this] {
+        if (m_source.hooks().arrangeViewsInSplitView) m_source.hooks().arrangeViewsInSplitView();
+    });
+}
+
+// ---------------------------------------------------------------------------------
+// Selection
+
+void SourceList::viewSelectionChanged() {
+    if (m_syncing) return;
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    const Value node = rows.isEmpty() ? Value() : m_model->nodeForIndex(rows.first());
+    m_syncing = true;
+    if (node.isDict()) m_source.selectItem(node);
+    else m_source.deselectAllItem();
+    m_syncing = false;
+}
+
+void SourceList::syncViewSelection(const Value& node) {
+    if (m_syncing) return;
+    m_syncing = true;
+    const QModelIndex index = m_model->indexForNode(node);
+    if (index.isValid()) {
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_view->expand(up);
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->scrollTo(index);
+    } else {
+        m_view->selectionModel()->clearSelection();
+    }
+    m_syncing = false;
+}
+
+int SourceList::selectedRow() const {
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return -1;
+    int row = 0;
+    for (QModelIndex up = m_view->indexAbove(rows.first()); up.isValid(); up = m_view->indexAbove(up)) ++row;
+    return row;
+}
+
+void SourceList::selectRow(int row) {
+    QModelIndex index = m_model->index(0, 0);
+    for (int i = 0; i < row && index.isValid(); ++i) index = m_view->indexBelow(index);
+    const Value node = m_model->nodeForIndex(index);
+    if (node.isDict()) m_source.selectItem(node);
+}
+
+void SourceList::reSelectAtIndex(int row) {
+    m_source.deselectAllItem();
+    selectRow(row);
+}
+
+void SourceList::restoreSelection() {
+    // A row that is not a whole number or lies outside the list selects the first row.
+    const Value stored = UserDefaults::standard().objectForKey(QStringLiteral("LASTSELECTEDINDEX"));
+    int rows = 0;
+    for (QModelIndex i = m_model->index(0, 0); i.isValid(); i = m_view->indexBelow(i)) ++rows;
+    if (rows == 0) return;
+    int row = 0;
+    if (stored.isInteger() && stored.toInt64() >= 0 && stored.toInt64() < rows) row = static_cast<int>(stored.toInt64());
+    selectRow(row);
+}
+
+// ---------------------------------------------------------------------------------
+// Expanded rows
+
+void SourceList::saveExpandedItems() {
+    if (m_restoring) return;
+    Value ids = Value::array();
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex index = m_model->index(r, 0, parent);
+            if (!m_view->isExpanded(index)) continue;
+            const Value id = m_model->nodeForIndex(index).value(LibraryKeys::ID);
+            if (id.isString()) ids.append(id);
+            walk(index);
+        }
+    };
+    walk(QModelIndex());
+    UserDefaults::standard().setObject(expandedItemsKey(), ids);
+}
+
+void SourceList::restoreExpandedItems() {
+    const QStringList ids = UserDefaults::standard().stringArrayForKey(expandedItemsKey());
+    if (ids.isEmpty()) return;
+    m_restoring = true;
+    for (const QString& id : ids) {
+        const QModelIndex index = m_model->indexForNode(m_source.nodeWithID(id));
+        if (index.isValid()) m_view->expand(index);
+    }
+    m_restoring = false;
+}
+
+void SourceList::expandAllItemsAction() {
+    m_view->expandAll();
+    arrangeViewsSoon();
+}
+
+void SourceList::collapseAllItemsAction() {
+    m_view->collapseAll();
+    arrangeViewsSoon();
+}
+
+// ---------------------------------------------------------------------------------
+
+void SourceList::awakeFromNib() {
+    m_source.loadLibrary();
+    m_model->refresh();
+    restoreExpandedItems();
+    restoreSelection();
+    if (m_source.libraryArray().isEmpty()) {
+        QPointer<SourceList> self(this);
+        QTimer::singleShot(250, this, [self] {
+            if (self && self->m_source.libraryArray().isEmpty()) self->m_source.createDocument(0);
+        });
+    }
+}
+
+void SourceList::buildActionMenu() {
+    m_actionMenu = new QMenu(m_view);
+    QFont font = m_actionMenu->font();
+    font.setPointSizeF(11);
+    font.setBold(true);
+    m_actionMenu->setFont(font);
+    auto add = [this](const char* key, const char* action, std::function<void()> fn) {
+        QAction* a = m_actionMenu->addAction(ZTLocalizedString(QLatin1String(key)));
+        a->setObjectName(QLatin1String(action));
+        connect(a, &QAction::triggered, this, std::move(fn));
+        return a;
+    };
+    add("RenameMenu", "renameAction", [this] { m_source.renameAction(); });
+    add("RemoveMenu", "removeDocument", [this] { m_source.removeDocument(); });
+    add("ImportMenu", "importAction", [this] {
+        if (m_source.importManager()) m_source.importManager()->importAction();
+    });
+    add("EditSmartFolderMenu", "editSmartFolderAction", [this] { editSmartFolderAction(); });
+    m_actionMenu->addSeparator();
+    m_actionMenu->addAction(m_actionLabelView->makeMenuAction(m_actionMenu));
+    connect(m_actionMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : m_actionMenu->actions())
+            if (!a->objectName().isEmpty()) a->setEnabled(m_source.validateMenuItem(a->objectName()));
+    });
+}
+
+void SourceList::editSmartFolderAction() {
+    const Value node = m_source.selectedItem();
+    if (!node.isDict() || node.value(LibraryKeys::Type).toInt() != 4) return;
+    m_editor->open(node);
+}
+
+// ---------------------------------------------------------------------------------
+// Drops
+
+void SourceList::addMediaDragSource(QObject* source) { m_mediaSources << QPointer<QObject>(source); }
+
+namespace {
+
+BrowserDataSource::Drop dropOf(QDropEvent* event, const Value& target, QObject* ownView,
+                               const QList<QPointer<QObject>>& mediaSources) {
+    BrowserDataSource::Drop drop;
+    drop.target = target;
+    const QMimeData* data = event->mimeData();
+    QObject* from = event->source();
+    // Library and media data count only when a view of this program wrote them.
+    if (data->hasFormat(DragTypes::ZTDragAndDropLibary)) {
+        if (from == ownView) drop.kind = BrowserDataSource::DragKind::Node;
+        return drop;
+    }
+    if (data->hasFormat(DragTypes::ZTDragAndDropMedia)) {
+        bool own = from == ownView;
+        for (const auto& s : mediaSources)
+            if (s && s == from) own = true;
+        if (own) {
+            drop.kind = BrowserDataSource::DragKind::Media;
+            drop.media = DragTypes::mediaRecords(data);
+        }
+        return drop;
+    }
+    if (data->hasUrls()) {
+        drop.paths = DragTypes::localPaths(data);
+        if (!drop.paths.isEmpty()) drop.kind = BrowserDataSource::DragKind::Files;
+    }
+    return drop;
+}
+
+}  // namespace
+
+bool SourceList::validateDrop(QDropEvent* event, const QModelIndex& parent, int childIndex) {
+    Q_UNUSED(childIndex);
+    const Value target = m_model->nodeForIndex(parent);
+    return m_source.validateDrop(dropOf(event, target, m_view, m_mediaSources));
+}
+
+bool SourceList::acceptDrop(QDropEvent* event, const QModelIndex& parent, int childIndex) {
+    Q_UNUSED(childIndex);
+    const Value target = m_model->nodeForIndex(parent);
+    return m_source.acceptDrop(dropOf(event, target, m_view, m_mediaSources));
+}
