@@ -7,6 +7,7 @@
 #include "LibraryKeys.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
+#include "SourceList.h"
 #include "SourceListInterface.h"
 #include "UserDefaults.h"
 #include "WindowFrame.h"
@@ -262,6 +263,15 @@ void BrowserController::Browser() {
     m_importManager->hooks().sheetWindow = [this] { return static_cast<QWidget*>(m_window); };
 
     awakeFromNib();
+
+    // The source list takes the left pane in place of the stand-in list; its colour
+    // picker ends the library menu.
+    auto* sourceList = new SourceList(*m_dataSource, m_window);
+    m_dataSource->setImportManager(m_importManager.get());
+    setSourceList(sourceList);
+    libraryMenu()->addSeparator();                      // 15
+    libraryMenu()->addAction(sourceList->labelMenuAction());  // 16
+    sourceList->awakeFromNib();
 }
 
 void BrowserController::awakeFromNib() {

@@ -382,13 +382,14 @@ void BrowserDataSource::highlitNameAction() {
     postSplitViewUpdate();
 }
 
-void BrowserDataSource::outlineViewSetObjectValue(const QString& text, Value node) {
+void BrowserDataSource::outlineViewSetObjectValue(const QString& text, Value node, bool reselect) {
     if (!node.isDict()) return;
     if (text != node.value(LibraryKeys::Name).toString() && !text.isEmpty() && text != QStringLiteral(" ")) {
         node.set(LibraryKeys::Name, Value(generateUniqueItemInArray(siblingsOf(node), text)));
         node.set(LibraryKeys::DateModified, Value(QDateTime::currentDateTimeUtc()));
         loadLibrary();
     }
+    if (!reselect) return;
     deselectAllItem();
     selectItem(node);
 }

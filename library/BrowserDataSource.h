@@ -73,6 +73,9 @@ public:
 
     // Saves, then rebuilds the tree.
     void loadLibrary();
+    // Rebuilds the tree from the library in memory without saving (the list's first
+    // showing, right after the library was read).
+    void rebuildTree();
     // Writes the library property list (without the in-memory Children). False when
     // nothing was written; the user has been told why.
     bool saveLibrary();
@@ -107,8 +110,9 @@ public:
 
     void renameAction();
     void highlitNameAction();
-    // Commits an in-place rename of `node` to `text`.
-    void outlineViewSetObjectValue(const QString& text, Value node);
+    // Commits an in-place rename of `node` to `text`, then selects the node again
+    // (unless the rename ended because another node is being selected).
+    void outlineViewSetObjectValue(const QString& text, Value node, bool reselect = true);
 
     // Moves a node into a folder, or to the top level.
     void arrangeItemAtIndex(Value node, const Value& folder);
@@ -202,7 +206,6 @@ private:
     void readLibrary();
     Value serialisableCopy() const;
     bool writeLibrary();
-    void rebuildTree();
     Value childrenOf(const Value& node) const;
     Value siblingsOf(const Value& node) const;
     Value nodesOfType(int type) const;

@@ -80,11 +80,10 @@ SourceList::~SourceList() {
     h.endEditing = nullptr;
     h.showLabel = nullptr;
     h.delayedAlert = nullptr;
-    h.arrangeViewsInSplitView = nullptr;
-    m_view->setModel(nullptr);
-    delete m_view;
-    delete m_labelView;
-    // m_actionLabelView belongs to the action menu's item.
+    // The window owns the view once it is in it.
+    if (m_view) m_view->setModel(nullptr);
+    if (m_view && !m_view->parent()) delete m_view;
+    // Each picker belongs to its menu action.
 }
 
 void SourceList::connectHooks() {
@@ -109,7 +108,7 @@ void SourceList::connectHooks() {
     h.endEditing = [this] {
         // Ends an in-place rename, keeping what was typed.
         for (QLineEdit* editor : m_view->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!editor->isVisible()) continue;
+            if (editor->isHidden()) continue;
             emit m_view->cell()->commitData(editor);
             emit m_view->cell()->closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
@@ -125,9 +124,18 @@ void SourceList::connectHooks() {
             alert->runAlertWindow(title, message);
         });
     };
-    h.arrangeViewsInSplitView = [] {
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateSubViewInSplitView"));
-    };
+    if (!h.arrangeViewsInSplitView)
+        h.arrangeViewsInSplitView = [] {
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateSubViewInSplitView"));
+        };
+}
+
+QWidget* SourceList::view() { return m_view; }
+
+void SourceList::setSourceViewCollpased(bool collapsed) { m_source.setSourceViewCollpased(collapsed); }
+
+void SourceList::relayout() {
+    if (m_view) m_view->doItemsLayout();
 }
 
 void SourceList::arrangeViewsSoon() {
@@ -141,17 +149,21 @@ void SourceList::arrangeViewsSoon() {
 
 void SourceList::viewSelectionChanged() {
     if (m_syncing) return;
+    // A rename ended by this selection commits without selecting its node again.
+    m_model->setCommitSelects(false);
     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
     const Value node = rows.isEmpty() ? Value() : m_model->nodeForIndex(rows.first());
     m_syncing = true;
     if (node.isDict()) m_source.selectItem(node);
     else m_source.deselectAllItem();
     m_syncing = false;
+    m_model->setCommitSelects(true);
 }
 
 void SourceList::syncViewSelection(const Value& node) {
     if (m_syncing) return;
     m_syncing = true;
+    m_model->setCommitSelects(false);
     const QModelIndex index = m_model->indexForNode(node);
     if (index.isValid()) {
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_view->expand(up);
@@ -161,6 +173,7 @@ void SourceList::syncViewSelection(const Value& node) {
         m_view->selectionModel()->clearSelection();
     }
     m_syncing = false;
+    m_model->setCommitSelects(true);
 }
 
 int SourceList::selectedRow() const {
@@ -237,7 +250,7 @@ void SourceList::collapseAllItemsAction() {
 // ---------------------------------------------------------------------------------
 
 void SourceList::awakeFromNib() {
-    m_source.loadLibrary();
+    m_source.rebuildTree();
     m_model->refresh();
     restoreExpandedItems();
     restoreSelection();

@@ -7,7 +7,10 @@
 // content pane; the store's own selections (a new node, a finished import) select
 // the row. Expanded rows are kept by node ID in the defaults (so a rename or a label
 // keeps them), and the selected row is restored from LASTSELECTEDINDEX at start.
+#include "SourceListInterface.h"
 #include "Value.h"
+#include "ZTLabelView.h"
+#include "ZTProOutlineView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,13 +22,13 @@ class QDropEvent;
 class QMenu;
 class QModelIndex;
 class QWidget;
-class QWidgetAction;
+#include <QWidgetAction>
 class SmartFolderEditor;
 class SourceListModel;
 class ZTLabelView;
 class ZTProOutlineView;
 
-class SourceList : public QObject {
+class SourceList : public QObject, public SourceListInterface {
     Q_OBJECT
 public:
     // The defaults key of the expanded rows (the IDs of the expanded nodes).
@@ -49,16 +52,20 @@ public:
     QMenu* actionMenu() const { return m_actionMenu; }
     SmartFolderEditor* smartFolderEditor() const { return m_editor; }
 
+    // SourceListInterface
+    QWidget* view() override;
     // The visible row of the selected node (-1 for none), as LASTSELECTEDINDEX keeps it.
-    int selectedRow() const;
+    int selectedRow() const override;
+    void setSourceViewCollpased(bool collapsed) override;
+    void relayout() override;
     void selectRow(int row);
     // reSelectAtIndex: deselects, then selects the row again.
     void reSelectAtIndex(int row);
 
-    void expandAllItemsAction();
-    void collapseAllItemsAction();
+    void expandAllItemsAction() override;
+    void collapseAllItemsAction() override;
     // Opens the smart-folder editor for the selected smart folder.
-    void editSmartFolderAction();
+    void editSmartFolderAction() override;
 
     // Other views whose media drags this list takes (the content pane's grid and list).
     void addMediaDragSource(QObject* source);
@@ -77,8 +84,8 @@ private:
 
     BrowserDataSource& m_source;
     SourceListModel* m_model;
-    ZTProOutlineView* m_view;
-    ZTLabelView* m_labelView;
+    QPointer<ZTProOutlineView> m_view;
+    QPointer<ZTLabelView> m_labelView;
     ZTLabelView* m_actionLabelView;
     QWidgetAction* m_labelAction = nullptr;
     QMenu* m_actionMenu = nullptr;

@@ -181,7 +181,8 @@ bool SourceListModel::setData(const QModelIndex& index, const QVariant& value, i
     if (role != Qt::EditRole) return false;
     const Value node = nodeForIndex(index);
     if (!node.isDict()) return false;
-    m_source.outlineViewSetObjectValue(value.toString(), node);
+    // A rename ended by choosing another row leaves that row selected.
+    m_source.outlineViewSetObjectValue(value.toString(), node, m_commitSelects && m_source.selectedItem().sameObject(node));
     return true;
 }
 

@@ -28,6 +28,10 @@ public:
 
     // Reads the tree again (after the store rebuilt it).
     void refresh();
+    // Whether a rename committed now selects its node again (not while another node
+    // is being selected, which is what ended the rename).
+    void setCommitSelects(bool selects) { m_commitSelects = selects; }
+
     // One node's name, label or icon changed.
     void refreshNode(const Value& node);
 
@@ -60,4 +64,5 @@ private:
     BrowserDataSource& m_source;
     Snapshot m_entries;
     bool m_refreshing = false;
+    bool m_commitSelects = true;
 };

@@ -3,6 +3,7 @@
 #include "ImportManager.h"
 #include "MovieFixtures.h"
 #include "Plist.h"
+#include "SourceListInterface.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
@@ -12,6 +13,7 @@
 #include "ZTProToolbar.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include "NotificationCenter.h"
@@ -59,8 +61,9 @@ TEST_F(MainWindowTest, WindowHasItsPartsAndPlaceholders) {
     for (QWidget* p : {browser->sourceViewPlaceholder(), browser->contentViewPlaceholder(), browser->itemsViewPlaceholder(),
                        browser->workspacePlaceholder(), browser->toolControlView()})
         ASSERT_NE(p, nullptr);
-    // The stand-in list sits in the source-list placeholder until the source list comes.
-    EXPECT_EQ(browser->standInSourceList()->parentWidget(), browser->sourceViewPlaceholder());
+    // The source list sits in the source-list placeholder.
+    ASSERT_NE(browser->sourceList(), nullptr);
+    EXPECT_EQ(browser->sourceList()->view()->parentWidget(), browser->sourceViewPlaceholder());
     // Six create buttons, at the strip's places, with their tool-tip titles.
     const QList<QWidget*> buttons = browser->toolbarView()->views();
     ASSERT_EQ(buttons.size(), 6);
@@ -97,7 +100,7 @@ TEST_F(MainWindowTest, CreateButtonsAndMenuMakeNodesOfTheirTypes) {
     EXPECT_EQ(types, (QList<int>{0, 1, 2, 5}));
     // The new nodes are in the library file at once.
     EXPECT_EQ(libraryOnDisk().value(QStringLiteral("Library")).size(), 4u);
-    EXPECT_EQ(browser->standInSourceList()->count(), 4);
+    EXPECT_EQ(qobject_cast<QAbstractItemView*>(browser->sourceList()->view())->model()->rowCount(), 4);
 }
 
 TEST_F(MainWindowTest, NodeCommandsFollowTheSelection) {
