@@ -49,7 +49,7 @@ public:
         std::function<void()> arrangeViewsInSplitView;         // re-lay out the main window's split view
         std::function<void(const Value& node)> reloadItem;     // one node's name, label or icon changed
         std::function<void(int label)> showLabel;              // both colour-label pickers show this label
-        std::function<void(const QString& title, const QString& message)> delayedAlert;  // an alert after 0.3 s
+        std::function<void()> showAlertWindowLater;            // showAlertWindow() after 0.3 s
     };
 
     // Reads the library (init). `alert` answers alerts; empty means the shared alert window.
@@ -59,6 +59,8 @@ public:
     BrowserDataSource& operator=(const BrowserDataSource&) = delete;
 
     Hooks& hooks() { return m_hooks; }
+    // Who answers the alerts from now on (empty: the shared alert window).
+    void setAlertHook(AlertHook alert) { m_alert = std::move(alert); }
 
     // The library dictionary and the top-level nodes sorted by name.
     Value libraryDictionary() const { return m_libraryDictionary; }
@@ -199,6 +201,8 @@ public:
     // ("createDocument", "importAction", "renameAction", "removeDocument",
     // "editSmartFolderAction", ...).
     bool validateMenuItem(const QString& action) const;
+    // The alert for movies that already belong to a movie trailer.
+    void showAlertWindow();
 
 private:
     bool moveMovieToProject(const Value& record, const Value& project);

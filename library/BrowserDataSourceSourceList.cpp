@@ -306,10 +306,8 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
             }
             if (added) post("ZTRegisteredTrailerItem");
             if (refused) {
-                const QString title = ZTLocalizedString(QStringLiteral("Alert"));
-                const QString message = ZTLocalizedString(QStringLiteral("TrailerMoveErr"));
-                if (m_hooks.delayedAlert) m_hooks.delayedAlert(title, message);
-                else runAlert({title, message, QString(), false});
+                if (m_hooks.showAlertWindowLater) m_hooks.showAlertWindowLater();
+                else showAlertWindow();
             }
             return true;
         }
@@ -340,4 +338,8 @@ bool BrowserDataSource::validateMenuItem(const QString& action) const {
     if (action == QLatin1String("importAction")) return type == 0 || type == 3;
     return action == QLatin1String("renameAction") || action == QLatin1String("removeDocument") ||
            action == QLatin1String("exportAction") || action == QLatin1String("controlSmartComponentAction");
+}
+
+void BrowserDataSource::showAlertWindow() {
+    runAlert({ZTLocalizedString(QStringLiteral("Alert")), ZTLocalizedString(QStringLiteral("TrailerMoveErr")), QString(), false});
 }

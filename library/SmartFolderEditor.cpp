@@ -425,7 +425,6 @@ void SmartFolderEditor::closeSmartFolderAction(bool ok) {
         const QPoint c = anchor->mapToGlobal(QPoint(anchor->width() / 2, row.isValid() ? row.center().y() : anchor->height() / 2));
         target = QRect(c.x() - 50, c.y() - 50, 100, 100);
     }
-    pop->setWindowModality(Qt::NonModal);
     if (target.isValid()) ZTWindowEffects::zoomOutToRect(pop, target);
     pop->hide();
     if (stillThere && reselect) {

@@ -8,7 +8,6 @@
 #include "SmartFolderEditor.h"
 #include "SourceListModel.h"
 #include "UserDefaults.h"
-#include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
 #include "ZTLabelView.h"
 #include "ZTProImageAndLabelCell.h"
@@ -79,7 +78,7 @@ SourceList::~SourceList() {
     h.selectionDidChange = nullptr;
     h.endEditing = nullptr;
     h.showLabel = nullptr;
-    h.delayedAlert = nullptr;
+    h.showAlertWindowLater = nullptr;
     // The window owns the view once it is in it.
     if (m_view) m_view->setModel(nullptr);
     if (m_view && !m_view->parent()) delete m_view;
@@ -92,7 +91,14 @@ void SourceList::connectHooks() {
         m_model->refresh();
         m_view->viewport()->update();
     };
-    h.reloadItem = [this](const Value& node) { m_model->refreshNode(node); };
+    h.reloadItem = [this](const Value& node) {
+        m_model->refreshNode(node);
+        // Both pickers show the selected node's label, whichever one chose it.
+        if (!node.sameObject(m_source.selectedItem())) return;
+        const int label = node.value(QStringLiteral("Label")).toInt();
+        for (ZTLabelView* picker : {m_labelView.data(), m_actionLabelView})
+            if (picker && picker->label() != label) picker->setLabel(label);
+    };
     h.beginRenaming = [this](const Value& node) {
         const QModelIndex index = m_model->indexForNode(node);
         if (!index.isValid()) return;
@@ -117,12 +123,9 @@ void SourceList::connectHooks() {
         m_labelView->setLabel(label);
         m_actionLabelView->setLabel(label);
     };
-    h.delayedAlert = [](const QString& title, const QString& message) {
-        QTimer::singleShot(300, [title, message] {
-            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-            alert->setShowCancel(false);
-            alert->runAlertWindow(title, message);
-        });
+    h.showAlertWindowLater = [this] {
+        // After the drop has finished, so the alert does not run inside the drag.
+        QTimer::singleShot(300, this, [this] { m_source.showAlertWindow(); });
     };
     if (!h.arrangeViewsInSplitView)
         h.arrangeViewsInSplitView = [] {
@@ -301,12 +304,11 @@ void SourceList::addMediaDragSource(QObject* source) { m_mediaSources << QPointe
 
 namespace {
 
-BrowserDataSource::Drop dropOf(QDropEvent* event, const Value& target, QObject* ownView,
+BrowserDataSource::Drop dropOf(QDropEvent* event, QObject* from, const Value& target, QObject* ownView,
                                const QList<QPointer<QObject>>& mediaSources) {
     BrowserDataSource::Drop drop;
     drop.target = target;
     const QMimeData* data = event->mimeData();
-    QObject* from = event->source();
     // Library and media data count only when a view of this program wrote them.
     if (data->hasFormat(DragTypes::ZTDragAndDropLibary)) {
         if (from == ownView) drop.kind = BrowserDataSource::DragKind::Node;
@@ -334,11 +336,11 @@ BrowserDataSource::Drop dropOf(QDropEvent* event, const Value& target, QObject* 
 bool SourceList::validateDrop(QDropEvent* event, const QModelIndex& parent, int childIndex) {
     Q_UNUSED(childIndex);
     const Value target = m_model->nodeForIndex(parent);
-    return m_source.validateDrop(dropOf(event, target, m_view, m_mediaSources));
+    return m_source.validateDrop(dropOf(event, dragSourceOf ? dragSourceOf(event) : event->source(), target, m_view, m_mediaSources));
 }
 
 bool SourceList::acceptDrop(QDropEvent* event, const QModelIndex& parent, int childIndex) {
     Q_UNUSED(childIndex);
     const Value target = m_model->nodeForIndex(parent);
-    return m_source.acceptDrop(dropOf(event, target, m_view, m_mediaSources));
+    return m_source.acceptDrop(dropOf(event, dragSourceOf ? dragSourceOf(event) : event->source(), target, m_view, m_mediaSources));
 }

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class BrowserDataSource;
 class QDropEvent;
 class QMenu;
@@ -69,6 +71,9 @@ public:
 
     // Other views whose media drags this list takes (the content pane's grid and list).
     void addMediaDragSource(QObject* source);
+    // The object a drop's drag started from (QDropEvent::source() unless replaced,
+    // as tests replace it: their events come without a drag of the program's own).
+    std::function<QObject*(QDropEvent*)> dragSourceOf;
 
 private:
     void connectHooks();

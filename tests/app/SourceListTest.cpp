@@ -1,0 +1,551 @@
+// The source list in the real main window: nodes created, renamed, moved and removed;
+// movies and files dropped; labels; the smart-folder editor; what a restart restores.
+#include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "DragTypes.h"
+#include "ItemsDataSourceInterface.h"
+#include "LibraryKeys.h"
+#include "NamedImage.h"
+#include "Plist.h"
+#include "SmartFolderCriteria.h"
+#include "SmartFolderEditor.h"
+#include "SourceList.h"
+#include "SourceListModel.h"
+#include "StandardPaths.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTCodecGuide.h"
+#include "ZTFunctions.h"
+#include "ZTLabelView.h"
+#include "ZTProImageAndLabelCell.h"
+#include "ZTProOutlineView.h"
+#include "ZTRolloverButton.h"
+#include "ZTWindowEffects.h"
+#include "ZTDefaultLists.h"
+#include "ZTProToolbar.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// The content pane as the source list sees it, recording what it is handed.
+class FakePane : public ItemsDataSourceInterface {
+public:
+    void setDelegate(BrowserDataSource*) override {}
+    void setItemArray(const QList<ZTItem>& items) override {
+        ids.clear();
+        for (const ZTItem& i : items) ids << i.itemID();
+        ++handOvers;
+    }
+    void setItemPathArray(const QStringList& p) override { path = p; }
+    bool isEditingMode() const override { return editing; }
+    void stopEditing() override { editing = false; }
+    QWidget* imageBrowserView() const override { return nullptr; }
+    QStringList ids, path;
+    int handOvers = 0;
+    bool editing = false;
+};
+
+void keyClick(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+void mouse(QWidget* w, QEvent::Type type, const QPoint& at) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class SourceListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BrowserController::releaseDefaultController();
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        ZTWindowEffects::setZoomTimeFactor(0);
+        QDir().mkpath(ZTArchiveDataPath());
+    }
+    void TearDown() override { BrowserController::releaseDefaultController(); }
+
+    // Opens the window on a library of these nodes and records.
+    void open(const Value& nodes = Value::array(), const Value& records = Value::dict()) {
+        Value lib = ZTDefaultXML();
+        for (size_t i = 0; i < nodes.size(); ++i) lib["Library"].append(nodes.at(i));
+        for (const QString& k : records.keys()) lib["MasterList"].set(k, records[k]);
+        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+        browser = BrowserController::defaultController();
+        browser->window()->resize(1100, 720);
+        browser->window()->show();
+        source = browser->dataSource();
+        source->setAlertHook([this](const BrowserDataSource::AlertRequest& r) {
+            alerts << r.message;
+            return true;
+        });
+        list = dynamic_cast<SourceList*>(browser->sourceList());
+        ASSERT_NE(list, nullptr);
+        view = list->libraryView();
+        model = list->model();
+        list->dragSourceOf = [this](QDropEvent*) { return dragSource; };
+        dragSource = view;
+        source->setItemsDataSource(&pane);
+        QCoreApplication::processEvents();
+    }
+
+    static Value node(const QString& id, int type, const QString& name, const QString& parent = QString(),
+                      const QStringList& keys = {}) {
+        Value n = Value::dict({{"ID", id}, {"Type", type}, {"Name", name}, {"KeyList", Value(keys)}, {"Label", -1}});
+        if (!parent.isEmpty()) n.set(QStringLiteral("Parent"), Value(parent));
+        if (type == 4) n.set(QStringLiteral("Filters"), Value::dict());
+        return n;
+    }
+    // A movie record owned by `pid`, with its project folder and thumbnail on disk.
+    Value movie(const QString& id, const QString& pid, const QString& name) {
+        const QString project = ZTArchiveDataPath() + "/" + pid + "/" + id + ".mqprj";
+        QDir().mkpath(project + "/Chapters");
+        QFile thumb(project + "/" + id + ".jpg");
+        thumb.open(QIODevice::WriteOnly);
+        thumb.write("jpg");
+        return Value::dict({{"ID", id}, {"PID", pid}, {"Type", 0}, {"Name", name},
+                            {"MoviePath", "/movies/" + name + ".mov"},
+                            {"ProjectPath", StandardPaths::abbreviateWithTilde(project)},
+                            {"ThumbPath", StandardPaths::abbreviateWithTilde(project + "/" + id + ".jpg")},
+                            {"MovieTrailer", false}, {"Keywords", ""}});
+    }
+
+    QModelIndex indexOf(const QString& id) const { return model->indexForNode(source->nodeWithID(id)); }
+    Value saved() const { return Plist::readFile(ZTCurrentWorkingPath()).value; }
+    Value savedNode(const QString& id) const {
+        const Value lib = saved()["Library"];
+        for (size_t i = 0; i < lib.size(); ++i)
+            if (lib.at(i)["ID"].toString() == id) return lib.at(i);
+        return Value();
+    }
+    QLineEdit* openEditor() const {
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (!e->isHidden()) return e;
+        return nullptr;
+    }
+
+    // Drops `data` onto the row of `target` (an invalid index: onto the empty list below
+    // the rows). Answers whether the list took it.
+    bool drop(QMimeData* data, const QModelIndex& target, bool validateOnly = false) {
+        QPoint at = target.isValid() ? view->visualRect(target).center()
+                                     : QPoint(20, view->viewport()->height() - 5);
+        // Drags reach a view through its enter event first, as the drag machinery does.
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        const bool accepted = move.isAccepted();
+        if (validateOnly || !accepted) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(view->viewport(), &leave);
+            delete data;
+            return accepted;
+        }
+        QDropEvent dropEvent(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &dropEvent);
+        delete data;
+        return dropEvent.isAccepted();
+    }
+    QMimeData* mediaDrag(std::initializer_list<QString> ids) const {
+        Value records = Value::array();
+        const Value master = source->libraryDictionary()["MasterList"];
+        for (const QString& id : ids) records.append(master[id].isDict() ? master[id].deepCopy() : Value::dict({{"ID", id}}));
+        auto* data = new QMimeData;
+        DragTypes::setValue(data, DragTypes::ZTDragAndDropMedia, records);
+        return data;
+    }
+    QMimeData* fileDrag(const QList<QUrl>& urls) const {
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        return data;
+    }
+
+    TempHome home;
+    BrowserController* browser = nullptr;
+    BrowserDataSource* source = nullptr;
+    SourceList* list = nullptr;
+    ZTProOutlineView* view = nullptr;
+    SourceListModel* model = nullptr;
+    QObject* dragSource = nullptr;
+    FakePane pane;
+    QStringList alerts;
+};
+
+}  // namespace
+
+TEST_F(SourceListTest, NodesAreCreatedRenamedMovedAndRemoved) {
+    open();
+    const char* buttons[] = {"NewProject", "NewPlaylist", "NewMovieTrailer", "NewSmartFolder", "NewMovieBook", "NewFolder"};
+    for (const char* b : buttons) {
+        auto* button = browser->toolbarView()->findChild<QAbstractButton*>(QString::fromLatin1(b));
+        ASSERT_NE(button, nullptr) << b;
+        button->click();
+        // Each new node is selected and open for renaming.
+        ASSERT_NE(openEditor(), nullptr) << b;
+    }
+    ASSERT_EQ(model->rowCount(), 6);
+    QStringList icons;
+    for (int r = 0; r < 6; ++r) icons << model->index(r, 0).data(CellRoles::ImageNameRole).toString();
+    icons.sort();
+    EXPECT_EQ(icons, (QStringList{"18x18_folder", "18x18_movieTrailer", "18x18_moviebook", "18x18_playList",
+                                  "18x18_project", "18x18_smartFolder"}));
+    for (const QString& name : icons) EXPECT_FALSE(NamedImage::image(name).isNull()) << name;
+
+    // Return ends the rename of the folder; nothing else opens for editing.
+    const Value folder = source->selectedItem();
+    ASSERT_EQ(folder["Type"].toInt(), 3);
+    QLineEdit* editor = openEditor();
+    editor->setText(QStringLiteral("Films"));
+    keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folder["Name"].toString(), QStringLiteral("Films"));
+    EXPECT_EQ(savedNode(folder["ID"].toString())["Name"].toString(), QStringLiteral("Films"));
+    EXPECT_EQ(openEditor(), nullptr);
+    EXPECT_TRUE(source->selectedItem().sameObject(folder));
+
+    // Tab ends a rename without opening the next row.
+    Value project;
+    for (int r = 0; r < 6; ++r)
+        if (model->nodeForIndex(model->index(r, 0))["Type"].toInt() == 0) project = model->nodeForIndex(model->index(r, 0));
+    view->setCurrentIndex(model->indexForNode(project));
+    ASSERT_TRUE(source->selectedItem().sameObject(project));
+    browser->renameAction();
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Holidays"));
+    keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project["Name"].toString(), QStringLiteral("Holidays"));
+    EXPECT_EQ(openEditor(), nullptr);
+
+    // Dragged into the folder: the project moves there, on disk as well.
+    view->setCurrentIndex(model->indexForNode(project));
+    auto* nodeDrag = model->mimeData({model->indexForNode(project)});
+    ASSERT_TRUE(drop(nodeDrag, model->indexForNode(folder)));
+    EXPECT_EQ(project["Parent"].toString(), folder["ID"].toString());
+    EXPECT_TRUE(model->indexForNode(project).parent() == model->indexForNode(folder));
+    EXPECT_TRUE(view->isExpanded(model->indexForNode(folder)));
+    // Onto itself, into its own parent, or a top-level node to the top level: refused.
+    ASSERT_FALSE(drop(model->mimeData({model->indexForNode(folder)}), model->indexForNode(folder)));
+    ASSERT_FALSE(drop(model->mimeData({model->indexForNode(project)}), model->indexForNode(folder)));
+    ASSERT_FALSE(drop(model->mimeData({model->indexForNode(folder)}), QModelIndex()));
+    // A node drag that did not start in this list is refused.
+    dragSource = nullptr;
+    ASSERT_FALSE(drop(model->mimeData({model->indexForNode(project)}), QModelIndex()));
+    dragSource = view;
+    ASSERT_TRUE(drop(model->mimeData({model->indexForNode(project)}), QModelIndex()));
+    EXPECT_FALSE(project.contains("Parent"));
+    ASSERT_TRUE(browser->saveLibraryAction());
+    EXPECT_FALSE(savedNode(project["ID"].toString()).contains("Parent"));
+
+    // Removed after the user confirms.
+    view->setCurrentIndex(model->indexForNode(folder));
+    browser->removeAction();
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_TRUE(savedNode(folder["ID"].toString()).isNull());
+}
+
+TEST_F(SourceListTest, MoviesDraggedBetweenProjectsMoveTheirFolders) {
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/Videos/mine");
+    Value records = Value::dict();
+    for (const char* id : {"M1", "M2", "M3"}) records.set(id, movie(id, "A", QString::fromLatin1(id)));
+    // A damaged record names a folder of the user's own: it must stay where it is.
+    Value damaged = movie("M4", "A", "M4");
+    damaged.set("ProjectPath", "~/Videos/mine");
+    records.set("M4", damaged);
+    open(Value::array({node("A", 0, "Alpha", "", {"M1", "M2", "M3", "M4"}), node("B", 0, "Beta"),
+                       node("P", 1, "List"), node("T", 2, "Trailer"), node("T2", 2, "Other trailer", "", {"M3"})}),
+         records);
+    source->libraryDictionary()["MasterList"]["M3"].set("MovieTrailer", true);
+
+    // Onto their own project: refused.
+    EXPECT_FALSE(drop(mediaDrag({"M1"}), indexOf("A"), true));
+    // From another program: refused.
+    dragSource = nullptr;
+    EXPECT_FALSE(drop(mediaDrag({"M1"}), indexOf("B"), true));
+    dragSource = view;
+
+    ASSERT_TRUE(drop(mediaDrag({"M1", "M2", "M4"}), indexOf("B")));
+    const QString data = ZTArchiveDataPath();
+    for (const char* id : {"M1", "M2"}) {
+        const QString moved = data + "/B/" + id + ".mqprj";
+        EXPECT_TRUE(QFileInfo(moved).isDir()) << id;
+        EXPECT_FALSE(QFileInfo::exists(data + "/A/" + id + ".mqprj")) << id;
+        // The library file says so at once.
+        const Value r = saved()["MasterList"][id];
+        EXPECT_EQ(r["PID"].toString(), QStringLiteral("B"));
+        EXPECT_EQ(r["ProjectPath"].toString(), StandardPaths::abbreviateWithTilde(moved));
+        EXPECT_EQ(r["ThumbPath"].toString(), StandardPaths::abbreviateWithTilde(moved + "/" + id + ".jpg"));
+        EXPECT_TRUE(r["DateModified"].isDate());
+    }
+    EXPECT_TRUE(QFileInfo(home + "/Videos/mine").isDir());
+    EXPECT_EQ(saved()["MasterList"]["M4"]["PID"].toString(), QStringLiteral("A"));
+    EXPECT_EQ(savedNode("A")["KeyList"].toStringList(), (QStringList{"M3", "M4"}));
+    EXPECT_EQ(savedNode("B")["KeyList"].toStringList(), (QStringList{"M1", "M2"}));
+
+    // A playlist takes known movies only, once each.
+    Value withStranger = Value::array({source->libraryDictionary()["MasterList"]["M1"].deepCopy(),
+                                       Value::dict({{"ID", "NOPE"}, {"PID", "A"}})});
+    auto* data2 = new QMimeData;
+    DragTypes::setValue(data2, DragTypes::ZTDragAndDropMedia, withStranger);
+    ASSERT_TRUE(drop(data2, indexOf("P")));
+    ASSERT_TRUE(drop(mediaDrag({"M1"}), indexOf("P")));
+    EXPECT_EQ(source->nodeWithID("P")["KeyList"].toStringList(), QStringList{"M1"});
+
+    // A trailer takes movies not in another trailer; the others bring one alert, later.
+    ASSERT_TRUE(drop(mediaDrag({"M2", "M3"}), indexOf("T")));
+    EXPECT_EQ(source->nodeWithID("T")["KeyList"].toStringList(), QStringList{"M2"});
+    EXPECT_TRUE(alerts.isEmpty());
+    pump(450);
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("TrailerMoveErr")});
+}
+
+TEST_F(SourceListTest, FileDropsGoWhereTheyCanImport) {
+    const QString folder = home.file("Movies/Set");
+    QDir().mkpath(folder);
+    const QString file = folder + "/a.mov";
+    QFile(file).open(QIODevice::WriteOnly);
+    open(Value::array({node("A", 0, "Alpha"), node("F", 3, "Folder"), node("P", 1, "List")}));
+    struct Case {
+        const char* what;
+        QList<QUrl> urls;
+        QString target;  // empty: the top level
+        bool accepted;
+    } cases[] = {
+        {"file onto a project", {QUrl::fromLocalFile(file)}, "A", true},
+        {"plain file onto a folder node", {QUrl::fromLocalFile(file)}, "F", false},
+        {"folder onto a folder node", {QUrl::fromLocalFile(folder)}, "F", true},
+        {"plain file onto the top level", {QUrl::fromLocalFile(file)}, "", false},
+        {"folder onto the top level", {QUrl::fromLocalFile(folder)}, "", true},
+        {"file onto a playlist", {QUrl::fromLocalFile(file)}, "P", false},
+        {"remote address", {QUrl("https://example.com/a.mov")}, "A", false},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex target = c.target.isEmpty() ? QModelIndex() : indexOf(c.target);
+        EXPECT_EQ(drop(fileDrag(c.urls), target, true), c.accepted) << c.what;
+    }
+}
+
+TEST_F(SourceListTest, SelectingAFolderHandsItsMoviesOverOnce) {
+    Value records = Value::dict();
+    records.set("M1", movie("M1", "A", "b movie"));
+    records.set("M2", movie("M2", "A", "a movie"));
+    open(Value::array({node("A", 0, "Alpha", "", {"M1", "M2"}), node("F", 3, "Folder"),
+                       node("P1", 1, "One", "F", {"M1", "GONE"}), node("P2", 1, "Two", "F", {"M1", "M2"}),
+                       node("G", 3, "Inner", "F"), node("P3", 1, "Three", "G", {"M2"})}),
+         records);
+    view->setCurrentIndex(indexOf("F"));
+    EXPECT_EQ(source->selectedItem()["ID"].toString(), QStringLiteral("F"));
+    EXPECT_EQ(pane.ids, (QStringList{"M2", "M1"}));  // by name, each once
+    EXPECT_EQ(pane.path, QStringList{"Folder"});
+    view->setCurrentIndex(indexOf("P3"));
+    EXPECT_EQ(pane.path, (QStringList{"Folder", "Inner", "Three"}));
+    // A node drops the IDs of movies that are gone.
+    view->setCurrentIndex(indexOf("P1"));
+    EXPECT_EQ(pane.ids, QStringList{"M1"});
+    EXPECT_EQ(source->nodeWithID("P1")["KeyList"].toStringList(), QStringList{"M1"});
+    // Nothing selected: nothing shown.
+    view->selectionModel()->clearSelection();
+    EXPECT_TRUE(pane.ids.isEmpty());
+    EXPECT_EQ(source->currentSelectedType(), -1);
+}
+
+TEST_F(SourceListTest, LabelsChangeTheirRowOnly) {
+    open(Value::array({node("A", 0, "Alpha"), node("B", 1, "Beta")}));
+    view->setCurrentIndex(indexOf("B"));
+    int resets = 0, layouts = 0;
+    QList<QModelIndex> changed;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& i) { changed << i; });
+    // The library menu's picker, at its place in the menu.
+    QAction* item = browser->libraryMenuItem(16);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(list->labelMenuAction(), item);
+    list->labelView()->button(3)->click();
+    EXPECT_EQ(source->nodeWithID("B")["Label"].toInt(), 3);
+    EXPECT_EQ(indexOf("B").data(CellRoles::LabelColorRole).value<QColor>(), ZTColorLabelArray().at(3));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(layouts, 0);
+    ASSERT_GE(changed.size(), 1);
+    EXPECT_EQ(changed.last(), indexOf("B"));
+    EXPECT_EQ(source->selectedItem()["ID"].toString(), QStringLiteral("B"));
+    // The action menu's picker shows the same label.
+    EXPECT_EQ(list->actionLabelView()->label(), 3);
+    // A label outside the colours is stored as none.
+    list->labelView()->setLabel(7);
+    EXPECT_EQ(source->nodeWithID("B")["Label"].toInt(), -1);
+    EXPECT_FALSE(indexOf("B").data(CellRoles::LabelColorRole).isValid());
+    // Hovering names the colour in quotes, as plain text; leaving empties it.
+    ZTRolloverButton* green = list->labelView()->button(3);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(green, &enter);
+    EXPECT_EQ(list->labelView()->colorName(), QStringLiteral("\"%1\"").arg(ZTLocalizedString("Green")));
+    EXPECT_TRUE(list->labelView()->toolTip().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(green, &leave);
+    EXPECT_TRUE(list->labelView()->colorName().isEmpty());
+}
+
+TEST_F(SourceListTest, ArrowButtonEditsItsOwnRowsSmartFolder) {
+    Value records = Value::dict();
+    Value a = movie("M1", "A", "Star Wars");
+    a.set("Duration", 7200);
+    a.set("Width", 1920);
+    Value b = movie("M2", "A", "Lone star");
+    b.set("Duration", 5400);
+    b.set("Width", 1280);
+    records.set("M1", a);
+    records.set("M2", b);
+    open(Value::array({node("A", 0, "Alpha", "", {"M1", "M2"}), node("S1", 4, "Smart one"), node("S2", 4, "Smart two")}),
+         records);
+    view->setCurrentIndex(indexOf("S1"));
+    // A click in S2's arrow button selects S2 and opens its editor.
+    const QModelIndex s2 = indexOf("S2");
+    const QRectF frame = view->visualRect(s2);
+    const QRectF textFrame(frame.x() + 23, frame.y(), frame.width() - 23, frame.height());
+    const QPoint arrow = view->cell()->buttonRectForBounds(textFrame).center().toPoint();
+    ASSERT_EQ(view->cell()->hitTest(arrow, frame, s2), ZTProImageAndLabelCell::HitButton);
+    mouse(view->viewport(), QEvent::MouseButtonPress, arrow);
+    mouse(view->viewport(), QEvent::MouseButtonRelease, arrow);
+    SmartFolderEditor* editor = list->smartFolderEditor();
+    ASSERT_TRUE(editor->isOpen());
+    EXPECT_EQ(editor->editedNode()["ID"].toString(), QStringLiteral("S2"));
+    QWidget* w = editor->window();
+    // A new smart folder shows every criterion off.
+    EXPECT_FALSE(w->findChild<QCheckBox*>("mSmartUseNameBtn")->isChecked());
+    w->findChild<QCheckBox*>("mSmartUseNameBtn")->setChecked(true);
+    w->findChild<QComboBox*>("mSmartNamePopupBtn")->setCurrentIndex(0);
+    w->findChild<QLineEdit*>("mSmartNameField")->setText("star");
+    w->findChild<QCheckBox*>("mSmartUseDurationBtn")->setChecked(true);
+    w->findChild<QComboBox*>("mSmartDurationPopupBtn")->setCurrentIndex(1);
+    w->findChild<QComboBox*>("mSmartDurationTimePopupBtn")->setCurrentIndex(SmartFolderCriteria::minuteItems().indexOf(120));
+    // Meanwhile another node gets selected (an import finishing does that).
+    source->selectItem(source->nodeWithID("A"));
+    w->findChild<QPushButton*>("mSmartOKBtn")->click();
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(source->nodeWithID("A")["KeyList"].toStringList(), (QStringList{"M1", "M2"}));
+    EXPECT_FALSE(source->nodeWithID("A").contains("Filters"));
+    const Value s2node = source->nodeWithID("S2");
+    EXPECT_EQ(s2node["KeyList"].toStringList(), QStringList{"M1"});
+    const Value filters = s2node["Filters"];
+    EXPECT_EQ(filters["Query"].toStringList(), (QStringList{"Name like[c] '*star*'", "Duration >= 7200"}));
+    EXPECT_EQ(filters["Condition"]["ZTSMARTDURATION_OPTION"]["Mins"].toInt(), SmartFolderCriteria::minuteItems().indexOf(120));
+    EXPECT_EQ(filters["Operator"].toInt(), 0);
+    pump(150);
+    EXPECT_EQ(source->selectedItem()["ID"].toString(), QStringLiteral("S2"));
+
+    // Reopened, the editor shows what was saved; Cancel (Escape) changes nothing.
+    list->editSmartFolderAction();
+    ASSERT_TRUE(editor->isOpen());
+    EXPECT_TRUE(w->findChild<QCheckBox*>("mSmartUseNameBtn")->isChecked());
+    EXPECT_EQ(w->findChild<QLineEdit*>("mSmartNameField")->text(), QStringLiteral("star"));
+    EXPECT_EQ(w->findChild<QComboBox*>("mSmartDurationTimePopupBtn")->currentText(), QStringLiteral("120"));
+    EXPECT_FALSE(w->findChild<QDateEdit*>("mSmartEndDateField")->isVisibleTo(w));
+    w->findChild<QComboBox*>("mSmartDateOptionBtn")->setCurrentIndex(3);
+    EXPECT_TRUE(w->findChild<QDateEdit*>("mSmartEndDateField")->isVisibleTo(w));
+    w->findChild<QLineEdit*>("mSmartNameField")->setText("lone");
+    keyClick(w->findChild<QPushButton*>("mSmartCancelBtn"), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(source->nodeWithID("S2")["KeyList"].toStringList(), QStringList{"M1"});
+}
+
+TEST_F(SourceListTest, RestartRestoresExpansionAfterARenameAndTheSelectedRow) {
+    open(Value::array({node("F", 3, "Folder"), node("C", 1, "Child", "F"), node("Z", 0, "Zed")}));
+    view->expand(indexOf("F"));
+    view->setCurrentIndex(indexOf("F"));
+    browser->renameAction();
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Renamed");
+    keyClick(editor, Qt::Key_Return);
+    view->setCurrentIndex(indexOf("Z"));
+    ASSERT_TRUE(browser->saveLibraryAction());
+    EXPECT_EQ(UserDefaults::standard().integerForKey("LASTSELECTEDINDEX"), 2);
+    UserDefaults::standard().synchronize();
+    BrowserController::releaseDefaultController();
+
+    UserDefaults::standard().reload();
+    browser = BrowserController::defaultController();
+    browser->window()->show();
+    source = browser->dataSource();
+    list = dynamic_cast<SourceList*>(browser->sourceList());
+    view = list->libraryView();
+    model = list->model();
+    EXPECT_EQ(source->nodeWithID("F")["Name"].toString(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(view->isExpanded(indexOf("F")));
+    EXPECT_EQ(source->selectedItem()["ID"].toString(), QStringLiteral("Z"));
+    EXPECT_EQ(list->selectedRow(), 2);
+
+    // A stored row that cannot be used selects the first row.
+    for (const Value& stored : {Value(99), Value(-3), Value("2"), Value(1.5)}) {
+        UserDefaults::standard().setObject("LASTSELECTEDINDEX", stored);
+        BrowserController::releaseDefaultController();
+        browser = BrowserController::defaultController();
+        browser->window();
+        source = browser->dataSource();
+        EXPECT_EQ(source->selectedItem()["ID"].toString(), QStringLiteral("F")) << stored;
+    }
+}
+
+TEST_F(SourceListTest, RowsAreDrawnAsBarsWithTheirLabelsAndDropFrames) {
+    Value labelled = node("B", 1, "Beta");
+    labelled.set("Label", 0);
+    open(Value::array({node("A", 0, "Alpha"), labelled}));
+    view->setCurrentIndex(indexOf("A"));
+    const QImage shot = view->viewport()->grab().toImage();
+    shot.save(QDir::tempPath() + "/srclist-rows.png");
+    const QRect a = view->visualRect(indexOf("A"));
+    const QRect b = view->visualRect(indexOf("B"));
+    // The selected row's bar is white; the red label runs under the other row.
+    EXPECT_EQ(shot.pixelColor(view->viewport()->width() - 4, a.center().y()), QColor(255, 255, 255));
+    const QColor under = shot.pixelColor(view->viewport()->width() - 30, b.center().y());
+    EXPECT_GT(under.red(), under.blue() + 40) << under.name().toStdString();
+    // A drag over the empty list frames the visible list.
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QDir::homePath())});
+    QDragEnterEvent enter(QPoint(20, view->viewport()->height() - 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(QPoint(20, view->viewport()->height() - 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(view->indicatedSpot(), ZTProOutlineView::DropSpot::OnViewport);
+    const QImage framed = view->viewport()->grab().toImage();
+    EXPECT_EQ(framed.pixelColor(view->viewport()->width() / 2, 2), QColor(0, 0, 0));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(view->viewport(), &leave);
+    delete data;
+    // The drag image: a dark strip with the node's name.
+    const QPixmap drag = view->dragImageForRows({indexOf("A")});
+    EXPECT_EQ(drag.height(), 20);
+    EXPECT_LT(drag.toImage().pixelColor(drag.width() - 3, 10).lightness(), 120);
+}
