@@ -176,6 +176,12 @@ AppController::AppController(Environment environment)
     if (!m_env.runUpdateWindow) m_env.runUpdateWindow = [](ZTUpdateWindow* w) { return w->exec() == QDialog::Accepted; };
     if (!m_env.canReadMatroska) m_env.canReadMatroska = [] { return MediaFormats::canReadMatroska(); };
     m_updateChecker = new ZTUpdateChecker(this);
+    // The queue reports and hands finished movies over the way this controller does,
+    // so whoever answers this controller's alerts and addresses answers the queue's.
+    BatchExportController::Environment& queue = m_batchExportController->environment();
+    queue.showAlert = [this](const QString& title, const QString& message) { m_env.runAlert(title, message); };
+    queue.openFinishedMovie = [this](const QString& path) { m_env.openUrl(QUrl::fromLocalFile(path)); };
+    queue.checkHelper = [this] { return m_env.checkHelper(); };
 
     makeFoldersAndFirstFiles();
     m_browser = BrowserController::defaultController();

@@ -68,6 +68,9 @@ public:
     explicit BatchExportController(Environment environment, QObject* parent = nullptr);
     ~BatchExportController() override;
 
+    // What the queue uses from outside; its owner may put its own in place.
+    Environment& environment() { return m_env; }
+
     // The queue's view: the rows, the Start/Stop button and the count. Made on first
     // use; owned by whoever it is put into (deleted with the controller otherwise).
     QWidget* view();
