@@ -72,7 +72,8 @@ BatchExportController::~BatchExportController() {
     if (m_run) ZTHelperLaunch::quit(m_run);
     joinWorker();
     NotificationCenter::defaultCenter().removeObserver(this);
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateKeyWindow"));
+    // No ZTUpdateKeyWindow from here: at exit the main window may already be gone. The
+    // conversion panel that shows the queue posts it when it closes.
     // A view nobody took is ours to delete; the rows must not outlive us either way.
     if (mView && !mView->parent()) delete mView.data();
 }
