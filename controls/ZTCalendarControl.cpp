@@ -294,12 +294,13 @@ void ZTCalendarControl::changeDate(Step step) {
 
 void ZTCalendarControl::layoutChildren() {
     const int w = width();
-    m_buttons[int(Step::PreviousYear)]->move(4, 4);
-    m_buttons[int(Step::PreviousMonth)]->move(20, 4);
-    m_buttons[int(Step::NextMonth)]->move(w - 50, 4);
-    m_buttons[int(Step::NextYear)]->move(w - 34, 4);
-    m_buttons[int(Step::Today)]->move(w - 18, 4);
-    mDateField->setGeometry(36, 2, std::max(0, w - 88), 16);
+    // Year and month steps at either end of the title, today under it.
+    m_buttons[int(Step::PreviousYear)]->move(2, 4);
+    m_buttons[int(Step::PreviousMonth)]->move(16, 4);
+    m_buttons[int(Step::NextMonth)]->move(w - 30, 4);
+    m_buttons[int(Step::NextYear)]->move(w - 16, 4);
+    m_buttons[int(Step::Today)]->move(w / 2 - 7, 17);
+    mDateField->setGeometry(30, 2, std::max(0, w - 60), 16);
 }
 
 void ZTCalendarControl::resizeEvent(QResizeEvent*) {

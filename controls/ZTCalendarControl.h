@@ -89,7 +89,7 @@ public:
     // Today's date: the clock is replaceable for tests.
     void setToday(const QDate& today) { m_today = today; }
 
-    QSize sizeHint() const override { return QSize(160, 165); }
+    QSize sizeHint() const override { return QSize(160, 170); }
 
 signals:
     // Sent once for every change of the date, by the user or the owner.
