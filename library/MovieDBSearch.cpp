@@ -275,6 +275,11 @@ void Search::coverArrived() {
     nextCover();
 }
 
+QList<Value> Search::completedRecords() const {
+    if (m_reportedRecord <= 1) return {};
+    return m_parsed.records.mid(0, m_reportedRecord - 1);
+}
+
 void Search::finish(bool error) {
     if (!m_running) return;
     m_running = false;

@@ -69,6 +69,8 @@ public:
     void start();
     void stop();  // aborts at once; emits nothing more
     bool isRunning() const { return m_running; }
+    // The records whose covers were all fetched before the one in hand (what a stop keeps).
+    QList<Value> completedRecords() const;
 
 signals:
     void progress(const QString& title, int n, int total, int percent);
