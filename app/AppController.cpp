@@ -222,7 +222,7 @@ void AppController::makeFoldersAndFirstFiles() {
     const Plist::ReadResult current = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
     if (current.fileMissing) Plist::writeFile(m_libraryPath, ZTDefaultXML());
     else if (!current.ok()) m_libraryProblem = current.error;
-    else if (!current.value.isDict()) m_libraryProblem = QStringLiteral("not a library file");
+    else m_libraryProblem = BrowserDataSource::libraryContentProblem(current.value);
 
     writeWhenMissing(ZTCurrentMetadataPath(), Value::dict({{QStringLiteral("studio"), Value(ZTDefaultStudioList())},
                                                            {QStringLiteral("genre"), Value(ZTDefaultGenreList())},

@@ -48,6 +48,19 @@ bool BrowserDataSource::runAlert(const AlertRequest& request) {
     return alert->returnValue();
 }
 
+QString BrowserDataSource::libraryContentProblem(const Value& root) {
+    if (!root.isDict()) return QStringLiteral("its contents are not a library");
+    // A list of the wrong type would read as empty and the next save would write the
+    // empty one over the user's: such a file is damaged, not empty.
+    const Value lib = root.value(LibraryKeys::Library);
+    const Value master = root.value(LibraryKeys::MasterList);
+    const Value keywords = root.value(QStringLiteral("KeywordsList"));
+    if (!lib.isNull() && !lib.isArray()) return QStringLiteral("its node list is damaged");
+    if (!master.isNull() && !master.isDict()) return QStringLiteral("its movie list is damaged");
+    if (!keywords.isNull() && !keywords.isDict()) return QStringLiteral("its keyword list is damaged");
+    return QString();
+}
+
 void BrowserDataSource::readLibrary() {
     // The file read here is the one written back: a library moved elsewhere during the
     // run must never be overwritten with this run's contents.
@@ -60,17 +73,7 @@ void BrowserDataSource::readLibrary() {
         return;
     }
     QString problem = r.error;
-    if (problem.isEmpty() && !r.value.isDict()) problem = QStringLiteral("its contents are not a library");
-    if (problem.isEmpty()) {
-        // A list of the wrong type would read as empty and the next save would write
-        // the empty one over the user's: such a file is damaged, not empty.
-        const Value lib = r.value.value(LibraryKeys::Library);
-        const Value master = r.value.value(LibraryKeys::MasterList);
-        const Value keywords = r.value.value(QStringLiteral("KeywordsList"));
-        if (!lib.isNull() && !lib.isArray()) problem = QStringLiteral("its node list is damaged");
-        else if (!master.isNull() && !master.isDict()) problem = QStringLiteral("its movie list is damaged");
-        else if (!keywords.isNull() && !keywords.isDict()) problem = QStringLiteral("its keyword list is damaged");
-    }
+    if (problem.isEmpty()) problem = libraryContentProblem(r.value);
     if (!problem.isEmpty()) {
         m_loadError = problem;
         m_usable = false;

@@ -107,6 +107,10 @@ public:
     static QString generateUntitledItemInArray(const Value& siblings, int type);
     static QString generateUniqueItemInArray(const Value& siblings, const QString& base);
 
+    // Why the contents of a library file cannot be used as the library (not a
+    // dictionary, or a list of the wrong type, which would read as empty and be saved
+    // over the user's); empty when they can.
+    static QString libraryContentProblem(const Value& root);
     static bool createDirectory(const QString& path);
     static bool removeDirectory(const QString& path);
 

@@ -176,6 +176,9 @@ TEST(Startup, DamagedLibraryIsReportedByNameAndKept) {
         {"not a property list", QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Library</key>")},
         {"binary garbage", QByteArray("\x00\x01\x02garbage\xff", 12)},
         {"a list, not a library", Plist::toXml(Value::array({1, 2}))},
+        {"keyword list of the wrong type", Plist::toXml(Value::dict({{"Library", Value::array()}, {"KeywordsList", 3}}))},
+        {"nested 100,000 deep", QByteArray("<plist version=\"1.0\">") + QByteArray("<array>").repeated(100000) +
+                                     QByteArray("</array>").repeated(100000) + "</plist>"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
