@@ -2,14 +2,12 @@
 // does on every tick, and the import of a parsed subtitle file into a project's store.
 #include "ZTQTMovieView.h"
 
-#include "KeyedArchive.h"
 #include "MediaFile.h"
 #include "NotificationCenter.h"
 #include "SubtitleAttributes.h"
 #include "SubtitleStore.h"
 #include "UserDefaults.h"
 #include "ZTItem.h"
-#include "ZTStringExtension.h"
 #include "ZTSubtitleDisplayView.h"
 
 #include <algorithm>
@@ -22,53 +20,16 @@ const QString kStartTime = QStringLiteral("startTime");
 const QString kEndTime = QStringLiteral("endTime");
 const QString kContent = QStringLiteral("content");
 
-float defaultsFloat(const char* key, float fallback) {
-    const QString k = QString::fromLatin1(key);
-    return UserDefaults::standard().objectForKey(k).isNull() ? fallback : UserDefaults::standard().floatForKey(k);
-}
-
-QString subtitleFontName() {
-    const QString name = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEFONT"));
-    return name.isEmpty() ? QStringLiteral("HelveticaNeue-Bold") : name;
-}
-
-QColor defaultsColor(const char* key, const QColor& fallback) {
-    const Value v = UserDefaults::standard().objectForKey(QString::fromLatin1(key));
-    if (const std::optional<QColor> c = KeyedArchive::unarchiveColor(v.toData())) return *c;
-    return fallback;
-}
-
-// The font size the overlay scales from: the named font (or the closest installed
-// family) at the chosen size.
-float defaultSubtitleFontSize() {
-    return float(SubtitleAttributes::fontSize(ZTFontWithName(subtitleFontName(), defaultsFloat("ZTSUBTITLEFONTSIZE", 24.0f))));
+float marginY() {
+    const QString k = QStringLiteral("ZTSUBTITLEMARGINY");
+    return UserDefaults::standard().objectForKey(k).isNull() ? 10.0f : UserDefaults::standard().floatForKey(k);
 }
 
 }  // namespace
 
 // ---- Text attributes --------------------------------------------------------------------
 
-Value ZTQTMovieView::subtitleFontAttributes() {
-    // A font that is not installed is replaced by the closest family, so the
-    // attributes always carry a font (without one the text would be drawn small and
-    // black, and an export would burn nothing in).
-    const QFont font = ZTFontWithName(subtitleFontName(), defaultsFloat("ZTSUBTITLEFONTSIZE", 24.0f));
-    const QColor color = defaultsColor("ZTSUBTITLEFONTCOLOR", Qt::white);
-    Shadow shadow;
-    const float offset = defaultsFloat("ZTSUBTITLEOFFSET", 1.5f);
-    shadow.offset = QSizeF(offset, -offset);
-    shadow.blurRadius = defaultsFloat("ZTSUBTITLEBLUR", 4.0f);
-    shadow.color = defaultsColor("ZTSUBTITLESHADOWCLR", Qt::black);
-    ParagraphStyle style;
-    style.lineBreakMode = LineBreakMode::WordWrapping;
-    switch (UserDefaults::standard().integerForKey(QStringLiteral("ZTSUBTITLEALIGNMENT"))) {
-    case -1: style.alignment = TextAlignment::Left; break;
-    case 0: style.alignment = TextAlignment::Center; break;
-    case 1: style.alignment = TextAlignment::Right; break;
-    default: break;  // the default paragraph style's own alignment
-    }
-    return SubtitleAttributes::make(font, color, shadow, style);
-}
+Value ZTQTMovieView::subtitleFontAttributes() { return SubtitleAttributes::fromDefaults(); }
 
 Value ZTQTMovieView::subtitleRenderFontAttributes() { return subtitleFontAttributes().deepCopy(); }
 
@@ -81,8 +42,8 @@ void ZTQTMovieView::buildSubtitleOverlay() {
     auto* overlay = new ZTSubtitleDisplayView(QRectF(5, 5, std::max(0, width() - 10), std::max(0, height() - 10)), this);
     // The picture's clicks and drags belong to the movie view.
     overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    overlay->setMargin(defaultsFloat("ZTSUBTITLEMARGINY", 10.0f));
-    overlay->setDefaultFontSize(defaultSubtitleFontSize());
+    overlay->setMargin(marginY());
+    overlay->setDefaultFontSize(SubtitleAttributes::defaultFontSize());
     overlay->setMovieSize(movieNaturalSize());
     overlay->setFontAttributes(subtitleFontAttributes());
     overlay->show();
@@ -102,8 +63,8 @@ void ZTQTMovieView::updateSubtitleLayer(const QString& text) {
 
 void ZTQTMovieView::subtitleDidChange() {
     if (!mSubtitleDisplayView) return;
-    mSubtitleDisplayView->setMargin(defaultsFloat("ZTSUBTITLEMARGINY", 10.0f));
-    mSubtitleDisplayView->setDefaultFontSize(defaultSubtitleFontSize());
+    mSubtitleDisplayView->setMargin(marginY());
+    mSubtitleDisplayView->setDefaultFontSize(SubtitleAttributes::defaultFontSize());
     mSubtitleDisplayView->setFontAttributes(subtitleFontAttributes());
     // Rescale to the overlay's size with the new font, and show it at once.
     mSubtitleDisplayView->inLiveResize();

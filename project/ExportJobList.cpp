@@ -3,6 +3,7 @@
 #include "NotificationCenter.h"
 #include "Plist.h"
 #include "StandardPaths.h"
+#include "SubtitleAttributes.h"
 #include "SubtitleStore.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
@@ -91,7 +92,12 @@ Value projectJob(const ProjectExport& request) {
     const double fontSize = fontName.isEmpty() ? 0.0 : ZTFontWithName(fontName, size).pointSizeF();
     job.set(QStringLiteral("marginValue"), double(margin));
     job.set(QStringLiteral("fontSize"), fontSize);
-    job.set(QStringLiteral("fontAttributes"), request.fontAttributes);
+    // The movie view's render attributes when the pane hands them over, else the
+    // same attributes made from the user's subtitle preferences: a job always says how
+    // its subtitles look.
+    job.set(QStringLiteral("fontAttributes"), request.fontAttributes.isEmpty()
+                                                  ? SubtitleAttributes::archive(SubtitleAttributes::fromDefaults())
+                                                  : request.fontAttributes);
 
     const Value hasArtCover = request.record.value(QStringLiteral("hasArtCover"));
     if (hasArtCover.toBool())

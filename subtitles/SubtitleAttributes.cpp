@@ -2,6 +2,8 @@
 
 #include "KeyedArchive.h"
 #include "Plist.h"
+#include "UserDefaults.h"
+#include "ZTStringExtension.h"
 
 #include <cmath>
 
@@ -93,4 +95,47 @@ Value SubtitleAttributes::fromStored(const Value& stored) {
     // The archive's property list already read, or a dictionary as it stands.
     if (stored.isDict()) return stored.contains(kArchiver) ? entriesOf(stored) : stored;
     return Value();
+}
+
+namespace {
+float defaultsFloat(const char* key, float fallback) {
+    const QString k = QString::fromLatin1(key);
+    return UserDefaults::standard().objectForKey(k).isNull() ? fallback : UserDefaults::standard().floatForKey(k);
+}
+
+QString chosenFontName() {
+    const QString name = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEFONT"));
+    return name.isEmpty() ? QStringLiteral("HelveticaNeue-Bold") : name;
+}
+
+QColor defaultsColor(const char* key, const QColor& fallback) {
+    const Value v = UserDefaults::standard().objectForKey(QString::fromLatin1(key));
+    if (const std::optional<QColor> c = KeyedArchive::unarchiveColor(v.toData())) return *c;
+    return fallback;
+}
+}  // namespace
+
+float SubtitleAttributes::defaultFontSize() {
+    return float(fontSize(ZTFontWithName(chosenFontName(), defaultsFloat("ZTSUBTITLEFONTSIZE", 24.0f))));
+}
+
+Value SubtitleAttributes::fromDefaults() {
+    // Without a font the text would be drawn small and black, and an export would
+    // burn nothing in.
+    const QFont font = ZTFontWithName(chosenFontName(), defaultsFloat("ZTSUBTITLEFONTSIZE", 24.0f));
+    const QColor color = defaultsColor("ZTSUBTITLEFONTCOLOR", Qt::white);
+    Shadow shadow;
+    const float offset = defaultsFloat("ZTSUBTITLEOFFSET", 1.5f);
+    shadow.offset = QSizeF(offset, -offset);
+    shadow.blurRadius = defaultsFloat("ZTSUBTITLEBLUR", 4.0f);
+    shadow.color = defaultsColor("ZTSUBTITLESHADOWCLR", Qt::black);
+    ParagraphStyle style;
+    style.lineBreakMode = LineBreakMode::WordWrapping;
+    switch (UserDefaults::standard().integerForKey(QStringLiteral("ZTSUBTITLEALIGNMENT"))) {
+    case -1: style.alignment = TextAlignment::Left; break;
+    case 0: style.alignment = TextAlignment::Center; break;
+    case 1: style.alignment = TextAlignment::Right; break;
+    default: break;  // the default paragraph style's own alignment
+    }
+    return make(font, color, shadow, style);
 }

@@ -39,6 +39,14 @@ QFont fontWithSize(const QFont& font, double size);
 // Replaces the "NSFont" entry in place (the dictionary is shared with its owner).
 void setFont(Value& attributes, const QFont& font);
 
+// The attributes the user chose in the subtitle preferences (ZTSUBTITLEFONT,
+// ZTSUBTITLEFONTSIZE, ZTSUBTITLEFONTCOLOR, ZTSUBTITLESHADOWCLR, ZTSUBTITLEOFFSET,
+// ZTSUBTITLEBLUR, ZTSUBTITLEALIGNMENT). Always with a font: one that is not installed
+// is replaced by the closest family.
+Value fromDefaults();
+// The size the overlay's font scales from: the chosen font at the chosen size.
+float defaultFontSize();
+
 // The dictionary as one piece of data, as job lists keep it, and back. Reading
 // answers null for data that is damaged or is not an attribute dictionary.
 QByteArray archive(const Value& attributes);

@@ -2,6 +2,7 @@
 
 #include "NotificationCenter.h"
 #include "Plist.h"
+#include "SubtitleAttributes.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
@@ -179,3 +180,16 @@ TEST_F(ExportJobListTest, FileNamesAndStoreOrder) {
 }
 
 }  // namespace
+
+// Without the movie view's attributes the job carries the user's subtitle style, so
+// its subtitles are never burnt in as plain small black text.
+TEST_F(ExportJobListTest, JobWithoutViewAttributesCarriesTheUsersStyle) {
+    ExportJobList::ProjectExport r = request(1);
+    r.fontAttributes.clear();
+    const Value job = ExportJobList::projectJob(r);
+    const Value attributes = SubtitleAttributes::fromStored(job["fontAttributes"]);
+    ASSERT_TRUE(attributes.isDict());
+    ASSERT_TRUE(SubtitleAttributes::font(attributes).has_value());
+    EXPECT_DOUBLE_EQ(SubtitleAttributes::fontSize(*SubtitleAttributes::font(attributes)), 24.0);
+    EXPECT_TRUE(SubtitleAttributes::color(attributes).has_value());
+}
