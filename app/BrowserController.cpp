@@ -268,6 +268,7 @@ void BrowserController::Browser() {
     // picker ends the library menu.
     auto* sourceList = new SourceList(*m_dataSource, m_window);
     m_dataSource->setImportManager(m_importManager.get());
+    m_dataSource->setItemsDataSource(m_itemsDataSource.get());
     setSourceList(sourceList);
     libraryMenu()->addSeparator();                      // 15
     libraryMenu()->addAction(sourceList->labelMenuAction());  // 16

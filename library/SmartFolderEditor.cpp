@@ -5,11 +5,12 @@
 #include "SmartFolderCriteria.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
+#include "PopUpButton.h"
+#include "ZTProCheckboxButton.h"
+#include "ZTProToolTipWindow.h"
 #include "ZTRatingView.h"
 #include "ZTWindowEffects.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,59 +29,19 @@ namespace K = SmartFolderKeys;
 
 namespace {
 
-constexpr qreal kArrowHeight = 18;
-constexpr qreal kArrowBase = 19;
-constexpr qreal kRadius = 10;
-constexpr qreal kBorder = 2;
 
-// The pop-over: a dark rounded panel with an arrow on its left edge that points at
-// the smart folder's row.
-class SmartFolderPopover : public QWidget {
-public:
-    explicit SmartFolderPopover(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setObjectName(QStringLiteral("SmartFolderPopover"));
-    }
-    std::function<void()> onEscape;
-    qreal arrowY = 40;  // the arrow's tip, from the top
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = QRectF(rect()).adjusted(kArrowHeight + kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
-        QPainterPath path;
-        path.addRoundedRect(body, kRadius, kRadius);
-        const qreal y = std::clamp<qreal>(arrowY, body.top() + kRadius + kArrowBase / 2, body.bottom() - kRadius - kArrowBase / 2);
-        QPainterPath arrow;
-        arrow.moveTo(body.left() + 1, y - kArrowBase / 2);
-        arrow.lineTo(kBorder / 2, y);
-        arrow.lineTo(body.left() + 1, y + kArrowBase / 2);
-        arrow.closeSubpath();
-        path = path.united(arrow);
-        p.fillPath(path, QColor::fromRgbF(0.118, 0.118, 0.118, 0.95));
-        p.setPen(QPen(QColor::fromRgbF(0.55, 0.55, 0.55, 1.0), kBorder));
-        p.drawPath(path);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && onEscape) {
-            onEscape();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-};
-
-void setTags(QComboBox* box, const QStringList& titles) {
-    box->clear();
-    for (int i = 0; i < titles.size(); ++i) box->addItem(titles[i], i);  // the tag is the position
+void setTags(PopUpButton* box, const QStringList& titles) {
+    box->removeAllItems();
+    for (const QString& t : titles) box->addItemWithTitle(t);
+    // An item's tag is its position.
+    for (int i = 0; i < box->numberOfItems(); ++i) PopUpButton::setTagOfItem(box->itemAtIndex(i), i);
+    box->selectItemAtIndex(0);
 }
 
-int tagOf(const QComboBox* box) { return box->currentIndex() < 0 ? 0 : box->currentData().toInt(); }
+int tagOf(const PopUpButton* box) { return box->indexOfSelectedItem() < 0 ? 0 : box->selectedTag(); }
 
-void selectTag(QComboBox* box, const Value& tag) {
-    const int t = tag.isNumber() ? tag.toInt() : 0;
-    box->setCurrentIndex(t >= 0 && t < box->count() ? t : 0);
+void selectTag(PopUpButton* box, const Value& tag) {
+    if (!box->selectItemWithTag(tag.isNumber() ? tag.toInt() : 0)) box->selectItemAtIndex(0);
 }
 
 QStringList localized(std::initializer_list<const char*> keys) {
@@ -100,25 +61,21 @@ QLabel* whiteLabel(const QString& text, QWidget* parent) {
 
 SmartFolderEditor::SmartFolderEditor(BrowserDataSource& source, QObject* parent) : QObject(parent), m_source(source) {}
 
-SmartFolderEditor::~SmartFolderEditor() { delete m_window; }
+SmartFolderEditor::~SmartFolderEditor() {
+    if (m_window) delete m_window;
+    else delete m_content;
+}
 
 bool SmartFolderEditor::isOpen() const { return m_window && m_window->isVisible(); }
 QWidget* SmartFolderEditor::window() const { return m_window; }
 
 void SmartFolderEditor::build() {
-    QWidget* anchor = anchorView ? anchorView() : nullptr;
-    auto* pop = new SmartFolderPopover(anchor ? anchor->window() : nullptr);
-    pop->onEscape = [this] { closeSmartFolderAction(false); };
-    m_window = pop;
-    auto* outer = new QVBoxLayout(pop);
-    outer->setContentsMargins(int(kArrowHeight + 14), 12, 14, 12);
-    m_content = new QWidget(pop);
+    m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("mSmartSearchView"));
-    m_content->setStyleSheet(QStringLiteral(
-        "QCheckBox { color: white; } QComboBox, QLineEdit, QDateEdit { font-size: 11px; }"));
-    outer->addWidget(m_content);
+    m_content->setAttribute(Qt::WA_TranslucentBackground);
+    m_content->setStyleSheet(QStringLiteral("QLineEdit, QDateEdit { font-size: 11px; }"));
     auto* grid = new QGridLayout(m_content);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
 
@@ -134,7 +91,8 @@ void SmartFolderEditor::build() {
 
     auto* joinRow = new QHBoxLayout;
     joinRow->addWidget(named(whiteLabel(ZTLocalizedString(QStringLiteral("SmartMatchMsg")), m_content), "mSmartSearchMatchMsgField"));
-    mSmartSearchOptionPopupBtn = named(new QComboBox(m_content), "mSmartSearchOptionPopupBtn");
+    mSmartSearchOptionPopupBtn = named(new ZTProPopUpButton(m_content), "mSmartSearchOptionPopupBtn");
+    mSmartSearchOptionPopupBtn->setUseHUDStyle(true);
     setTags(mSmartSearchOptionPopupBtn, localized({"SmartAll", "SmartAny"}));
     joinRow->addWidget(mSmartSearchOptionPopupBtn);
     joinRow->addWidget(named(whiteLabel(ZTLocalizedString(QStringLiteral("SmartOptionMsg")), m_content), "mSmartSearchOptionMsgField"));
@@ -145,13 +103,15 @@ void SmartFolderEditor::build() {
     const QStringList numberOps = localized({"SmartIs", "SmartAtLeast", "SmartAtMost"});
     int row = 2;
     auto check = [&](const char* name, const char* key) {
-        auto* box = named(new QCheckBox(ZTLocalizedString(QLatin1String(key)), m_content), name);
-        connect(box, &QCheckBox::toggled, this, [this, box] { controlSmartComponentAction(box); });
+        auto* box = named(new ZTHUDCheckButton(m_content), name);
+        box->setText(ZTLocalizedString(QLatin1String(key)));
+        connect(box, &QAbstractButton::toggled, this, [this, box] { controlSmartComponentAction(box); });
         grid->addWidget(box, row, 0);
         return box;
     };
     auto popup = [&](const char* name, const QStringList& titles, int column) {
-        auto* box = named(new QComboBox(m_content), name);
+        auto* box = named(new ZTProPopUpButton(m_content), name);
+        box->setUseHUDStyle(true);
         setTags(box, titles);
         grid->addWidget(box, row, column);
         return box;
@@ -189,7 +149,7 @@ void SmartFolderEditor::build() {
     mSmartUseDateBtn = check("mSmartUseDateBtn", "SmartDate");
     mSmartDatePopupBtn = popup("mSmartDatePopupBtn", localized({"SmartDateCreated", "SmartDateModified"}), 1);
     mSmartDateOptionBtn = popup("mSmartDateOptionBtn", localized({"SmartOnDay", "SmartAfter", "SmartBefore", "SmartBetween"}), 2);
-    connect(mSmartDateOptionBtn, &QComboBox::currentIndexChanged, this, [this] { controlSmartComponentAction(mSmartDateOptionBtn); });
+    connect(mSmartDateOptionBtn, &PopUpButton::action, this, [this] { controlSmartComponentAction(mSmartDateOptionBtn); });
     ++row;
     mSmartStartDateField = named(new QDateEdit(m_content), "mSmartStartDateField");
     mSmartStartDateField->setCalendarPopup(true);
@@ -221,6 +181,17 @@ void SmartFolderEditor::build() {
     connect(mSmartOKBtn, &QPushButton::clicked, this, [this] { closeSmartFolderAction(true); });
     mSmartEndDateMsgField->hide();
     mSmartEndDateField->hide();
+    // Escape anywhere in the editor is Cancel.
+    m_content->installEventFilter(this);
+}
+
+bool SmartFolderEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        closeSmartFolderAction(false);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SmartFolderEditor::setDateFieldsFormat() {
@@ -233,46 +204,52 @@ void SmartFolderEditor::setDateFieldsFormat() {
 
 void SmartFolderEditor::open(const Value& node) {
     if (isOpen() || !node.isDict() || node.value(LibraryKeys::Type).toInt() != 4 || !m_source.checkExistItem(node)) return;
-    if (!m_window) build();
-    setDateFieldsFormat();
+    QWidget* anchor = anchorView ? anchorView() : nullptr;
+    if (!anchor) return;
+    // The editor belongs to this node, whatever is selected while it is open.
     m_node = node;
+    if (!hasControls()) build();
+    const int join = tagOf(mSmartSearchOptionPopupBtn);
+    setDateFieldsFormat();
     mSmartSearchMsgField->setText(ZTLocalizedString(QStringLiteral("SmartTitleMsg")).arg(node.value(LibraryKeys::Name).toString()));
     const Value filters = node.value(K::Filters);
     if (filters.isDict()) readSmartFolderAction(filters);
-    else initializeSmartValues();
-
-    auto* pop = static_cast<SmartFolderPopover*>(m_window.data());
-    pop->adjustSize();
-    QWidget* anchor = anchorView ? anchorView() : nullptr;
-    if (anchor) {
-        const QRect row = rowRect ? rowRect(node) : QRect();
-        const int midY = row.isValid() ? row.center().y() : anchor->height() / 2;
-        const QPoint tip = anchor->mapToGlobal(QPoint(anchor->width() - 7, midY));
-        const int top = tip.y() - std::min(60, pop->height() / 2);
-        pop->arrowY = tip.y() - top;
-        pop->move(tip.x(), top);
+    else {
+        initializeSmartValues();
+        mSmartSearchOptionPopupBtn->selectItemAtIndex(join);
     }
+    m_content->adjustSize();
+
+    // Attached at the list's right edge, level with the node's row.
+    const QRect row = rowRect ? rowRect(node) : QRect();
+    const int midY = row.isValid() ? row.center().y() : anchor->height() / 2;
+    QWidget* window = anchor->window();
+    const QPoint point = anchor->mapTo(window, QPoint(anchor->width() - 7, midY));
+    ZTProToolTipWindow* pop = ZTProToolTipWindow::create(m_content, point, window, 2, 0.0);
+    if (!pop) return;
+    pop->setObjectName(QStringLiteral("inforTooltipWindow"));
+    pop->setBorderWidth(2.0);
+    pop->setBorderColor(QColor::fromRgbF(0.55, 0.55, 0.55, 1.0));
+    pop->setArrowBaseWidth(19.0);
+    pop->setArrowHeight(18.0);
+    pop->setCornerRadius(10.0);
+    pop->setBackgroundColor(QColor::fromRgbF(0.118, 0.118, 0.118, 0.95));
+    // The rest of the program waits for OK or Cancel.
     pop->setWindowModality(Qt::ApplicationModal);
-    pop->setWindowOpacity(0.0);
-    pop->show();
-    pop->raise();
+    m_window = pop;
+    pop->fadeIn();
     pop->activateWindow();
-    auto* fade = new QPropertyAnimation(pop, "windowOpacity", pop);
-    fade->setDuration(200);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SmartFolderEditor::initializeSmartValues() {
-    if (!m_window) build();
-    for (QCheckBox* box : {mSmartUseNameBtn, mSmartUseKeywordBtn, mSmartUseDurationBtn, mSmartUseRatingBtn, mSmartUseDateBtn,
+    if (!hasControls()) build();
+    for (ZTHUDCheckButton* box : {mSmartUseNameBtn, mSmartUseKeywordBtn, mSmartUseDurationBtn, mSmartUseRatingBtn, mSmartUseDateBtn,
                            mSmartUseFrameSizeBtn})
         box->setChecked(false);
-    for (QComboBox* box : {mSmartNamePopupBtn, mSmartKeywordPopupBtn, mSmartDurationPopupBtn, mSmartDurationTimePopupBtn,
-                           mSmartRatingPopupBtn, mSmartDatePopupBtn, mSmartDateOptionBtn, mSmartFramePopupBtn,
-                           mSmartFrameSizePopuBtn})
-        box->setCurrentIndex(0);
+    for (ZTProPopUpButton* box : {mSmartNamePopupBtn, mSmartKeywordPopupBtn, mSmartDurationPopupBtn, mSmartDurationTimePopupBtn,
+                                  mSmartRatingPopupBtn, mSmartDatePopupBtn, mSmartDateOptionBtn, mSmartFramePopupBtn,
+                                  mSmartFrameSizePopuBtn})
+        box->selectItemAtIndex(0);
     mSmartNameField->clear();
     mSmartKeywordField->clear();
     mSmartRatingSlider->setValue(0);
@@ -282,20 +259,18 @@ void SmartFolderEditor::initializeSmartValues() {
     mSmartEndDateMsgField->hide();
     mSmartEndDateField->hide();
     // Every criterion is off, so its controls are too.
-    for (QCheckBox* box : {mSmartUseNameBtn, mSmartUseKeywordBtn, mSmartUseDurationBtn, mSmartUseRatingBtn, mSmartUseDateBtn,
+    for (ZTHUDCheckButton* box : {mSmartUseNameBtn, mSmartUseKeywordBtn, mSmartUseDurationBtn, mSmartUseRatingBtn, mSmartUseDateBtn,
                            mSmartUseFrameSizeBtn})
         controlSmartComponentAction(box);
 }
 
 void SmartFolderEditor::readSmartFolderAction(const Value& filters) {
-    if (!m_window) build();
+    if (!hasControls()) build();
     if (!filters.isDict()) {
         initializeSmartValues();
         return;
     }
-    const int join = mSmartSearchOptionPopupBtn->currentIndex();
     initializeSmartValues();
-    mSmartSearchOptionPopupBtn->setCurrentIndex(join);
     selectTag(mSmartSearchOptionPopupBtn, filters.value(K::Operator));
     const Value condition = filters.value(K::Condition);
     if (!condition.isDict()) return;
@@ -345,8 +320,8 @@ void SmartFolderEditor::readSmartFolderAction(const Value& filters) {
         mSmartUseFrameSizeBtn->setChecked(true);
         selectTag(mSmartFramePopupBtn, frame.value(K::Operator));
         // The width item by its title.
-        const int at = mSmartFrameSizePopuBtn->findText(QString::number(frame.value(QStringLiteral("Width")).toInt()));
-        mSmartFrameSizePopuBtn->setCurrentIndex(at >= 0 ? at : 0);
+        const int at = mSmartFrameSizePopuBtn->indexOfItemWithTitle(QString::number(frame.value(QStringLiteral("Width")).toInt()));
+        mSmartFrameSizePopuBtn->selectItemAtIndex(at >= 0 ? at : 0);
     }
 }
 
@@ -398,7 +373,7 @@ Value SmartFolderEditor::makeQueryCondition() const {
     }
     if (mSmartUseFrameSizeBtn->isChecked())
         condition.set(K::FrameSize, Value::dict({{K::Operator, tagOf(mSmartFramePopupBtn)},
-                                                 {QStringLiteral("Width"), mSmartFrameSizePopuBtn->currentText().toInt()}}));
+                                                 {QStringLiteral("Width"), mSmartFrameSizePopuBtn->titleOfSelectedItem().toInt()}}));
     return Value::dict({{K::Query, Value(SmartFolderCriteria::makeQuery(condition))}, {K::Condition, condition}});
 }
 
@@ -418,15 +393,21 @@ void SmartFolderEditor::closeSmartFolderAction(bool ok) {
             node.set(K::Filters, filters);
         }
     }
-    QWidget* pop = m_window;
+    QPointer<QWidget> pop = m_window;
+    m_window = nullptr;
+    // The controls go with the pop-over; the next opening makes them anew.
+    m_content = nullptr;
     QRect target;
     if (QWidget* anchor = anchorView ? anchorView() : nullptr) {
         const QRect row = rowRect && node.isDict() ? rowRect(node) : QRect();
         const QPoint c = anchor->mapToGlobal(QPoint(anchor->width() / 2, row.isValid() ? row.center().y() : anchor->height() / 2));
         target = QRect(c.x() - 50, c.y() - 50, 100, 100);
     }
-    if (target.isValid()) ZTWindowEffects::zoomOutToRect(pop, target);
-    pop->hide();
+    if (pop && target.isValid()) ZTWindowEffects::zoomOutToRect(pop, target);
+    if (pop) {
+        pop->hide();
+        pop->deleteLater();
+    }
     if (stillThere && reselect) {
         QPointer<SmartFolderEditor> self(this);
         QTimer::singleShot(100, this, [self, node] {

@@ -17,14 +17,16 @@
 #include <functional>
 
 class BrowserDataSource;
-class QCheckBox;
-class QComboBox;
+class PopUpButton;
+class QAbstractButton;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
 class QWidget;
+class ZTHUDCheckButton;
+class ZTProPopUpButton;
 class ZTRatingView;
 
 class SmartFolderEditor : public QObject {
@@ -55,39 +57,43 @@ public:
     // OK (true) or Cancel (false).
     void closeSmartFolderAction(bool ok);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
+    bool hasControls() const { return m_content != nullptr; }
     void setDateFieldsFormat();
 
     BrowserDataSource& m_source;
     Value m_node;
-    QPointer<QWidget> m_window;
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_window;  // the pop-over while the editor is open
+    QWidget* m_content = nullptr;  // the controls (made anew for each opening)
 
     QLabel* mSmartSearchMsgField = nullptr;
-    QComboBox* mSmartSearchOptionPopupBtn = nullptr;
-    QCheckBox* mSmartUseNameBtn = nullptr;
-    QComboBox* mSmartNamePopupBtn = nullptr;
+    ZTProPopUpButton* mSmartSearchOptionPopupBtn = nullptr;
+    ZTHUDCheckButton* mSmartUseNameBtn = nullptr;
+    ZTProPopUpButton* mSmartNamePopupBtn = nullptr;
     QLineEdit* mSmartNameField = nullptr;
-    QCheckBox* mSmartUseKeywordBtn = nullptr;
-    QComboBox* mSmartKeywordPopupBtn = nullptr;
+    ZTHUDCheckButton* mSmartUseKeywordBtn = nullptr;
+    ZTProPopUpButton* mSmartKeywordPopupBtn = nullptr;
     QLineEdit* mSmartKeywordField = nullptr;
-    QCheckBox* mSmartUseDurationBtn = nullptr;
-    QComboBox* mSmartDurationPopupBtn = nullptr;
-    QComboBox* mSmartDurationTimePopupBtn = nullptr;
-    QCheckBox* mSmartUseRatingBtn = nullptr;
-    QComboBox* mSmartRatingPopupBtn = nullptr;
+    ZTHUDCheckButton* mSmartUseDurationBtn = nullptr;
+    ZTProPopUpButton* mSmartDurationPopupBtn = nullptr;
+    ZTProPopUpButton* mSmartDurationTimePopupBtn = nullptr;
+    ZTHUDCheckButton* mSmartUseRatingBtn = nullptr;
+    ZTProPopUpButton* mSmartRatingPopupBtn = nullptr;
     QSlider* mSmartRatingSlider = nullptr;
     ZTRatingView* mSmartRatingIndicator = nullptr;
-    QCheckBox* mSmartUseDateBtn = nullptr;
-    QComboBox* mSmartDatePopupBtn = nullptr;
-    QComboBox* mSmartDateOptionBtn = nullptr;
+    ZTHUDCheckButton* mSmartUseDateBtn = nullptr;
+    ZTProPopUpButton* mSmartDatePopupBtn = nullptr;
+    ZTProPopUpButton* mSmartDateOptionBtn = nullptr;
     QDateEdit* mSmartStartDateField = nullptr;
     QDateEdit* mSmartEndDateField = nullptr;
     QLabel* mSmartEndDateMsgField = nullptr;
-    QCheckBox* mSmartUseFrameSizeBtn = nullptr;
-    QComboBox* mSmartFramePopupBtn = nullptr;
-    QComboBox* mSmartFrameSizePopuBtn = nullptr;
+    ZTHUDCheckButton* mSmartUseFrameSizeBtn = nullptr;
+    ZTProPopUpButton* mSmartFramePopupBtn = nullptr;
+    ZTProPopUpButton* mSmartFrameSizePopuBtn = nullptr;
     QPushButton* mSmartCancelBtn = nullptr;
     QPushButton* mSmartOKBtn = nullptr;
 };

@@ -45,7 +45,7 @@ SourceList::SourceList(BrowserDataSource& source, QObject* parent)
         m_source.deselectAllItem();
         m_source.selectItem(node);
     };
-    m_editor->anchorView = [this] { return static_cast<QWidget*>(m_view); };
+    m_editor->anchorView = [this] { return m_view ? m_view->viewport() : nullptr; };
     m_editor->rowRect = [this](const Value& node) { return m_view->visualRect(m_model->indexForNode(node)); };
 
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { viewSelectionChanged(); });
@@ -315,10 +315,9 @@ BrowserDataSource::Drop dropOf(QDropEvent* event, QObject* from, const Value& ta
         return drop;
     }
     if (data->hasFormat(DragTypes::ZTDragAndDropMedia)) {
-        bool own = from == ownView;
-        for (const auto& s : mediaSources)
-            if (s && s == from) own = true;
-        if (own) {
+        // Any view of this program (the content pane's grid and list) may drag movies.
+        Q_UNUSED(mediaSources);
+        if (from) {
             drop.kind = BrowserDataSource::DragKind::Media;
             drop.media = DragTypes::mediaRecords(data);
         }

@@ -468,11 +468,12 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     browser->dataSource()->saveLibrary();
     EXPECT_EQ(log.calls.last(), QStringLiteral("project:save"));
     EXPECT_NE(pane->openPane(), nullptr);
-    // Another node: the pane stores its state, then goes.
-    selectNode(0);  // adding the node saves the library (the pane stores, stays open)
+    // Another node: the pane stores its state, then goes (the source list hands the
+    // new node's movies over as it is selected).
     log.calls.clear();
+    selectNode(0);
+    EXPECT_EQ(log.calls.last(), QStringLiteral("project:save"));
     pane->setItemArray({makeItem({"Three"})});
-    EXPECT_EQ(log.calls, (QStringList{"project:save"}));
     EXPECT_EQ(pane->openPane(), nullptr);
     EXPECT_EQ(workspaceName(), QStringLiteral("playView"));
     EXPECT_FALSE(begin->isEnabled());

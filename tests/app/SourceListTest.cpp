@@ -6,6 +6,7 @@
 #include "ItemsDataSourceInterface.h"
 #include "LibraryKeys.h"
 #include "NamedImage.h"
+#include "PopUpButton.h"
 #include "Plist.h"
 #include "SmartFolderCriteria.h"
 #include "SmartFolderEditor.h"
@@ -26,8 +27,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -443,13 +442,13 @@ TEST_F(SourceListTest, ArrowButtonEditsItsOwnRowsSmartFolder) {
     EXPECT_EQ(editor->editedNode()["ID"].toString(), QStringLiteral("S2"));
     QWidget* w = editor->window();
     // A new smart folder shows every criterion off.
-    EXPECT_FALSE(w->findChild<QCheckBox*>("mSmartUseNameBtn")->isChecked());
-    w->findChild<QCheckBox*>("mSmartUseNameBtn")->setChecked(true);
-    w->findChild<QComboBox*>("mSmartNamePopupBtn")->setCurrentIndex(0);
+    EXPECT_FALSE(w->findChild<QAbstractButton*>("mSmartUseNameBtn")->isChecked());
+    w->findChild<QAbstractButton*>("mSmartUseNameBtn")->setChecked(true);
+    w->findChild<PopUpButton*>("mSmartNamePopupBtn")->selectItemAtIndex(0);
     w->findChild<QLineEdit*>("mSmartNameField")->setText("star");
-    w->findChild<QCheckBox*>("mSmartUseDurationBtn")->setChecked(true);
-    w->findChild<QComboBox*>("mSmartDurationPopupBtn")->setCurrentIndex(1);
-    w->findChild<QComboBox*>("mSmartDurationTimePopupBtn")->setCurrentIndex(SmartFolderCriteria::minuteItems().indexOf(120));
+    w->findChild<QAbstractButton*>("mSmartUseDurationBtn")->setChecked(true);
+    w->findChild<PopUpButton*>("mSmartDurationPopupBtn")->itemAtIndex(1)->trigger();
+    w->findChild<PopUpButton*>("mSmartDurationTimePopupBtn")->itemAtIndex(SmartFolderCriteria::minuteItems().indexOf(120))->trigger();
     // Meanwhile another node gets selected (an import finishing does that).
     source->selectItem(source->nodeWithID("A"));
     w->findChild<QPushButton*>("mSmartOKBtn")->click();
@@ -468,11 +467,12 @@ TEST_F(SourceListTest, ArrowButtonEditsItsOwnRowsSmartFolder) {
     // Reopened, the editor shows what was saved; Cancel (Escape) changes nothing.
     list->editSmartFolderAction();
     ASSERT_TRUE(editor->isOpen());
-    EXPECT_TRUE(w->findChild<QCheckBox*>("mSmartUseNameBtn")->isChecked());
+    w = editor->window();
+    EXPECT_TRUE(w->findChild<QAbstractButton*>("mSmartUseNameBtn")->isChecked());
     EXPECT_EQ(w->findChild<QLineEdit*>("mSmartNameField")->text(), QStringLiteral("star"));
-    EXPECT_EQ(w->findChild<QComboBox*>("mSmartDurationTimePopupBtn")->currentText(), QStringLiteral("120"));
+    EXPECT_EQ(w->findChild<PopUpButton*>("mSmartDurationTimePopupBtn")->titleOfSelectedItem(), QStringLiteral("120"));
     EXPECT_FALSE(w->findChild<QDateEdit*>("mSmartEndDateField")->isVisibleTo(w));
-    w->findChild<QComboBox*>("mSmartDateOptionBtn")->setCurrentIndex(3);
+    w->findChild<PopUpButton*>("mSmartDateOptionBtn")->itemAtIndex(3)->trigger();
     EXPECT_TRUE(w->findChild<QDateEdit*>("mSmartEndDateField")->isVisibleTo(w));
     w->findChild<QLineEdit*>("mSmartNameField")->setText("lone");
     keyClick(w->findChild<QPushButton*>("mSmartCancelBtn"), Qt::Key_Escape);
