@@ -251,8 +251,13 @@ void BrowserController::Browser() {
     m_standInList->setObjectName(QStringLiteral("standInSourceList"));
     QObject::connect(m_standInList, &QListWidget::currentRowChanged, this, [this](int row) {
         const Value nodes = m_dataSource->libraryArray();
-        if (row >= 0 && size_t(row) < nodes.size()) m_dataSource->selectItem(nodes.at(size_t(row)));
-        else m_dataSource->deselectAllItem();
+        if (row >= 0 && size_t(row) < nodes.size()) {
+            m_dataSource->selectItem(nodes.at(size_t(row)));
+            // A chosen node shows its items: the items pane comes back if it was folded away.
+            NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::ForceExpandSplitView));
+        } else {
+            m_dataSource->deselectAllItem();
+        }
         validateMenuItems();
     });
     m_dataSource->hooks().reloadData = [this] { fillStandInSourceList(); };

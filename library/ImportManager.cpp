@@ -221,9 +221,9 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
     for (const QString& folder : job.sources) {
         const QFileInfo info(folder);
         QString problem;
-        if (!info.isDir()) problem = QStringLiteral("\u201c%1\u201d is not a folder.").arg(info.fileName());
+        if (!info.isDir()) problem = ZTLocalizedString("ImportErrNotAFolder").arg(info.fileName());
         else if (!info.isReadable() || !info.isExecutable())
-            problem = QStringLiteral("The folder \u201c%1\u201d could not be read.").arg(info.fileName());
+            problem = ZTLocalizedString("ImportErrFolderUnreadable").arg(info.fileName());
         Gathered g;
         if (problem.isEmpty()) {
             g.files = ZTMakeImportableMovieList({folder});
@@ -314,8 +314,7 @@ void ImportManager::commit(ImportMovie::Result& result, Value node, bool nodeInL
         } else {
             ImportMovie::discard(result);
             result.record = Value();
-            result.error = QStringLiteral("\u201c%1\u201d was not added: its project was removed during the import.")
-                               .arg(QFileInfo(result.path).fileName());
+            result.error = ZTLocalizedString("ImportErrProjectRemoved").arg(QFileInfo(result.path).fileName());
         }
     }
     m_results.append(resultEntry(result.path, result.imported(), result.error));

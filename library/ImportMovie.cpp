@@ -23,12 +23,21 @@ const std::pair<const char*, const char*> kMetadataKeys[] = {
     {"Copyright", "cprt"}, {"Description", "desc"}, {"Director", "dtor"}, {"Genre", "genr"},
     {"Information", "info"}};
 
-QString quoted(const QString& name) { return QStringLiteral("\u201c%1\u201d").arg(name); }
+// The user's words for why a file could not be opened as a movie.
+QString openFailure(MediaError failure, const QString& name) {
+    switch (failure) {
+    case MediaError::NotFound: return ZTLocalizedString("ImportErrNotFound").arg(name);
+    case MediaError::IsFolder: return ZTLocalizedString("ImportErrIsFolder").arg(name);
+    case MediaError::Unreadable: return ZTLocalizedString("ImportErrUnreadable").arg(name);
+    case MediaError::Empty: return ZTLocalizedString("ImportErrEmpty").arg(name);
+    default: return ZTLocalizedString("ImportErrNotAMovie").arg(name);
+    }
+}
 
 }  // namespace
 
 QString ImportMovie::noMoviesIn(const QString& folder) {
-    return QStringLiteral("The folder %1 holds no movie files.").arg(quoted(QDir(folder).dirName()));
+    return ZTLocalizedString("ImportErrNoMoviesInFolder").arg(QDir(folder).dirName());
 }
 
 ImportMovie::Target ImportMovie::targetForNode(const QString& nodeID, int nodeType) {
@@ -100,14 +109,14 @@ ImportMovie::Result ImportMovie::importFile(const QString& path, const Target& t
         result.error = noMoviesIn(path);
         return result;
     }
-    QString message;
-    const std::unique_ptr<MediaFile> movie = MediaFile::open(path, &message);
+    MediaError failure = MediaError::None;
+    const std::unique_ptr<MediaFile> movie = MediaFile::open(path, nullptr, &failure);
     if (!movie) {
-        result.error = message;
+        result.error = openFailure(failure, name);
         return result;
     }
     if (!movie->hasVideo()) {
-        result.error = QStringLiteral("%1 has no picture: only movies with video can be imported.").arg(quoted(name));
+        result.error = ZTLocalizedString("ImportErrNoPicture").arg(name);
         return result;
     }
 
@@ -115,14 +124,12 @@ ImportMovie::Result ImportMovie::importFile(const QString& path, const Target& t
     // an entry that can neither show a thumbnail nor play helps nobody.
     const QImage thumbnail = ZTImageExtension::movieThumbnail(path, QSizeF(), decoderThreads);
     if (thumbnail.isNull()) {
-        result.error = QStringLiteral("No picture of %1 could be read: the movie is damaged or uses a video format "
-                                      "that cannot be decoded.")
-                           .arg(quoted(name));
+        result.error = ZTLocalizedString("ImportErrUndecodable").arg(name);
         return result;
     }
     const QByteArray jpeg = ZTImageExtension::representationForFileType(thumbnail, ZTImageExtension::JPEG, 0.9);
     if (jpeg.isEmpty()) {
-        result.error = QStringLiteral("The thumbnail of %1 could not be made.").arg(quoted(name));
+        result.error = ZTLocalizedString("ImportErrThumbnail").arg(name);
         return result;
     }
 
@@ -133,14 +140,13 @@ ImportMovie::Result ImportMovie::importFile(const QString& path, const Target& t
     // The identifier is new, so the project folder is too: whatever goes wrong below,
     // removing it takes nothing that was there before.
     if (!QDir().mkpath(projectPath)) {
-        result.error = QStringLiteral("The project folder of %1 could not be made in %2.")
-                           .arg(quoted(name), QDir::toNativeSeparators(target.nodeFolder));
+        result.error = ZTLocalizedString("ImportErrProjectFolder").arg(name, QDir::toNativeSeparators(target.nodeFolder));
         return result;
     }
     QString writeError;
     if (!AtomicFile::write(thumbPath, jpeg, &writeError)) {
         QDir(projectPath).removeRecursively();
-        result.error = QStringLiteral("The thumbnail of %1 could not be saved: %2").arg(quoted(name), writeError);
+        result.error = ZTLocalizedString("ImportErrThumbnailSave").arg(name, writeError);
         return result;
     }
     result.record = record;
