@@ -36,14 +36,6 @@ void ZTPushButtonCell::drawBezelWithFrame(Canvas& canvas, const QRectF& f, bool 
     }
 }
 
-namespace {
-void drawCentredTitle(Canvas& canvas, const QString& title, const QRectF& r, const TextAttributes& a) {
-    if (title.isEmpty()) return;
-    const qreal h = Fonts::lineHeight(a.font);
-    canvas.drawText(title, QRectF(r.x(), r.y() + (r.height() - h) / 2, r.width(), h), a);
-}
-}  // namespace
-
 ZTPushButton::ZTPushButton(QWidget* parent) : Button(parent) {
     setFocusPolicy(Qt::TabFocus);
 }
@@ -58,7 +50,7 @@ void ZTPushButton::paintEvent(QPaintEvent*) {
     a.color = isEnabled() ? Colors::black() : Colors::gray();
     a.alignment = TextAlignment::Center;
     a.lineBreak = LineBreakMode::TruncatingMiddle;
-    drawCentredTitle(canvas, text(), QRectF(4, 0, width() - 8, height() - 1), a);
+    drawTitleCentred(canvas, text(), QRectF(4, 0, width() - 8, height() - 1), a);
 }
 
 ZTToolButton::ZTToolButton(QWidget* parent) : Button(parent) {}
@@ -78,7 +70,7 @@ void ZTToolButton::paintEvent(QPaintEvent*) {
     a.color = Qt::white;
     a.alignment = TextAlignment::Center;
     a.lineBreak = LineBreakMode::TruncatingTail;
-    drawCentredTitle(canvas, text(), QRectF(b.x(), b.y() - 1.0, b.width(), b.height()), a);
+    drawTitleCentred(canvas, text(), QRectF(b.x(), b.y() - 1.0, b.width(), b.height()), a);
 }
 
 void ZTBlkButton::paintEvent(QPaintEvent*) {
@@ -107,7 +99,7 @@ void ZTButton::paintEvent(QPaintEvent*) {
     a.lineBreak = LineBreakMode::TruncatingMiddle;
     a.shadow = Shadow{Colors::darkGray(), QSizeF(2.0, -2.0), 1.0};
     // Baseline raised by 2.
-    drawCentredTitle(canvas, text(), QRectF(0, -2.0, width(), height()), a);
+    drawTitleCentred(canvas, text(), QRectF(0, -2.0, width(), height()), a);
 }
 
 ZTProImageButton::ZTProImageButton(QWidget* parent) : Button(parent) {}

@@ -1,6 +1,7 @@
 #include "Button.h"
 
 #include "Canvas.h"
+#include "Text.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -52,4 +53,10 @@ void Button::paintEvent(QPaintEvent*) {
 void Button::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange || event->type() == QEvent::EnabledChange) update();
     QAbstractButton::changeEvent(event);
+}
+
+void Button::drawTitleCentred(Canvas& canvas, const QString& title, const QRectF& r, const TextAttributes& a) {
+    if (title.isEmpty()) return;
+    const qreal h = Fonts::lineHeight(a.font);
+    canvas.drawText(title, QRectF(r.x(), r.y() + (r.height() - h) / 2, r.width(), h), a);
 }

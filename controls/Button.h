@@ -5,6 +5,8 @@
 // everything themselves; the plain button draws its image centred.
 #include "NamedImage.h"
 
+struct TextAttributes;
+
 #include <QAbstractButton>
 
 class Canvas;
@@ -32,6 +34,10 @@ public:
     bool isInActiveWindow() const;
 
     QSize sizeHint() const override;
+
+    // One line of `title` centred vertically in `rect` (aligned as the attributes say);
+    // nothing for an empty title.
+    static void drawTitleCentred(Canvas& canvas, const QString& title, const QRectF& rect, const TextAttributes& attributes);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -117,19 +117,12 @@ void ZTProStdTextView::commonInit() {
 }
 
 void HUDLabelCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
-    QStyledItemDelegate::paint(painter, opt, index);
-    painter->save();
-    Canvas canvas(*painter, QSizeF(painter->device()->width(), painter->device()->height()), true);
-    canvas.clip(QRectF(option.rect));
-    TextAttributes a;
-    a.font = Fonts::system(9.0);
-    a.color = Qt::white;
-    a.alignment = TextAlignment::Left;
-    a.lineBreak = LineBreakMode::TruncatingTail;
-    canvas.drawText(ZTProHUDTextFieldCell::shownText(text), QRectF(option.rect).translated(2.0, 2.0), a);
-    painter->restore();
+    paintCell(painter, option, index, [&](Canvas& canvas, const QString& text) {
+        TextAttributes a;
+        a.font = Fonts::system(9.0);
+        a.color = Qt::white;
+        a.alignment = TextAlignment::Left;
+        a.lineBreak = LineBreakMode::TruncatingTail;
+        canvas.drawText(ZTProHUDTextFieldCell::shownText(text), QRectF(option.rect).translated(2.0, 2.0), a);
+    });
 }

@@ -71,9 +71,9 @@ public:
 };
 
 // The table cell forms: the HUD two-line label for list columns.
-class HUDLabelCellDelegate : public QStyledItemDelegate {
+class HUDLabelCellDelegate : public TextCellDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TextCellDelegate::TextCellDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -126,22 +126,16 @@ bool LinkArrowCellDelegate::visible(const QModelIndex& index) const {
 }
 
 void LinkArrowCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
-    QStyledItemDelegate::paint(painter, opt, index);
-    painter->save();
-    Canvas canvas(*painter, QSizeF(painter->device()->width(), painter->device()->height()), true);
-    canvas.clip(QRectF(option.rect));
-    const bool highlighted = option.state & QStyle::State_Selected;
-    const bool key = (option.state & QStyle::State_Active) && (option.state & QStyle::State_HasFocus || option.widget == nullptr ||
-                                                               option.widget->hasFocus());
-    LinkArrowCell shown;
-    shown.setLinkVisible(visible(index));
-    if (m_pressed == index && m_cell.isLinkPressed()) shown.startTracking(LinkArrowCell::linkRect(option.rect).center(), option.rect);
-    shown.drawInteriorWithFrame(canvas, QRectF(option.rect), text, highlighted, key);
-    painter->restore();
+    paintCell(painter, option, index, [&](Canvas& canvas, const QString& text) {
+        const bool highlighted = option.state & QStyle::State_Selected;
+        const bool key = (option.state & QStyle::State_Active) &&
+                         ((option.state & QStyle::State_HasFocus) || !option.widget || option.widget->hasFocus());
+        LinkArrowCell shown;
+        shown.setLinkVisible(visible(index));
+        if (m_pressed == index && m_cell.isLinkPressed())
+            shown.startTracking(LinkArrowCell::linkRect(option.rect).center(), option.rect);
+        shown.drawInteriorWithFrame(canvas, QRectF(option.rect), text, highlighted, key);
+    });
 }
 
 bool LinkArrowCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

@@ -72,12 +72,12 @@ private:
     QRectF m_frame;
 };
 
-class LinkArrowCellDelegate : public QStyledItemDelegate {
+class LinkArrowCellDelegate : public TextCellDelegate {
     Q_OBJECT
 public:
     // An item shows the button when this role holds true (or when the delegate shows it on every row).
     static constexpr int LinkVisibleRole = Qt::UserRole + 0x4c4b;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TextCellDelegate::TextCellDelegate;
     void setLinkVisible(bool visible) { m_allVisible = visible; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -272,25 +272,32 @@ QRectF ZTTextFieldCell::drawingRectForBounds(const QRectF& bounds, qreal content
     return QRectF(bounds.x(), bounds.y() + d * 0.5, bounds.width(), contentHeight);
 }
 
-void TextFieldCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TextCellDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                 const std::function<void(Canvas&, const QString&)>& draw) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = opt.text;
     opt.text.clear();
     QStyledItemDelegate::paint(painter, opt, index);  // selection and background
-    TextAttributes a;
-    a.font = ZTTextFieldCell::font();
-    a.color = index.data(Qt::ForegroundRole).isValid() ? index.data(Qt::ForegroundRole).value<QColor>() : QColor(Qt::black);
-    a.lineBreak = LineBreakMode::TruncatingTail;
-    a.alignment = TextAlignment::Left;
-    const qreal textHeight = Fonts::lineHeight(a.font);
-    QRectF r = ZTTextFieldCell::drawingRectForBounds(QRectF(option.rect), textHeight);
-    r = QRectF(r.x() + 2.0, r.y() + 2.0, r.width() - 4.0, r.height());
     painter->save();
     Canvas canvas(*painter, QSizeF(painter->device()->width(), painter->device()->height()), true);
     canvas.clip(QRectF(option.rect));
-    canvas.drawText(text, r, a);
+    draw(canvas, text);
     painter->restore();
+}
+
+void TextFieldCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintCell(painter, option, index, [&](Canvas& canvas, const QString& text) {
+        TextAttributes a;
+        a.font = ZTTextFieldCell::font();
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        a.color = fg.isValid() ? fg.value<QColor>() : QColor(Qt::black);
+        a.lineBreak = LineBreakMode::TruncatingTail;
+        a.alignment = TextAlignment::Left;
+        QRectF r = ZTTextFieldCell::drawingRectForBounds(QRectF(option.rect), Fonts::lineHeight(a.font));
+        r = QRectF(r.x() + 2.0, r.y() + 2.0, r.width() - 4.0, r.height());
+        canvas.drawText(text, r, a);
+    });
 }
 
 QWidget* TextFieldCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 
 class Canvas;
@@ -186,10 +187,22 @@ public:
     static QFont font() { return Fonts::system(10.0); }
 };
 
-class TextFieldCellDelegate : public QStyledItemDelegate {
+// What the text-cell delegates share: the view's own background and selection, then
+// the cell's drawing (given the item's text) in the cell's frame, clipped to it.
+class TextCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const std::function<void(Canvas& canvas, const QString& text)>& draw) const;
+};
+
+class TextFieldCellDelegate : public TextCellDelegate {
+    Q_OBJECT
+public:
+    using TextCellDelegate::TextCellDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -24,11 +24,6 @@ const char* const kNavP[3] = {"nav_btn_l_p", "nav_btn_c_p", "nav_btn_r_p"};
 const char* const kBack[3] = {"back_btn_l_n", "back_btn_c_n", "back_btn_r_n"};
 const char* const kBackP[3] = {"back_btn_l_p", "back_btn_c_p", "back_btn_r_p"};
 
-void drawCentred(Canvas& canvas, const QString& title, const QRectF& r, const TextAttributes& a, qreal lift = 0) {
-    if (title.isEmpty()) return;
-    const qreal h = Fonts::lineHeight(a.font);
-    canvas.drawText(title, QRectF(r.x(), r.y() + (r.height() - h) / 2 + lift, r.width(), h), a);
-}
 }  // namespace
 
 ThreeSliceButton::ThreeSliceButton(const char* const normal[3], const char* const pressed[3], QWidget* parent)
@@ -121,7 +116,7 @@ void ZTProBlueButton::drawTitle(Canvas& canvas) {
     a.alignment = TextAlignment::Center;
     a.lineBreak = LineBreakMode::TruncatingMiddle;
     a.shadow = Shadow{Colors::darkGray(), QSizeF(2.0, -2.0), 1.0};
-    drawCentred(canvas, text(), QRectF(0, 0, width(), std::min<qreal>(height(), 24)), a, -2.0);  // baseline lowered by 2
+    drawTitleCentred(canvas, text(), QRectF(0, -2.0, width(), std::min<qreal>(height(), 24)), a);  // baseline lowered by 2
 }
 
 ZTNavigiationButton::ZTNavigiationButton(QWidget* parent) : ZTNavigiationButton(kNav, kNavP, parent) {}

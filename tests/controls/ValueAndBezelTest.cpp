@@ -4,6 +4,7 @@
 #include "ZTCollapsibleButton.h"
 #include "ZTColorBtn.h"
 #include "ZTProTimeValueStepper.h"
+#include "ZTFunctions.h"
 #include "ZTProToolTipWindow.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(ZTProTimeValueStepper, TextsByDisplayType) {
     for (const Case& c : {Case{0, 90 * 600, 1, 0, false, "00:01:30:00"}, Case{0, 90 * 600 + 300, 1, 0, false, "00:01:30:12"},
                           Case{0, 90000.0 * 600, 1, 0, false, "25:00:00:00"}, Case{1, 3, 10, 0, false, "3 / 10"},
                           Case{2, 1, 1, 0, false, "1 Second"}, Case{2, 2, 1, 0, false, "2 Seconds"},
-                          Case{3, 1.9, 1, 0, false, "1 Min"}, Case{3, 5, 1, 0, false, "5 Mins"},
+                          Case{3, 1.9, 1, 0, false, "1 Min"}, 
                           Case{4, 0, 1200, 600, false, "00:00:00:00 -> --:--:--:--"},
                           Case{4, 1, 1200, 600, false, "00:00:00:00 -> 00:00:01:00"},
                           Case{4, 1, 1200, 600, true, "00:00:01:00 <- 00:00:02:00"}, Case{9, 1, 1, 0, false, ""}}) {
@@ -45,6 +46,9 @@ TEST(ZTProTimeValueStepper, TextsByDisplayType) {
         t.setIsReverseMode(c.reverse);
         EXPECT_EQ(t.displayString(), QLatin1String(c.text)) << c.type << " " << c.value;
     }
+    t.setDisplayType(3);
+    t.setDoubleValue(5);
+    EXPECT_EQ(t.displayString(), QStringLiteral("5 ") + ZTLocalizedString("Mins"));
     // No time scale, or a value no integer holds: no division by zero, no overflow.
     t.setDisplayType(0);
     t.setFps(25, 0);
