@@ -1,5 +1,7 @@
 #include "BrowserController.h"
 
+#include "PreferencesWindow.h"
+
 #include "BrowserDataSource.h"
 #include "ContentPaneInterface.h"
 #include "ImportManager.h"
@@ -465,6 +467,9 @@ void BrowserController::buildMenuItems() {
     item(app, "AboutMarquetide", [this] { if (m_hooks.about) m_hooks.about(); });
     item(app, "CheckForUpdates", [this] { if (m_hooks.checkUpdate) m_hooks.checkUpdate(); });
     app->addSeparator();
+    item(app, "PreferencesMenu", &BrowserController::openPreferencesAction, -1, QKeySequence::Preferences)
+        ->setMenuRole(QAction::PreferencesRole);
+    app->addSeparator();
     item(app, "QuitMarquetide", [this] { closeRequested(); }, -1, QKeySequence::Quit)->setMenuRole(QAction::QuitRole);
 
     // The library menu: the items' positions are their tags.
@@ -591,6 +596,13 @@ void BrowserController::showAsGridAction() {
 
 void BrowserController::showAsListAction() {
     if (m_contentPane) m_contentPane->showAsListAction();
+}
+
+void BrowserController::openPreferencesAction() {
+    if (!m_preferences) m_preferences = new PreferencesWindow(m_window);
+    m_preferences->show();
+    m_preferences->raise();
+    m_preferences->activateWindow();
 }
 
 void BrowserController::openKeywordAction() {

@@ -36,6 +36,7 @@ class BrowserDataSource;
 class ContentPaneInterface;
 class ImportManager;
 class ItemsDataSource;
+class PreferencesWindow;
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -121,6 +122,9 @@ public:
     Hooks& hooks() { return m_hooks; }
 
     // ---- commands ----
+    // The preferences window, made on first use.
+    void openPreferencesAction();
+    PreferencesWindow* preferencesWindow() const { return m_preferences; }
     void createProjectAction();
     void createPlaylistAction();
     void createMovieTrailerAction();
@@ -204,6 +208,7 @@ private:
     QWidget* m_toolControlView = nullptr;
     QListWidget* m_standInList = nullptr;
     QMenu* m_toolsMenu = nullptr;
+    PreferencesWindow* m_preferences = nullptr;  // a child of the main window
     SourceListInterface* m_sourceList = nullptr;
     ContentPaneInterface* m_contentPane = nullptr;
     std::unique_ptr<ItemsDataSource> m_itemsDataSource;
