@@ -478,8 +478,6 @@ private:
             return fail("the property list is damaged (its object table is out of bounds)");
         m_count = count;
         m_table = table;
-        m_cache.assign(size_t(count), Value());
-        m_cached.assign(size_t(count), false);
         // Shared objects are allowed, but a small file must not turn into a huge tree:
         // every value of a sound file stands for a reference of its own in the file,
         // and what they hold together stays within a few times the file's size.
@@ -499,7 +497,7 @@ private:
         if (depth > PlistReader::kMaxDepth) return fail("the property list is nested too deeply");
         if (++m_values > m_valueBudget) return fail("the property list is damaged (it refers to its objects too often)");
         if (index >= m_count) return fail("the property list is damaged (a reference out of bounds)");
-        if (m_cached[size_t(index)]) return countBytes(m_cache[size_t(index)]);
+        if (const auto cached = m_texts.find(index); cached != m_texts.end()) return countBytes(cached->second);
         const uint64_t at = be(m_b + m_table + index * m_offsetSize, m_offsetSize);
         if (at < 8 || at >= m_table) return fail("the property list is damaged (an object out of bounds)");
         const uint8_t marker = m_b[at];
@@ -641,9 +639,11 @@ private:
         return s;
     }
 
+    // Texts and data are kept once read, so that every reference to one shares it
+    // (a text referred to from thousands of records is one text in memory); the
+    // other scalars are cheaper to read again than to keep.
     Value scalar(uint64_t index, Value v) {
-        m_cache[size_t(index)] = v;
-        m_cached[size_t(index)] = true;
+        if (v.isString() || v.isData()) m_texts.emplace(index, v);
         return countBytes(v);
     }
 
@@ -669,8 +669,7 @@ private:
     int m_refSize = 0;
     uint64_t m_count = 0;
     uint64_t m_table = 0;
-    std::vector<Value> m_cache;
-    std::vector<bool> m_cached;
+    std::unordered_map<uint64_t, Value> m_texts;
     uint64_t m_values = 0;
     uint64_t m_valueBudget = 0;
     uint64_t m_bytes = 0;
