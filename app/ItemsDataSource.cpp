@@ -142,8 +142,11 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
 ItemsDataSource::~ItemsDataSource()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-    if (m_delegate)
+    if (m_delegate) {
         m_delegate->hooks().updateMuliSeletionViewContents = nullptr;
+        if (m_delegate->itemsDataSource() == static_cast<ItemsDataSourceInterface*>(this))
+            m_delegate->setItemsDataSource(nullptr);
+    }
     // Panes go without file work here; their state was stored when they were closed or
     // at the last library save.
     m_project.reset();
@@ -339,6 +342,8 @@ void ItemsDataSource::setDelegate(BrowserDataSource* delegate)
     m_delegate = delegate;
     if (!delegate)
         return;
+    // The source list hands each selected node's movies to this pane.
+    delegate->setItemsDataSource(this);
     // Library-wide keyword and metadata rewrites: the shown texts change.
     delegate->hooks().updateMuliSeletionViewContents = [this] {
         m_model->allItemsChanged();

@@ -7,6 +7,10 @@
 #include "MovieFixtures.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
+#include "SourceList.h"
+#include "SourceListModel.h"
+#include "ZTProOutlineView.h"
+#include "StandardPaths.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
@@ -468,12 +472,12 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     browser->dataSource()->saveLibrary();
     EXPECT_EQ(log.calls.last(), QStringLiteral("project:save"));
     EXPECT_NE(pane->openPane(), nullptr);
-    // Another node: the pane stores its state, then goes (the source list hands the
-    // new node's movies over as it is selected).
+    // Another node (adding it saves the library first): the pane stores its state, then goes.
     log.calls.clear();
     selectNode(0);
-    EXPECT_EQ(log.calls.last(), QStringLiteral("project:save"));
     pane->setItemArray({makeItem({"Three"})});
+    ASSERT_FALSE(log.calls.isEmpty());
+    EXPECT_EQ(log.calls.filter(QStringLiteral("project:save")).size(), log.calls.size());
     EXPECT_EQ(pane->openPane(), nullptr);
     EXPECT_EQ(workspaceName(), QStringLiteral("playView"));
     EXPECT_FALSE(begin->isEnabled());
@@ -530,4 +534,51 @@ TEST_F(ContentPaneTest, NotificationsAndDragPayload)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records.at(0).value(QStringLiteral("ID")).toString(), pane->model()->item(0).itemID());
     EXPECT_FALSE(records.at(0).contains(QStringLiteral("Name")));
+}
+
+// The whole road: the library on disk, the window opened on it, a node chosen in the
+// source list, its movies in the grid and the list.
+TEST_F(ContentPaneTest, ChoosingANodeInTheSourceListShowsItsMovies)
+{
+    BrowserController::releaseDefaultController();
+    Value lib = ZTDefaultXML();
+    auto record = [&](const QString& id, const QString& pid, const QString& name) {
+        ZTItem it = makeItem({name, pid});
+        Value r = it.itemDict();
+        r.set(QStringLiteral("ID"), Value(id));
+        r.set(QStringLiteral("Type"), Value(0));
+        lib["MasterList"].set(id, r);
+    };
+    record("M1", "A", "Part 10");
+    record("M2", "A", "Part 2");
+    record("M3", "B", "Other");
+    auto node = [](const QString& id, int type, const QString& name, const QStringList& keys, const QString& parent = {}) {
+        Value n = Value::dict({{"ID", id}, {"Type", type}, {"Name", name}, {"KeyList", Value(keys)}, {"Label", -1}});
+        if (!parent.isEmpty())
+            n.set(QStringLiteral("Parent"), Value(parent));
+        return n;
+    };
+    lib["Library"].append(node("A", 0, "Alpha", {"M1", "M2"}));
+    lib["Library"].append(node("F", 3, "Folder", {}));
+    lib["Library"].append(node("B", 0, "Beta", {"M3", "M1"}, "F"));
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+    browser = BrowserController::defaultController();
+    browser->window()->resize(1100, 700);
+    browser->window()->show();
+    pane = browser->itemsDataSource();
+    auto* list = dynamic_cast<SourceList*>(browser->sourceList());
+    ASSERT_NE(list, nullptr);
+    auto select = [&](const QString& id) {
+        list->libraryView()->setCurrentIndex(list->model()->indexForNode(browser->dataSource()->nodeWithID(id)));
+    };
+    select("A");
+    EXPECT_EQ(shownNames(), (QStringList{"Part 2", "Part 10"}));  // Finder order
+    EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+    EXPECT_EQ(workspaceName(), QStringLiteral("playView"));
+    pane->showAsListAction();
+    EXPECT_EQ(pane->table()->model()->rowCount(), 2);
+    EXPECT_TRUE(pane->table()->selectionModel()->isRowSelected(0, {}));
+    select("F");
+    EXPECT_EQ(shownNames(), (QStringList{"Other", "Part 10"}));
+    EXPECT_EQ(pane->countField()->text(), ContentTexts::countText(1, 2));
 }
