@@ -223,6 +223,20 @@ TEST_F(ExportQueue, TheDelayBeforeTheNextJobCanBeCancelled) {
     }
 }
 
+// startAllJobs starts the queue after the delay, and only from idle.
+TEST_F(ExportQueue, StartAllJobsStartsAfterTheDelay) {
+    makeQueue(script("helper.sh", counted("printf 'x' > \"$2\"\nprintf 'ZTREEL_ENDOFCONVERT\\t%s::%s\\n' \"$1\" \"$2\"\n")));
+    queue->startAllJobs();  // nothing queued: stays idle
+    EXPECT_FALSE(queue->isProcessing());
+    addJob("Holiday.mov.plist", movie);
+    queue->startAllJobs();
+    EXPECT_EQ(queue->state(), BatchExportController::State::Waiting);
+    EXPECT_TRUE(queue->isProcessing());
+    EXPECT_EQ(launches(), 0);
+    ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && queue->fileArray().isEmpty(); }));
+    EXPECT_EQ(launches(), 1);
+}
+
 // A stale marker from an earlier Stop is removed before a start, for every kind of
 // job; a job list that cannot be read is reported instead of leaving the queue
 // converting; a program that cannot be started is reported too.
