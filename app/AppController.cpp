@@ -495,6 +495,7 @@ void AppController::openFiles(const QStringList& paths) {
     QStringList movies, matroska, ignored;
     const QStringList importable = ImportManager::checkQuickTimeFormatList();
     for (const QString& p : paths) {
+        if (p.isEmpty()) continue;
         const QFileInfo info(p);
         const QString ext = info.suffix().toLower();
         if (!info.isFile()) ignored << p;

@@ -133,6 +133,12 @@ BrowserController::~BrowserController() {
     NotificationCenter::defaultCenter().removeObserver(this);
     // The import first (it finishes into the library), then the window, then the library.
     m_importManager.reset();
+    // Hidden while every pane still exists: an edit in progress (a node being renamed)
+    // is committed now, not from the window's destructor into panes already gone.
+    if (m_window) {
+        m_window->hide();
+        QCoreApplication::sendPostedEvents();
+    }
     m_contentPane = nullptr;
     m_itemsDataSource.reset();
     delete m_window;

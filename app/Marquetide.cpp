@@ -22,20 +22,26 @@ void Marquetide::MainMenu() {
 }
 
 int Marquetide::run() {
+    // From the very start: a SIGTERM during start-up waits in its pipe until the event
+    // loop runs and then takes the orderly quit like any other.
+    TerminationSignal::install([this] {
+        if (m_controller) m_controller->quitAction();
+    });
     AppController::initialize();
     MainMenu();
     m_controller->awakeFromNib();
     if (m_controller->isTerminated()) return 1;
 
     AppController* controller = m_controller.get();
-    // Every way out saves in the same order: the session ending and SIGTERM take the
-    // road of the Quit command.
-    TerminationSignal::install([controller] { controller->quitAction(); });
+    // Every way out saves in the same order: the session ending takes the road of the
+    // Quit command too.
     QObject::connect(m_app.get(), &QGuiApplication::commitDataRequest, m_app.get(), [controller](QSessionManager& manager) {
         if (!controller->isQuitting() && !controller->quitAction()) manager.cancel();
     });
     // Files named on the command line are handed over once the window is up.
     const QStringList files = QApplication::arguments().mid(1);
     if (!files.isEmpty()) controller->openFiles(files);
+    // A quit already taken (SIGTERM while an alert above was open) ends here.
+    if (controller->isQuitting()) return 0;
     return m_app->exec();
 }
