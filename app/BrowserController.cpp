@@ -1,5 +1,6 @@
 #include "BrowserController.h"
 
+#include "KeywordController.h"
 #include "PreferencesWindow.h"
 
 #include "BrowserDataSource.h"
@@ -131,6 +132,8 @@ BrowserController::BrowserController() : m_codecGuide(std::make_unique<ZTCodecGu
 
 BrowserController::~BrowserController() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // The keyword window works on this controller's library.
+    KeywordController::releaseSharedController();
     // The import first (it finishes into the library), then the window, then the library.
     m_importManager.reset();
     // Hidden while every pane still exists: an edit in progress (a node being renamed)
@@ -613,6 +616,7 @@ void BrowserController::openPreferencesAction() {
 
 void BrowserController::openKeywordAction() {
     if (m_hooks.openKeyword) m_hooks.openKeyword();
+    else if (m_dataSource) KeywordController::sharedController(m_dataSource.get())->toggle();
     if (m_window) m_window->activateWindow();
 }
 
