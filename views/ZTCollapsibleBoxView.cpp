@@ -112,6 +112,16 @@ void ZTCollapsibleBoxView::paintEvent(QPaintEvent*) {
 
 ZTCollapsibleListView::ZTCollapsibleListView(QWidget* parent) : QWidget(parent) {}
 
+ZTCollapsibleListView::~ZTCollapsibleListView() {
+    // The boxes die with the list's widget part, after this: they must not call back.
+    for (ZTCollapsibleBoxView* b : m_boxes) {
+        disconnect(b, nullptr, this, nullptr);
+        b->removeEventFilter(this);
+    }
+    m_boxes.clear();
+    m_arranging = true;
+}
+
 void ZTCollapsibleListView::addCollapsibleView(ZTCollapsibleBoxView* box) {
     if (!box) return;
     box->setParent(this);

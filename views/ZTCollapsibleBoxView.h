@@ -60,6 +60,7 @@ class ZTCollapsibleListView : public QWidget {
     Q_OBJECT
 public:
     explicit ZTCollapsibleListView(QWidget* parent = nullptr);
+    ~ZTCollapsibleListView() override;
 
     // Adds the box below the others (index 0, stacked at the bottom) and re-stacks.
     void addCollapsibleView(ZTCollapsibleBoxView* box);
