@@ -289,6 +289,8 @@ void BrowserController::Browser() {
     libraryMenu()->addSeparator();                      // 15
     libraryMenu()->addAction(sourceList->labelMenuAction());  // 16
     sourceList->awakeFromNib();
+    // The restored selection asks for the items pane; at start it stays as it was saved.
+    if (!UserDefaults::standard().boolForKey(kSplitMode) && !isItemsPaneCollapsed()) toggleContentSplitViewAction();
 }
 
 void BrowserController::awakeFromNib() {

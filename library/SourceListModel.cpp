@@ -181,6 +181,9 @@ bool SourceListModel::setData(const QModelIndex& index, const QVariant& value, i
     if (role != Qt::EditRole) return false;
     const Value node = nodeForIndex(index);
     if (!node.isDict()) return false;
+    // An editor left as it was (closed by a click elsewhere, or by the window going)
+    // renames nothing and selects nothing.
+    if (value.toString() == node.value(LibraryKeys::Name).toString()) return true;
     // A rename ended by choosing another row leaves that row selected.
     m_source.outlineViewSetObjectValue(value.toString(), node, m_commitSelects && m_source.selectedItem().sameObject(node));
     return true;

@@ -200,6 +200,7 @@ void ZTProImageAndLabelCell::updateEditorGeometry(QWidget* editor, const QStyleO
 }
 
 bool ZTProImageAndLabelCell::eventFilter(QObject* object, QEvent* event) {
+    if (m_viewGoing) return QObject::eventFilter(object, event);
     auto* editor = qobject_cast<QWidget*>(object);
     if (editor && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

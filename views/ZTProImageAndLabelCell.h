@@ -34,6 +34,10 @@ public:
     // The list view's cell frames its image in white.
     void setImageBorder(bool border) { m_hasBorder = border; }
     bool imageBorder() const { return m_hasBorder; }
+    // The view is being destroyed: an editor losing its focus now commits nothing
+    // (the view and its model are half gone).
+    void setViewGoing() { m_viewGoing = true; }
+
     // The height of the rows the cell asks for.
     void setRowHeight(int height) { m_rowHeight = height; }
 
@@ -77,6 +81,7 @@ private:
     Kind m_kind;
     bool m_hasBorder = false;
     int m_rowHeight = 18;
+    bool m_viewGoing = false;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressed;
 };

@@ -82,7 +82,11 @@ ZTProOutlineView::ZTProOutlineView(QWidget* parent)
     header()->setStretchLastSection(true);
 }
 
-ZTProOutlineView::~ZTProOutlineView() = default;
+ZTProOutlineView::~ZTProOutlineView() {
+    // An open rename must not commit into a half-destroyed view when its editor goes.
+    m_cell->setViewGoing();
+    disconnect(m_cell, nullptr, this, nullptr);
+}
 
 void ZTProOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QRect r(0, option.rect.y(), viewport()->width(), option.rect.height());

@@ -36,7 +36,12 @@ protected:
         BrowserController::releaseDefaultController();
         UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
         QDir().mkpath(ZTArchiveDataPath());
-        Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
+        // One project: an empty library would get its first project from the source list
+        // a moment after the window opens, which would race with these tests.
+        Value lib = ZTDefaultXML();
+        lib.value(QStringLiteral("Library"))
+            .append(Value::dict({{"ID", "FIRST-PROJECT"}, {"Type", 0}, {"Name", "First"}, {"KeyList", Value::array()}}));
+        Plist::writeFile(ZTCurrentWorkingPath(), lib);
         browser = BrowserController::defaultController();
     }
     void TearDown() override { BrowserController::releaseDefaultController(); }
@@ -93,14 +98,14 @@ TEST_F(MainWindowTest, CreateButtonsAndMenuMakeNodesOfTheirTypes) {
     browser->libraryMenuItem(2)->trigger();  // a movie trailer
     toolbarButton(browser, "NewMovieBook")->click();
     const Value nodes = browser->dataSource()->libraryDictionary().value(QStringLiteral("Library"));
-    ASSERT_EQ(nodes.size(), 4u);
+    ASSERT_EQ(nodes.size(), 5u);
     QList<int> types;
     for (size_t i = 0; i < nodes.size(); ++i) types << nodes.at(i).value(QStringLiteral("Type")).toInt();
     std::sort(types.begin(), types.end());
-    EXPECT_EQ(types, (QList<int>{0, 1, 2, 5}));
+    EXPECT_EQ(types, (QList<int>{0, 0, 1, 2, 5}));
     // The new nodes are in the library file at once.
-    EXPECT_EQ(libraryOnDisk().value(QStringLiteral("Library")).size(), 4u);
-    EXPECT_EQ(qobject_cast<QAbstractItemView*>(browser->sourceList()->view())->model()->rowCount(), 4);
+    EXPECT_EQ(libraryOnDisk().value(QStringLiteral("Library")).size(), 5u);
+    EXPECT_EQ(qobject_cast<QAbstractItemView*>(browser->sourceList()->view())->model()->rowCount(), 5);
 }
 
 TEST_F(MainWindowTest, NodeCommandsFollowTheSelection) {
