@@ -1,5 +1,8 @@
 #include "ItemsDataSource.h"
 
+#include "ZTCollectionView.h"
+#include "ZTCollectionViewItem.h"
+
 #include <QWidget>
 
 #include "BrowserController.h"
@@ -924,7 +927,15 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     QLabel* info = whiteLabel(QString(), 10, true);
     info->setObjectName(QStringLiteral("multipleSelectionInfoTextField"));
     col->addWidget(info);
-    col->addStretch(1);
+    // The encoding list: one row per selected movie, for the language and encoding of
+    // the subtitle file beside it. Each row reads its movie's folder, so a selection of
+    // thousands lists the first few hundred rather than freezing the window.
+    auto* encodings = new ZTCollectionView(view);
+    encodings->setObjectName(QStringLiteral("encodingCollectionView"));
+    constexpr int kEncodingListRows = 300;
+    for (int i = 0; i < std::min<int>(int(selected.size()), kEncodingListRows); ++i)
+        encodings->addItem(new ZTCollectionViewItem(selected[i]));
+    col->addWidget(encodings, 1);
     // The totals count only movies whose files exist: thousands of file checks, done on
     // a worker with path strings; a newer selection makes this answer stale.
     struct Entry {
