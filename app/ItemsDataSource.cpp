@@ -130,6 +130,10 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
             m_model->itemChanged(row, true);
     });
 
+    // The metadata lists changed: the item menu's list submenus follow.
+    nc.addObserver(this, ZTNotification::UpdateMetadata, [this](const Notification&) { buildItemMenu(); });
+    buildItemMenu();
+
     // The saved view mode and zoom.
     UserDefaults& prefs = UserDefaults::standard();
     const double zoom = std::clamp(prefs.objectForKey(kThumbValue).toDouble(), 0.0, 1.0);
@@ -157,6 +161,7 @@ ItemsDataSource::~ItemsDataSource()
     m_trailer.reset();
     m_book.reset();
     delete m_toolWindow.data();
+    delete m_itemMenu;
     delete m_itemContentView.data();
     delete m_toolStrip.data();
     delete m_workspace.data();
@@ -347,6 +352,7 @@ void ItemsDataSource::setDelegate(BrowserDataSource* delegate)
         return;
     // The source list hands each selected node's movies to this pane.
     delegate->setItemsDataSource(this);
+    updateSubmenuInItemMenu();
     // Library-wide keyword and metadata rewrites: the shown texts change.
     delegate->hooks().updateMuliSeletionViewContents = [this] {
         m_model->allItemsChanged();

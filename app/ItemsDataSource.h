@@ -27,6 +27,8 @@ class BrowserDataSource;
 class ImageBrowserView;
 class ItemsModel;
 class QAbstractButton;
+class QAction;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -114,6 +116,28 @@ public:
     // Texts shown now (tests).
     QString multipleSelectionText() const;
 
+    // The item menu: the grid's and the list's context menu. Every value an entry sets
+    // (rating, studio, genre, content rating, video kind, node position) is its data.
+    QMenu* itemMenu() const { return m_itemMenu; }
+    enum ItemMenuEntry {
+        GetInfoEntry = 0, DeleteEntry = 1, RatingEntry = 2, StudioEntry = 4, GenreEntry = 5, RatedEntry = 6,
+        VideoKindEntry = 7, AddPlaylistEntry = 9, AddTrailerEntry = 10, AddBookEntry = 11, ShowOriginalEntry = 13,
+    };
+    QAction* itemMenuEntry(int index) const;
+    void popUpItemMenu(const QPoint& globalPos);
+    // Rebuilds the rating and the four list submenus (the lists may have changed).
+    void buildItemMenu();
+    // Rebuilds the three add-to submenus from the library's current nodes.
+    void updateSubmenuInItemMenu();
+    // The menus' edits on every selected movie, saved into the library at once.
+    enum class MetadataField { Studio, Genre, Rated, VideoKind };
+    void updateRatingAction(int rating);
+    void updateMetadataInformation(MetadataField field, const QString& value);
+    // Adds the selected movies to the node at `index` of the playlists (type 1), movie
+    // trailers (2) or movie books (5).
+    void addToNodeAction(int nodeType, int index);
+    void revealInFinderAction();
+
 signals:
     // The multiple-selection totals arrived (tests wait on it).
     void multipleSelectionTotalsReady();
@@ -150,6 +174,10 @@ private:
     void selectNewItem(int index);
     void updateViewFromFullScreen(bool entering);
     void refreshActions();
+    void itemMenuWillOpen();
+    void itemMenuDidClose();
+    void editSelection(const std::function<void(ZTItem&)>& edit);
+    QMenu* buildListMenu(MetadataField field, const QStringList& values);
 
     BrowserDataSource* m_delegate = nullptr;
     QPointer<BrowserController> m_browser;
@@ -201,4 +229,6 @@ private:
     bool m_accessoryCollapsed = false;
     QList<class QAction*> m_controlActions;
     std::function<void(const QVector<int>&)> m_getInfo;
+    QMenu* m_itemMenu = nullptr;
+    QList<QAction*> m_itemEntries;
 };

@@ -198,7 +198,32 @@ void BrowserDataSource::addPlaylistItem(const QStringList& movieIDs, int index) 
 }
 
 void BrowserDataSource::addMovieTrailerItem(const QStringList& movieIDs, int index) {
-    if (index >= 0) addItems(movieIDs, movieTrailers().at(static_cast<size_t>(index)));
+    if (index < 0) return;
+    const Value node = movieTrailers().at(static_cast<size_t>(index));
+    if (!node.isDict()) return;
+    // The same rule as a drop on a trailer node: a movie registered in another trailer is
+    // refused (two trailer nodes sharing one Trailer folder would delete each other's
+    // work), and the movies added are registered.
+    const Value master = m_libraryDictionary.value(LibraryKeys::MasterList);
+    const Value keyList = node.value(LibraryKeys::KeyList);
+    QStringList accepted;
+    bool refused = false;
+    for (const QString& movieID : movieIDs) {
+        const Value record = master.value(movieID);
+        if (!record.isDict() || accepted.contains(movieID)) continue;
+        if (keyList.containsValue(Value(movieID))) continue;  // already in this trailer
+        if (ZTItem(record).isMovieTrailer()) {
+            refused = true;
+            continue;
+        }
+        accepted << movieID;
+    }
+    addItems(accepted, node);
+    for (const QString& movieID : accepted) ZTItem(master.value(movieID)).setMovieTrailer(true);
+    if (refused) {
+        if (m_hooks.showAlertWindowLater) m_hooks.showAlertWindowLater();
+        else showAlertWindow();
+    }
 }
 
 void BrowserDataSource::addMovieBookItem(const QStringList& movieIDs, int index) {

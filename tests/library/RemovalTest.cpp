@@ -141,7 +141,7 @@ TEST_F(RemovalTest, AddingMoviesByPositionInNameOrder) {
     ds.addPlaylistItem({"M2"}, -1);
     ds.addMovieTrailerItem({"M2"}, 0);
     EXPECT_EQ(live("T")["KeyList"].toStringList(), QStringList({"M1", "M2"}));
-    EXPECT_FALSE(record("M2")["MovieTrailer"].toBool());  // adding by menu registers no trailer
+    EXPECT_TRUE(record("M2")["MovieTrailer"].toBool());  // the menu registers like a drop
     ds.addMovieBookItem({"M3"}, 0);
     EXPECT_EQ(live("B")["KeyList"].toStringList(), QStringList({"M1", "M3"}));
 }

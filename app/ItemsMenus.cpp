@@ -1,0 +1,314 @@
+// The content pane's item menu (the grid's and the list's context menu) and the edits
+// it makes on the selected movies.
+//
+// Every value an entry stands for travels in the entry's data: a title is only what the
+// user reads ("&" is a mnemonic there, and a studio may well be called "A&B"), so marks
+// and edits never read a title back.
+#include "ItemsDataSource.h"
+
+#include "BrowserDataSource.h"
+#include "ImageBrowserView.h"
+#include "ItemsModel.h"
+#include "LibraryKeys.h"
+#include "MetadataLists.h"
+#include "NamedImage.h"
+#include "ZTDefaultLists.h"
+#include "ZTFunctions.h"
+#include "ZTMovieFunctions.h"
+#include "ZTProTableView.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+// What a menu entry shows as its own mark besides the plain check.
+const char* const kMarkProperty = "markState";  // 0 off, 1 on, 2 mixed
+constexpr int kOff = 0, kOn = 1, kMixed = 2;
+
+QString menuTitle(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return t;
+}
+
+QIcon mixedIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(4, 8, 12, 8);
+        return QIcon(pm);
+    }();
+    return icon;
+}
+
+void setMark(QAction* a, int state)
+{
+    a->setProperty(kMarkProperty, state);
+    a->setCheckable(state == kOn);
+    a->setChecked(state == kOn);
+    a->setIcon(state == kMixed ? mixedIcon() : QIcon());
+}
+
+QIcon nodeIcon(const QString& name)
+{
+    const Image img = NamedImage::image(name);
+    return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img.toImage(QSize(18, 18))));
+}
+
+int clampedRating(int rating)
+{
+    return std::clamp(rating, 0, 5);
+}
+}  // namespace
+
+QAction* ItemsDataSource::itemMenuEntry(int index) const
+{
+    return index >= 0 && index < m_itemEntries.size() ? m_itemEntries[index] : nullptr;
+}
+
+void ItemsDataSource::popUpItemMenu(const QPoint& globalPos)
+{
+    if (!m_itemMenu || !m_grid->selectionModel()->hasSelection())
+        return;
+    m_itemMenu->popup(globalPos);
+}
+
+// Called once from the pane's construction (through buildItemMenu's first call): the
+// fourteen entries; the submenus are filled afresh each time.
+void ItemsDataSource::buildItemMenu()
+{
+    if (!m_itemMenu) {
+        m_itemMenu = new QMenu;
+        m_itemMenu->setObjectName(QStringLiteral("itemMenu"));
+        QFont f = m_itemMenu->font();
+        f.setBold(true);
+        f.setPointSizeF(11.0);
+        m_itemMenu->setFont(f);
+        static const char* const keys[14] = {"GetInfo",        "Delete",         "Rating",         nullptr,
+                                             "StudioLabel",    "GenreLabel",     "RatedLabel",     "VideoKindLabel",
+                                             nullptr,          "AddPlaylistMsg", "AddMovieTrailerMsg", "AddMovieBookMsg",
+                                             nullptr,          "ShowOriginal"};
+        for (int i = 0; i < 14; ++i) {
+            QAction* a = keys[i] ? m_itemMenu->addAction(ZTLocalizedString(keys[i])) : m_itemMenu->addSeparator();
+            a->setData(i);
+            if (keys[i])
+                a->setObjectName(QString::fromLatin1(keys[i]));
+            m_itemEntries << a;
+        }
+        connect(m_itemEntries[GetInfoEntry], &QAction::triggered, this, [this] { getInfoAction(); });
+        connect(m_itemEntries[DeleteEntry], &QAction::triggered, this, [this] { deleteItemAction(); });
+        connect(m_itemEntries[ShowOriginalEntry], &QAction::triggered, this, [this] { revealInFinderAction(); });
+        connect(m_itemMenu, &QMenu::aboutToShow, this, &ItemsDataSource::itemMenuWillOpen);
+        connect(m_itemMenu, &QMenu::aboutToHide, this, &ItemsDataSource::itemMenuDidClose);
+        connect(m_grid, &ImageBrowserView::cellContextMenuRequested, this,
+                [this](int, const QPoint& pos) { popUpItemMenu(pos); });
+        connect(m_table, &ZTProTableView::rowContextMenuRequested, this,
+                [this](int, const QPoint& pos) { popUpItemMenu(pos); });
+    }
+
+    // Rating: five stars down to "Unrated"; the data is the rating the entry sets.
+    auto* ratingMenu = new QMenu(m_itemMenu);
+    ratingMenu->setObjectName(QStringLiteral("ratingMenu"));
+    for (int rating = 5; rating >= 0; --rating) {
+        const QString title = rating ? ZTLocalizedString("StarMark").repeated(rating) : ZTLocalizedString("Unrated");
+        QAction* a = ratingMenu->addAction(menuTitle(title));
+        a->setData(rating);
+        connect(a, &QAction::triggered, this, [this, rating] { updateRatingAction(rating); });
+    }
+    QAction* ratingEntry = m_itemEntries[RatingEntry];
+    if (QMenu* old = ratingEntry->menu())
+        old->deleteLater();
+    ratingEntry->setMenu(ratingMenu);
+
+    MetadataLists& lists = MetadataLists::shared();
+    const struct {
+        int entry;
+        MetadataField field;
+        QStringList values;
+    } listEntries[] = {
+        {StudioEntry, MetadataField::Studio, lists.studios()},
+        {GenreEntry, MetadataField::Genre, lists.genres()},
+        {RatedEntry, MetadataField::Rated, ZTDefaultRatedList()},
+        {VideoKindEntry, MetadataField::VideoKind, lists.videoKinds()},
+    };
+    for (const auto& le : listEntries) {
+        QAction* entry = m_itemEntries[le.entry];
+        if (QMenu* old = entry->menu())
+            old->deleteLater();
+        QMenu* sub = buildListMenu(le.field, le.values);
+        entry->setMenu(sub);
+        entry->setEnabled(!sub->actions().isEmpty());
+    }
+    updateSubmenuInItemMenu();
+}
+
+QMenu* ItemsDataSource::buildListMenu(MetadataField field, const QStringList& values)
+{
+    auto* menu = new QMenu(m_itemMenu);
+    for (const QString& value : values) {
+        QAction* a = menu->addAction(menuTitle(value));
+        a->setData(value);
+        connect(a, &QAction::triggered, this, [this, field, value] { updateMetadataInformation(field, value); });
+    }
+    return menu;
+}
+
+void ItemsDataSource::updateSubmenuInItemMenu()
+{
+    if (!m_itemMenu)
+        return;
+    const struct {
+        int entry;
+        int type;
+        const char* image;
+    } kinds[] = {
+        {AddPlaylistEntry, 1, "18x18_playList"},
+        {AddTrailerEntry, 2, "18x18_movieTrailer"},
+        {AddBookEntry, 5, "18x18_moviebook"},
+    };
+    for (const auto& k : kinds) {
+        Value nodes;
+        if (m_delegate)
+            nodes = k.type == 1 ? m_delegate->playlists() : k.type == 2 ? m_delegate->movieTrailers() : m_delegate->movieBooks();
+        auto* sub = new QMenu(m_itemMenu);
+        const QIcon icon = nodeIcon(QString::fromLatin1(k.image));
+        const int type = k.type;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const int position = int(i);
+            QAction* a = sub->addAction(icon, menuTitle(nodes.at(i).value(LibraryKeys::Name).toString()));
+            a->setData(position);
+            connect(a, &QAction::triggered, this, [this, type, position] { addToNodeAction(type, position); });
+        }
+        if (sub->actions().isEmpty())
+            sub->addAction(ZTLocalizedString("NoItem"))->setData(-1);
+        QAction* entry = m_itemEntries[k.entry];
+        if (QMenu* old = entry->menu())
+            old->deleteLater();
+        entry->setMenu(sub);
+    }
+}
+
+void ItemsDataSource::itemMenuWillOpen()
+{
+    // The lists and the nodes may have changed since the last time.
+    buildItemMenu();
+    const QList<ZTItem> sel = selectedItems();
+    const bool any = !sel.isEmpty();
+    const int type = currentSelectedType();
+    m_itemEntries[GetInfoEntry]->setEnabled(any);
+    m_itemEntries[DeleteEntry]->setEnabled(any);
+    m_itemEntries[ShowOriginalEntry]->setEnabled(any);
+    m_itemEntries[RatingEntry]->setEnabled(any);
+    m_itemEntries[AddPlaylistEntry]->setEnabled(any && type != 1);
+    m_itemEntries[AddTrailerEntry]->setEnabled(any && type != 2);
+    m_itemEntries[AddBookEntry]->setEnabled(any && type != 5);
+    if (!any)
+        return;
+    // One movie: its values on; several: each of their values mixed.
+    const int state = sel.size() == 1 ? kOn : kMixed;
+    auto markIn = [state](QAction* entry, const QVariant& value) {
+        if (!entry->menu())
+            return;
+        for (QAction* a : entry->menu()->actions())
+            if (a->data() == value)
+                setMark(a, state);
+    };
+    for (const ZTItem& item : sel) {
+        markIn(m_itemEntries[RatingEntry], clampedRating(item.rating()));
+        const QString values[] = {item.studio(), item.genre(), item.rated(), item.videoKind()};
+        const int entries[] = {StudioEntry, GenreEntry, RatedEntry, VideoKindEntry};
+        for (int i = 0; i < 4; ++i)
+            if (!values[i].isEmpty())
+                markIn(m_itemEntries[entries[i]], values[i]);
+    }
+}
+
+void ItemsDataSource::itemMenuDidClose()
+{
+    for (int entry : {int(RatingEntry), int(StudioEntry), int(GenreEntry), int(RatedEntry), int(VideoKindEntry)})
+        if (QMenu* sub = m_itemEntries[entry]->menu())
+            for (QAction* a : sub->actions())
+                setMark(a, kOff);
+}
+
+// ---- edits ----
+
+void ItemsDataSource::editSelection(const std::function<void(ZTItem&)>& edit)
+{
+    const QVector<int> rows = m_grid->selectionIndexes();
+    if (rows.isEmpty())
+        return;
+    for (int row : rows) {
+        if (row < 0 || row >= m_items.size())
+            continue;
+        edit(m_items[row]);  // the item holds the library's record: the edit is the library's
+        m_model->itemChanged(row);
+    }
+    // Stored at once, so nothing is lost if the program ends before the next save.
+    if (m_delegate)
+        m_delegate->saveLibrary();
+    // The summary shows the new values; an open pane (a playing movie) is left alone,
+    // and the selection is not touched, so nothing closes.
+    if (!openPane())
+        selectionDidChange();
+}
+
+void ItemsDataSource::updateRatingAction(int rating)
+{
+    const int stars = clampedRating(rating);
+    const QDateTime now = QDateTime::currentDateTime();
+    editSelection([stars, now](ZTItem& item) {
+        item.setRating(stars);
+        item.setDateModified(now);
+    });
+}
+
+void ItemsDataSource::updateMetadataInformation(MetadataField field, const QString& value)
+{
+    // A classification is no edit of the movie: the modification date stays.
+    editSelection([field, value](ZTItem& item) {
+        switch (field) {
+        case MetadataField::Studio: item.setStudio(value); break;
+        case MetadataField::Genre: item.setGenre(value); break;
+        case MetadataField::Rated: item.setRated(value); break;
+        case MetadataField::VideoKind: item.setVideoKind(value); break;
+        }
+    });
+}
+
+void ItemsDataSource::addToNodeAction(int nodeType, int index)
+{
+    const QList<ZTItem> sel = selectedItems();
+    if (sel.isEmpty() || !m_delegate || index < 0)
+        return;
+    QStringList ids;
+    for (const ZTItem& it : sel)
+        ids << it.itemID();
+    if (nodeType == 1)
+        m_delegate->addPlaylistItem(ids, index);
+    else if (nodeType == 2)
+        m_delegate->addMovieTrailerItem(ids, index);
+    else if (nodeType == 5)
+        m_delegate->addMovieBookItem(ids, index);
+    else
+        return;
+    m_delegate->saveLibrary();
+}
+
+void ItemsDataSource::revealInFinderAction()
+{
+    QStringList paths;
+    for (const ZTItem& it : selectedItems())
+        paths << it.moviePath();
+    if (!paths.isEmpty())
+        RevealSelectedItemsInFinder(paths);
+}

@@ -1,0 +1,308 @@
+// The content pane's item menu through the real main window: right-click a movie in the
+// grid or the list, choose an entry, and find the change in the saved library file.
+#include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "ImageBrowserView.h"
+#include "ItemsDataSource.h"
+#include "ItemsModel.h"
+#include "MetadataLists.h"
+#include "Plist.h"
+#include "StandardPaths.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTCodecGuide.h"
+#include "ZTDefaultLists.h"
+#include "ZTFunctions.h"
+#include "ZTNotifications.h"
+#include "ZTProTableView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ItemMenuTest : public ::testing::Test {
+protected:
+    // A library with movies M1..M4 (M2 already registered in trailer T1), two playlists,
+    // two trailers and a book, and the given metadata lists file.
+    void open(const Value& metadata = Value(), bool withBook = true)
+    {
+        BrowserController::releaseDefaultController();
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        QDir().mkpath(ZTArchiveDataPath());
+        Value lib = ZTDefaultXML();
+        auto node = [](const QString& id, int type, const QString& name, QStringList keys) {
+            return Value::dict({{"ID", id}, {"Type", type}, {"Name", name}, {"KeyList", Value(keys)}, {"Label", -1}, {"Index", 0}});
+        };
+        lib["Library"].append(node("P", 0, "Project", {"M1", "M2", "M3", "M4"}));
+        lib["Library"].append(node("L1", 1, "Alpha list", {}));
+        lib["Library"].append(node("L2", 1, "Beta & list", {}));
+        lib["Library"].append(node("T1", 2, "First trailer", {"M2"}));
+        lib["Library"].append(node("T2", 2, "Second trailer", {}));
+        if (withBook)
+            lib["Library"].append(node("B1", 5, "Book", {}));
+        for (int i = 1; i <= 4; ++i) {
+            const QString id = QStringLiteral("M%1").arg(i);
+            const QString project = ZTArchiveDataPath() + QStringLiteral("/P/") + id + QStringLiteral(".mqprj");
+            QDir().mkpath(project);
+            lib["MasterList"].set(id, Value::dict({{"ID", id}, {"PID", "P"}, {"Type", 0}, {"Name", id},
+                                                   {"Rating", i == 1 ? 3 : 5}, {"Studio", i == 1 ? "A&B" : ""},
+                                                   {"MoviePath", home.file(id + ".mov")},
+                                                   {"ProjectPath", StandardPaths::abbreviateWithTilde(project)},
+                                                   {"MovieTrailer", i == 2},
+                                                   {"DateModified", Value(QDateTime(QDate(2021, 2, 1), QTime(9, 30)))}}));
+        }
+        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+        if (!metadata.isNull())
+            ASSERT_TRUE(Plist::writeFile(ZTCurrentMetadataPath(), metadata));
+        MetadataLists::resetShared();
+        browser = BrowserController::defaultController();
+        browser->window()->resize(1100, 700);
+        browser->window()->show();
+        pane = browser->itemsDataSource();
+        ASSERT_NE(pane, nullptr);
+        ds = browser->dataSource();
+        showNode(QStringLiteral("P"));
+    }
+    // The node selected in the source list, and the four movies shown in the pane.
+    void showNode(const QString& id)
+    {
+        ds->selectItem(ds->nodeWithID(id));
+        QList<ZTItem> items;
+        for (int i = 1; i <= 4; ++i)
+            items << ZTItem(ds->libraryDictionary()["MasterList"][QStringLiteral("M%1").arg(i)]);
+        pane->setItemArray(items);
+        ASSERT_EQ(pane->model()->rowCount(), 4);
+    }
+    void TearDown() override
+    {
+        BrowserController::releaseDefaultController();
+        MetadataLists::resetShared();
+    }
+
+    int rowOf(const QString& id) const
+    {
+        for (int r = 0; r < pane->model()->rowCount(); ++r)
+            if (pane->model()->item(r).itemID() == id)
+                return r;
+        return -1;
+    }
+    // Selects the movies, then right-clicks the first of them as a user would, in the
+    // grid or in the list; the item menu is open afterwards.
+    QMenu* rightClick(const QStringList& ids, bool inList = false)
+    {
+        QVector<int> rows;
+        for (const QString& id : ids)
+            rows << rowOf(id);
+        pane->grid()->setSelectionIndexes(rows, false);
+        if (inList)
+            pane->showAsListAction();
+        else
+            pane->showAsGridAction();
+        QAbstractItemView* view = inList ? static_cast<QAbstractItemView*>(pane->table()) : pane->grid();
+        QApplication::processEvents();
+        const QPoint pos = view->visualRect(pane->model()->index(rows.first(), 0)).center();
+        QWidget* vp = view->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, pos, vp->mapToGlobal(pos), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &press);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pos, vp->mapToGlobal(pos));
+        QApplication::sendEvent(vp, &menuEvent);
+        QApplication::processEvents();
+        return pane->itemMenu();
+    }
+    static QAction* entryWithData(QAction* parent, const QVariant& data)
+    {
+        if (!parent || !parent->menu())
+            return nullptr;
+        for (QAction* a : parent->menu()->actions())
+            if (a->data() == data)
+                return a;
+        return nullptr;
+    }
+    static int mark(QAction* a) { return a ? a->property("markState").toInt() : -1; }
+    static Value saved() { return Plist::readFile(ZTCurrentWorkingPath()).value; }
+    static Value savedMovie(const QString& id) { return saved()["MasterList"][id]; }
+    // Chooses an entry the way the open menu does, then closes the menu.
+    void choose(QAction* a)
+    {
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        pane->itemMenu()->hide();
+        QApplication::processEvents();
+    }
+
+    TempHome home;
+    BrowserController* browser = nullptr;
+    ItemsDataSource* pane = nullptr;
+    BrowserDataSource* ds = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ItemMenuTest, RightClickShowsFourteenEntriesWithTheSelectionsMarks)
+{
+    open(Value::dict({{"studio", Value::array({"A&B", "Other"})}, {"genre", Value::array({"Drama"})}, {"videoKind", Value::array({"Movie"})}}));
+    for (bool inList : {false, true}) {
+        QMenu* menu = rightClick({"M1"}, inList);
+        ASSERT_TRUE(menu->isVisible()) << inList;
+        ASSERT_EQ(menu->actions().size(), 14);
+        for (int sep : {3, 8, 12})
+            EXPECT_TRUE(menu->actions()[sep]->isSeparator());
+        QAction* rating = pane->itemMenuEntry(ItemsDataSource::RatingEntry);
+        ASSERT_EQ(rating->menu()->actions().size(), 6);
+        EXPECT_EQ(mark(entryWithData(rating, 3)), 1);
+        EXPECT_EQ(mark(entryWithData(rating, 5)), 0);
+        // "A&B" shows as A&B (not a mnemonic) and is marked by its value.
+        QAction* studio = entryWithData(pane->itemMenuEntry(ItemsDataSource::StudioEntry), QStringLiteral("A&B"));
+        ASSERT_NE(studio, nullptr);
+        EXPECT_EQ(studio->text(), QStringLiteral("A&&B"));
+        EXPECT_EQ(mark(studio), 1);
+        EXPECT_EQ(pane->itemMenuEntry(ItemsDataSource::RatedEntry)->menu()->actions().size(), ZTDefaultRatedList().size());
+        menu->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(mark(entryWithData(rating, 3)), 0);
+        EXPECT_EQ(mark(studio), 0);
+    }
+    // Two movies rated 3 and 5: both entries mixed.
+    rightClick({"M1", "M3"});
+    QAction* rating = pane->itemMenuEntry(ItemsDataSource::RatingEntry);
+    EXPECT_EQ(mark(entryWithData(rating, 3)), 2);
+    EXPECT_EQ(mark(entryWithData(rating, 5)), 2);
+    EXPECT_EQ(mark(entryWithData(rating, 0)), 0);
+    pane->itemMenu()->hide();
+}
+
+TEST_F(ItemMenuTest, RatingOneAndManyIsSavedWithANewModificationDate)
+{
+    open();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    choose(entryWithData(rightClick({"M1"})->actions()[ItemsDataSource::RatingEntry], 1));
+    EXPECT_EQ(savedMovie("M1")["Rating"].toInt(), 1);
+    EXPECT_GE(savedMovie("M1")["DateModified"].toDate(), before);
+    EXPECT_EQ(savedMovie("M3")["Rating"].toInt(), 5);
+
+    choose(entryWithData(rightClick({"M1", "M3", "M4"}, true)->actions()[ItemsDataSource::RatingEntry], 0));
+    for (const char* id : {"M1", "M3", "M4"}) {
+        EXPECT_EQ(savedMovie(id)["Rating"].toInt(), 0) << id;
+        EXPECT_GE(savedMovie(id)["DateModified"].toDate(), before) << id;
+    }
+    EXPECT_EQ(savedMovie("M2")["Rating"].toInt(), 5);
+    // The same movies stay selected, and the shown stars follow at once.
+    EXPECT_EQ(pane->grid()->selectionIndexes().size(), 3);
+    EXPECT_EQ(pane->model()->item(rowOf("M4")).rating(), 0);
+}
+
+TEST_F(ItemMenuTest, ClassifyingManyKeepsTheModificationDateAndTheValueAsIs)
+{
+    open(Value::dict({{"studio", Value::array({"Marvel & DC"})}, {"genre", Value::array({"Drama", "Comedy"})},
+                      {"videoKind", Value::array({"Short Film"})}}));
+    const QDateTime old(QDate(2021, 2, 1), QTime(9, 30));
+    const struct {
+        int entry;
+        QString value;
+        QString key;
+    } cases[] = {
+        {ItemsDataSource::StudioEntry, QStringLiteral("Marvel & DC"), QStringLiteral("Studio")},
+        {ItemsDataSource::GenreEntry, QStringLiteral("Comedy"), QStringLiteral("Genre")},
+        {ItemsDataSource::RatedEntry, ZTDefaultRatedList().value(2), QStringLiteral("Rated")},
+        {ItemsDataSource::VideoKindEntry, QStringLiteral("Short Film"), QStringLiteral("VideoKind")},
+    };
+    for (const auto& c : cases) {
+        QMenu* menu = rightClick({"M2", "M4"});
+        choose(entryWithData(menu->actions()[c.entry], c.value));
+        for (const char* id : {"M2", "M4"}) {
+            EXPECT_EQ(savedMovie(id)[c.key].toString(), c.value) << id;
+            EXPECT_EQ(savedMovie(id)["DateModified"].toDate(), old) << id;
+        }
+        EXPECT_NE(savedMovie("M3")[c.key].toString(), c.value);
+    }
+}
+
+TEST_F(ItemMenuTest, BadMetadataListsGiveSafeMenus)
+{
+    Value many = Value::array();
+    for (int i = 0; i < 1000; ++i)
+        many.append(Value(QStringLiteral("Studio %1").arg(i)));
+    // Numbers and dictionaries among names, a list that is no list, a thousand names.
+    open(Value::dict({{"studio", many}, {"genre", Value::array({Value(3), Value::dict({{"x", 1}}), Value("A&B")})},
+                      {"videoKind", Value(7)}}));
+    QMenu* menu = rightClick({"M3"});
+    EXPECT_EQ(pane->itemMenuEntry(ItemsDataSource::StudioEntry)->menu()->actions().size(), 1000);
+    QAction* genre = pane->itemMenuEntry(ItemsDataSource::GenreEntry);
+    for (QAction* a : genre->menu()->actions())
+        EXPECT_EQ(a->data().typeId(), QMetaType::QString);
+    choose(entryWithData(menu->actions()[ItemsDataSource::StudioEntry], QStringLiteral("Studio 999")));
+    EXPECT_EQ(savedMovie("M3")["Studio"].toString(), QStringLiteral("Studio 999"));
+    // An empty list disables its entry.
+    open(Value::dict({{"studio", Value::array()}, {"genre", Value::array({"Drama"})}, {"videoKind", Value::array()}}));
+    rightClick({"M3"});
+    EXPECT_FALSE(pane->itemMenuEntry(ItemsDataSource::StudioEntry)->isEnabled());
+    EXPECT_TRUE(pane->itemMenuEntry(ItemsDataSource::GenreEntry)->isEnabled());
+    pane->itemMenu()->hide();
+}
+
+TEST_F(ItemMenuTest, AddToNodesByPositionAndTheTrailerRule)
+{
+    open();
+    QMenu* menu = rightClick({"M1", "M3"});
+    QAction* playlists = menu->actions()[ItemsDataSource::AddPlaylistEntry];
+    ASSERT_EQ(playlists->menu()->actions().size(), 2);
+    EXPECT_EQ(playlists->menu()->actions()[1]->text(), QStringLiteral("Beta && list"));
+    choose(entryWithData(playlists, 1));
+    auto keyList = [](const QString& id) {
+        const Value lib = saved()["Library"];
+        for (size_t i = 0; i < lib.size(); ++i)
+            if (lib.at(i)["ID"].toString() == id)
+                return lib.at(i)["KeyList"].toStringList();
+        return QStringList();
+    };
+    EXPECT_EQ(keyList("L2"), QStringList({"M1", "M3"}));
+    EXPECT_TRUE(keyList("L1").isEmpty());
+
+    // M2 already belongs to the first trailer: refused with the alert, the others added
+    // and registered.
+    int alerts = 0;
+    ds->hooks().showAlertWindowLater = [&alerts] { ++alerts; };
+    menu = rightClick({"M1", "M2", "M4"});
+    choose(entryWithData(menu->actions()[ItemsDataSource::AddTrailerEntry], 1));
+    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(keyList("T2"), QStringList({"M1", "M4"}));
+    EXPECT_EQ(keyList("T1"), QStringList({"M2"}));
+    EXPECT_TRUE(savedMovie("M1")["MovieTrailer"].toBool());
+    EXPECT_TRUE(savedMovie("M4")["MovieTrailer"].toBool());
+    EXPECT_FALSE(savedMovie("M3")["MovieTrailer"].toBool());
+
+    choose(entryWithData(rightClick({"M3"})->actions()[ItemsDataSource::AddBookEntry], 0));
+    EXPECT_EQ(keyList("B1"), QStringList({"M3"}));
+}
+
+TEST_F(ItemMenuTest, EntriesFollowTheSelectedNodeAndNoNodesGiveNoItem)
+{
+    open(Value(), false);
+    // Shown from a playlist node, "add to playlist" is off while the others stay on.
+    showNode(QStringLiteral("L1"));
+    ASSERT_EQ(ds->currentSelectedType(), 1);
+    rightClick({"M1"});
+    EXPECT_FALSE(pane->itemMenuEntry(ItemsDataSource::AddPlaylistEntry)->isEnabled());
+    EXPECT_TRUE(pane->itemMenuEntry(ItemsDataSource::AddTrailerEntry)->isEnabled());
+    EXPECT_TRUE(pane->itemMenuEntry(ItemsDataSource::AddBookEntry)->isEnabled());
+    EXPECT_TRUE(pane->itemMenuEntry(ItemsDataSource::GetInfoEntry)->isEnabled());
+    pane->itemMenu()->hide();
+    // No book in the library: its submenu holds one inert "NoItem" entry.
+    QMenu* books = pane->itemMenuEntry(ItemsDataSource::AddBookEntry)->menu();
+    ASSERT_EQ(books->actions().size(), 1);
+    EXPECT_EQ(books->actions()[0]->text(), ZTLocalizedString("NoItem"));
+    books->actions()[0]->trigger();  // does nothing
+    // Get info goes to the pane's info hook with the selection.
+    QVector<int> asked;
+    pane->setGetInfoHandler([&asked](const QVector<int>& rows) { asked = rows; });
+    choose(rightClick({"M4"})->actions()[ItemsDataSource::GetInfoEntry]);
+    EXPECT_EQ(asked, QVector<int>({rowOf("M4")}));
+}
