@@ -6,6 +6,8 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -80,4 +82,24 @@ TEST(StringTable, LooksUpAndFallsBackToTheKey) {
     EXPECT_FALSE(StringTable::load(home.file("missing.plist")));
     EXPECT_EQ(StringTable::lookup("Hello"), "Bonjour");
     StringTable::reset();
+}
+
+// Every text key has one text: the string files are read in turn, so a key defined twice
+// with different texts would show whichever file happened to be read last.
+TEST(StringTable, NoKeyHasTwoDifferentTexts) {
+    QMap<QString, QPair<QString, QString>> seen;  // key -> (file, text)
+    QStringList clashes;
+    for (const QFileInfo& f : QDir(QStringLiteral(":/strings")).entryInfoList({QStringLiteral("*.plist")}, QDir::Files)) {
+        const Plist::ReadResult r = Plist::readFile(f.filePath());
+        ASSERT_TRUE(r.ok()) << f.fileName().toStdString();
+        for (const QString& key : r.value.keys()) {
+            const QString text = r.value.value(key).toString();
+            auto it = seen.find(key);
+            if (it != seen.end() && it->second != text)
+                clashes << QStringLiteral("%1 (%2, %3)").arg(key, it->first, f.fileName());
+            else
+                seen.insert(key, {f.fileName(), text});
+        }
+    }
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QStringLiteral("; ")).toStdString();
 }
