@@ -175,6 +175,11 @@ bool BrowserController::isImporting() const {
 }
 
 void BrowserController::Browser() {
+    m_building = true;
+    struct Built {
+        bool& flag;
+        ~Built() { flag = false; }
+    } built{m_building};
     // The library is read here, once, and kept for the whole run.
     BrowserDataSource::AlertHook alert;
     if (s_libraryAlertHook)
@@ -700,6 +705,9 @@ void BrowserController::updateControlView() {
 }
 
 void BrowserController::forceExpandSplitView() {
+    // The selection restored while the window is being built is no choice of the user's:
+    // the items pane keeps the state it was saved in.
+    if (m_building) return;
     if (!isItemsPaneCollapsed()) return;
     setViewModeImage(false);
     m_contentSplitView->setSplitPosition(m_lastSplitViewSubViewLeftWidth);

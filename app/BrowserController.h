@@ -213,4 +213,5 @@ private:
     ContentPaneInterface* m_contentPane = nullptr;
     std::unique_ptr<ItemsDataSource> m_itemsDataSource;
     bool m_shownOnce = false;
+    bool m_building = false;  // inside Browser()
 };

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 
@@ -147,14 +148,19 @@ TEST_F(MainWindowTest, ImportFromTheMenuFillsTheLibrary) {
 }
 
 namespace {
+// Lets the window system and the layouts catch up (slower on a loaded machine).
 void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 }
 
 TEST_F(MainWindowTest, WindowStateComesBackExactlyAfterARestart) {
     QMainWindow* w = browser->mainWindow();
+    browser->createProjectAction();  // a library with a node: nothing is made at the next start
     w->show();
+    QTest::qWaitForWindowExposed(w);
     w->setGeometry(QRect(60, 50, 1000, 700));
     settle();
     browser->mainSplitView()->setSplitPosition(240);
@@ -170,6 +176,7 @@ TEST_F(MainWindowTest, WindowStateComesBackExactlyAfterARestart) {
     browser = BrowserController::defaultController();
     QMainWindow* again = browser->mainWindow();
     again->show();
+    QTest::qWaitForWindowExposed(again);
     settle();
     EXPECT_EQ(again->geometry(), saved);
     EXPECT_EQ(browser->mainSplitView()->splitPosition(), 240);
