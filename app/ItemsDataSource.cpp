@@ -1,5 +1,6 @@
 #include "ItemsDataSource.h"
 
+#include "InfoInspector.h"
 #include "ZTCollectionView.h"
 #include "ZTCollectionViewItem.h"
 
@@ -121,6 +122,14 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
     nc.addObserver(this, ZTNotification::SelectNewItem, [this](const Notification& n) {
         if (n.object.isNumber())
             selectNewItem(int(std::clamp<long long>(n.object.toInt64(), -1, INT_MAX)));
+    });
+    nc.addObserver(this, ZTNotification::UpdateSavedItem, [this](const Notification&) {
+        // The inspector saved its fields into a record: redraw the rows and keep the
+        // change on disk.
+        for (int row = 0; row < m_items.size(); ++row)
+            m_model->itemChanged(row, false);
+        if (m_delegate)
+            m_delegate->saveLibrary();
     });
     nc.addObserver(this, ZTNotification::UpdateFullScreen,
                    [this](const Notification& n) { updateViewFromFullScreen(n.object.toBool()); });
@@ -1295,9 +1304,16 @@ void ItemsDataSource::deleteItemAction()
 void ItemsDataSource::getInfoAction()
 {
     const QVector<int> rows = m_grid->selectionIndexes();
-    if (rows.isEmpty() || !m_getInfo)
+    if (rows.isEmpty())
         return;
-    m_getInfo(rows);
+    if (m_getInfo) {
+        m_getInfo(rows);
+        return;
+    }
+    // One movie: its record in the metadata inspector.
+    if (rows.size() == 1 && rows.first() >= 0 && rows.first() < m_items.size())
+        InfoInspector::sharedController()->setItemDictionary(m_items[rows.first()], unsigned(rows.first()),
+                                                             unsigned(m_items.size()), true);
 }
 
 void ItemsDataSource::selectNewItem(int index)
@@ -1307,6 +1323,9 @@ void ItemsDataSource::selectNewItem(int index)
         return;
     m_grid->setSelectionIndexes({index}, false);
     m_grid->scrollIndexToVisible(index);
+    // The open inspector steps on to the record now selected.
+    if (InfoInspector* inspector = InfoInspector::existingController())
+        inspector->setItemDictionary(m_items[index], unsigned(index), unsigned(m_items.size()), false);
 }
 
 void ItemsDataSource::updateViewFromFullScreen(bool entering)
