@@ -1248,28 +1248,40 @@ void ItemsDataSource::updateControlMenu()
     if (!menu)
         return;
     if (m_controlActions.isEmpty()) {
-        auto add = [&](const char* key, std::function<void()> f, const QKeySequence& keys = {}) {
-            QAction* a = menu->addAction(ZTLocalizedString(key));
+        // `name` identifies the entry (enabling, tests); `title` is the text key shown.
+        auto add = [&](const char* name, const char* title, std::function<void()> f, const QKeySequence& keys = {}) {
+            QAction* a = menu->addAction(ZTLocalizedString(title));
             a->setShortcut(keys);
-            a->setObjectName(QString::fromLatin1(key));
+            a->setObjectName(QString::fromLatin1(name));
             connect(a, &QAction::triggered, this, std::move(f));
             m_controlActions << a;
             return a;
         };
-        add("PlayAndPauseWithShortCut", [this] { playAction(); }, QKeySequence(Qt::Key_Space));
-        add("EnterFullScreen", [this] { transportAction(TransportCommand::FullScreen); }, QKeySequence(Qt::CTRL | Qt::Key_F));
+        add("PlayAndPauseWithShortCut", "PlayAndPause", [this] { playAction(); }, QKeySequence(Qt::Key_Space));
+        add("EnterFullScreen", "EnterFullscreenMsg", [this] { transportAction(TransportCommand::FullScreen); }, QKeySequence(Qt::CTRL | Qt::Key_F));
         menu->addSeparator();
-        add("GotoBeginning", [this] { transportAction(TransportCommand::GotoBegin); }, QKeySequence(Qt::CTRL | Qt::Key_Home));
-        add("GotoEnding", [this] { transportAction(TransportCommand::GotoEnd); }, QKeySequence(Qt::CTRL | Qt::Key_End));
-        add("NextFrame", [this] { transportAction(TransportCommand::NextFrame); }, QKeySequence(Qt::Key_Period));
-        add("PreviousFrame", [this] { transportAction(TransportCommand::PreviousFrame); }, QKeySequence(Qt::Key_Comma));
-        add("StepForwardMsg", [this] { transportAction(TransportCommand::StepForward); }, QKeySequence(Qt::CTRL | Qt::Key_Right));
-        add("StepBackwardMsg", [this] { transportAction(TransportCommand::StepBackward); }, QKeySequence(Qt::CTRL | Qt::Key_Left));
+        add("GotoBeginning", "GoToBeginMsg", [this] { transportAction(TransportCommand::GotoBegin); }, QKeySequence(Qt::CTRL | Qt::Key_Home));
+        add("GotoEnding", "GoToEndMsg", [this] { transportAction(TransportCommand::GotoEnd); }, QKeySequence(Qt::CTRL | Qt::Key_End));
         menu->addSeparator();
-        add("VolumeUp", [this] { transportAction(TransportCommand::VolumeUp); }, QKeySequence(Qt::CTRL | Qt::Key_Up));
-        add("VolumeDown", [this] { transportAction(TransportCommand::VolumeDown); }, QKeySequence(Qt::CTRL | Qt::Key_Down));
-        add("VolumeMute", [this] { transportAction(TransportCommand::VolumeMute); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down));
+        add("StepForwardMsg", "StepForwardMenuMsg", [this] { transportAction(TransportCommand::StepForward); }, QKeySequence(Qt::CTRL | Qt::Key_Right));
+        add("StepBackwardMsg", "StepBackwardMenuMsg", [this] { transportAction(TransportCommand::StepBackward); }, QKeySequence(Qt::CTRL | Qt::Key_Left));
+        add("NextFrame", "ForwardSecMenuMsg", [this] { transportAction(TransportCommand::NextFrame); }, QKeySequence(Qt::Key_Period));
+        add("PreviousFrame", "BackwardSecMenuMsg", [this] { transportAction(TransportCommand::PreviousFrame); }, QKeySequence(Qt::Key_Comma));
+        menu->addSeparator();
+        add("VolumeUp", "VolumeUp", [this] { transportAction(TransportCommand::VolumeUp); }, QKeySequence(Qt::CTRL | Qt::Key_Up));
+        add("VolumeDown", "VolumeDown", [this] { transportAction(TransportCommand::VolumeDown); }, QKeySequence(Qt::CTRL | Qt::Key_Down));
+        add("VolumeMute", "VolumeMute", [this] { transportAction(TransportCommand::VolumeMute); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down));
     }
+    // The seek entries name the seconds they jump, which the preferences may have changed.
+    const QString seconds = QString::number(UserDefaults::standard().integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME")));
+    for (QAction* a : m_controlActions) {
+        if (a->objectName() == QLatin1String("NextFrame"))
+            a->setText(ZTLocalizedString("ForwardSecMenuMsg").arg(seconds));
+        else if (a->objectName() == QLatin1String("PreviousFrame"))
+            a->setText(ZTLocalizedString("BackwardSecMenuMsg").arg(seconds));
+    }
+    // The lists behind the item menu may have changed while another window was in front.
+    buildItemMenu();
     refreshActions();
 }
 

@@ -306,3 +306,30 @@ TEST_F(ItemMenuTest, EntriesFollowTheSelectedNodeAndNoNodesGiveNoItem)
     choose(rightClick({"M4"})->actions()[ItemsDataSource::GetInfoEntry]);
     EXPECT_EQ(asked, QVector<int>({rowOf("M4")}));
 }
+
+TEST_F(ItemMenuTest, ControlMenuInOrderWithTheSeekSecondsAndListsFollowChanges)
+{
+    open(Value::dict({{"studio", Value::array({"Old"})}, {"genre", Value::array({"Drama"})}, {"videoKind", Value::array({"Movie"})}}));
+    QMenu* control = browser->controlMenu();
+    ASSERT_NE(control, nullptr);
+    QStringList names;
+    for (QAction* a : control->actions())
+        if (!a->objectName().isEmpty() || a->isSeparator())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    const QString joined = names.join(QLatin1Char(' '));
+    EXPECT_TRUE(joined.contains(QStringLiteral("PlayAndPauseWithShortCut EnterFullScreen - GotoBeginning GotoEnding - "
+                                               "StepForwardMsg StepBackwardMsg NextFrame PreviousFrame - VolumeUp VolumeDown VolumeMute")))
+        << joined.toStdString();
+    UserDefaults::standard().setInteger(QStringLiteral("MOVIEDEFAULTSEEKTIME"), 30);
+    pane->updateControlMenu();  // the main window became key again after the preferences
+    QAction* forward = control->findChild<QAction*>(QStringLiteral("NextFrame"));
+    ASSERT_NE(forward, nullptr);
+    EXPECT_EQ(forward->text(), ZTLocalizedString("ForwardSecMenuMsg").arg(QStringLiteral("30")));
+    EXPECT_EQ(control->findChild<QAction*>(QStringLiteral("PreviousFrame"))->text(),
+              ZTLocalizedString("BackwardSecMenuMsg").arg(QStringLiteral("30")));
+    // A studio appended elsewhere shows in the item menu at once.
+    ASSERT_TRUE(MetadataLists::shared().append(MetadataLists::List::Studio, QStringLiteral("New & Co")));
+    rightClick({"M1"});
+    EXPECT_NE(entryWithData(pane->itemMenuEntry(ItemsDataSource::StudioEntry), QStringLiteral("New & Co")), nullptr);
+    pane->itemMenu()->hide();
+}
