@@ -942,6 +942,7 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     QLabel* info = whiteLabel(QString(), 10, true);
     info->setObjectName(QStringLiteral("multipleSelectionInfoTextField"));
     col->addWidget(info);
+    col->addWidget(makeMultipleSelectionPopups());
     // The encoding list: one row per selected movie, for the language and encoding of
     // the subtitle file beside it. Each row reads its movie's folder, so a selection of
     // thousands lists the first few hundred rather than freezing the window.

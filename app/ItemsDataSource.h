@@ -178,6 +178,7 @@ private:
     void itemMenuDidClose();
     void editSelection(const std::function<void(ZTItem&)>& edit);
     QMenu* buildListMenu(MetadataField field, const QStringList& values);
+    QWidget* makeMultipleSelectionPopups();
 
     BrowserDataSource* m_delegate = nullptr;
     QPointer<BrowserController> m_browser;

@@ -18,6 +18,8 @@
 #include "ZTProTableView.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QDateTime>
 #include <QMenu>
 #include <QPainter>
@@ -256,9 +258,10 @@ void ItemsDataSource::editSelection(const std::function<void(ZTItem&)>& edit)
     // Stored at once, so nothing is lost if the program ends before the next save.
     if (m_delegate)
         m_delegate->saveLibrary();
-    // The summary shows the new values; an open pane (a playing movie) is left alone,
-    // and the selection is not touched, so nothing closes.
-    if (!openPane())
+    // One movie's summary shows the new values; an open pane (a playing movie) is left
+    // alone, and the selection is not touched, so nothing closes. The several-movie view
+    // shows no values, and its pop-ups may be what sent this edit: it stays.
+    if (!openPane() && rows.size() == 1)
         selectionDidChange();
 }
 
@@ -311,4 +314,42 @@ void ItemsDataSource::revealInFinderAction()
         paths << it.moviePath();
     if (!paths.isEmpty())
         RevealSelectedItemsInFinder(paths);
+}
+
+// ---- the several-movie view's pop-ups ----
+
+QWidget* ItemsDataSource::makeMultipleSelectionPopups()
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("multipleSelectionPopups"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MetadataLists& lists = MetadataLists::shared();
+    const struct {
+        const char* name;
+        MetadataField field;
+        QStringList values;
+    } popups[] = {
+        {"multipleSelectionStudioPopupBtn", MetadataField::Studio, lists.studios()},
+        {"multipleSelectionGenrePopupBtn", MetadataField::Genre, lists.genres()},
+        {"multipleSelectionRatedPopupBtn", MetadataField::Rated, ZTDefaultRatedList()},
+        {"multipleSelectionVideoKindPopupBtn", MetadataField::VideoKind, ZTDefaultVideoKindList()},
+    };
+    for (const auto& p : popups) {
+        auto* combo = new QComboBox;
+        combo->setObjectName(QString::fromLatin1(p.name));
+        // The first entry means "no change"; it carries no value.
+        combo->addItem(QStringLiteral("-------"), QVariant());
+        for (const QString& v : p.values)
+            combo->addItem(v, v);
+        const MetadataField field = p.field;
+        connect(combo, &QComboBox::activated, this, [this, combo, field](int index) {
+            const QVariant value = combo->itemData(index);
+            if (index <= 0 || !value.isValid())
+                return;
+            updateMetadataInformation(field, value.toString());
+        });
+        layout->addWidget(combo);
+    }
+    return row;
 }

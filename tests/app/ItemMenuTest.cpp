@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
@@ -332,4 +333,31 @@ TEST_F(ItemMenuTest, ControlMenuInOrderWithTheSeekSecondsAndListsFollowChanges)
     rightClick({"M1"});
     EXPECT_NE(entryWithData(pane->itemMenuEntry(ItemsDataSource::StudioEntry), QStringLiteral("New & Co")), nullptr);
     pane->itemMenu()->hide();
+}
+
+TEST_F(ItemMenuTest, SeveralMoviesPopupsSetTheChosenValueAndTheFirstEntryChangesNothing)
+{
+    open(Value::dict({{"studio", Value::array({"A&B", "Other"})}, {"genre", Value::array({"Drama"})}, {"videoKind", Value::array({"Movie"})}}));
+    pane->grid()->setSelectionIndexes({rowOf("M2"), rowOf("M3")}, false);
+    QWidget* view = pane->currentWorkspaceView();
+    ASSERT_NE(view, nullptr);
+    QComboBox* studio = view->findChild<QComboBox*>(QStringLiteral("multipleSelectionStudioPopupBtn"));
+    QComboBox* rated = view->findChild<QComboBox*>(QStringLiteral("multipleSelectionRatedPopupBtn"));
+    ASSERT_NE(studio, nullptr);
+    ASSERT_NE(rated, nullptr);
+    EXPECT_EQ(studio->itemText(0), QStringLiteral("-------"));
+    EXPECT_EQ(rated->count(), ZTDefaultRatedList().size() + 1);
+    const QByteArray before = Plist::readFile(ZTCurrentWorkingPath()).value["MasterList"]["M2"]["Studio"].toString().toUtf8();
+    studio->setCurrentIndex(0);
+    emit studio->activated(0);
+    EXPECT_EQ(pane->model()->item(rowOf("M2")).studio().toUtf8(), before);
+    studio->setCurrentIndex(1);
+    emit studio->activated(1);
+    emit rated->activated(3);
+    for (const char* id : {"M2", "M3"}) {
+        EXPECT_EQ(savedMovie(id)["Studio"].toString(), QStringLiteral("A&B")) << id;
+        EXPECT_EQ(savedMovie(id)["Rated"].toString(), ZTDefaultRatedList().value(2)) << id;
+        EXPECT_EQ(savedMovie(id)["DateModified"].toDate(), QDateTime(QDate(2021, 2, 1), QTime(9, 30))) << id;
+    }
+    EXPECT_EQ(pane->currentWorkspaceView(), view);  // the view that sent the edit stays
 }
