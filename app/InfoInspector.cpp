@@ -183,6 +183,7 @@ QWidget* InfoInspector::buildInfoPage()
     mDetailShowCalendarBtn->setObjectName(QStringLiteral("ShowCalendar"));
     mDetailShowCalendarBtn->setToolTip(ZTLocalizedString("ChangeDate"));
     mDetailShowCalendarBtn->setButtonTitle(QStringLiteral("…"), true);
+    mDetailShowCalendarBtn->setFixedWidth(40);
     connect(mDetailShowCalendarBtn, &QAbstractButton::clicked, this, &InfoInspector::showCalendarAction);
     auto* dateRow = new QWidget(page);
     auto* dl = new QHBoxLayout(dateRow);
@@ -279,6 +280,7 @@ void InfoInspector::buildWindow()
         mTabs[i] = new ZTProHeaderTabButton(this);
         mTabs[i]->setObjectName(QString::fromLatin1(tabKeys[i]));
         mTabs[i]->setText(ZTLocalizedString(tabKeys[i]));
+        mTabs[i]->setFixedSize(96, 24);
         connect(mTabs[i], &QAbstractButton::clicked, this, [this, i] { changeViewAction(i); });
         tabs->addWidget(mTabs[i]);
     }
@@ -390,7 +392,12 @@ void InfoInspector::setItemDictionary(const ZTItem& item, unsigned index, unsign
     updateAllData();
     if (show) {
         changeViewAction(0);
-        QDialog::open();
+        // Application-modal but not blocking: the content pane's stepping answers arrive
+        // through the running event loop.
+        setWindowModality(Qt::ApplicationModal);
+        QDialog::show();
+        raise();
+        activateWindow();
     }
 }
 
@@ -709,6 +716,7 @@ void InfoInspector::showCalendarAction()
     if (mDetailCalendarWindow) return;
     // The arrow points at the show button's centre, mapped into the window.
     const QPoint tip = mDetailShowCalendarBtn->mapTo(this, mDetailShowCalendarBtn->rect().center());
+    mCalendarView->resize(mCalendarView->sizeHint().expandedTo(QSize(230, 210)));
     mCalendarView->show();
     ZTProToolTipWindow* w = ZTProToolTipWindow::create(mCalendarView, tip, this, 2, 0.0);
     if (!w) return;

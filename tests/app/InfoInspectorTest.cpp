@@ -19,6 +19,7 @@
 #include "ZTMButton.h"
 #include "ZTNotifications.h"
 #include "ZTProCheckboxButton.h"
+#include "ZTCalendarControl.h"
 #include "ZTRatingView.h"
 
 #include <QApplication>
@@ -355,4 +356,42 @@ TEST_F(InfoInspectorTest, LookupResultFillsFieldsAndGenreList)
     EXPECT_EQ(r.value("Name").toString(), "Other");
     EXPECT_FALSE(r.contains("Genre"));
     EXPECT_EQ(r.value("Year").toString(), "1987");
+}
+
+TEST_F(InfoInspectorTest, CalendarPopoverSetsTheFieldOnlyWhileItsCheckBoxIsOn)
+{
+    InfoInspector* in = open("Alpha");
+    ASSERT_NE(in, nullptr);
+    in->showCalendarAction();
+    ASSERT_NE(in->calendarPopover(), nullptr);
+    EXPECT_EQ(in->calendar()->date(), kReleased.date());
+    // The inspector's buttons wait while the pop-over is open.
+    EXPECT_FALSE(in->button("OK")->isEnabled());
+    // Check box off: a chosen date stays in the calendar.
+    in->calendar()->setDate(QDate(2010, 1, 2));
+    EXPECT_EQ(in->releaseField()->text(), "12/25/1999");
+    in->calendarEnableButton()->click();
+    ASSERT_TRUE(in->calendarEnableButton()->isChecked());
+    in->calendar()->setDate(QDate(2010, 1, 2));
+    EXPECT_EQ(in->releaseField()->text(), "01/02/2010");
+    in->button("Done")->click();
+    EXPECT_EQ(in->calendarPopover(), nullptr);
+    EXPECT_TRUE(in->button("OK")->isEnabled());
+    // Only OK carries the date into the record.
+    EXPECT_EQ(liveRecord("M1").value("ReleasedDate").toDate().date(), kReleased.date());
+    in->button("OK")->click();
+    EXPECT_EQ(savedRecord("M1").value("ReleasedDate").toDate().date(), QDate(2010, 1, 2));
+}
+
+TEST_F(InfoInspectorTest, CheckBoxResetsTheFieldFromTheRecord)
+{
+    InfoInspector* in = open("Bravo");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->releaseField()->text(), "--/--/----");
+    EXPECT_EQ(in->calendar()->date(), QDate::currentDate());
+    in->releaseField()->setText("05/06/2007");
+    in->resetDateFromRecord();
+    EXPECT_EQ(in->releaseField()->text(), "--/--/----");
+    in->button("OK")->click();
+    EXPECT_FALSE(savedRecord("M2").contains("ReleasedDate"));
 }
