@@ -142,6 +142,7 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
     // The metadata lists changed: the item menu's list submenus follow.
     nc.addObserver(this, ZTNotification::UpdateMetadata, [this](const Notification&) { buildItemMenu(); });
     buildItemMenu();
+    buildButtonMenus();
 
     // The saved view mode and zoom.
     UserDefaults& prefs = UserDefaults::standard();

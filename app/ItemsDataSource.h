@@ -119,6 +119,9 @@ public:
     // The item menu: the grid's and the list's context menu. Every value an entry sets
     // (rating, studio, genre, content rating, video kind, node position) is its data.
     QMenu* itemMenu() const { return m_itemMenu; }
+    QMenu* controlExtraMenu() const { return m_controlExtraMenu; }
+    QMenu* ratingMenu() const { return m_ratingMenu; }
+    QMenu* metadataMenu() const { return m_metadataMenu; }
     enum ItemMenuEntry {
         GetInfoEntry = 0, DeleteEntry = 1, RatingEntry = 2, StudioEntry = 4, GenreEntry = 5, RatedEntry = 6,
         VideoKindEntry = 7, AddPlaylistEntry = 9, AddTrailerEntry = 10, AddBookEntry = 11, ShowOriginalEntry = 13,
@@ -177,7 +180,10 @@ private:
     void itemMenuWillOpen();
     void itemMenuDidClose();
     void editSelection(const std::function<void(ZTItem&)>& edit);
-    QMenu* buildListMenu(MetadataField field, const QStringList& values);
+    QMenu* buildListMenu(MetadataField field, const QStringList& values, QWidget* parent);
+    QMenu* buildRatingMenu(QWidget* parent);
+    QMenu* buildAddToMenu(int type, QWidget* parent);
+    void buildButtonMenus();
     QWidget* makeMultipleSelectionPopups();
 
     BrowserDataSource* m_delegate = nullptr;
@@ -231,5 +237,9 @@ private:
     QList<class QAction*> m_controlActions;
     std::function<void(const QVector<int>&)> m_getInfo;
     QMenu* m_itemMenu = nullptr;
+    // The control strip's button menus: extra actions, rating, metadata.
+    QMenu* m_controlExtraMenu = nullptr;
+    QMenu* m_ratingMenu = nullptr;
+    QMenu* m_metadataMenu = nullptr;
     QList<QAction*> m_itemEntries;
 };

@@ -24,8 +24,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 // What a menu entry shows as its own mark besides the plain check.
@@ -70,7 +72,62 @@ int clampedRating(int rating)
 {
     return std::clamp(rating, 0, 5);
 }
+
+// One movie: its values on; several: each of their values mixed. A value with no entry
+// (a studio since taken off the list) marks nothing.
+void markSelection(const QList<ZTItem>& sel, QMenu* rating, const std::array<QMenu*, 4>& lists)
+{
+    const int state = sel.size() == 1 ? kOn : kMixed;
+    auto markIn = [state](QMenu* menu, const QVariant& value) {
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->data() == value)
+                setMark(a, state);
+    };
+    for (const ZTItem& item : sel) {
+        markIn(rating, clampedRating(item.rating()));
+        const QString values[] = {item.studio(), item.genre(), item.rated(), item.videoKind()};
+        for (int i = 0; i < 4; ++i)
+            if (!values[i].isEmpty())
+                markIn(lists[size_t(i)], values[i]);
+    }
+}
 }  // namespace
+
+QMenu* ItemsDataSource::buildRatingMenu(QWidget* parent)
+{
+    // Five stars down to "Unrated"; the data is the rating the entry sets.
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("ratingMenu"));
+    for (int rating = 5; rating >= 0; --rating) {
+        const QString title = rating ? ZTLocalizedString("StarMark").repeated(rating) : ZTLocalizedString("Unrated");
+        QAction* a = menu->addAction(menuTitle(title));
+        a->setData(rating);
+        connect(a, &QAction::triggered, this, [this, rating] { updateRatingAction(rating); });
+    }
+    return menu;
+}
+
+// The playlists (type 1), movie trailers (2) or movie books (5) by name; the data is the
+// node's position in that list.
+QMenu* ItemsDataSource::buildAddToMenu(int type, QWidget* parent)
+{
+    Value nodes;
+    if (m_delegate)
+        nodes = type == 1 ? m_delegate->playlists() : type == 2 ? m_delegate->movieTrailers() : m_delegate->movieBooks();
+    auto* sub = new QMenu(parent);
+    const QIcon icon = nodeIcon(QString::fromLatin1(type == 1 ? "18x18_playList" : type == 2 ? "18x18_movieTrailer" : "18x18_moviebook"));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int position = int(i);
+        QAction* a = sub->addAction(icon, menuTitle(nodes.at(i).value(LibraryKeys::Name).toString()));
+        a->setData(position);
+        connect(a, &QAction::triggered, this, [this, type, position] { addToNodeAction(type, position); });
+    }
+    if (sub->actions().isEmpty())
+        sub->addAction(ZTLocalizedString("NoItem"))->setData(-1);
+    return sub;
+}
 
 QAction* ItemsDataSource::itemMenuEntry(int index) const
 {
@@ -117,15 +174,7 @@ void ItemsDataSource::buildItemMenu()
                 [this](int, const QPoint& pos) { popUpItemMenu(pos); });
     }
 
-    // Rating: five stars down to "Unrated"; the data is the rating the entry sets.
-    auto* ratingMenu = new QMenu(m_itemMenu);
-    ratingMenu->setObjectName(QStringLiteral("ratingMenu"));
-    for (int rating = 5; rating >= 0; --rating) {
-        const QString title = rating ? ZTLocalizedString("StarMark").repeated(rating) : ZTLocalizedString("Unrated");
-        QAction* a = ratingMenu->addAction(menuTitle(title));
-        a->setData(rating);
-        connect(a, &QAction::triggered, this, [this, rating] { updateRatingAction(rating); });
-    }
+    QMenu* ratingMenu = buildRatingMenu(m_itemMenu);
     QAction* ratingEntry = m_itemEntries[RatingEntry];
     if (QMenu* old = ratingEntry->menu())
         old->deleteLater();
@@ -146,16 +195,16 @@ void ItemsDataSource::buildItemMenu()
         QAction* entry = m_itemEntries[le.entry];
         if (QMenu* old = entry->menu())
             old->deleteLater();
-        QMenu* sub = buildListMenu(le.field, le.values);
+        QMenu* sub = buildListMenu(le.field, le.values, m_itemMenu);
         entry->setMenu(sub);
         entry->setEnabled(!sub->actions().isEmpty());
     }
     updateSubmenuInItemMenu();
 }
 
-QMenu* ItemsDataSource::buildListMenu(MetadataField field, const QStringList& values)
+QMenu* ItemsDataSource::buildListMenu(MetadataField field, const QStringList& values, QWidget* parent)
 {
-    auto* menu = new QMenu(m_itemMenu);
+    auto* menu = new QMenu(parent);
     for (const QString& value : values) {
         QAction* a = menu->addAction(menuTitle(value));
         a->setData(value);
@@ -178,20 +227,7 @@ void ItemsDataSource::updateSubmenuInItemMenu()
         {AddBookEntry, 5, "18x18_moviebook"},
     };
     for (const auto& k : kinds) {
-        Value nodes;
-        if (m_delegate)
-            nodes = k.type == 1 ? m_delegate->playlists() : k.type == 2 ? m_delegate->movieTrailers() : m_delegate->movieBooks();
-        auto* sub = new QMenu(m_itemMenu);
-        const QIcon icon = nodeIcon(QString::fromLatin1(k.image));
-        const int type = k.type;
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            const int position = int(i);
-            QAction* a = sub->addAction(icon, menuTitle(nodes.at(i).value(LibraryKeys::Name).toString()));
-            a->setData(position);
-            connect(a, &QAction::triggered, this, [this, type, position] { addToNodeAction(type, position); });
-        }
-        if (sub->actions().isEmpty())
-            sub->addAction(ZTLocalizedString("NoItem"))->setData(-1);
+        QMenu* sub = buildAddToMenu(k.type, m_itemMenu);
         QAction* entry = m_itemEntries[k.entry];
         if (QMenu* old = entry->menu())
             old->deleteLater();
@@ -215,23 +251,9 @@ void ItemsDataSource::itemMenuWillOpen()
     m_itemEntries[AddBookEntry]->setEnabled(any && type != 5);
     if (!any)
         return;
-    // One movie: its values on; several: each of their values mixed.
-    const int state = sel.size() == 1 ? kOn : kMixed;
-    auto markIn = [state](QAction* entry, const QVariant& value) {
-        if (!entry->menu())
-            return;
-        for (QAction* a : entry->menu()->actions())
-            if (a->data() == value)
-                setMark(a, state);
-    };
-    for (const ZTItem& item : sel) {
-        markIn(m_itemEntries[RatingEntry], clampedRating(item.rating()));
-        const QString values[] = {item.studio(), item.genre(), item.rated(), item.videoKind()};
-        const int entries[] = {StudioEntry, GenreEntry, RatedEntry, VideoKindEntry};
-        for (int i = 0; i < 4; ++i)
-            if (!values[i].isEmpty())
-                markIn(m_itemEntries[entries[i]], values[i]);
-    }
+    markSelection(sel, m_itemEntries[RatingEntry]->menu(),
+                  {m_itemEntries[StudioEntry]->menu(), m_itemEntries[GenreEntry]->menu(), m_itemEntries[RatedEntry]->menu(),
+                   m_itemEntries[VideoKindEntry]->menu()});
 }
 
 void ItemsDataSource::itemMenuDidClose()
@@ -352,4 +374,125 @@ QWidget* ItemsDataSource::makeMultipleSelectionPopups()
         layout->addWidget(combo);
     }
     return row;
+}
+
+// ---- the control strip's button menus ----
+
+void ItemsDataSource::buildButtonMenus()
+{
+    auto* row = qobject_cast<QHBoxLayout*>(m_toolStrip ? m_toolStrip->layout() : nullptr);
+    if (!row || m_controlExtraMenu)
+        return;
+    auto button = [&](const char* name, const char* tip, const char* image) {
+        auto* b = new QToolButton;
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(ZTLocalizedString(tip));
+        b->setAutoRaise(true);
+        b->setPopupMode(QToolButton::InstantPopup);
+        const Image img = NamedImage::image(QString::fromLatin1(image));
+        if (!img.isNull())
+            b->setIcon(QIcon(QPixmap::fromImage(img.toImage(QSize(16, 16)))));
+        else
+            b->setText(ZTLocalizedString(tip));
+        auto* menu = new QMenu(b);
+        QFont f = menu->font();
+        f.setBold(true);
+        f.setPointSizeF(11.0);
+        menu->setFont(f);
+        b->setMenu(menu);
+        // After the sort controls, before the stretch that pushes the search field right.
+        row->insertWidget(5, b);
+        return menu;
+    };
+    m_controlExtraMenu = button("controlExtraBtn", "PerformAction", "action");
+    m_ratingMenu = button("ratingBtn", "Rating", "rating");
+    m_metadataMenu = button("metadataBtn", "Meta", "metadata");
+
+    // Extra actions: fixed entries, enabled by the selection.
+    QAction* info = m_controlExtraMenu->addAction(ZTLocalizedString("GetInfo"));
+    QAction* del = m_controlExtraMenu->addAction(ZTLocalizedString("Delete"));
+    m_controlExtraMenu->addSeparator();
+    QAction* reveal = m_controlExtraMenu->addAction(ZTLocalizedString("ShowOriginal"));
+    info->setData(0);
+    del->setData(1);
+    reveal->setData(30);
+    connect(info, &QAction::triggered, this, [this] { getInfoAction(); });
+    connect(del, &QAction::triggered, this, [this] { deleteItemAction(); });
+    connect(reveal, &QAction::triggered, this, [this] { revealInFinderAction(); });
+    connect(m_controlExtraMenu, &QMenu::aboutToShow, this, [this, info, del, reveal] {
+        const bool any = m_grid->selectionModel()->hasSelection();
+        for (QAction* a : {info, del, reveal})
+            a->setEnabled(any);
+    });
+
+    // Rating: filled afresh and marked each time it opens.
+    connect(m_ratingMenu, &QMenu::aboutToShow, this, [this] {
+        m_ratingMenu->clear();
+        QMenu* fresh = buildRatingMenu(nullptr);
+        const QList<QAction*> entries = fresh->actions();
+        for (QAction* a : entries) {
+            fresh->removeAction(a);
+            a->setParent(m_ratingMenu);
+            m_ratingMenu->addAction(a);
+        }
+        delete fresh;
+        const QList<ZTItem> sel = selectedItems();
+        for (QAction* a : entries)
+            a->setEnabled(!sel.isEmpty());
+        if (!sel.isEmpty())
+            markSelection(sel, m_ratingMenu, {nullptr, nullptr, nullptr, nullptr});
+    });
+
+    // Marks live only while a menu is open.
+    for (QMenu* menu : {m_ratingMenu, m_metadataMenu})
+        connect(menu, &QMenu::aboutToHide, this, [menu] {
+            for (QAction* a : menu->actions()) {
+                setMark(a, kOff);
+                if (a->menu())
+                    for (QAction* b : a->menu()->actions())
+                        setMark(b, kOff);
+            }
+        });
+
+    // Metadata: the four lists and the three add-to node lists, built afresh each time.
+    connect(m_metadataMenu, &QMenu::aboutToShow, this, [this] {
+        for (QMenu* old : m_metadataMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+            old->deleteLater();
+        m_metadataMenu->clear();
+        MetadataLists& lists = MetadataLists::shared();
+        const QList<ZTItem> sel = selectedItems();
+        const int type = currentSelectedType();
+        std::array<QMenu*, 4> subs{};
+        const struct {
+            const char* key;
+            MetadataField field;
+            QStringList values;
+        } listEntries[] = {
+            {"StudioLabel", MetadataField::Studio, lists.studios()},
+            {"GenreLabel", MetadataField::Genre, lists.genres()},
+            {"RatedLabel", MetadataField::Rated, ZTDefaultRatedList()},
+            {"VideoKindLabel", MetadataField::VideoKind, lists.videoKinds()},
+        };
+        for (size_t i = 0; i < 4; ++i) {
+            subs[i] = buildListMenu(listEntries[i].field, listEntries[i].values, m_metadataMenu);
+            QAction* entry = m_metadataMenu->addAction(ZTLocalizedString(listEntries[i].key));
+            entry->setData(int(i));
+            entry->setMenu(subs[i]);
+            entry->setEnabled(!subs[i]->actions().isEmpty());
+        }
+        m_metadataMenu->addSeparator();
+        const struct {
+            const char* key;
+            int type;
+        } nodeEntries[] = {{"AddPlaylistMsg", 1}, {"AddMovieTrailerMsg", 2}, {"AddMovieBookMsg", 5}};
+        int tag = 5;
+        for (const auto& n : nodeEntries) {
+            QAction* entry = m_metadataMenu->addAction(ZTLocalizedString(n.key));
+            entry->setData(tag++);
+            entry->setMenu(buildAddToMenu(n.type, m_metadataMenu));
+            entry->setEnabled(!sel.isEmpty() && type != n.type);
+        }
+        if (!sel.isEmpty())
+            markSelection(sel, nullptr, subs);
+    });
 }

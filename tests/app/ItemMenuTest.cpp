@@ -361,3 +361,42 @@ TEST_F(ItemMenuTest, SeveralMoviesPopupsSetTheChosenValueAndTheFirstEntryChanges
     }
     EXPECT_EQ(pane->currentWorkspaceView(), view);  // the view that sent the edit stays
 }
+
+TEST_F(ItemMenuTest, ControlStripButtonMenusRateAndClassify)
+{
+    open(Value::dict({{"studio", Value::array({"Old"})}, {"genre", Value::array({"Drama", "Noir"})}, {"videoKind", Value::array({"Movie"})}}));
+    pane->grid()->setSelectionIndexes({rowOf("M1"), rowOf("M4")}, false);
+    QMenu* rating = pane->ratingMenu();
+    ASSERT_NE(rating, nullptr);
+    emit rating->aboutToShow();
+    ASSERT_EQ(rating->actions().size(), 6);
+    QAction* three = nullptr;
+    for (QAction* a : rating->actions())
+        if (a->data() == QVariant(3))
+            three = a;
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->property("markState").toInt(), 2);  // M1 is rated 3 among two movies
+    three->trigger();
+    emit rating->aboutToHide();
+    EXPECT_EQ(savedMovie("M4")["Rating"].toInt(), 3);
+
+    QMenu* meta = pane->metadataMenu();
+    ASSERT_NE(meta, nullptr);
+    emit meta->aboutToShow();
+    QAction* genreEntry = meta->actions().value(1);
+    ASSERT_NE(genreEntry, nullptr);
+    choose(entryWithData(genreEntry, QStringLiteral("Noir")));
+    EXPECT_EQ(savedMovie("M1")["Genre"].toString(), QStringLiteral("Noir"));
+    EXPECT_EQ(savedMovie("M4")["Genre"].toString(), QStringLiteral("Noir"));
+    emit meta->aboutToShow();
+    EXPECT_EQ(meta->actions().size(), 8);
+    EXPECT_TRUE(meta->actions()[5]->isEnabled());  // add to playlist, from a project node
+    emit meta->aboutToHide();
+
+    QMenu* extra = pane->controlExtraMenu();
+    ASSERT_NE(extra, nullptr);
+    pane->grid()->setSelectionIndexes({}, false);
+    emit extra->aboutToShow();
+    EXPECT_FALSE(extra->actions()[0]->isEnabled());
+    EXPECT_EQ(extra->actions()[3]->data().toInt(), 30);
+}
