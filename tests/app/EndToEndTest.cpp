@@ -39,11 +39,26 @@ TEST(EndToEnd, SigtermSavesTheLibraryAndTheWindowState) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(MQ_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    // Start-up makes the temporary folder before the window shows.
+    // The window is up once the source list has given the empty library its first project
+    // and saved it (the mark is gone); then the file is marked again, so only the quit's
+    // own save can clear it.
     QElapsedTimer clock;
     clock.start();
-    while (!QDir(ZTDefaultTempFolder()).exists() && clock.elapsed() < 20000) QThread::msleep(50);
-    QThread::msleep(1500);
+    auto marked = [&] {
+        QFile f(ZTCurrentWorkingPath());
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("<!-- mark -->");
+    };
+    while (marked() && clock.elapsed() < 30000 && program.state() == QProcess::Running) QThread::msleep(50);
+    ASSERT_FALSE(marked());
+    QThread::msleep(300);
+    ASSERT_TRUE(lib.open(QIODevice::ReadOnly));
+    bytes = lib.readAll();
+    lib.close();
+    bytes.replace("<plist version=\"1.0\">", "<plist version=\"1.0\"><!-- mark -->");
+    ASSERT_TRUE(lib.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lib.write(bytes);
+    lib.close();
+    ASSERT_TRUE(marked());
     ASSERT_EQ(program.state(), QProcess::Running);
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(20000));
