@@ -389,6 +389,9 @@ void ItemsDataSource::buildButtonMenus()
         b->setToolTip(ZTLocalizedString(tip));
         b->setAutoRaise(true);
         b->setPopupMode(QToolButton::InstantPopup);
+        // The strip may be narrower than its buttons (the content pane has a small
+        // minimum width): these give way first.
+        b->setMinimumWidth(16);
         const Image img = NamedImage::image(QString::fromLatin1(image));
         if (!img.isNull())
             b->setIcon(QIcon(QPixmap::fromImage(img.toImage(QSize(16, 16)))));
