@@ -2,6 +2,7 @@
 
 #include "BrowserDataSource.h"
 #include "DragTypes.h"
+#include "MetadataLists.h"
 #include "NotificationCenter.h"
 #include "SearchField.h"
 #include "WindowFrame.h"
@@ -166,20 +167,8 @@ void KeywordController::setKeywordArray(const QStringList& list) {
 void KeywordController::updateKeywordLists() { setKeywordArray(storeKeywords()); }
 
 QString KeywordController::generateUniqueNameInArray(const QStringList& names, const QString& base) {
-    const int n = names.size();
-    if (n == 0) return base;
-    QStringList candidates{base};
-    for (int i = 1; i < n; ++i) candidates << QStringLiteral("%1 (%2)").arg(base).arg(i);
-    const QString sep = base + QLatin1Char(' ');
-    for (const QString& e : names) {
-        const QStringList parts = e.split(sep);
-        if (parts.size() == 2) {
-            if (parts.at(0).isEmpty() || parts.at(0) == base) candidates.removeAll(sep + parts.at(1));
-        } else {
-            candidates.removeAll(e);
-        }
-    }
-    return candidates.isEmpty() ? QStringLiteral("%1 (%2)").arg(base).arg(n) : candidates.first();
+    // The keyword window names new entries by the same rule as the metadata lists.
+    return MetadataLists::generateUniqueItemInArray(names, base);
 }
 
 void KeywordController::selectKeyword(const QString& name, bool edit) {
