@@ -43,7 +43,7 @@ namespace {
 
 // One fixture movie: a record as the import writes it, over a generated movie file and
 // a poster of our own; either file may be left missing.
-struct MovieSpec {
+struct MovieShape {
     QString name;
     QString pid = QStringLiteral("P1");
     double duration = 3;
@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override { BrowserController::releaseDefaultController(); }
 
-    ZTItem makeItem(const MovieSpec& s)
+    ZTItem makeItem(const MovieShape& s)
     {
         const int n = ++m_counter;
         Value r = Value::dict();
@@ -316,11 +316,11 @@ TEST_F(ContentPaneTest, SearchSelectsLiteralMatchesAndClearsBack)
 TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
 {
     auto names = [](const char* pids) {
-        QList<MovieSpec> specs;
+        QList<MovieShape> shapes;
         int i = 0;
         for (const char* p = pids; *p; ++p)
-            specs.push_back({QStringLiteral("M%1").arg(++i), QString(QChar::fromLatin1(*p))});
-        return specs;
+            shapes.push_back({QStringLiteral("M%1").arg(++i), QString(QChar::fromLatin1(*p))});
+        return shapes;
     };
     struct Case { int type; const char* pids; QVector<QPair<int, int>> groups; };
     const Case cases[] = {
@@ -331,7 +331,7 @@ TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
     for (const Case& c : cases) {
         selectNode(c.type);
         QList<ZTItem> items;
-        for (const MovieSpec& s : names(c.pids))
+        for (const MovieShape& s : names(c.pids))
             items << makeItem(s);
         pane->setItemArray(items);
         QVector<QPair<int, int>> got;
@@ -345,7 +345,7 @@ TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
 
 TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
 {
-    struct Case { int type; MovieSpec spec; QString view; };
+    struct Case { int type; MovieShape shape; QString view; };
     const Case cases[] = {
         {0, {"Here"}, "playView"},
         {0, {"Gone", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}, "movieErrorView"},
@@ -358,8 +358,8 @@ TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
     };
     for (const Case& c : cases) {
         selectNode(c.type);
-        pane->setItemArray({makeItem(c.spec)});
-        EXPECT_EQ(workspaceName(), c.view) << c.spec.name.toStdString();
+        pane->setItemArray({makeItem(c.shape)});
+        EXPECT_EQ(workspaceName(), c.view) << c.shape.name.toStdString();
     }
     // The missing poster shows the fallback picture in the movie view.
     selectNode(0);
