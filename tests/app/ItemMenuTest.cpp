@@ -16,6 +16,7 @@
 #include "ZTNotifications.h"
 #include "ZTProTableView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -399,4 +400,17 @@ TEST_F(ItemMenuTest, ControlStripButtonMenusRateAndClassify)
     emit extra->aboutToShow();
     EXPECT_FALSE(extra->actions()[0]->isEnabled());
     EXPECT_EQ(extra->actions()[3]->data().toInt(), 30);
+}
+
+// The strip's three menu buttons show pictures of their own, not their tool-tip words.
+TEST_F(ItemMenuTest, ControlStripButtonsShowTheirPictures)
+{
+    open(Value::dict({}));
+    for (QMenu* menu : {pane->controlExtraMenu(), pane->ratingMenu(), pane->metadataMenu()}) {
+        ASSERT_NE(menu, nullptr);
+        auto* button = qobject_cast<QAbstractButton*>(menu->parentWidget());
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
+    }
 }
