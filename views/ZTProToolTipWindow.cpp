@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -17,7 +18,25 @@ bool onLeft(int s) { return s == 0 || s == 4 || s == 5; }
 bool onRight(int s) { return s == 2 || s == 6 || s == 7; }
 bool onBelow(int s) { return s == 1 || s == 10 || s == 11; }
 bool onAbove(int s) { return s == 3 || s == 8 || s == 9; }
+
+std::optional<bool>& placementOverride() {
+    static std::optional<bool> answer;
+    return answer;
 }
+
+// A child widget of the parent window where a top-level window cannot place itself.
+bool childOfParentFor(const QWidget* window) {
+    return window && !ZTProToolTipWindow::topLevelsCanPlaceThemselves();
+}
+}
+
+bool ZTProToolTipWindow::topLevelsCanPlaceThemselves() {
+    if (placementOverride()) return *placementOverride();
+    // A Wayland compositor decides where top-level windows go; they cannot ask for a place.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
+void ZTProToolTipWindow::setTopLevelsCanPlaceThemselves(std::optional<bool> answer) { placementOverride() = answer; }
 
 ZTProToolTipWindow* ZTProToolTipWindow::create(QWidget* view, const QPoint& point, QWidget* window, int side, double distance) {
     if (!view) return nullptr;
@@ -25,12 +44,14 @@ ZTProToolTipWindow* ZTProToolTipWindow::create(QWidget* view, const QPoint& poin
 }
 
 ZTProToolTipWindow::ZTProToolTipWindow(QWidget* view, const QPoint& point, QWidget* window, int side, double distance)
-    : QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+    : QWidget(window, childOfParentFor(window) ? Qt::Widget
+                                               : Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       m_view(view),
       m_window(window),
       m_point(point),
       m_side(side),
-      m_distance(distance) {
+      m_distance(distance),
+      m_childOfParent(childOfParentFor(window)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     view->setParent(this);
@@ -75,7 +96,8 @@ void ZTProToolTipWindow::updateGeometryNow() {
     }
     m_size = QSizeF(w, h);
 
-    const QPointF p = screenPoint();
+    // A child widget is placed in the parent window's coordinates, where the point is given.
+    const QPointF p = m_childOfParent ? QPointF(m_point) : screenPoint();
     const double inset = arrowInset();
     const double d = m_distance;
     double x = 0;
@@ -96,7 +118,15 @@ void ZTProToolTipWindow::updateGeometryNow() {
     }
     // Bottom-up to the screen's top-down coordinates: the top edge lies h above the bottom.
     const double top = p.y() - up - h;
-    setGeometry(QRect(int(std::lround(x)), int(std::lround(top)), int(std::ceil(w)), int(std::ceil(h))));
+    QRect frame(int(std::lround(x)), int(std::lround(top)), int(std::ceil(w)), int(std::ceil(h)));
+    if (m_childOfParent && m_window) {
+        // A child widget shows only inside its parent: keep the whole bubble there (its
+        // top left corner first when the parent is too small for it).
+        const QSize room = m_window->size();
+        frame.moveLeft(std::max(0, std::min(frame.left(), room.width() - frame.width())));
+        frame.moveTop(std::max(0, std::min(frame.top(), room.height() - frame.height())));
+    }
+    setGeometry(frame);
     m_view->setGeometry(QRect(int(std::lround(m_viewFrame.x())), int(std::lround(h - m_viewFrame.bottom())),
                               int(viewSize.width()), int(viewSize.height())));
 }
@@ -267,24 +297,44 @@ void ZTProToolTipWindow::paintEvent(QPaintEvent*) {
     }
 }
 
+void ZTProToolTipWindow::setFadeOpacity(double opacity) {
+    if (!m_childOfParent) {
+        setWindowOpacity(opacity);
+        return;
+    }
+    // A child widget has no window opacity: an effect fades it and its held view.
+    if (!m_opacityEffect) {
+        m_opacityEffect = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(m_opacityEffect);
+    }
+    m_opacityEffect->setOpacity(opacity);
+    // Fully opaque, the bubble draws directly rather than through the effect's picture.
+    m_opacityEffect->setEnabled(opacity < 1.0);
+}
+
+double ZTProToolTipWindow::fadeOpacity() const {
+    if (!m_childOfParent) return windowOpacity();
+    return m_opacityEffect && m_opacityEffect->isEnabled() ? m_opacityEffect->opacity() : 1.0;
+}
+
 void ZTProToolTipWindow::fadeIn() {
-    setWindowOpacity(0.0);
+    setFadeOpacity(0.0);
     show();
     raise();
     m_fade = std::make_unique<Animation>(kFadeSeconds);
     QPointer<ZTProToolTipWindow> self(this);
     m_fade->setProgressHandler([self](double t) {
-        if (self) self->setWindowOpacity(t);
+        if (self) self->setFadeOpacity(t);
     });
     m_fade->start();
 }
 
 void ZTProToolTipWindow::fadeOut() {
-    setWindowOpacity(1.0);
+    setFadeOpacity(1.0);
     m_fade = std::make_unique<Animation>(kFadeSeconds);
     QPointer<ZTProToolTipWindow> self(this);
     m_fade->setProgressHandler([self](double t) {
-        if (self) self->setWindowOpacity(1.0 - t);
+        if (self) self->setFadeOpacity(1.0 - t);
     });
     m_fade->setFinishedHandler([self] {
         if (self) self->close();

@@ -7,6 +7,11 @@
 // and fade it in (fadeIn()), and close it when done. The window is a child window of
 // the parent (it stays above it and goes with it).
 //
+// Where a top-level window cannot place itself on the screen (Wayland), the bubble
+// is a child widget of the parent window instead: the same drawing and arrow side at
+// the same place, in the parent's coordinates and kept inside the parent. Without a
+// parent window it stays a top-level window.
+//
 // Coordinates: the point is in the parent window's coordinates (Qt's, origin at the
 // top left of the window), or on the screen when there is no parent window. Sides
 // keep their meaning on screen: "below" is below the point as the user sees it. The
@@ -23,8 +28,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Animation;
+class QGraphicsOpacityEffect;
 
 class ZTProToolTipWindow : public QWidget {
     Q_OBJECT
@@ -75,6 +82,16 @@ public:
                                             double inset, const QPointF& point, const QRectF& screenArea,
                                             const QRectF& reference);
 
+    // Whether a top-level window on this platform can place itself (not on Wayland).
+    static bool topLevelsCanPlaceThemselves();
+    // Overrides the platform's answer for pop-overs made from now on (tests);
+    // std::nullopt asks the platform again.
+    static void setTopLevelsCanPlaceThemselves(std::optional<bool> answer);
+    // True when the bubble is a child widget of its parent window.
+    bool isChildOfParentWindow() const { return m_childOfParent; }
+    // The bubble's opacity as faded (the window's, or the child widget's effect).
+    double fadeOpacity() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -85,6 +102,7 @@ private:
     double arrowInset() const;
     QPointF screenPoint() const;
     void appendArrowToPath(QPainterPath& path) const;
+    void setFadeOpacity(double opacity);
 
     QColor m_borderColor = Qt::white;
     double m_borderWidth = 2.0;
@@ -104,4 +122,6 @@ private:
     QRectF m_viewFrame;
     QSizeF m_size;  // the window's size
     std::unique_ptr<Animation> m_fade;
+    bool m_childOfParent = false;
+    QGraphicsOpacityEffect* m_opacityEffect = nullptr;
 };
