@@ -1003,10 +1003,7 @@ QWidget* ItemsDataSource::makeMissingMovieView(const ZTItem& item)
     detail->setWordWrap(true);
     col->addWidget(msg, 0, Qt::AlignHCenter);
     col->addWidget(detail, 0, Qt::AlignHCenter);
-    auto* remove = new QPushButton(ZTLocalizedString("MissingRemove"));
-    remove->setObjectName(QStringLiteral("movieRemoveButton"));
-    connect(remove, &QPushButton::clicked, this, &ItemsDataSource::deleteItemAction);
-    col->addWidget(remove, 0, Qt::AlignHCenter);
+    col->addWidget(makeMissingMovieButtons(), 0, Qt::AlignHCenter);
     col->addStretch(1);
     return view;
 }
@@ -1027,6 +1024,7 @@ QWidget* ItemsDataSource::makeEncodingErrorView(const ZTItem& item)
     row->addWidget(old);
     row->addStretch(1);
     col->addLayout(row);
+    col->addWidget(makeEncodingChoice(item));
     col->addStretch(1);
     return view;
 }

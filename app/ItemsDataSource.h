@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BrowserController;
 class BrowserDataSource;
@@ -141,9 +142,31 @@ public:
     void addToNodeAction(int nodeType, int index);
     void revealInFinderAction();
 
+    // Repair of the movie shown in the workspace (ItemsRepair.cpp). A moved movie file is
+    // searched for (Search, tag 1: the user picks the file, which must be the same movie)
+    // or the movie removed (Remove, tag 0); subtitles that cannot be read get another
+    // text encoding (Save, tag 1: stored and the movie opened again; Cancel, tag 0).
+    struct RepairHooks {
+        // The open panel: its message, the one extension offered and the folder it
+        // starts in; answers the chosen file, or nothing when cancelled.
+        std::function<QString(const QString& message, const QString& extension, const QString& startFolder)> chooseMovieFile;
+        // Tells the user why a file was refused. The default is the shared alert.
+        std::function<void(const QString& title, const QString& message)> alert;
+    };
+    RepairHooks& repairHooks() { return m_repairHooks; }
+    void controlMissingMovieAction(int tag);
+    // The movie file extensions a moved movie may be found under.
+    static QStringList checkAcceptableQTFormatList();
+    // Selects the encoding of that IANA name in the encoding view's pop-up.
+    void changeTextEncoding(const QString& ianaName);
+    void changeEncodingAction(int tag);
+    QComboBox* encodingPopupButton() const;
+
 signals:
     // The multiple-selection totals arrived (tests wait on it).
     void multipleSelectionTotalsReady();
+    // A file chosen for a missing movie was checked: taken (true) or refused.
+    void movieRelocationChecked(bool accepted);
 
 private:
     void buildViews();
@@ -172,6 +195,10 @@ private:
     QWidget* makeMultipleSelectionView(const QList<ZTItem>& selected);
     QWidget* makeMissingMovieView(const ZTItem& item);
     QWidget* makeEncodingErrorView(const ZTItem& item);
+    QWidget* makeMissingMovieButtons();
+    QWidget* makeEncodingChoice(const ZTItem& item);
+    void relocationChecked(const QString& chosen, int outcome);
+    void runRepairAlert(const QString& message);
     QWidget* makePathBar(bool withName);
     void showToolWindow();
     void selectNewItem(int index);
@@ -242,4 +269,8 @@ private:
     QMenu* m_ratingMenu = nullptr;
     QMenu* m_metadataMenu = nullptr;
     QList<QAction*> m_itemEntries;
+    // Repair: the movie whose moved file is being checked, and the encoding pop-up.
+    RepairHooks m_repairHooks;
+    std::optional<ZTItem> m_relocatingItem;
+    QPointer<QComboBox> m_encodingPopup;
 };

@@ -49,10 +49,7 @@ ImportMovie::Target ImportMovie::targetForNode(const QString& nodeID, int nodeTy
     return t;
 }
 
-Value ImportMovie::movieRecord(const MediaFile& movie, const QString& movieID, const Target& target) {
-    const QString projectPath = target.nodeFolder + QStringLiteral("/%1.mqprj").arg(movieID);
-    const QString thumbPath = projectPath + QStringLiteral("/%1.jpg").arg(movieID);
-    const QString moviePath = StandardPaths::abbreviateWithTilde(QFileInfo(movie.path()).absoluteFilePath());
+Value ImportMovie::movieFacts(const MediaFile& movie) {
     const QSizeF size = movie.naturalSize();
     const MediaTime duration = movie.duration();
     const Value attributes = Value::dict(
@@ -60,6 +57,19 @@ Value ImportMovie::movieRecord(const MediaFile& movie, const QString& movieID, c
          {QStringLiteral("QTMovieDurationAttribute"),
           Value::dict({{QStringLiteral("timeValue"), Value(static_cast<long long>(duration.value))},
                        {QStringLiteral("timeScale"), Value(duration.scale)}})}});
+    return Value::dict({{QStringLiteral("Width"), Value(static_cast<int>(std::trunc(size.width())))},
+                        {QStringLiteral("Height"), Value(static_cast<int>(std::trunc(size.height())))},
+                        {QStringLiteral("Size"), Value(static_cast<long long>(movie.dataSize()))},
+                        {QStringLiteral("Duration"), Value(BrowserDataSource::convertTimeValueToFloat(attributes))},
+                        {QStringLiteral("Format"), Value(movie.formatString())}});
+}
+
+Value ImportMovie::movieRecord(const MediaFile& movie, const QString& movieID, const Target& target) {
+    const QString projectPath = target.nodeFolder + QStringLiteral("/%1.mqprj").arg(movieID);
+    const QString thumbPath = projectPath + QStringLiteral("/%1.jpg").arg(movieID);
+    const QString moviePath = StandardPaths::abbreviateWithTilde(QFileInfo(movie.path()).absoluteFilePath());
+    const QSizeF size = movie.naturalSize();
+    const Value facts = movieFacts(movie);
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
     Value record = Value::dict();
@@ -70,10 +80,10 @@ Value ImportMovie::movieRecord(const MediaFile& movie, const QString& movieID, c
     record.set(QStringLiteral("MoviePath"), Value(moviePath));
     record.set(QStringLiteral("Rating"), Value(0));
     record.set(QStringLiteral("Type"), Value(target.nodeType));
-    record.set(QStringLiteral("Width"), Value(static_cast<int>(std::trunc(size.width()))));
-    record.set(QStringLiteral("Height"), Value(static_cast<int>(std::trunc(size.height()))));
-    record.set(QStringLiteral("Size"), Value(static_cast<long long>(movie.dataSize())));
-    record.set(QStringLiteral("Duration"), Value(BrowserDataSource::convertTimeValueToFloat(attributes)));
+    record.set(QStringLiteral("Width"), facts.value(QStringLiteral("Width")));
+    record.set(QStringLiteral("Height"), facts.value(QStringLiteral("Height")));
+    record.set(QStringLiteral("Size"), facts.value(QStringLiteral("Size")));
+    record.set(QStringLiteral("Duration"), facts.value(QStringLiteral("Duration")));
     record.set(QStringLiteral("ThumbPath"), Value(StandardPaths::abbreviateWithTilde(thumbPath)));
     record.set(QStringLiteral("ProjectPath"), Value(StandardPaths::abbreviateWithTilde(projectPath)));
     record.set(QStringLiteral("Document"), Value::dict());
@@ -81,7 +91,7 @@ Value ImportMovie::movieRecord(const MediaFile& movie, const QString& movieID, c
     record.set(QStringLiteral("SubtitleLang"), Value(QStringLiteral("")));
     record.set(QStringLiteral("SubtitleEncoding"), target.subtitleEncoding);
     record.set(QStringLiteral("LastPlayedFrame"), Value(static_cast<long long>(0)));
-    record.set(QStringLiteral("Format"), Value(movie.formatString()));
+    record.set(QStringLiteral("Format"), facts.value(QStringLiteral("Format")));
     record.set(QStringLiteral("MovieLabel"), Value(-1));
     record.set(QStringLiteral("MovieTrailer"), Value(false));
     record.set(QStringLiteral("isHD"), Value(size.width() >= 1280.0));

@@ -41,6 +41,12 @@ Result importFile(const QString& path, const Target& target, int decoderThreads 
 // The failure text for a folder that holds no movie files.
 QString noMoviesIn(const QString& folder);
 
+// What tells one movie's content from another's, under the record's keys: "Width" and
+// "Height" (the natural size truncated), "Size" (bytes), "Duration" (seconds, single
+// precision) and "Format" (the tracks' format summaries). A moved file is the same
+// movie when these agree with its record, which was made from the same facts.
+Value movieFacts(const MediaFile& movie);
+
 // The record for an opened movie with a new identifier `movieID` (keys and values as
 // the library's movie records hold them).
 Value movieRecord(const MediaFile& movie, const QString& movieID, const Target& target);
