@@ -1,5 +1,6 @@
 #include "InfoInspector.h"
 
+#include "ArtworkHandOver.h"
 #include "BrowserController.h"
 #include "BrowserDataSource.h"
 #include "MetadataLists.h"
@@ -627,11 +628,7 @@ void InfoInspector::saveAction(int tag)
             restoreKey(r, QStringLiteral("tagChimpID"), mOriginalTagChimpID);
             restoreKey(r, QStringLiteral("artwork"), mOriginalArtwork);
             // A cover the lookup handed over through Temp is no longer wanted.
-            if (!artwork.isEmpty() && Value(artwork) != mOriginalArtwork) {
-                const QString temp = QDir(ZTDefaultTempFolder()).canonicalPath();
-                const QString file = QFileInfo(artwork).canonicalFilePath();
-                if (!temp.isEmpty() && !file.isEmpty() && file.startsWith(temp + QLatin1Char('/'))) QFile::remove(file);
-            }
+            if (!artwork.isEmpty() && Value(artwork) != mOriginalArtwork) ZTRemoveHandedOverFile(artwork);
             NotificationCenter::defaultCenter().postNotification(
                 QString::fromLatin1(ZTNotification::UpdateKeywordList));
         }

@@ -1,6 +1,7 @@
 #include "ItemsDataSource.h"
 
 #include "InfoInspector.h"
+#include "MultipleInfoInspector.h"
 #include "ZTCollectionView.h"
 #include "ZTCollectionViewItem.h"
 
@@ -131,6 +132,8 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
         if (m_delegate)
             m_delegate->saveLibrary();
     });
+    nc.addObserver(this, ZTNotification::UpdateSelectedItems,
+                   [this](const Notification& n) { updateSelectedItems(n.object); });
     nc.addObserver(this, ZTNotification::UpdateFullScreen,
                    [this](const Notification& n) { updateViewFromFullScreen(n.object.toBool()); });
     nc.addObserver(this, ZTNotification::UpdatePosterImage, [this](const Notification&) {
@@ -1326,6 +1329,9 @@ void ItemsDataSource::getInfoAction()
     if (rows.size() == 1 && rows.first() >= 0 && rows.first() < m_items.size())
         InfoInspector::sharedController()->setItemDictionary(m_items[rows.first()], unsigned(rows.first()),
                                                              unsigned(m_items.size()), true);
+    // Several: the inspector that sets chosen fields of them all.
+    else if (rows.size() > 1)
+        MultipleInfoInspector::sharedController()->showInspector();
 }
 
 void ItemsDataSource::selectNewItem(int index)

@@ -107,6 +107,8 @@ public:
     // (one row: its record; several: the multiple-selection inspector).
     void getInfoAction();
     void setGetInfoHandler(std::function<void(const QVector<int>& rows)> handler) { m_getInfo = std::move(handler); }
+    // The several-movie inspector's ticked values, applied to every selected movie.
+    void updateSelectedItems(const Value& dict);
     void playAction();
     void transportAction(TransportCommand command);
     void clickToPlayAction();
