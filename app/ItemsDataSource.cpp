@@ -1004,8 +1004,11 @@ QWidget* ItemsDataSource::makeMissingMovieView(const ZTItem& item)
     QLabel* detail = whiteLabel(ZTLocalizedString("MovieNotFoundErr").arg(QFileInfo(item.moviePath()).fileName()), 11, false);
     detail->setObjectName(QStringLiteral("movieErrorDetailField"));
     detail->setWordWrap(true);
+    // Centred by the label itself: a wrapping label placed with an alignment gets its
+    // one-line height and loses the rest of its text.
+    detail->setAlignment(Qt::AlignHCenter);
     col->addWidget(msg, 0, Qt::AlignHCenter);
-    col->addWidget(detail, 0, Qt::AlignHCenter);
+    col->addWidget(detail);
     col->addWidget(makeMissingMovieButtons(), 0, Qt::AlignHCenter);
     col->addStretch(1);
     return view;
