@@ -23,7 +23,8 @@ void ZTTransparentWindow::center() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    // Half the room left over on each side (QRect::center() lies half a pixel up and left).
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void ZTTransparentWindow::showEvent(QShowEvent* event) {

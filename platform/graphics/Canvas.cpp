@@ -166,5 +166,8 @@ void Canvas::clip(const QPainterPath& path) {
 }
 
 bool isInKeyWindow(const QWidget* view) {
-    return view && view->window() && view->window()->isActiveWindow();
+    if (!view || !view->window()) return false;
+    const QWidget* window = view->window();
+    // A window taking a picture of its content for an animation asks for the active look.
+    return window->isActiveWindow() || window->property(kDrawsAsKeyWindowProperty).toBool();
 }

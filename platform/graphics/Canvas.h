@@ -114,3 +114,5 @@ private:
 
 // Whether the view's window is the active one; inactive windows draw dimmed.
 bool isInKeyWindow(const QWidget* view);
+// A window with this property set true counts as the active one while it is set.
+inline constexpr char kDrawsAsKeyWindowProperty[] = "drawsAsKeyWindow";
