@@ -466,6 +466,31 @@ TEST(TabBar, DrawsLabelsAndTheOverflowButton) {
     EXPECT_LE(ink.bottom(), 25);
 }
 
+TEST(TabBar, ItsImagesResolveAtTheirSizes) {
+    NamedImage::clearCache();
+    struct Case {
+        const char* name;
+        QSizeF size;
+    };
+    const Case cases[] = {{"6x27_N_L", {6, 27}},  {"6x27_N_M", {6, 27}},  {"6x27_N_R", {6, 27}},
+                          {"6x27_U_L", {6, 27}},  {"6x27_U_FL", {6, 27}}, {"1x27_U_M", {1, 27}},
+                          {"6x27_U_R", {6, 27}},  {"6x27_U_LR", {6, 27}}, {"1x27_T_background", {1, 27}}};
+    for (const Case& c : cases) EXPECT_EQ(NamedImage::image(QString::fromLatin1(c.name)).size(), c.size) << c.name;
+    // The overflow images are small marks centred on the button, not bar slices.
+    for (const char* name : {"overflowImage", "overflowImagePressed"}) {
+        const QSizeF size = NamedImage::image(QString::fromLatin1(name)).size();
+        EXPECT_TRUE(size.width() > 4 && size.width() < 24 && size.height() > 4 && size.height() < 24) << name;
+    }
+    // A press on the button opens its menu; closing the menu lets the button up.
+    Bar b({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}, 60);
+    ZTProTabButton* button = b.bar.overflowPopUpButton();
+    Input::press(button, QPointF(12, 14));
+    EXPECT_TRUE(button->isDown());
+    EXPECT_TRUE(button->menu()->isVisible());
+    button->menu()->close();
+    EXPECT_FALSE(button->isDown());
+}
+
 TEST(TabBar, SpinnerDrawsItsSpokes) {
     ManualAnimationClock clock;
     AnimationClock::setCurrent(&clock);
