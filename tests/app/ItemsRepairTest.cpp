@@ -230,6 +230,43 @@ TEST_F(ItemsRepairTest, SearchTakesOnlyTheSameMovie)
     }
 }
 
+// Picture sizes compare as the import stores them: the natural width truncated, so a
+// movie 320.9 pixels wide on screen is the record's 320, never 321.
+TEST_F(ItemsRepairTest, SearchComparesTheTruncatedPictureSize)
+{
+    const QString wide = MovieFixtures::make(
+        QStringLiteral("anamorphic_320_9.mov"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x240:rate=25:duration=1"),
+         QStringLiteral("-vf"), QStringLiteral("setsar=sar=3209/3200:max=10000"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    {
+        const std::unique_ptr<MediaFile> movie = MediaFile::open(wide);
+        ASSERT_TRUE(movie);
+        ASSERT_NEAR(movie->naturalSize().width(), 320.9, 1e-6);
+    }
+    struct Case {
+        int storedWidth;
+        bool taken;
+    };
+    for (const Case c : {Case{320, true}, Case{321, false}}) {
+        SCOPED_TRACE(c.storedWidth);
+        const QString original = home.file(QStringLiteral("Wide.mov"));
+        QFile::remove(original);
+        ASSERT_TRUE(QFile::copy(wide, original));
+        open(original, QStringLiteral("Wide"));
+        ds->libraryDictionary()["MasterList"]["M1"].set(QStringLiteral("Width"), Value(c.storedWidth));
+        const QString moved = home.file(QStringLiteral("Wide moved.mov"));
+        QFile::remove(moved);
+        ASSERT_TRUE(QFile::rename(original, moved));
+        chosenFile = moved;
+        alerts.messages.clear();
+        selectMovie(QStringLiteral("M1"));
+        search(true);
+        EXPECT_EQ(savedMovie(QStringLiteral("M1"))["MoviePath"].toString() == StandardPaths::abbreviateWithTilde(moved), c.taken);
+        EXPECT_EQ(alerts.messages.size(), c.taken ? 0 : 1);
+    }
+}
+
 TEST_F(ItemsRepairTest, RemoveTakesTheMissingMovieOutOfTheLibrary)
 {
     const QString original = home.file(QStringLiteral("Gone.mov"));
@@ -288,6 +325,7 @@ TEST_F(ItemsRepairTest, EncodingViewSavesOrCancels)
             EXPECT_EQ(popup->itemData(i).toString(), QString::fromLatin1(table[size_t(i)].ianaName));
             EXPECT_EQ(popup->itemText(i), QString::fromLatin1(table[size_t(i)].displayName));
             names << popup->itemData(i).toString();
+            EXPECT_TRUE(popup->model()->flags(popup->model()->index(i, 0)) & Qt::ItemIsEnabled);
         }
         EXPECT_EQ(names.size(), 37);
         EXPECT_EQ(popup->currentData().toString(), QStringLiteral("UTF-8"));
