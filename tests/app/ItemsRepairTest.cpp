@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QSet>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,47 @@ TEST_F(ItemsRepairTest, SearchTakesOnlyTheSameMovie)
         for (const char* key : {"Width", "Height", "Size", "Duration", "Format", "DateModified"})
             EXPECT_EQ(after[key], before[key]) << key;
     }
+}
+
+// The program's own open panel: it starts in the missing file's folder, offers only its
+// extension, and the file chosen there is checked.
+TEST_F(ItemsRepairTest, OpenPanelStartsAtTheMissingFile)
+{
+    const QString original = home.file(QStringLiteral("Films/Night.mov"));
+    QDir().mkpath(QFileInfo(original).path());
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), original));
+    open(original, QStringLiteral("Night"));
+    pane->repairHooks().chooseMovieFile = nullptr;
+    const QString moved = home.file(QStringLiteral("Films/Night (1).mov"));
+    ASSERT_TRUE(QFile::rename(original, moved));
+    selectMovie(QStringLiteral("M1"));
+    QString folder;
+    QStringList filters, labels;
+    bool answered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel || answered)
+            return;
+        answered = true;
+        folder = panel->directory().absolutePath();
+        filters = panel->nameFilters();
+        labels = {panel->windowTitle(), panel->labelText(QFileDialog::Accept)};
+        panel->selectFile(moved);
+        static_cast<QDialog*>(panel)->accept();  // the Choose button
+    });
+    answer.start();
+    search(true);
+    answer.stop();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(folder, QFileInfo(home.file(QStringLiteral("Films"))).absoluteFilePath());
+    EXPECT_EQ(labels, (QStringList{ZTLocalizedString("SearchQuickTimeFile").arg(QStringLiteral("Night.mov")),
+                                   ZTLocalizedString("Choose")}));
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(*.mov *.MOV)"))) << filters[0].toStdString();
+    EXPECT_EQ(savedMovie(QStringLiteral("M1"))["MoviePath"].toString(), StandardPaths::abbreviateWithTilde(moved));
+    EXPECT_TRUE(alerts.messages.isEmpty());
 }
 
 // Picture sizes compare as the import stores them: the natural width truncated, so a
