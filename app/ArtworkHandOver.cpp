@@ -1,6 +1,7 @@
 #include "ArtworkHandOver.h"
 
 #include "AtomicFile.h"
+#include "LibraryFiles.h"
 #include "ZTFunctions.h"
 #include "ZTItem.h"
 
@@ -8,32 +9,46 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+// A picture larger than this is no poster; copying it would hold up the window.
+constexpr qint64 kMaxArtworkBytes = 64LL * 1024 * 1024;
+}  // namespace
+
 bool ZTIsHandedOverFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    const QString temp = QDir(ZTDefaultTempFolder()).canonicalPath();
     const QFileInfo info(path);
-    const QString file = info.canonicalFilePath();
-    return !temp.isEmpty() && info.isFile() && !file.isEmpty() && file.startsWith(temp + QLatin1Char('/'));
+    if (!info.isFile() && !info.isSymLink())
+        return false;
+    for (const QString& folder : {ZTDefaultTempFolder(), ZTDefaultImageCacheFolder()})
+        if (!QFileInfo(folder).isSymLink() && LibraryFiles::liesInFolder(path, folder))
+            return true;
+    return false;
 }
 
 void ZTRemoveHandedOverFile(const QString& path)
 {
     if (ZTIsHandedOverFile(path))
-        QFile::remove(QFileInfo(path).canonicalFilePath());
+        QFile::remove(path);
 }
 
 bool ZTHandOverArtwork(ZTItem& item, const QString& path)
 {
     const QString thumb = item.thumbPath();
-    if (path.isEmpty() || thumb.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(thumb).isFile())
+    const QFileInfo source(path);
+    if (path.isEmpty() || thumb.isEmpty() || !source.isFile() || source.size() > kMaxArtworkBytes ||
+        !QFileInfo(QFileInfo(thumb).absolutePath()).isDir())
         return false;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    if (!AtomicFile::write(thumb, in.readAll()))
-        return false;
+    const QString canonical = source.canonicalFilePath();
+    if (canonical.isEmpty() || canonical != QFileInfo(thumb).canonicalFilePath()) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = in.read(kMaxArtworkBytes + 1);
+        if (in.error() != QFileDevice::NoError || bytes.size() > kMaxArtworkBytes || !AtomicFile::write(thumb, bytes))
+            return false;
+    }
     item.setThumbPath(thumb);
     item.setImageVersion(item.imageVersion() + 1);
     return true;

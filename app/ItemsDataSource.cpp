@@ -124,26 +124,12 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
         if (n.object.isNumber())
             selectNewItem(int(std::clamp<long long>(n.object.toInt64(), -1, INT_MAX)));
     });
-    nc.addObserver(this, ZTNotification::UpdateSavedItem, [this](const Notification&) {
-        // The inspector saved its fields into a record: redraw the rows and keep the
-        // change on disk.
-        for (int row = 0; row < m_items.size(); ++row)
-            m_model->itemChanged(row, false);
-        if (m_delegate)
-            m_delegate->saveLibrary();
-    });
     nc.addObserver(this, ZTNotification::UpdateSelectedItems,
                    [this](const Notification& n) { updateSelectedItems(n.object); });
     nc.addObserver(this, ZTNotification::UpdateFullScreen,
                    [this](const Notification& n) { updateViewFromFullScreen(n.object.toBool()); });
-    nc.addObserver(this, ZTNotification::UpdatePosterImage, [this](const Notification&) {
-        // A new poster was written for the selected movie: a new picture version.
-        for (int row : m_grid->selectionIndexes())
-            m_model->itemChanged(row, true);
-    });
-
-    // The metadata lists changed: the item menu's list submenus follow.
-    nc.addObserver(this, ZTNotification::UpdateMetadata, [this](const Notification&) { buildItemMenu(); });
+    // Edits made elsewhere (inspectors, player, playlist, source list, metadata lists).
+    installChangeObservers();
     buildItemMenu();
     buildButtonMenus();
 
@@ -367,12 +353,7 @@ void ItemsDataSource::setDelegate(BrowserDataSource* delegate)
     delegate->setItemsDataSource(this);
     updateSubmenuInItemMenu();
     // Library-wide keyword and metadata rewrites: the shown texts change.
-    delegate->hooks().updateMuliSeletionViewContents = [this] {
-        m_model->allItemsChanged();
-        // The summary shows the new texts; an open pane is left alone.
-        if (!openPane())
-            selectionDidChange();
-    };
+    delegate->hooks().updateMuliSeletionViewContents = [this] { updateMuliSeletionViewContents(); };
 }
 
 void ItemsDataSource::setItemPathArray(const QStringList& path)

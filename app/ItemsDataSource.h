@@ -164,6 +164,17 @@ public:
     void changeEncodingAction(int tag);
     QComboBox* encodingPopupButton() const;
 
+    // What other parts of the program changed in the shown movies (their notifications):
+    // each writes what it was handed into the movies concerned, redraws their rows,
+    // stores the library and shows the selection afresh.
+    void updateSavedItem();                         // one movie's inspector saved its record
+    void updatePosterImage();                       // a snapshot became the poster
+    void updateRatingActionWithNoti(const Value& rating);  // the project pane's rating
+    void updatePlaylistItemsfromViewItem();         // a playlist entry was ticked on or off
+    void updateRegisteredTrailerItem(const Value& movieIDs);  // movies added to a trailer node
+    void updateMetadataInformation();               // the studio/genre/kind lists changed
+    void updateMuliSeletionViewContents();          // the library rewrote every record
+
 signals:
     // The multiple-selection totals arrived (tests wait on it).
     void multipleSelectionTotalsReady();
@@ -214,6 +225,10 @@ private:
     QMenu* buildAddToMenu(int type, QWidget* parent);
     void buildButtonMenus();
     QWidget* makeMultipleSelectionPopups();
+    void fillMultipleSelectionPopups(QWidget* row);
+    void installChangeObservers();
+    void reapplySelection(const QVector<int>& rows);
+    int firstSelectedRow() const;
 
     BrowserDataSource* m_delegate = nullptr;
     QPointer<BrowserController> m_browser;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <algorithm>
@@ -340,30 +341,29 @@ void ItemsDataSource::revealInFinderAction()
 
 // ---- the several-movie view's pop-ups ----
 
+namespace {
+// The four pop-ups of the several-movie view by name, with the field each sets.
+struct MultiplePopup {
+    const char* name;
+    ItemsDataSource::MetadataField field;
+};
+const MultiplePopup kMultiplePopups[] = {
+    {"multipleSelectionStudioPopupBtn", ItemsDataSource::MetadataField::Studio},
+    {"multipleSelectionGenrePopupBtn", ItemsDataSource::MetadataField::Genre},
+    {"multipleSelectionRatedPopupBtn", ItemsDataSource::MetadataField::Rated},
+    {"multipleSelectionVideoKindPopupBtn", ItemsDataSource::MetadataField::VideoKind},
+};
+}  // namespace
+
 QWidget* ItemsDataSource::makeMultipleSelectionPopups()
 {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("multipleSelectionPopups"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    MetadataLists& lists = MetadataLists::shared();
-    const struct {
-        const char* name;
-        MetadataField field;
-        QStringList values;
-    } popups[] = {
-        {"multipleSelectionStudioPopupBtn", MetadataField::Studio, lists.studios()},
-        {"multipleSelectionGenrePopupBtn", MetadataField::Genre, lists.genres()},
-        {"multipleSelectionRatedPopupBtn", MetadataField::Rated, ZTDefaultRatedList()},
-        {"multipleSelectionVideoKindPopupBtn", MetadataField::VideoKind, ZTDefaultVideoKindList()},
-    };
-    for (const auto& p : popups) {
+    for (const MultiplePopup& p : kMultiplePopups) {
         auto* combo = new QComboBox;
         combo->setObjectName(QString::fromLatin1(p.name));
-        // The first entry means "no change"; it carries no value.
-        combo->addItem(QStringLiteral("-------"), QVariant());
-        for (const QString& v : p.values)
-            combo->addItem(v, v);
         const MetadataField field = p.field;
         connect(combo, &QComboBox::activated, this, [this, combo, field](int index) {
             const QVariant value = combo->itemData(index);
@@ -373,7 +373,33 @@ QWidget* ItemsDataSource::makeMultipleSelectionPopups()
         });
         layout->addWidget(combo);
     }
+    fillMultipleSelectionPopups(row);
     return row;
+}
+
+// Fills (or refills, after the lists changed) the pop-ups of a several-movie view: studio
+// and genre from the metadata lists, content rating and video kind from the fixed lists.
+void ItemsDataSource::fillMultipleSelectionPopups(QWidget* row)
+{
+    if (!row)
+        return;
+    MetadataLists& lists = MetadataLists::shared();
+    for (const MultiplePopup& p : kMultiplePopups) {
+        auto* combo = row->findChild<QComboBox*>(QString::fromLatin1(p.name));
+        if (!combo)
+            continue;
+        const QStringList values = p.field == MetadataField::Studio  ? lists.studios()
+                                   : p.field == MetadataField::Genre ? lists.genres()
+                                   : p.field == MetadataField::Rated ? ZTDefaultRatedList()
+                                                                     : ZTDefaultVideoKindList();
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        // The first entry means "no change"; it carries no value.
+        combo->addItem(QStringLiteral("-------"), QVariant());
+        for (const QString& v : values)
+            combo->addItem(v, v);
+        combo->setCurrentIndex(0);
+    }
 }
 
 // ---- the control strip's button menus ----

@@ -294,7 +294,7 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
             return true;
         }
         if (type == 2) {
-            bool added = false;
+            Value added = Value::array();
             bool refused = false;
             for (const Value& record : records) {
                 if (ZTItem(record).isMovieTrailer()) {
@@ -302,9 +302,12 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
                     continue;
                 }
                 keyList.append(record.value(LibraryKeys::ID));
-                added = true;
+                added.append(record.value(LibraryKeys::ID));
             }
-            if (added) post("ZTRegisteredTrailerItem");
+            // The movies appended travel with the notification: the content pane's
+            // selection may have been cleared by the drag by now.
+            if (!added.isEmpty())
+                NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTRegisteredTrailerItem"), added);
             if (refused) {
                 if (m_hooks.showAlertWindowLater) m_hooks.showAlertWindowLater();
                 else showAlertWindow();

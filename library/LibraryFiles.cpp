@@ -46,9 +46,11 @@ QString LibraryFiles::nodeFolder(const QString& nodeID) {
     return ZTArchiveDataPath() + QLatin1Char('/') + nodeID;
 }
 
-bool LibraryFiles::liesInDataFolder(const QString& path) {
-    if (path.isEmpty() || path.contains(QChar(0))) return false;
-    const QString data = resolved(ZTArchiveDataPath());
+bool LibraryFiles::liesInDataFolder(const QString& path) { return liesInFolder(path, ZTArchiveDataPath()); }
+
+bool LibraryFiles::liesInFolder(const QString& path, const QString& folder) {
+    if (path.isEmpty() || path.contains(QChar(0)) || folder.isEmpty()) return false;
+    const QString data = resolved(folder);
     // Resolve the folder that holds the path, not the path itself: a link inside
     // Data is removed as a link, so where it points does not matter.
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));

@@ -21,6 +21,10 @@ QString nodeFolder(const QString& nodeID);
 // "..", and the symbolic links of the folders that exist.
 bool liesInDataFolder(const QString& path);
 
+// The same test against any folder: `path` lies strictly inside `folder`, both resolved
+// the same way. False when either is empty.
+bool liesInFolder(const QString& path, const QString& folder);
+
 // Creates the folder with its intermediate folders when nothing exists at the path.
 bool createDirectory(const QString& path);
 

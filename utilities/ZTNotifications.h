@@ -21,7 +21,8 @@
 //   ZTUpdateSavedItem           none | metadata inspector -> content pane
 //   ZTSelectNewItem             number: index | metadata inspector's previous/next -> content pane
 //   ZTUpdateSelectedItems       dict of ticked fields | multiple-selection inspector -> content pane
-//   ZTRegisteredTrailerItem     none | BrowserDataSource after a drop on a trailer node -> content pane
+//   ZTRegisteredTrailerItem     array of the movie IDs appended | BrowserDataSource after a drop on a trailer node
+//                                      -> content pane (registers those movies)
 //   ZTUpdatePosterImage         none | the player's snapshot to poster -> content pane
 //   ZTUpdateRating              number: rating | project pane's rating -> content pane
 //   ZTUpdatePlaylistItem        none | playlist entry toggle -> content pane
