@@ -1,5 +1,7 @@
 #include "InfoInspector.h"
 
+#include "KeywordChecklist.h"
+
 #include "ArtworkHandOver.h"
 #include "BrowserController.h"
 #include "BrowserDataSource.h"
@@ -60,28 +62,8 @@ BrowserDataSource* library()
 
 QStringList sharedKeywords()
 {
-    QStringList out;
     BrowserDataSource* lib = library();
-    if (!lib) return out;
-    const Value dict = lib->keywords();
-    if (dict.isDict())
-        for (const QString& k : dict.keys()) {
-            const Value v = dict.value(k);
-            if (v.isString() && !v.toString().isEmpty()) out << v.toString();
-        }
-    out.removeDuplicates();
-    std::sort(out.begin(), out.end(),
-              [](const QString& a, const QString& b) { return ZTStringExtension::finderStyleCompare(a, b) < 0; });
-    return out;
-}
-
-QStringList splitKeywords(const Value& v)
-{
-    QStringList out;
-    if (!v.isString()) return out;
-    for (const QString& k : v.toString().split(QLatin1Char(',')))
-        if (!k.isEmpty()) out << k;
-    return out;
+    return lib ? KeywordChecklist::sortedStore(lib->keywords()) : QStringList();
 }
 
 void restoreKey(Value record, const QString& key, const Value& original)
@@ -527,7 +509,7 @@ void InfoInspector::rebuildKeywordList()
     mFilling = true;
     mMetaKeywordTableView->clear();
     const QStringList all = sharedKeywords();
-    const QStringList mine = mHasRecord ? splitKeywords(mItemDictionary.itemDict().value(QStringLiteral("Keywords")))
+    const QStringList mine = mHasRecord ? KeywordChecklist::split(mItemDictionary.itemDict().value(QStringLiteral("Keywords")))
                                         : QStringList();
     int checked = 0;
     for (const QString& k : all) {
@@ -557,17 +539,13 @@ void InfoInspector::updateKeywords()
 {
     if (!mHasRecord) return;
     Value r = mItemDictionary.itemDict();
-    // The checked rows in list order, then the record's keywords that have no row
-    // (imported ones the library list lacks): those are kept, not silently dropped.
-    QStringList rows, out;
+    QStringList rows, checked;
     for (int i = 0; i < mMetaKeywordTableView->count(); ++i) {
         QListWidgetItem* item = mMetaKeywordTableView->item(i);
         rows << item->text();
-        if (item->checkState() == Qt::Checked) out << item->text();
+        if (item->checkState() == Qt::Checked) checked << item->text();
     }
-    for (const QString& k : splitKeywords(r.value(QStringLiteral("Keywords"))))
-        if (!rows.contains(k) && !out.contains(k)) out << k;
-    r.set(QStringLiteral("Keywords"), Value(out.join(QLatin1Char(','))));
+    r.set(QStringLiteral("Keywords"), Value(KeywordChecklist::join(rows, checked, r.value(QStringLiteral("Keywords")))));
     rebuildKeywordList();
     NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeywordList));
 }
@@ -592,8 +570,7 @@ void InfoInspector::addNewKeywordAction()
         return;
     }
     // A keyword is stored in a comma-separated list: a comma or line break would split it.
-    if (keyword.contains(QLatin1Char(',')) || keyword.contains(QLatin1Char('\n')) || keyword.contains(QLatin1Char('\r'))
-        || keyword == kNoValue) {
+    if (!KeywordChecklist::isStorable(keyword)) {
         alert(ZTLocalizedString("KeywordCommaErr"));
         return;
     }

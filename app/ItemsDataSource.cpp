@@ -3,6 +3,7 @@
 #include "InfoInspector.h"
 #include "MultipleInfoInspector.h"
 #include "ZTCollectionView.h"
+#include "ZTCollectionKeywordViewItem.h"
 #include "ZTCollectionViewItem.h"
 
 #include <QWidget>
@@ -936,7 +937,8 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     constexpr int kEncodingListRows = 300;
     for (int i = 0; i < std::min<int>(int(selected.size()), kEncodingListRows); ++i)
         encodings->addItem(new ZTCollectionViewItem(selected[i]));
-    col->addWidget(encodings, 1);
+    // Beside it the keyword list, one shown at a time.
+    col->addWidget(makeMultipleSelectionCollections(selected, m_delegate, encodings), 1);
     // The totals count only movies whose files exist: thousands of file checks, done on
     // a worker with path strings; a newer selection makes this answer stale.
     struct Entry {

@@ -1,0 +1,419 @@
+#include "ZTCollectionKeywordViewItem.h"
+
+#include "BrowserDataSource.h"
+#include "KeywordChecklist.h"
+#include "NamedImage.h"
+#include "NotificationCenter.h"
+#include "ZTAlertWindow.h"
+#include "ZTCollectionViewItem.h"
+#include "ZTFunctions.h"
+#include "ZTHUDTables.h"
+#include "ZTMButton.h"
+#include "ZTNotifications.h"
+#include "ZTProHeaderTabButton.h"
+#include "ZTProToolTipWindow.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A label drawn as the row's texts are: plain text, given size and weight, a colour
+// and a one-pixel shadow.
+QLabel* textField(QWidget* parent, qreal size, bool bold, Qt::Alignment alignment, const QColor& color,
+                  const QColor& shadow)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(size);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    auto* effect = new QGraphicsDropShadowEffect(label);
+    effect->setBlurRadius(0);
+    effect->setOffset(0, 1);
+    effect->setColor(shadow);
+    label->setGraphicsEffect(effect);
+    return label;
+}
+
+const QColor kDarkShadow = QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f);
+
+// The shown lists of keyword rows are at most this long, as the encoding rows are:
+// each row is a widget of its own.
+constexpr int kMaxRows = 300;
+
+// The tab shown last, so the list the user chose stays when the selection changes.
+int& lastTab()
+{
+    static int tab = 0;
+    return tab;
+}
+
+}  // namespace
+
+std::function<void(const QString&)>& ZTCollectionKeywordViewItem::alertHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+ZTCollectionKeywordViewItem::ZTCollectionKeywordViewItem(const ZTItem& item, BrowserDataSource* library,
+                                                         QWidget* parent)
+    : CollectionItemView(parent), mItem(item), mLibrary(library)
+{
+    mArray = new QStandardItemModel(this);
+    CollectionKeywordViewItem();
+    KeywordView();
+    setupAllUIValues();
+    readKeywordData();
+    NotificationCenter::defaultCenter().addObserver(this, ZTNotification::UpdateKeywordList,
+                                                    [this](const Notification&) { readKeywordData(); });
+}
+
+ZTCollectionKeywordViewItem::~ZTCollectionKeywordViewItem()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    // The pop-over holds our view: take it back before the pop-over goes, so nothing
+    // of this row outlives it.
+    if (mTooltipWindow) {
+        mKeywordView->hide();
+        mKeywordView->setParent(this);
+        delete mTooltipWindow.data();
+    }
+}
+
+void ZTCollectionKeywordViewItem::CollectionKeywordViewItem()
+{
+    setObjectName(QStringLiteral("keywordItem"));
+    setMinimumHeight(40);
+    mBgView = new ZTCollectionBGView(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(mBgView);
+    auto* row = new QHBoxLayout(mBgView);
+    row->setContentsMargins(10, 4, 10, 4);
+    mImageView = new QLabel(mBgView);
+    mImageView->setObjectName(QStringLiteral("keywordState"));
+    mImageView->setFixedSize(16, 16);
+    mNameMsgField = textField(mBgView, 9, true, Qt::AlignLeft, Qt::black, Qt::white);
+    mNameMsgField->setObjectName(QStringLiteral("name"));
+    mKeywordField = textField(mBgView, 9, true, Qt::AlignRight, Qt::black, Qt::white);
+    mKeywordField->setObjectName(QStringLiteral("keywordCount"));
+    mShowKeywordBtn = new ZTMButton(mBgView);
+    mShowKeywordBtn->setObjectName(QStringLiteral("showKeywordButton"));
+    mShowKeywordBtn->setButtonTitle(QStringLiteral("…"), true);
+    mShowKeywordBtn->setFixedWidth(32);
+    connect(mShowKeywordBtn, &QAbstractButton::clicked, this, &ZTCollectionKeywordViewItem::showKeywordView);
+    row->addWidget(mImageView);
+    row->addWidget(mNameMsgField, 1);
+    row->addWidget(mKeywordField);
+    row->addWidget(mShowKeywordBtn);
+}
+
+void ZTCollectionKeywordViewItem::KeywordView()
+{
+    // The pop-over's content: kept by the row, lent to the pop-over while it is open.
+    mKeywordView = new QWidget(this);
+    mKeywordView->setObjectName(QStringLiteral("keywordView"));
+    mKeywordView->hide();
+    mKeywordView->resize(260, 300);
+    auto* col = new QVBoxLayout(mKeywordView);
+    col->setContentsMargins(10, 8, 10, 8);
+    mKeywordViewTitleField = textField(mKeywordView, 11, true, Qt::AlignHCenter, Qt::white, kDarkShadow);
+    mKeywordViewTitleMsgField = textField(mKeywordView, 9, false, Qt::AlignHCenter, Qt::white, kDarkShadow);
+    mKeywordViewTitleMsgField->setWordWrap(true);
+    col->addWidget(mKeywordViewTitleField);
+    col->addWidget(mKeywordViewTitleMsgField);
+    mKeywordTableView = new ZTProHUDTableView(mKeywordView);
+    mKeywordTableView->setObjectName(QStringLiteral("keywordTable"));
+    mKeywordTableView->setModel(mArray);
+    mKeywordTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    mKeywordTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mKeywordTableView->horizontalHeader()->hide();
+    mKeywordTableView->verticalHeader()->hide();
+    mKeywordTableView->horizontalHeader()->setStretchLastSection(true);
+    mKeywordTableView->setShowGrid(false);
+    connect(mArray, &QStandardItemModel::itemChanged, this, [this](QStandardItem* cell) {
+        if (mReading)
+            return;
+        setKeywordChecked(cell->row(), cell->checkState() == Qt::Checked);
+    });
+    col->addWidget(mKeywordTableView, 1);
+    mKeywordCountField = textField(mKeywordView, 10, false, Qt::AlignLeft, Qt::white, kDarkShadow);
+    mKeywordCountField->setObjectName(QStringLiteral("keywordCheckedCount"));
+    col->addWidget(mKeywordCountField);
+    mAddKeywordMsgField = textField(mKeywordView, 10, true, Qt::AlignLeft, Qt::white, kDarkShadow);
+    col->addWidget(mAddKeywordMsgField);
+    auto* add = new QHBoxLayout;
+    mNewKeywordField = new QLineEdit(mKeywordView);
+    mNewKeywordField->setObjectName(QStringLiteral("newKeyword"));
+    connect(mNewKeywordField, &QLineEdit::returnPressed, this, &ZTCollectionKeywordViewItem::addNewKeywordAction);
+    mAddKeywordBtn = new ZTMButton(mKeywordView);
+    mAddKeywordBtn->setObjectName(QStringLiteral("addKeyword"));
+    connect(mAddKeywordBtn, &QAbstractButton::clicked, this, &ZTCollectionKeywordViewItem::addNewKeywordAction);
+    add->addWidget(mNewKeywordField, 1);
+    add->addWidget(mAddKeywordBtn);
+    col->addLayout(add);
+    mHideKeywordBtn = new ZTMButton(mKeywordView);
+    mHideKeywordBtn->setObjectName(QStringLiteral("hideKeywordButton"));
+    mHideKeywordBtn->setKeyEquivalent(QStringLiteral("\x1b"));
+    connect(mHideKeywordBtn, &QAbstractButton::clicked, this, &ZTCollectionKeywordViewItem::hideKeywordView);
+    col->addWidget(mHideKeywordBtn, 0, Qt::AlignRight);
+}
+
+void ZTCollectionKeywordViewItem::setupAllUIValues()
+{
+    mShowKeywordBtn->setToolTip(ZTLocalizedString("EditKeyword"));
+    mKeywordViewTitleField->setText(ZTLocalizedString("EditKeyword"));
+    mKeywordViewTitleMsgField->setText(ZTLocalizedString("EditKeywordMsg"));
+    mNameMsgField->setText(name());
+    mKeywordField->setText(currentKeywords());
+    mAddKeywordMsgField->setText(ZTLocalizedString("EnterNewKeyword"));
+    mNewKeywordField->setPlaceholderText(ZTLocalizedString("AddKeywordPlaceholdStr"));
+    mAddKeywordBtn->setButtonTitle(ZTLocalizedString("Add"), true);
+    mHideKeywordBtn->setButtonTitle(ZTLocalizedString("Done"), true);
+    mKeywordTableView->setDarkMode(false);
+}
+
+void ZTCollectionKeywordViewItem::setSelected(bool selected)
+{
+    mBgView->setSelected(selected);
+    CollectionItemView::setSelected(selected);
+}
+
+QWidget* ZTCollectionKeywordViewItem::popover() const { return mTooltipWindow; }
+
+// ---- The movie's keywords ----------------------------------------------------------------
+
+QString ZTCollectionKeywordViewItem::currentKeywords()
+{
+    const Value stored = mItem.itemDict().value(QStringLiteral("Keywords"));
+    QString text;
+    if (!stored.isString()) {
+        mImageName = QStringLiteral("No");
+        text = ZTLocalizedString("KeywordItem").arg(0);
+    } else {
+        const QStringList parts = stored.toString().split(QLatin1Char(','));
+        if (parts.size() > 1) {
+            mImageName = QStringLiteral("hasKeyword");
+            text = ZTLocalizedString("KeywordItems").arg(parts.size());
+        } else if (!parts.first().isEmpty()) {
+            mImageName = QStringLiteral("hasKeyword");
+            text = ZTLocalizedString("KeywordItem").arg(1);
+        } else {
+            mImageName = QStringLiteral("hasNoKeyword");
+            text = ZTLocalizedString("KeywordItem").arg(0);
+        }
+    }
+    const Image img = NamedImage::image(mImageName);
+    mImageView->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img.toImage(QSize(16, 16))));
+    return text;
+}
+
+void ZTCollectionKeywordViewItem::readKeywordData()
+{
+    mReading = true;
+    const QStringList mine = KeywordChecklist::split(mItem.itemDict().value(QStringLiteral("Keywords")));
+    const QStringList all = mLibrary ? KeywordChecklist::sortedStore(mLibrary->keywords()) : QStringList();
+    mArray->clear();
+    int checked = 0;
+    for (const QString& k : all) {
+        auto* cell = new QStandardItem(k);
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        const bool on = mine.contains(k);
+        cell->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        checked += on ? 1 : 0;
+        mArray->appendRow(cell);
+    }
+    mKeywordCountField->setText(
+        ZTLocalizedString("CountOfKeyword").arg(QString::number(checked), QString::number(all.size())));
+    mKeywordField->setText(currentKeywords());
+    mReading = false;
+}
+
+void ZTCollectionKeywordViewItem::setKeywordChecked(int row, bool checked)
+{
+    if (row < 0 || row >= mArray->rowCount())
+        return;
+    mReading = true;
+    mArray->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    mReading = false;
+    updateKeywords();
+}
+
+void ZTCollectionKeywordViewItem::updateKeywords()
+{
+    // The checked rows in their (sorted) order; keywords the library's list lacks stay.
+    QStringList rows, checked;
+    for (int i = 0; i < mArray->rowCount(); ++i) {
+        const QStandardItem* cell = mArray->item(i);
+        rows << cell->text();
+        if (cell->checkState() == Qt::Checked)
+            checked << cell->text();
+    }
+    mItem.setKeywords(KeywordChecklist::join(rows, checked, mItem.itemDict().value(QStringLiteral("Keywords"))));
+    mChanged = true;
+    saveIfChanged();
+    readKeywordData();
+}
+
+void ZTCollectionKeywordViewItem::refuse(const QString& message)
+{
+    if (alertHook()) {
+        alertHook()(message);
+        return;
+    }
+    ZTAlertWindow* a = ZTAlertWindow::defaultController();
+    a->setShowCancel(false);
+    a->runAlertWindow(ZTLocalizedString("Alert"), message);
+}
+
+void ZTCollectionKeywordViewItem::addNewKeywordAction()
+{
+    const QString keyword = mNewKeywordField->text().trimmed();
+    if (mNewKeywordField->text().isEmpty())
+        return;
+    if (!KeywordChecklist::isStorable(keyword)) {
+        refuse(ZTLocalizedString("KeywordCommaErr"));
+        return;
+    }
+    mNewKeywordField->clear();
+    if (!mLibrary)
+        return;
+    Value store = mLibrary->keywords();
+    bool known = store.contains(keyword);
+    for (const QString& k : store.keys())
+        known = known || k.compare(keyword, Qt::CaseInsensitive) == 0;
+    if (known)
+        return;
+    store.set(keyword, Value(keyword));
+    mChanged = true;
+    saveIfChanged();
+    readKeywordData();
+    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeywordList));
+}
+
+void ZTCollectionKeywordViewItem::saveIfChanged()
+{
+    // Kept on disk at once, as the other edits of the content pane are.
+    if (!mChanged || !mLibrary)
+        return;
+    mChanged = false;
+    mLibrary->saveLibrary();
+}
+
+// ---- The pop-over ------------------------------------------------------------------------
+
+void ZTCollectionKeywordViewItem::showKeywordView()
+{
+    // This row becomes the list's only selected row.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<ZTCollectionView*>(w)) {
+            const auto& rows = list->items();
+            const auto it = std::find(rows.begin(), rows.end(), this);
+            if (it != rows.end())
+                list->setSelectionIndexes({int(it - rows.begin())});
+            break;
+        }
+    if (mTooltipWindow)
+        return;
+    readKeywordData();
+    const QPoint tip = mShowKeywordBtn->mapTo(window(), mShowKeywordBtn->rect().center());
+    mKeywordView->show();
+    ZTProToolTipWindow* w = ZTProToolTipWindow::create(mKeywordView, tip, window(), 1, 0.0);
+    if (!w)
+        return;
+    w->setViewMargin(0);
+    w->setBorderWidth(2.0);
+    w->setArrowBaseWidth(10.0);
+    w->setArrowHeight(10.0);
+    w->setCornerRadius(9.0);
+    w->setBorderColor(QColor::fromRgbF(0.91f, 0.91f, 0.91f, 1.0f));
+    w->setBackgroundColor(QColor::fromRgbF(0.03f, 0.03f, 0.03f, 0.75f));
+    // The rest of the program waits while the checklist is open.
+    w->setWindowModality(Qt::ApplicationModal);
+    mTooltipWindow = w;
+    w->fadeIn();
+    mNewKeywordField->setFocus();
+}
+
+void ZTCollectionKeywordViewItem::hideKeywordView()
+{
+    if (mTooltipWindow) {
+        // The view comes back to the row before its holder goes.
+        mKeywordView->hide();
+        mKeywordView->setParent(this);
+        mKeywordView->hide();
+        ZTProToolTipWindow* w = mTooltipWindow;
+        mTooltipWindow = nullptr;
+        w->fadeOut();
+        readKeywordData();
+        if (QWidget* main = window())
+            main->activateWindow();
+    }
+    mKeywordTableView->clearSelection();
+}
+
+// ---- The several-movie view's lists -----------------------------------------------------
+
+QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDataSource* library, QWidget* encodings)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("multipleSelectionCollections"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* keywords = new ZTCollectionView(box);
+    keywords->setObjectName(QStringLiteral("keywordCollectionView"));
+    for (int i = 0; i < std::min<int>(int(items.size()), kMaxRows); ++i)
+        keywords->addItem(new ZTCollectionKeywordViewItem(items[i], library));
+    auto* stack = new QStackedWidget(box);
+    stack->setObjectName(QStringLiteral("multipleSelectionStack"));
+    stack->addWidget(keywords);
+    if (encodings)
+        stack->addWidget(encodings);
+
+    auto* strip = new QHBoxLayout;
+    strip->setSpacing(0);
+    strip->addStretch();
+    ZTProHeaderTabButton* tabs[2] = {};
+    const char* titles[2] = {"Keywords", "SubtitleEncoding"};
+    for (int i = 0; i < 2; ++i) {
+        tabs[i] = new ZTProHeaderTabButton(box);
+        tabs[i]->setObjectName(QString::fromLatin1(i == 0 ? "multipleSelectionKeywordBtn" : "multipleSelectionEncodingBtn"));
+        tabs[i]->setText(ZTLocalizedString(titles[i]));
+        tabs[i]->setFixedSize(120, 24);
+        strip->addWidget(tabs[i]);
+    }
+    strip->addStretch();
+    auto choose = [stack, t0 = tabs[0], t1 = tabs[1]](int tab) {
+        tab = std::clamp(tab, 0, stack->count() - 1);
+        stack->setCurrentIndex(tab);
+        t0->setButtonMode(0, tab == 0, false);
+        t1->setButtonMode(2, tab == 1, true);
+        lastTab() = tab;
+    };
+    for (int i = 0; i < 2; ++i)
+        QObject::connect(tabs[i], &QAbstractButton::clicked, box, [choose, i] { choose(i); });
+    col->addLayout(strip);
+    col->addWidget(stack, 1);
+    choose(lastTab());
+    return box;
+}
