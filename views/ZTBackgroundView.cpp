@@ -204,7 +204,7 @@ void ZTLineView::draw(Canvas& c, const QRectF&) {
     c.rectFill(QRectF(0, height() / 2.0, width(), 1), cal(0.41));
 }
 
-ZTBorderView::ZTBorderView(QWidget* p) : ZTBackgroundView(p, true, true) {}
+ZTBorderView::ZTBorderView(QWidget* p) : ZTContainerView(p, true, true) {}
 void ZTBorderView::draw(Canvas& c, const QRectF&) {
     const qreal W = width(), H = height();
     const QColor line = dev255(139);
@@ -213,7 +213,7 @@ void ZTBorderView::draw(Canvas& c, const QRectF&) {
     c.rectFill(QRectF(W - 1, -1, 2, H), line);
 }
 
-ZTContentBackground::ZTContentBackground(QWidget* p) : ZTBackgroundView(p, true, true) {}
+ZTContentBackground::ZTContentBackground(QWidget* p) : ZTContainerView(p, true, true) {}
 void ZTContentBackground::draw(Canvas& c, const QRectF&) {
     const qreal W = width(), H = height();
     c.rectFill(bounds(), cal(0.17));
@@ -224,7 +224,7 @@ void ZTContentBackground::draw(Canvas& c, const QRectF&) {
     c.rectFill(QRectF(W - 2, 0, 1, H), cal(0.78));
 }
 
-ZTItemContentView::ZTItemContentView(QWidget* p) : ZTBackgroundView(p, true, true) {}
+ZTItemContentView::ZTItemContentView(QWidget* p) : ZTContainerView(p, true, true) {}
 void ZTItemContentView::draw(Canvas& c, const QRectF&) {
     const qreal W = width(), H = height();
     c.rectFill(QRectF(0, 0, 1, H), cal(0.57));
@@ -235,7 +235,7 @@ void ZTItemContentView::draw(Canvas& c, const QRectF&) {
     c.rectFill(QRectF(2, 2, W - 4, 1), cal(0.79));
 }
 
-ZTPosterView::ZTPosterView(QWidget* p) : ZTBackgroundView(p, false, true) {}
+ZTPosterView::ZTPosterView(QWidget* p) : ZTContainerView(p, false, true) {}
 void ZTPosterView::draw(Canvas& c, const QRectF&) { c.frameRect(bounds(), black()); }
 
 ZTPhotoFrameView::ZTPhotoFrameView(QWidget* p) : ZTBackgroundView(p, true, true) {}

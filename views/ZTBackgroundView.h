@@ -8,6 +8,7 @@
 // view is flipped (origin top left). Background views never start a window drag.
 #include "Canvas.h"
 #include "NamedImage.h"
+#include "SubviewArranging.h"
 
 #include <QColor>
 #include <QWidget>
@@ -150,10 +151,6 @@ ZT_PLAIN_BACKGROUND_VIEW(ZTMultiBackgroundView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTLayoutView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTCollapsibleBgView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTLineView)
-ZT_PLAIN_BACKGROUND_VIEW(ZTBorderView)
-ZT_PLAIN_BACKGROUND_VIEW(ZTContentBackground)
-ZT_PLAIN_BACKGROUND_VIEW(ZTItemContentView)
-ZT_PLAIN_BACKGROUND_VIEW(ZTPosterView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTRoundView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTBoxView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTHUDBox)
@@ -161,6 +158,31 @@ ZT_PLAIN_BACKGROUND_VIEW(ZTBlkGradientBorderView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTAttachStyleView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTHUDHeaderView)
 ZT_PLAIN_BACKGROUND_VIEW(ZTHUDHeaderBLKView)
+
+// A drawn border that fits its front-most subview inside itself.
+class ZTContainerView : public SubviewArranging<ZTBackgroundView> {
+public:
+    using SubviewArranging<ZTBackgroundView>::SubviewArranging;
+    // Where the front-most subview goes, in the view's own coordinates.
+    virtual QRectF contentFrame() const = 0;
+
+protected:
+    void placeSubviews() override;
+};
+
+#define ZT_CONTAINER_VIEW(Name)                                     \
+    class Name : public ZTContainerView {                           \
+    public:                                                         \
+        explicit Name(QWidget* parent = nullptr);                   \
+        QRectF contentFrame() const override;                       \
+                                                                    \
+    protected:                                                      \
+        void draw(Canvas& canvas, const QRectF& dirty) override;    \
+    };
+ZT_CONTAINER_VIEW(ZTBorderView)
+ZT_CONTAINER_VIEW(ZTContentBackground)
+ZT_CONTAINER_VIEW(ZTItemContentView)
+ZT_CONTAINER_VIEW(ZTPosterView)
 
 // An image view that frames its picture in white.
 class ZTPhotoFrameView : public ZTBackgroundView {
@@ -381,5 +403,6 @@ private:
 
 #undef ZT_THREE_SLICE_VIEW
 #undef ZT_PLAIN_BACKGROUND_VIEW
+#undef ZT_CONTAINER_VIEW
 #undef ZT_ROUNDED_GRADIENT_VIEW
 #undef ZT_IMAGE_BACKGROUND_VIEW
