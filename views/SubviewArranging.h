@@ -1,9 +1,10 @@
 #pragma once
 // Views that place, show or hide their own children. The placing is done whenever it
-// may have to change: the view resized, a child added (once the child is built and
-// polished), removed, moved or resized, and never while painting, so a paint event
-// only ever draws. Painting that moved or hid children would ask for another paint
-// and could leave the window drawing in a loop.
+// may have to change: at once when the view is resized or shown or a child removed;
+// soon after (from the event loop) when a child is added, moved, resized, shown or
+// hidden, since those come while the child is still being built or shown. Never
+// while painting, so a paint event only ever draws: painting that moved or hid
+// children would ask for another paint and could leave the window drawing in a loop.
 #include <QChildEvent>
 #include <QEvent>
 #include <QList>
@@ -62,7 +63,6 @@ public:
     // Places (shows, hides) the subviews for the present size. Nested calls, from the
     // move and resize events the placing itself sends, do nothing.
     void arrangeViews() {
-        m_arrangeQueued = false;
         if (m_arranging) return;
         m_arranging = true;
         placeSubviews();
@@ -85,10 +85,14 @@ protected:
         }
         case QEvent::ChildRemoved: {
             const bool result = Base::event(e);
-            if (static_cast<QChildEvent*>(e)->child()->isWidgetType()) arrangeViews();
+            arrangeViews();
             return result;
         }
         case QEvent::ChildPolished:
+            // Sent from inside the child's show(): changing its visibility now would be
+            // undone by the rest of show().
+            queueArrange();
+            break;
         case QEvent::Resize:
         case QEvent::Show: {
             const bool result = Base::event(e);
@@ -102,7 +106,20 @@ protected:
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && watched->parent() == this) arrangeViews();
+        // A subview moved, resized, shown or hidden by someone else is placed again
+        // once that is done: these events also come from inside the subview's show().
+        if (watched->parent() == this) {
+            switch (e->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                queueArrange();
+                break;
+            default:
+                break;
+            }
+        }
         return Base::eventFilter(watched, e);
     }
 
@@ -110,7 +127,12 @@ protected:
         if (m_arrangeQueued) return;
         m_arrangeQueued = true;
         QMetaObject::invokeMethod(
-            this, [this] { if (m_arrangeQueued) arrangeViews(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                m_arrangeQueued = false;
+                arrangeViews();
+            },
+            Qt::QueuedConnection);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "ZTFunctions.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
 
@@ -33,9 +34,9 @@ bool ZTWebView::loadPage(const QUrl& url) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
         m_page = QUrl();
-        setSource(QUrl());
         // The address is the user's or a file's text: shown as it stands.
-        setPlainText(ZTLocalizedString("WebPageMissingMsg").arg(url.toDisplayString()));
+        const QString name = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
+        setPlainText(ZTLocalizedString("WebPageMissingMsg").arg(name));
         return false;
     }
     m_page = url;
