@@ -1,0 +1,339 @@
+#include "ViewTestSupport.h"
+
+#include "Animation.h"
+#include "MovieFixtures.h"
+#include "ZTTransitionImageView.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+const QColor kRed(200, 0, 0), kGreen(0, 180, 0), kBlue(0, 0, 200);
+
+// The view is 200 × 150 and so are the pictures' proportions: each picture fills the
+// panel exactly, so every probe below the frame shows a picture.
+constexpr int kW = 200, kH = 150;
+
+class TransitionImageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AnimationClock::setCurrent(&clock);
+        view.resize(kW, kH);
+    }
+    void TearDown() override {
+        view.removeAllObjects();
+        AnimationClock::setCurrent(nullptr);
+    }
+
+    QString solid(const QString& name, const QColor& c, int w = 400, int h = 300) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(c);
+        const QString path = dir.filePath(name);
+        img.save(path);
+        return path;
+    }
+    QString bytes(const QString& name, const QByteArray& data) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return path;
+    }
+    // Moves the clock and lets decoded pictures in, as the event loop would.
+    void advance(qint64 ms) {
+        clock.advance(ms);
+        view.waitForPictures();
+    }
+    QImage grab() { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    ManualAnimationClock clock;
+    QTemporaryDir dir;
+    ZTTransitionImageView view;
+};
+
+bool isNear(const QColor& a, const QColor& b, int tol = 3) {
+    return std::abs(a.red() - b.red()) <= tol && std::abs(a.green() - b.green()) <= tol && std::abs(a.blue() - b.blue()) <= tol;
+}
+
+}  // namespace
+
+// What a point of the panel shows at a moment of the curl from red to blue. The
+// curl rolls the page from the lower-right corner towards the upper left.
+TEST_F(TransitionImageViewTest, CurlPixelsAtEachMoment) {
+    enum Shows { Source, Target, ShadowedTarget, BackOfPage, Black, Frame };
+    struct Case {
+        double time;
+        int x, y;
+        Shows shows;
+    };
+    const Case cases[] = {
+        // Flat, before the turn: the source everywhere inside the frame.
+        {0.0, 10, 10, Source}, {0.0, 100, 75, Source}, {0.0, 190, 140, Source},
+        // Half way: the target uncovered at the leading corner, a shadow next to the
+        // roll, the roll and the laid-back page showing the source's back, the source
+        // still flat in the far corner.
+        {0.5, 190, 140, Target}, {0.5, 150, 100, Target}, {0.5, 99, 75, ShadowedTarget},
+        {0.5, 80, 75, BackOfPage}, {0.5, 25, 75, BackOfPage}, {0.5, 12, 12, Source},
+        // After the turn: the target everywhere.
+        {1.0, 10, 10, Target}, {1.0, 100, 75, Target}, {1.0, 190, 140, Target},
+        // The white frame is drawn over the pictures.
+        {0.5, 1, 75, Frame}, {0.5, 100, 148, Frame},
+    };
+    const QString red = solid("a.png", kRed), blue = solid("b.png", kBlue);
+    // The same curl drawn on its own, from solid pictures of another size.
+    PageCurlTransition filter;
+    filter.inputImage = QImage(4, 3, QImage::Format_RGB32);
+    filter.inputImage.fill(kRed);
+    filter.inputBacksideImage = filter.inputImage;
+    filter.inputTargetImage = QImage(4, 3, QImage::Format_RGB32);
+    filter.inputTargetImage.fill(kBlue);
+    filter.inputAngle = float(M_PI);
+    for (const Case& c : cases) {
+        // A fresh start each time, then the first beat and the moment into the curl.
+        view.setImageArray({red, blue});
+        view.waitForPictures();
+        ASSERT_TRUE(view.hasPictures());
+        advance(2000);
+        ASSERT_TRUE(view.isCurling());
+        advance(qint64(std::lround(c.time * 1000)));
+        EXPECT_NEAR(view.curlTime(), c.time, 1e-9);
+        const QImage shown = grab();
+
+        filter.inputTime = c.time;
+        QImage img(kW, kH, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        {
+            QPainter p(&img);
+            filter.draw(p, QRectF(0, 0, kW, kH), QRectF(0, 0, kW, kH));
+        }
+
+        const QColor px = shown.pixelColor(c.x, c.y);
+        const QString where = QStringLiteral("t %1 at (%2, %3): %4").arg(c.time).arg(c.x).arg(c.y).arg(px.name());
+        switch (c.shows) {
+        case Source: EXPECT_TRUE(isNear(px, kRed)) << where.toStdString(); break;
+        case Target: EXPECT_TRUE(isNear(px, kBlue)) << where.toStdString(); break;
+        case ShadowedTarget:
+            EXPECT_TRUE(px.red() <= 3 && px.green() <= 3 && px.blue() < kBlue.blue() - 20 && px.blue() > 40)
+                << where.toStdString();
+            break;
+        case BackOfPage:
+            // The red page seen from behind: shaded, so neither picture as it is.
+            EXPECT_FALSE(isNear(px, kRed, 20)) << where.toStdString();
+            EXPECT_FALSE(isNear(px, kBlue, 20)) << where.toStdString();
+            EXPECT_GT(px.red(), px.blue() + 30) << where.toStdString();
+            break;
+        case Black: EXPECT_TRUE(isNear(px, Qt::black)) << where.toStdString(); break;
+        case Frame: EXPECT_TRUE(isNear(px, Qt::white)) << where.toStdString(); break;
+        }
+        // The transition drawn on its own agrees with the view inside the frame.
+        if (c.shows != Frame) {
+            EXPECT_TRUE(isNear(img.pixelColor(c.x, c.y), px, 4)) << where.toStdString();
+        }
+    }
+}
+
+// The beat: every two seconds the next picture, with a one-second curl; three files
+// go 0 → 1 → 2 → 0; until the first beat the first picture lies flat.
+TEST_F(TransitionImageViewTest, SlideshowOrderAndTiming) {
+    const QStringList paths = {solid("0.png", kRed), solid("1.png", kGreen), solid("2.png", kBlue)};
+    struct Step {
+        qint64 advanceMs;
+        int index;
+        bool curling;
+        double curlTime;
+        QColor centre;  // shown in the panel's middle
+        QColor corner;  // near the lower-right corner, where the curl starts
+    };
+    const Step steps[] = {
+        {0, 0, false, 0.0, kRed, kRed},
+        {1999, 0, false, 0.0, kRed, kRed},
+        {1, 1, true, 0.0, kRed, kRed},         // the beat: curl from red to green starts
+        {500, 1, true, 0.5, QColor(), kGreen},  // mid-curl: the corner shows green already
+        {500, 1, false, 1.0, kGreen, kGreen},   // turned
+        {1000, 2, true, 0.0, kGreen, kGreen},
+        {1000, 2, false, 1.0, kBlue, kBlue},
+        {1000, 0, true, 0.0, kBlue, kBlue},     // wraps to the first
+        {1000, 0, false, 1.0, kRed, kRed},
+    };
+    view.setImageArray(paths);
+    view.waitForPictures();
+    EXPECT_TRUE(view.isRunning());
+    int n = 0;
+    for (const Step& s : steps) {
+        advance(s.advanceMs);
+        SCOPED_TRACE(::testing::Message() << "step " << n++);
+        EXPECT_EQ(view.currentIndex(), s.index);
+        EXPECT_EQ(view.isCurling(), s.curling);
+        EXPECT_NEAR(view.curlTime(), s.curlTime, 1e-9);
+        const QImage img = grab();
+        if (s.centre.isValid()) {
+            EXPECT_TRUE(near(img, 100, 75, s.centre, 3));
+        }
+        EXPECT_TRUE(near(img, 192, 142, s.corner, 3));
+    }
+}
+
+TEST_F(TransitionImageViewTest, OnePictureCurlsOntoItself) {
+    view.setImageArray({solid("only.png", kGreen)});
+    view.waitForPictures();
+    for (int beat = 0; beat < 3; ++beat) {
+        advance(2000);
+        EXPECT_EQ(view.currentIndex(), 0);
+        EXPECT_TRUE(view.isCurling());
+        advance(500);
+        EXPECT_TRUE(near(grab(), 192, 142, kGreen, 3));
+        advance(500);
+    }
+}
+
+// Files that give no picture are passed over; nothing of them is decoded or drawn.
+TEST_F(TransitionImageViewTest, DamagedAndUnreadableFilesAreSkipped) {
+    QByteArray truncatedPng;
+    {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(kGreen);
+        QBuffer buf(&truncatedPng);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        truncatedPng.truncate(40);
+    }
+    const QString red = solid("red.png", kRed), blue = solid("blue.png", kBlue);
+    struct Bad {
+        const char* what;
+        QString path;
+    };
+    const Bad bad[] = {
+        {"truncated PNG", bytes("cut.png", truncatedPng)},
+        {"empty file", bytes("empty.jpg", QByteArray())},
+        {"header asking for ten gigapixels", bytes("huge.ppm", "P6\n100000 100000\n255\n" + QByteArray(64, '\x7f'))},
+        {"text", bytes("notes.txt", "not a picture\n")},
+        {"garbage with an image name", bytes("noise.jpg", QByteArray(300, '\x13'))},
+        {"missing file", dir.filePath("gone.png")},
+        {"folder", dir.path()},
+        {"empty path", QString()},
+    };
+    for (const Bad& b : bad)
+        EXPECT_TRUE(ZTTransitionImageView::thumbnailPicture(b.path, 256).isNull()) << b.what;
+
+    QStringList list{bad[0].path, red};
+    for (const Bad& b : bad) list << b.path;
+    list << blue << bad[2].path;
+    const int blueIndex = int(list.indexOf(blue));
+    view.setImageArray(list);
+    view.waitForPictures();
+    EXPECT_EQ(view.currentIndex(), 1);  // the first file is damaged: the slideshow opens on red
+    EXPECT_TRUE(near(grab(), 100, 75, kRed, 3));
+    advance(2000);
+    EXPECT_EQ(view.currentIndex(), blueIndex);
+    advance(1000);
+    EXPECT_TRUE(near(grab(), 100, 75, kBlue, 3));
+    advance(1000);
+    EXPECT_EQ(view.currentIndex(), 1);  // round again past the bad ones
+}
+
+TEST_F(TransitionImageViewTest, EmptyListsSizesAndStopping) {
+    // An empty list: no beat, the black panel in its white frame only.
+    view.setImageArray({});
+    EXPECT_FALSE(view.isRunning());
+    EXPECT_FALSE(view.hasPictures());
+    QImage img = grab();
+    EXPECT_TRUE(near(img, 100, 75, Qt::black, 0));
+    EXPECT_TRUE(near(img, 1, 75, Qt::white, 3));
+    advance(5000);
+    EXPECT_EQ(view.currentIndex(), 0);
+
+    // Nothing readable at all: the beat goes on, the panel stays empty, no crash.
+    view.setImageArray({bytes("x.png", "x"), bytes("y.png", "")});
+    view.waitForPictures();
+    EXPECT_TRUE(view.isRunning());
+    advance(2000);
+    advance(2000);
+    EXPECT_FALSE(view.hasPictures());
+    EXPECT_TRUE(near(grab(), 100, 75, Qt::black, 0));
+
+    // A new list in the middle of a curl starts flat on its own first picture.
+    const QString red = solid("r.png", kRed), blue = solid("b.png", kBlue), green = solid("g.png", kGreen);
+    view.setImageArray({red, blue});
+    view.waitForPictures();
+    advance(2500);
+    ASSERT_TRUE(view.isCurling());
+    view.setImageArray({green});
+    view.waitForPictures();
+    EXPECT_FALSE(view.isCurling());
+    EXPECT_EQ(view.curlTime(), 0.0);
+    EXPECT_TRUE(near(grab(), 192, 142, kGreen, 3));
+
+    // removeAllObjects ends it all.
+    view.removeAllObjects();
+    EXPECT_FALSE(view.isRunning());
+    EXPECT_FALSE(view.isCurling());
+    EXPECT_TRUE(view.imageArray().isEmpty());
+    advance(4000);
+    EXPECT_TRUE(near(grab(), 100, 75, Qt::black, 0));
+
+    // Zero and tiny sizes draw and turn without trouble; a grown view shows its
+    // pictures at the new size.
+    for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(3, 200), QSize(kW, kH)}) {
+        view.resize(size);
+        view.setImageArray({red, blue});
+        view.waitForPictures();
+        advance(2000);
+        advance(500);
+        (void)view.grab();
+        advance(500);
+    }
+    EXPECT_TRUE(near(grab(), 100, 75, kBlue, 3));
+}
+
+// A picture narrower than the panel sits at its left, centred vertically, on black.
+TEST_F(TransitionImageViewTest, PicturePlacement) {
+    view.setImageArray({solid("tall.png", kRed, 100, 300)});  // fitted: 50 × 150
+    view.waitForPictures();
+    const Probe probes[] = {{25, 75, kRed}, {45, 140, kRed}, {60, 75, Qt::black}, {150, 75, Qt::black}};
+    const QImage img = grab();
+    for (const Probe& p : probes) EXPECT_TRUE(near(img, p.x, p.y, p.colour, 3));
+}
+
+// The poster of a movie file is one of its frames.
+TEST_F(TransitionImageViewTest, MovieGivesAFrame) {
+    const QImage frame = ZTTransitionImageView::thumbnailPicture(MovieFixtures::movMovie(), 256);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_LE(std::max(frame.width(), frame.height()), 256);
+}
+
+// The geometry of the roll: it starts at the leading corner and has left the page
+// at the end, whatever the page's size.
+TEST(PageCurlGeometry, StartsAtTheLeadingCornerAndLeavesThePage) {
+    struct Case {
+        QRectF extent;
+        double time;
+    };
+    const Case cases[] = {{QRectF(0, 0, 200, 150), 0.0}, {QRectF(0, 0, 200, 150), 1.0}, {QRectF(10, 20, 50, 300), 0.0},
+                          {QRectF(10, 20, 50, 300), 1.0}, {QRectF(0, 0, 1, 1), 1.0}};
+    for (const Case& c : cases) {
+        const auto g = PageCurlTransition::geometry(c.extent, M_PI, c.time);
+        double lo = 1e18, hi = -1e18;
+        for (const QPointF& p : {c.extent.topLeft(), c.extent.topRight(), c.extent.bottomLeft(), c.extent.bottomRight()}) {
+            const double u = p.x() * g.d.x() + p.y() * g.d.y();
+            lo = std::min(lo, u);
+            hi = std::max(hi, u);
+        }
+        if (c.time == 0.0) {
+            EXPECT_DOUBLE_EQ(g.fold, lo);
+        } else {
+            EXPECT_GT(g.cylinderStart, hi);  // the roll is past the far corner
+            EXPECT_GE(g.backEnd, hi);        // and so is the page laid back
+        }
+        // The travel direction is to the left and up: the lower-right corner leads.
+        EXPECT_LT(g.d.x(), 0);
+        EXPECT_LT(g.d.y(), 0);
+    }
+    // Nonsense times are taken as the start.
+    EXPECT_DOUBLE_EQ(PageCurlTransition::geometry(QRectF(0, 0, 10, 10), M_PI, std::nan("")).fold,
+                     PageCurlTransition::geometry(QRectF(0, 0, 10, 10), M_PI, 0.0).fold);
+}

@@ -1,0 +1,415 @@
+#include "ZTTransitionImageView.h"
+
+#include "BezierPathAdditions.h"
+#include "Canvas.h"
+#include "ThumbnailCache.h"
+#include "ZTImageExtension.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The rolled part of the page is drawn as this many flat strips.
+constexpr int kCylinderStrips = 16;
+
+double dot(const QPointF& a, const QPointF& b) { return a.x() * b.x() + a.y() * b.y(); }
+
+// The points p of the plane with lo <= dot(p, d) <= hi, as a polygon large enough to
+// cover `area`.
+QPainterPath band(const QPointF& d, double lo, double hi, const QRectF& area) {
+    // Farther than any point of the area in every direction; limits beyond it change
+    // nothing inside the area and are pulled in to keep the numbers small.
+    const double reach = 2.0 * (std::abs(area.left()) + std::abs(area.right()) + std::abs(area.top()) +
+                                std::abs(area.bottom()) + 10.0);
+    lo = std::clamp(lo, -reach, reach);
+    hi = std::clamp(hi, -reach, reach);
+    const QPointF n(-d.y(), d.x());
+    QPainterPath path;
+    path.addPolygon(QPolygonF({d * lo + n * reach, d * lo - n * reach, d * hi - n * reach, d * hi + n * reach}));
+    path.closeSubpath();
+    return path;
+}
+
+// Moves every point along d only: dot(p, d) becomes a + b·dot(p, d).
+QTransform alongDirection(const QPointF& d, double a, double b) {
+    const double k = b - 1.0;
+    return QTransform(1.0 + k * d.x() * d.x(), k * d.x() * d.y(), k * d.x() * d.y(), 1.0 + k * d.y() * d.y(),
+                      a * d.x(), a * d.y());
+}
+
+QLinearGradient gradientAlong(const QPointF& d, double from, double to) {
+    return QLinearGradient(d * from, d * to);
+}
+
+}  // namespace
+
+PageCurlTransition::Geometry PageCurlTransition::geometry(const QRectF& extent, double angle, double time) {
+    Geometry g;
+    const double travel = angle - kTilt;
+    g.d = QPointF(std::cos(travel), -std::sin(travel));  // y down in the view
+    const QPointF corners[] = {extent.topLeft(), extent.topRight(), extent.bottomLeft(), extent.bottomRight()};
+    double lo = dot(corners[0], g.d), hi = lo;
+    for (const QPointF& c : corners) {
+        lo = std::min(lo, dot(c, g.d));
+        hi = std::max(hi, dot(c, g.d));
+    }
+    g.radius = std::max(2.0, 0.12 * std::min(extent.width(), extent.height()));
+    const double t = std::clamp(std::isfinite(time) ? time : 0.0, 0.0, 1.0);
+    // From nothing lifted to the whole page rolled past the far corner, cylinder and all.
+    g.fold = lo + t * (hi + kPi * g.radius - lo);
+    g.cylinderStart = g.fold - g.radius;
+    // The leading corner, rolled once around and laid back over the page.
+    g.backEnd = 2.0 * g.fold - kPi * g.radius - lo;
+    return g;
+}
+
+void PageCurlTransition::draw(QPainter& p, const QRectF& extent, const QRectF& targetRect) const {
+    if (extent.isEmpty()) return;
+    const double t = std::clamp(std::isfinite(inputTime) ? inputTime : 0.0, 0.0, 1.0);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (t <= 0.0) {
+        if (!inputImage.isNull()) p.drawImage(extent, inputImage);
+        p.restore();
+        return;
+    }
+    p.setClipRect(extent, Qt::IntersectClip);
+    if (!inputTargetImage.isNull()) p.drawImage(targetRect, inputTargetImage);
+    if (t >= 1.0) {
+        p.restore();
+        return;
+    }
+    // Clips are aliased so neighbouring strips share their edge pixels exactly.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const Geometry g = geometry(extent, inputAngle, t);
+    const QPointF d = g.d;
+    const double s = g.fold, r = g.radius;
+    const QTransform base = p.transform();
+    const double far = 1e9;
+
+    // The rolled page casts a soft shadow on the target next to it.
+    {
+        p.save();
+        p.setClipPath(band(d, -far, g.cylinderStart, extent), Qt::IntersectClip);
+        QLinearGradient shade = gradientAlong(d, g.cylinderStart, g.cylinderStart - r);
+        shade.setColorAt(0.0, QColor(0, 0, 0, 120));
+        shade.setColorAt(1.0, QColor(0, 0, 0, 0));
+        p.fillRect(extent, shade);
+        p.restore();
+    }
+    // The part of the source still lying flat.
+    if (!inputImage.isNull()) {
+        p.save();
+        p.setClipPath(band(d, s, far, extent), Qt::IntersectClip);
+        p.drawImage(extent, inputImage);
+        p.restore();
+    }
+    // Past half a turn of the cylinder the page lies back over itself, face down: a
+    // reflection across the line half a turn behind the fold.
+    const double flatFrom = s - kPi * r;
+    {
+        p.save();
+        p.setTransform(alongDirection(d, 2.0 * (s - kPi * r / 2.0), -1.0) * base);
+        // Clipped in the page's own place too: only where the page really is.
+        p.setClipRect(extent, Qt::IntersectClip);
+        p.setClipPath(band(d, -far, flatFrom, extent), Qt::IntersectClip);
+        if (!inputBacksideImage.isNull()) p.drawImage(extent, inputBacksideImage);
+        p.setTransform(base);
+        QLinearGradient shade = gradientAlong(d, s, s + r);
+        shade.setColorAt(0.0, QColor(0, 0, 0, 90));
+        shade.setColorAt(0.5, QColor(255, 255, 255, 140));
+        shade.setColorAt(1.0, QColor(255, 255, 255, 140));
+        p.fillRect(extent, shade);
+        p.restore();
+    }
+    // The roll seen from above: the rising front half first (arc lengths up to a
+    // quarter turn, the picture's face), then the back half over it (a quarter to half
+    // a turn, the back of the page), where the page reaches that far. Each strip is
+    // squeezed to where it projects; the back is lit at the rim and dark at the crease
+    // where it meets the page again.
+    QLinearGradient frontShade = gradientAlong(d, s, g.cylinderStart);
+    frontShade.setColorAt(0.0, QColor(0, 0, 0, 0));
+    frontShade.setColorAt(1.0, QColor(0, 0, 0, 110));
+    QLinearGradient backShade = gradientAlong(d, g.cylinderStart, s);
+    backShade.setColorAt(0.0, QColor(255, 255, 255, 170));
+    backShade.setColorAt(0.6, QColor(255, 255, 255, 90));
+    backShade.setColorAt(1.0, QColor(0, 0, 0, 120));
+    const double quarter = kPi * r / 2.0;
+    for (int k = 0; k < 2 * kCylinderStrips; ++k) {
+        const bool back = k >= kCylinderStrips;
+        const double q0 = k * quarter / kCylinderStrips;
+        const double q1 = q0 + quarter / kCylinderStrips;
+        const double u0 = s - q0, u1 = s - q1;  // where the strip lies on the flat page, u1 < u0
+        const double dst0 = s - r * std::sin(q0 / r), dst1 = s - r * std::sin(q1 / r);
+        const double b = (dst1 - dst0) / (u1 - u0);
+        if (!std::isfinite(b) || std::abs(b) < 1e-9) continue;
+        const QImage& face = back ? inputBacksideImage : inputImage;
+        p.save();
+        p.setTransform(alongDirection(d, dst0 - b * u0, b) * base);
+        p.setClipRect(extent, Qt::IntersectClip);
+        p.setClipPath(band(d, u1, u0, extent), Qt::IntersectClip);
+        if (!face.isNull()) p.drawImage(extent, face);
+        p.setTransform(base);
+        p.fillRect(extent, back ? backShade : frontShade);
+        p.restore();
+    }
+    p.restore();
+}
+
+MyAnimation::MyAnimation(QWidget* delegate, double durationSeconds)
+    : m_delegate(delegate), m_animation(durationSeconds, AnimationCurve::Linear) {
+    m_animation.setProgressHandler([this](double progress) { setCurrentProgress(progress); });
+}
+
+void MyAnimation::setCurrentProgress(double progress) {
+    m_progress = progress;
+    if (m_delegate) m_delegate->update();
+}
+
+ZTTransitionImageView::ZTTransitionImageView(QWidget* parent)
+    : QWidget(parent), mAnimation(std::make_unique<MyAnimation>(this, kCurlDuration)),
+      mPictures(std::make_unique<ThumbnailCache>()) {
+    mFilter.setDefaults();
+    mPictures->setByteBudget(32ll * 1024 * 1024);
+    mPictures->setDecoder(&ZTTransitionImageView::thumbnailPicture);
+    connect(mPictures.get(), &ThumbnailCache::imageReady, this, &ZTTransitionImageView::pictureReady);
+}
+
+ZTTransitionImageView::~ZTTransitionImageView() {
+    // The beat and the curl first: neither may call back into a half-destroyed view.
+    mTimer.reset();
+    mAnimation->stopAnimation();
+}
+
+QImage ZTTransitionImageView::thumbnailPicture(const QString& path, int side) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    const QSize box(std::max(1, side), std::max(1, side));
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.canRead()) {
+        // A crafted header can ask for gigabytes: look at the size before decoding.
+        const QSize natural = reader.size();
+        if (natural.isValid()) {
+            if (natural.isEmpty() || qint64(natural.width()) * natural.height() > kMaxPixels) return {};
+            reader.setScaledSize(ZTImageExtension::proportionalSizeForTargetSize(natural, box).toSize().expandedTo(QSize(1, 1)));
+        }
+        const QImage img = reader.read();
+        if (img.isNull()) return {};
+        return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    }
+    return ZTImageExtension::movieThumbnail(path, QSizeF(box));
+}
+
+void ZTTransitionImageView::setPictureSource(PictureSource source) {
+    mPictures->clear();
+    mPictures->setDecoder(source ? std::move(source) : PictureSource(&ZTTransitionImageView::thumbnailPicture));
+}
+
+void ZTTransitionImageView::waitForPictures() {
+    // Each delivered picture may ask for the next one: settle until a round brings none.
+    for (int round = 0; round < 64; ++round) {
+        const int before = mDelivered;
+        mPictures->waitForIdle();
+        QCoreApplication::sendPostedEvents(mPictures.get(), QEvent::MetaCall);
+        if (mDelivered == before) return;
+    }
+}
+
+int ZTTransitionImageView::pictureSide() const {
+    return std::max({1, width(), height()});
+}
+
+ZTTransitionImageView::Picture ZTTransitionImageView::pictureAt(int index, QImage* out) {
+    if (index < 0 || index >= mImageArray.size()) return Picture::Failed;
+    const ThumbnailCache::Lookup l = mPictures->image(mImageArray.at(index), 0, pictureSide());
+    if (l.failed) return Picture::Failed;
+    if (l.image.isNull()) return Picture::Pending;
+    *out = l.image;
+    return Picture::Ready;
+}
+
+void ZTTransitionImageView::ask(const QVector<int>& indexes) {
+    QVector<ThumbnailCache::Request> wanted;
+    for (int i : indexes)
+        if (i >= 0 && i < mImageArray.size()) wanted.push_back({mImageArray.at(i), 0, pictureSide()});
+    mPictures->setWanted(wanted);
+}
+
+void ZTTransitionImageView::pictureReady(const QString& path) {
+    ++mDelivered;
+    // A sharper copy of a shown picture (the view grew) replaces the smaller one.
+    if (path == mImagePath || path == mImage2Path) {
+        const ThumbnailCache::Lookup l = mPictures->image(path, 0, pictureSide());
+        if (!l.image.isNull()) {
+            if (path == mImagePath) mImage = l.image;
+            if (path == mImage2Path) mImage2 = l.image;
+            if (hasPictures()) setFilterAction();
+            update();
+        }
+    }
+    if (mWaitingForFirst) showFirstPicture();
+    if (mTurnWaiting) turnPage();
+}
+
+void ZTTransitionImageView::setFilterAction() {
+    if (mImage.isNull() || mImage2.isNull()) return;
+    mFilter.setDefaults();
+    mFilter.inputImage = mImage;
+    mFilter.inputTargetImage = mImage2;
+    mFilter.inputBacksideImage = mImage;
+    mFilter.inputAngle = float(kPi);
+}
+
+void ZTTransitionImageView::resetImageValues() {
+    mImage = QImage();
+    mImage2 = QImage();
+    mImagePath.clear();
+    mImage2Path.clear();
+    mFilter.setDefaults();
+}
+
+void ZTTransitionImageView::removeAllObjects() {
+    mImageArray.clear();
+    mCurrentIndex = 0;
+    resetImageValues();
+    mTimer.reset();
+    mAnimation->stopAnimation();
+    mAnimation->setCurrentProgress(0.0);
+    mWaitingForFirst = mTurnWaiting = false;
+    mPictures->setWanted({});
+}
+
+void ZTTransitionImageView::scheduleTimer() {
+    mTimer = std::make_unique<Animation>(kSlideInterval, AnimationCurve::Linear);
+    mTimer->setFinishedHandler([this] {
+        updateImage();
+        if (mTimer && !mTimer->isAnimating()) mTimer->start();
+    });
+    mTimer->start();
+}
+
+void ZTTransitionImageView::setImageArray(const QStringList& paths) {
+    mAnimation->stopAnimation();
+    // A new list starts flat on its first picture, not frozen where the last curl stood.
+    mAnimation->setCurrentProgress(0.0);
+    mImageArray = paths;
+    mCurrentIndex = 0;
+    resetImageValues();
+    mTimer.reset();
+    mWaitingForFirst = mTurnWaiting = false;
+    scheduleTimer();
+    if (mImageArray.isEmpty()) {
+        resetImageValues();
+        mTimer.reset();
+        mPictures->setWanted({});
+    } else {
+        mWaitingForFirst = true;
+        showFirstPicture();
+    }
+    update();
+}
+
+void ZTTransitionImageView::showFirstPicture() {
+    const int n = int(mImageArray.size());
+    for (int j = 0; j < n; ++j) {
+        QImage pic;
+        switch (pictureAt(j, &pic)) {
+        case Picture::Failed: continue;
+        case Picture::Pending: ask({j}); return;
+        case Picture::Ready:
+            mWaitingForFirst = false;
+            mCurrentIndex = j;
+            mImage = mImage2 = pic;
+            mImagePath = mImage2Path = mImageArray.at(j);
+            setFilterAction();
+            ask({j, (j + 1) % n});
+            update();
+            return;
+        }
+    }
+    // Not one file gives a picture: the panel stays empty.
+    mWaitingForFirst = false;
+}
+
+void ZTTransitionImageView::updateImage() {
+    if (!mTimer) return;
+    if (mImageArray.isEmpty()) {
+        mTimer.reset();
+        return;
+    }
+    if (mWaitingForFirst) return;  // the first picture is not in yet: nothing to turn
+    if (mImage2.isNull()) {
+        showFirstPicture();
+        return;
+    }
+    mTurnWaiting = true;
+    turnPage();
+}
+
+void ZTTransitionImageView::turnPage() {
+    const int n = int(mImageArray.size());
+    if (!mTurnWaiting || n == 0) return;
+    // The next file that gives a picture; with only one such file, the current one.
+    for (int k = 1; k <= n; ++k) {
+        const int j = (mCurrentIndex + k) % n;
+        QImage pic;
+        switch (pictureAt(j, &pic)) {
+        case Picture::Failed: continue;
+        case Picture::Pending: ask({mCurrentIndex, j}); return;
+        case Picture::Ready:
+            mTurnWaiting = false;
+            mImage = mImage2;
+            mImagePath = mImage2Path;
+            mCurrentIndex = j;
+            mImage2 = pic;
+            mImage2Path = mImageArray.at(j);
+            setFilterAction();
+            mAnimation->startAnimation();
+            ask({j, (j + 1) % n});
+            return;
+        }
+    }
+    mTurnWaiting = false;
+}
+
+void ZTTransitionImageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Ask again at the new size; smaller copies stay on show until the sharper ones come.
+    if (!mImageArray.isEmpty() && hasPictures()) {
+        QVector<int> shown;
+        for (int i = 0; i < mImageArray.size(); ++i)
+            if (mImageArray.at(i) == mImagePath || mImageArray.at(i) == mImage2Path) shown.push_back(i);
+        ask(shown);
+    }
+}
+
+void ZTTransitionImageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Canvas canvas(p, this, false);
+    // The whole bounds, not the damaged part: a partial redraw must not draw rounded
+    // corners in the middle of the panel.
+    const QRectF bounds = rect();
+    BezierPathAdditions::fillRoundRectInRect(canvas, bounds, 6.0, Qt::black);
+    if (hasPictures()) {
+        mFilter.inputTime = mAnimation->currentValue();
+        // Pictures are fitted to the bounds, placed at the left and centred vertically;
+        // the target shares the source's lower-left corner.
+        const QSizeF a = ZTImageExtension::proportionalSizeForTargetSize(QSizeF(mImage.size()), bounds.size());
+        const QRectF extent(0.0, (bounds.height() - a.height()) * 0.5, a.width(), a.height());
+        const QSizeF b = ZTImageExtension::proportionalSizeForTargetSize(QSizeF(mImage2.size()), bounds.size());
+        const QRectF target(0.0, extent.bottom() - b.height(), b.width(), b.height());
+        mFilter.draw(p, extent, target);
+    }
+    BezierPathAdditions::strokeRoundRectInRect(canvas, QRectF(bounds.x() + 1.0, bounds.y() + 1.0, bounds.width() - 2.0, bounds.height() - 2.0),
+                          6.0, Qt::white, 3.0);
+}
