@@ -297,6 +297,12 @@ void ZTProToolTipWindow::paintEvent(QPaintEvent*) {
     }
 }
 
+void ZTProToolTipWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A child widget stays above the parent's own views however it is shown.
+    if (m_childOfParent) raise();
+}
+
 void ZTProToolTipWindow::setFadeOpacity(double opacity) {
     if (!m_childOfParent) {
         setWindowOpacity(opacity);

@@ -94,6 +94,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     ZTProToolTipWindow(QWidget* view, const QPoint& point, QWidget* window, int side, double distance);

@@ -24,6 +24,7 @@
 #include "ZTWindowEffects.h"
 #include "ZTDefaultLists.h"
 #include "ZTProToolbar.h"
+#include "ZTProToolTipWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -548,4 +549,28 @@ TEST_F(SourceListTest, RowsAreDrawnAsBarsWithTheirLabelsAndDropFrames) {
     const QPixmap drag = view->dragImageForRows({indexOf("A")});
     EXPECT_EQ(drag.height(), 20);
     EXPECT_LT(drag.toImage().pixelColor(drag.width() - 3, 10).lightness(), 120);
+}
+
+TEST_F(SourceListTest, SmartFolderEditorSitsInsideTheMainWindowWhereWindowsCannotPlaceThemselves) {
+    // As on Wayland: the editor's pop-over is a child widget of the main window.
+    ZTProToolTipWindow::setTopLevelsCanPlaceThemselves(false);
+    open(Value::array({node("S1", 4, "Smart one")}));
+    view->setCurrentIndex(indexOf("S1"));
+    list->editSmartFolderAction();
+    SmartFolderEditor* editor = list->smartFolderEditor();
+    ASSERT_TRUE(editor->isOpen());
+    auto* pop = qobject_cast<ZTProToolTipWindow*>(editor->window());
+    ASSERT_NE(pop, nullptr);
+    EXPECT_TRUE(pop->isChildOfParentWindow());
+    EXPECT_EQ(pop->parentWidget(), browser->window());
+    EXPECT_TRUE(pop->isVisible());
+    EXPECT_TRUE(browser->window()->rect().contains(pop->geometry()));
+    EXPECT_EQ(pop->side(), 2) << "the arrow still points left at the list";
+    // The user edits and saves in it as in a window of its own.
+    pop->findChild<QAbstractButton*>("mSmartUseNameBtn")->setChecked(true);
+    pop->findChild<QLineEdit*>("mSmartNameField")->setText("star");
+    pop->findChild<QPushButton*>("mSmartOKBtn")->click();
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(source->nodeWithID("S1")["Filters"]["Query"].toStringList(), QStringList{"Name like[c] '*star*'"});
+    ZTProToolTipWindow::setTopLevelsCanPlaceThemselves(std::nullopt);
 }
