@@ -1,9 +1,13 @@
 #include "ContentTexts.h"
 
 #include "DateFormat.h"
+#include "ItemsDataSource.h"
 #include "ItemsModel.h"
 #include "ZTFunctions.h"
 #include "ZTStringExtension.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +56,11 @@ QString subtitleText(const ZTItem& item)
 {
     if (item.hasSubtitle() && !item.language().isEmpty())
         return item.currentLanguage();
-    const QString beside = item.availableSubtitleFiles().trimmed();
+    // The file types beside the movie, each once whatever its case (" srt smi").
+    const QString movie = item.moviePath();
+    const QFileInfo info(movie);
+    const QString base = movie.isEmpty() ? QString() : info.dir().filePath(info.completeBaseName());
+    const QString beside = ItemsDataSource::checkSubtitleForMovie(base, Value::dict()).trimmed();
     return beside.isEmpty() ? ZTLocalizedString("None") : beside;
 }
 

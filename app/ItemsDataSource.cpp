@@ -13,6 +13,7 @@
 #include "Colors.h"
 #include "ContentTexts.h"
 #include "ImageBrowserView.h"
+#include "ItemsDragDrop.h"
 #include "ItemsModel.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
@@ -115,6 +116,11 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
 {
     m_model = new ItemsModel(this);
     buildViews();
+    m_dragDrop = new ItemsDragDrop(*this);
+    // Names and descriptions are edited in the list (F2, or a click on a selected row;
+    // a double-click opens the inspector).
+    m_model->setCellEditHandler([this](int row, int column, const QString& value) { return setObjectValue(row, column, value); });
+    m_table->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     buildToolStrip();
     m_searchDelay.setSingleShot(true);
     m_searchDelay.setInterval(250);
@@ -127,6 +133,9 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
     });
     nc.addObserver(this, ZTNotification::UpdateSelectedItems,
                    [this](const Notification& n) { updateSelectedItems(n.object); });
+    // A keyword drag began in the keyword window: movies in the grid take it.
+    nc.addObserver(this, ZTNotification::StartedKeywordDragged,
+                   [this](const Notification&) { m_grid->setAllowsDroppingOnItems(true); });
     nc.addObserver(this, ZTNotification::UpdateFullScreen,
                    [this](const Notification& n) { updateViewFromFullScreen(n.object.toBool()); });
     // Edits made elsewhere (inspectors, player, playlist, source list, metadata lists).
@@ -364,7 +373,7 @@ void ItemsDataSource::setItemPathArray(const QStringList& path)
 
 bool ItemsDataSource::isEditingMode() const
 {
-    return m_project && m_project->canBePlay();
+    return (m_project && m_project->canBePlay()) || m_table->isEditing();
 }
 
 void ItemsDataSource::stopEditing()
@@ -821,7 +830,7 @@ QWidget* ItemsDataSource::makePlaylistView()
     QLabel* files = whiteLabel(QStringLiteral("%1 %2").arg(QString::number(n), ZTLocalizedString(n == 1 ? "FileMsg" : "FilesMsg")), 13, true);
     files->setObjectName(QStringLiteral("playlistFilesField"));
     col->addWidget(files);
-    col->addStretch(1);
+    col->addWidget(m_dragDrop->makePlaylistCollection(), 1);
     auto* play = new QPushButton(ZTLocalizedString(n == 1 ? "PlayItem" : "PlayItems"));
     play->setObjectName(QStringLiteral("playlistPlayButton"));
     play->setEnabled(n > 0 && bool(m_factory.playlist));
@@ -929,6 +938,8 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     info->setObjectName(QStringLiteral("multipleSelectionInfoTextField"));
     col->addWidget(info);
     col->addWidget(makeMultipleSelectionPopups());
+    const QVector<int> selectedRows = m_grid->selectionIndexes();
+    col->addWidget(m_dragDrop->makeKeywordView(QList<int>(selectedRows.begin(), selectedRows.end())));
     // The encoding list: one row per selected movie, for the language and encoding of
     // the subtitle file beside it. Each row reads its movie's folder, so a selection of
     // thousands lists the first few hundred rather than freezing the window.
@@ -1128,7 +1139,9 @@ void ItemsDataSource::clickToPlaylistAction()
     m_playlist = m_factory.playlist();
     if (!m_playlist)
         return;
-    m_playlist->setPlaylist(m_items, currentSelectedItemPath());
+    // The ticked entries in the order the user gave them; without the entry list, all.
+    const QList<ZTItem> movies = m_dragDrop->playlistView() ? m_dragDrop->playlistMovies() : m_items;
+    m_playlist->setPlaylist(movies, currentSelectedItemPath());
     hostPane(m_playlist.get(), m_playlist->playControlView());
 }
 

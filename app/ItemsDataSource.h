@@ -26,6 +26,7 @@
 class BrowserController;
 class BrowserDataSource;
 class ImageBrowserView;
+class ItemsDragDrop;
 class ItemsModel;
 class QAbstractButton;
 class QAction;
@@ -163,6 +164,18 @@ public:
     void changeTextEncoding(const QString& ianaName);
     void changeEncodingAction(int tag);
     QComboBox* encodingPopupButton() const;
+    // Keywords added to movies (keyword drops): to the item at `index` of the shown items,
+    // -1 for every one; to the items at `rows`. A movie without keywords gets its first.
+    // Each drop is saved into the library at once.
+    void updateKeywordAtIndex(int index, const QStringList& keywords);
+    void updateItems(const QVector<int>& rows, const QStringList& keywords);
+    // A list cell edited (Name or Description); answers whether the movie changed.
+    bool setObjectValue(int row, int column, const QString& value);
+    // The subtitles shown for a movie: its caption language when it has captions, else
+    // the subtitle files beside `pathWithoutExtension` (" srt smi"), else "None".
+    static QString checkSubtitleForMovie(const QString& pathWithoutExtension, const Value& record);
+    // Drops on the grid, the list and the workspace lists.
+    ItemsDragDrop* dragDrop() const { return m_dragDrop; }
 
     // What other parts of the program changed in the shown movies (their notifications):
     // each writes what it was handed into the movies concerned, redraws their rows,
@@ -182,6 +195,8 @@ signals:
     void movieRelocationChecked(bool accepted);
 
 private:
+    friend class ItemsDragDrop;
+    void addKeywords(const QVector<int>& rows, const QStringList& keywords);
     void buildViews();
     void buildToolStrip();
     void showItems(const QList<ZTItem>& items);
@@ -290,4 +305,5 @@ private:
     RepairHooks m_repairHooks;
     std::optional<ZTItem> m_relocatingItem;
     QPointer<QComboBox> m_encodingPopup;
+    ItemsDragDrop* m_dragDrop = nullptr;
 };

@@ -93,6 +93,8 @@ QVariant ItemsModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return cellText(item, index.column());
+    case Qt::EditRole:
+        return index.column() == Name || index.column() == Description ? cellText(item, index.column()) : QVariant();
     case Qt::ToolTipRole:
         return index.column() == Description ? cellText(item, Description) : QVariant();
     case ImageBrowserRole::ImageUID:
@@ -120,7 +122,17 @@ Qt::ItemFlags ItemsModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+    if (m_cellEdit && (index.column() == Name || index.column() == Description))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ItemsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= count() || role != Qt::EditRole || !m_cellEdit)
+        return false;
+    return m_cellEdit(index.row(), index.column(), value.toString());
 }
 
 QStringList ItemsModel::mimeTypes() const

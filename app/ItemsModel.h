@@ -11,6 +11,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <functional>
+
 class ItemsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -38,10 +40,15 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Who stores an edited Name or Description cell (row, column, text); answers whether
+    // the movie changed. Without one the cells cannot be edited.
+    void setCellEditHandler(std::function<bool(int, int, const QString&)> handler) { m_cellEdit = std::move(handler); }
 
     // The text a list cell shows.
     static QString cellText(const ZTItem& item, int column);
 
 private:
     QList<ZTItem> m_items;
+    std::function<bool(int, int, const QString&)> m_cellEdit;
 };

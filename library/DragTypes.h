@@ -50,6 +50,36 @@ inline Value mediaRecords(const QMimeData* data) {
     return out;
 }
 
+// Bounds of a keyword drag: any program can offer the type, so its payload is checked
+// before it is parsed and before anything is stored.
+inline constexpr qsizetype kMaxKeywordPayloadBytes = 256 * 1024;
+inline constexpr qsizetype kMaxKeywordCount = 1000;
+inline constexpr qsizetype kMaxKeywordLength = 255;
+
+// The dragged keywords, in payload order. Empty (the drop is refused) unless the payload
+// is a small array of non-empty strings none of which holds a comma or a line break:
+// keywords are stored joined by commas, so such a keyword would be split into others.
+inline QStringList keywords(const QMimeData* data) {
+    if (!data || !data->hasFormat(ZTDragAndDropKeyword)) return {};
+    const QByteArray bytes = data->data(ZTDragAndDropKeyword);
+    if (bytes.isEmpty() || bytes.size() > kMaxKeywordPayloadBytes) return {};
+    const Plist::ReadResult r = Plist::parse(bytes);
+    if (!r.error.isEmpty() || !r.value.isArray() || r.value.size() == 0 || qsizetype(r.value.size()) > kMaxKeywordCount)
+        return {};
+    QStringList out;
+    for (const Value& v : *r.value.arrayStorage()) {
+        if (!v.isString()) return {};
+        const QString word = v.toString();
+        if (word.trimmed().isEmpty() || word.size() > kMaxKeywordLength) return {};
+        for (QChar c : word)
+            if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) ||
+                c == QChar(0x2029) || c == QChar(0x85))
+                return {};
+        out << word;
+    }
+    return out;
+}
+
 // The local paths of the dragged files; remote and other non-file addresses are left out.
 inline QStringList localPaths(const QMimeData* data) {
     QStringList out;

@@ -575,6 +575,8 @@ void ImageBrowserView::updateDrop(QDropEvent* e)
 
 void ImageBrowserView::dragEnterEvent(QDragEnterEvent* e)
 {
+    if (m_dropDelegate && !dragComesFromHere(e))
+        m_dropDelegate->dragEntered(this, e->mimeData());
     updateDrop(e);
     // A refused enter would end the drag's visit; keep listening so moving onto an
     // item that takes the drop still works.

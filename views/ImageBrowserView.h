@@ -69,6 +69,9 @@ public:
 class ImageBrowserDropDelegate {
 public:
     virtual ~ImageBrowserDropDelegate() = default;
+    // A drag from outside the view came in, before its first validation (the delegate
+    // may change whether items take drops, which decides the locations it is offered).
+    virtual void dragEntered(ImageBrowserView* view, const QMimeData* data) { Q_UNUSED(view); Q_UNUSED(data); }
     virtual Qt::DropAction validateDrop(ImageBrowserView* view, const QMimeData* data, ImageBrowserDropLocation where) = 0;
     virtual bool acceptDrop(ImageBrowserView* view, const QMimeData* data, ImageBrowserDropLocation where) = 0;
 };

@@ -47,6 +47,8 @@ public:
     void setUseAlterSelectionColor(bool on) { m_alterSelection = on; viewport()->update(); }
     void setHiddenDividerIndex(int index) { m_hiddenDivider = index; viewport()->update(); }
     ZTProTableHeaderView* proHeader() const { return m_header; }
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
 
     // The bar colour of a row (selected or not, by index).
     QColor barColor(int row, bool selected) const;

@@ -1,0 +1,520 @@
+#include "ItemsDragDrop.h"
+
+#include "BrowserDataSource.h"
+#include "DragTypes.h"
+#include "ImportManager.h"
+#include "ItemsDataSource.h"
+#include "ItemsModel.h"
+#include "ZTAlertWindow.h"
+#include "ZTFunctions.h"
+#include "ZTMovieFunctions.h"
+#include "ZTProTableView.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Where a drop lands in a list of rows: on the row under the pointer, or between rows
+// (before `index`) in the top and bottom quarter of a row and below the last one.
+struct RowDrop {
+    int index = 0;
+    bool onItem = false;
+};
+
+RowDrop rowDropAt(const QAbstractItemView* view, const QPoint& pos, int rowCount)
+{
+    const QModelIndex idx = view->indexAt(pos);
+    if (!idx.isValid())
+        return {rowCount, false};
+    const QRect r = view->visualRect(idx);
+    const int margin = std::max(2, r.height() / 4);
+    if (pos.y() < r.top() + margin)
+        return {idx.row(), false};
+    if (pos.y() > r.bottom() - margin)
+        return {idx.row() + 1, false};
+    return {idx.row(), true};
+}
+
+// A plain list of text rows that takes drops through the functions it is given and
+// drags its selection out with the payload `dragData` makes.
+class DropList : public QListWidget {
+public:
+    std::function<bool(const QDropEvent*, RowDrop)> validate;
+    std::function<bool(const QDropEvent*, RowDrop)> accept;
+    std::function<QMimeData*()> dragData;
+
+    explicit DropList(QWidget* parent = nullptr) : QListWidget(parent)
+    {
+        setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
+        setDropIndicatorShown(true);
+        setSelectionMode(ExtendedSelection);
+        setUniformItemSizes(true);
+    }
+
+protected:
+    void startDrag(Qt::DropActions) override
+    {
+        QMimeData* data = dragData ? dragData() : nullptr;
+        if (!data)
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override { check(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { check(e); }
+    void dragLeaveEvent(QDragLeaveEvent*) override {}
+    void dropEvent(QDropEvent* e) override
+    {
+        const RowDrop where = rowDropAt(this, e->position().toPoint(), count());
+        if (validate && validate(e, where) && accept && accept(e, where)) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    }
+
+private:
+    void check(QDropEvent* e)
+    {
+        const RowDrop where = rowDropAt(this, e->position().toPoint(), count());
+        if (validate && validate(e, where)) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    }
+};
+
+QString keywordRowText(const ZTItem& item)
+{
+    const QString words = item.keywords();
+    return words.isEmpty() ? item.itemName() : QStringLiteral("%1 — %2").arg(item.itemName(), words);
+}
+
+}  // namespace
+
+ItemsDragDrop::ItemsDragDrop(ItemsDataSource& pane) : QObject(&pane), m_pane(pane)
+{
+    m_pane.m_grid->setDropDelegate(this);
+    m_pane.m_grid->setAllowsDroppingOnItems(false);
+    // The list takes files and keywords; its own movies still drag out to the source list.
+    ZTProTableView* table = m_pane.m_table;
+    table->setAcceptDrops(true);
+    table->viewport()->setAcceptDrops(true);
+    table->viewport()->installEventFilter(this);
+}
+
+ItemsDragDrop::~ItemsDragDrop()
+{
+    if (m_pane.m_grid && m_pane.m_grid->dropDelegate() == this)
+        m_pane.m_grid->setDropDelegate(nullptr);
+}
+
+ItemsDragDrop::ConfirmHook& ItemsDragDrop::confirmHook()
+{
+    static ConfirmHook hook;
+    return hook;
+}
+
+bool ItemsDragDrop::confirm(const QString& message) const
+{
+    const QString title = ZTLocalizedString("Alert");
+    if (confirmHook())
+        return confirmHook()(title, message);
+    // A question: it needs a way to say no.
+    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+    alert->setShowCancel(true);
+    alert->setOKMsg(QString(), QString());
+    alert->runAlertWindow(title, message);
+    return alert->returnValue();
+}
+
+QObject* ItemsDragDrop::sourceOf(const QDropEvent* e) const
+{
+    return dragSourceOf ? dragSourceOf(e) : e->source();
+}
+
+ItemsDragDrop::DragKind ItemsDragDrop::kindOf(const QMimeData* data)
+{
+    if (!data)
+        return DragKind::Other;
+    if (data->hasFormat(DragTypes::FileNames))
+        return DragKind::Files;
+    if (data->hasFormat(DragTypes::ZTDragAndDropKeyword))
+        return DragKind::Keywords;
+    return DragKind::Other;
+}
+
+int ItemsDragDrop::currentSelectedType() const
+{
+    return m_pane.currentSelectedType();
+}
+
+// ---- files ----
+
+bool ItemsDragDrop::fileDropAllowed(const QMimeData* data) const
+{
+    // Only the library node imports dropped files. A second import cannot start while
+    // one runs, and a drag without any local file (web addresses, text) brings nothing.
+    BrowserDataSource* source = m_pane.m_delegate;
+    if (currentSelectedType() != 0 || !source || !source->importManager() || source->isImporting())
+        return false;
+    return !DragTypes::localPaths(data).isEmpty();
+}
+
+bool ItemsDragDrop::importDroppedFiles(const QMimeData* data)
+{
+    if (!fileDropAllowed(data))
+        return false;
+    const QStringList movies = ZTMakeImportableMovieList(DragTypes::localPaths(data));
+    if (movies.isEmpty())
+        return false;  // nothing among the files is a movie: nothing happened
+    m_pane.m_delegate->importManager()->importFromSource(movies);
+    return true;
+}
+
+// ---- keywords on the grid and the list ----
+
+bool ItemsDragDrop::dropKeywordsOnTarget(const QMimeData* data)
+{
+    const QStringList words = DragTypes::keywords(data);
+    const int target = m_target;
+    if (target < 0 || target >= m_pane.m_items.size() || words.isEmpty()) {
+        m_target = -1;
+        return false;
+    }
+    // The selected movies and the one under the pointer, each once.
+    QVector<int> rows = m_pane.m_grid->selectionIndexes();
+    if (!rows.contains(target))
+        rows << target;
+    m_pane.updateItems(rows, words);
+    QTimer::singleShot(200, this, [this] { resetImageBrowserViewDraggingAcception(); });
+    return true;
+}
+
+void ItemsDragDrop::resetImageBrowserViewDraggingAcception()
+{
+    m_pane.m_grid->setAllowsDroppingOnItems(false);
+    m_pane.m_grid->viewport()->update();
+}
+
+// ---- the grid ----
+
+void ItemsDragDrop::dragEntered(ImageBrowserView* view, const QMimeData* data)
+{
+    m_target = -1;
+    if (view == m_pane.m_grid && kindOf(data) == DragKind::Keywords)
+        view->setAllowsDroppingOnItems(true);
+}
+
+Qt::DropAction ItemsDragDrop::validateDrop(ImageBrowserView* view, const QMimeData* data, ImageBrowserDropLocation where)
+{
+    m_target = -1;
+    if (view != m_pane.m_grid)
+        return Qt::IgnoreAction;
+    switch (kindOf(data)) {
+    case DragKind::Keywords:
+        // Keywords go onto a movie, never between movies.
+        if (!where.onItem || where.index < 0 || where.index >= m_pane.m_items.size() || DragTypes::keywords(data).isEmpty())
+            return Qt::IgnoreAction;
+        m_target = where.index;
+        return Qt::CopyAction;
+    case DragKind::Files:
+        return fileDropAllowed(data) ? Qt::CopyAction : Qt::IgnoreAction;
+    case DragKind::Other:
+        break;
+    }
+    return Qt::IgnoreAction;
+}
+
+bool ItemsDragDrop::acceptDrop(ImageBrowserView* view, const QMimeData* data, ImageBrowserDropLocation where)
+{
+    if (validateDrop(view, data, where) == Qt::IgnoreAction)
+        return false;
+    if (kindOf(data) == DragKind::Keywords)
+        return dropKeywordsOnTarget(data);
+    m_target = -1;
+    return importDroppedFiles(data);
+}
+
+// ---- the list ----
+
+Qt::DropAction ItemsDragDrop::validateTableDrop(const QMimeData* data, int row, bool onRow)
+{
+    m_target = -1;
+    switch (kindOf(data)) {
+    case DragKind::Keywords:
+        if (!onRow || row < 0 || row >= m_pane.m_items.size() || DragTypes::keywords(data).isEmpty())
+            return Qt::IgnoreAction;
+        m_target = row;
+        return Qt::CopyAction;
+    case DragKind::Files:
+        // Files go between rows, as into the list, not onto a movie.
+        return !onRow && fileDropAllowed(data) ? Qt::CopyAction : Qt::IgnoreAction;
+    case DragKind::Other:
+        break;
+    }
+    return Qt::IgnoreAction;
+}
+
+bool ItemsDragDrop::acceptTableDrop(const QMimeData* data, int row, bool onRow)
+{
+    if (validateTableDrop(data, row, onRow) == Qt::IgnoreAction)
+        return false;
+    if (kindOf(data) == DragKind::Keywords)
+        return dropKeywordsOnTarget(data);
+    m_target = -1;
+    return importDroppedFiles(data);
+}
+
+bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
+{
+    ZTProTableView* table = m_pane.m_table;
+    if (!table || watched != table->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        // The list's own movies dragged back onto it are no drop.
+        QObject* from = sourceOf(e);
+        if (from && (from == table || from == table->viewport())) {
+            e->ignore();
+            return true;
+        }
+        const RowDrop where = rowDropAt(table, e->position().toPoint(), m_pane.m_model->rowCount());
+        bool ok;
+        if (event->type() == QEvent::Drop)
+            ok = acceptTableDrop(e->mimeData(), where.index, where.onItem);
+        else
+            ok = validateTableDrop(e->mimeData(), where.index, where.onItem) != Qt::IgnoreAction;
+        if (ok) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else if (event->type() == QEvent::DragEnter && kindOf(e->mimeData()) != DragKind::Other) {
+            // Keep the visit going: moving onto a row may make the drag acceptable.
+            e->setDropAction(Qt::IgnoreAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        m_target = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- the several-movie keyword list ----
+
+QWidget* ItemsDragDrop::makeKeywordView(const QList<int>& selectedRows)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("multipleSelectionKeywordBox"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QLabel(ZTLocalizedString("Keywords"));
+    header->setTextFormat(Qt::PlainText);
+    header->setObjectName(QStringLiteral("multipleSelectionKeywordBtn"));
+    QPalette pal = header->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    header->setPalette(pal);
+    col->addWidget(header);
+
+    auto* list = new DropList;
+    list->setObjectName(QStringLiteral("multipleSelectionKeywordCollectionView"));
+    list->setDragEnabled(false);
+    list->setMaximumHeight(140);
+    // Only movies whose files exist are shown; a selection of thousands lists the first
+    // few hundred, and a drop after the last row reaches every movie of the pane.
+    constexpr int kMaxRows = 300;
+    m_shownRows.clear();
+    for (int row : selectedRows) {
+        if (m_shownRows.size() >= kMaxRows)
+            break;
+        if (row < 0 || row >= m_pane.m_items.size() || !QFileInfo::exists(m_pane.m_items[row].moviePath()))
+            continue;
+        m_shownRows << row;
+        auto* it = new QListWidgetItem(keywordRowText(m_pane.m_items[row]), list);
+        it->setData(Qt::UserRole, row);
+    }
+    list->validate = [](const QDropEvent* e, RowDrop where) {
+        return !where.onItem && kindOf(e->mimeData()) == DragKind::Keywords && !DragTypes::keywords(e->mimeData()).isEmpty();
+    };
+    list->accept = [this](const QDropEvent* e, RowDrop where) {
+        return acceptKeywordViewDrop(e->mimeData(), where.index, where.onItem);
+    };
+    col->addWidget(list);
+    m_keywordView = list;
+    return box;
+}
+
+bool ItemsDragDrop::acceptKeywordViewDrop(const QMimeData* data, int dropIndex, bool onItem)
+{
+    const QStringList words = DragTypes::keywords(data);
+    if (onItem || words.isEmpty() || !m_keywordView || dropIndex < 0)
+        return false;
+    // Positions count the movies the list shows, not the selected ones: with a missing
+    // movie file the list is shorter than the selection.
+    const int shown = int(m_shownRows.size());
+    if (dropIndex >= shown) {
+        if (!confirm(ZTLocalizedString("ApplyKeywordforAllItems")))
+            return false;
+        m_pane.updateKeywordAtIndex(-1, words);
+        return true;
+    }
+    QList<int> positions;
+    for (const QModelIndex& i : m_keywordView->selectionModel()->selectedRows())
+        positions << i.row();
+    std::sort(positions.begin(), positions.end());
+    if (!positions.isEmpty()) {
+        QVector<int> rows;
+        for (int p : positions)
+            if (p >= 0 && p < shown)
+                rows << m_shownRows[p];
+        m_pane.updateItems(rows, words);
+        return true;
+    }
+    const int row = m_shownRows[dropIndex];
+    const QString name = m_pane.m_items[row].itemName();
+    if (!confirm(ZTLocalizedString("AppleKeywordforItem").arg(name)))
+        return false;
+    m_pane.updateKeywordAtIndex(row, words);
+    return true;
+}
+
+void ItemsDragDrop::refreshKeywordView()
+{
+    if (!m_keywordView)
+        return;
+    for (int i = 0; i < m_keywordView->count(); ++i) {
+        QListWidgetItem* it = m_keywordView->item(i);
+        const int row = it->data(Qt::UserRole).toInt();
+        if (row >= 0 && row < m_pane.m_items.size())
+            it->setText(keywordRowText(m_pane.m_items[row]));
+    }
+}
+
+// ---- the playlist entries ----
+
+QWidget* ItemsDragDrop::makePlaylistCollection()
+{
+    auto* list = new DropList;
+    list->setObjectName(QStringLiteral("playlistCollectionView"));
+    list->setDragEnabled(true);
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Base, QColor::fromRgbF(0.91, 0.91, 0.91));
+    list->setPalette(pal);
+    // Only the list's own entries are reordered; the drop uses the list's selection,
+    // never what a payload says.
+    list->dragData = [list] {
+        const QModelIndexList sel = list->selectionModel()->selectedRows();
+        if (sel.isEmpty())
+            return static_cast<QMimeData*>(nullptr);
+        QList<int> rows;
+        for (const QModelIndex& i : sel)
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        Value ids = Value::array();
+        for (int r : rows)
+            ids.append(Value(list->item(r)->data(Qt::UserRole + 1).toString()));
+        auto* data = new QMimeData;
+        DragTypes::setValue(data, DragTypes::ZTDragAndDropPlaylist, ids);
+        return data;
+    };
+    list->validate = [this, list](const QDropEvent* e, RowDrop where) {
+        return !where.onItem && sourceOf(e) == list && e->mimeData()->hasFormat(DragTypes::ZTDragAndDropPlaylist);
+    };
+    list->accept = [this](const QDropEvent*, RowDrop where) { return movePlaylistEntries(where.index); };
+    connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* it) {
+        const int r = list->row(it);
+        if (r >= 0 && r < m_playlistArray.size())
+            m_playlistArray[r].use = it->checkState() == Qt::Checked;
+    });
+    m_playlistView = list;
+
+    // The entries: every movie of the node whose movie and poster files exist.
+    QList<PlaylistEntry> entries;
+    for (const ZTItem& item : m_pane.m_items)
+        if (QFileInfo::exists(item.moviePath()) && QFileInfo::exists(item.thumbPath()))
+            entries.push_back({item, true});
+    setPlaylistArray(entries);
+    return list;
+}
+
+void ItemsDragDrop::setPlaylistArray(const QList<PlaylistEntry>& entries)
+{
+    m_playlistArray = entries;
+    fillPlaylistView();
+}
+
+void ItemsDragDrop::fillPlaylistView()
+{
+    if (!m_playlistView)
+        return;
+    const QSignalBlocker block(m_playlistView);
+    m_playlistView->clear();
+    for (const PlaylistEntry& e : m_playlistArray) {
+        auto* it = new QListWidgetItem(e.item.itemName(), m_playlistView);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable);
+        it->setCheckState(e.use ? Qt::Checked : Qt::Unchecked);
+        it->setData(Qt::UserRole + 1, e.item.itemID());
+    }
+}
+
+QList<ZTItem> ItemsDragDrop::playlistMovies() const
+{
+    QList<ZTItem> out;
+    for (const PlaylistEntry& e : m_playlistArray)
+        if (e.use)
+            out << e.item;
+    return out;
+}
+
+bool ItemsDragDrop::movePlaylistEntries(int dropIndex)
+{
+    if (!m_playlistView)
+        return false;
+    QList<int> selected;
+    for (const QModelIndex& i : m_playlistView->selectionModel()->selectedRows())
+        if (i.row() >= 0 && i.row() < m_playlistArray.size())
+            selected << i.row();
+    if (selected.isEmpty())
+        return false;
+    std::sort(selected.begin(), selected.end());
+    int d = std::clamp(dropIndex, 0, int(m_playlistArray.size()));
+    // Taken out from the highest down, so the lower indexes stay valid; every entry
+    // taken from before the drop point moves that point one up.
+    QList<PlaylistEntry> entries = m_playlistArray;
+    QList<PlaylistEntry> moved;
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        if (*it < d)
+            --d;
+        moved.prepend(entries.takeAt(*it));
+    }
+    for (int k = 0; k < moved.size(); ++k)
+        entries.insert(d + k, moved[k]);
+    m_playlistView->clearSelection();
+    setPlaylistArray(entries);
+    for (int k = 0; k < moved.size(); ++k)
+        m_playlistView->item(d + k)->setSelected(true);
+    return true;
+}
