@@ -10,6 +10,7 @@
 #include "ZTHUDTables.h"
 #include "ZTMButton.h"
 #include "ZTNotifications.h"
+#include "ZTProCheckboxButton.h"
 #include "ZTProHeaderTabButton.h"
 #include "ZTProToolTipWindow.h"
 
@@ -150,8 +151,10 @@ void ZTCollectionKeywordViewItem::KeywordView()
     mKeywordTableView->verticalHeader()->hide();
     mKeywordTableView->horizontalHeader()->setStretchLastSection(true);
     mKeywordTableView->setShowGrid(false);
+    // Column 0 is the check box ("check"), column 1 the keyword.
+    mKeywordTableView->setItemDelegateForColumn(0, new CheckBoxCellDelegate(CheckButtonCell::Kind::HUD, mKeywordTableView));
     connect(mArray, &QStandardItemModel::itemChanged, this, [this](QStandardItem* cell) {
-        if (mReading)
+        if (mReading || cell->column() != 0)
             return;
         setKeywordChecked(cell->row(), cell->checkState() == Qt::Checked);
     });
@@ -235,13 +238,16 @@ void ZTCollectionKeywordViewItem::readKeywordData()
     mArray->clear();
     int checked = 0;
     for (const QString& k : all) {
-        auto* cell = new QStandardItem(k);
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        auto* box = new QStandardItem;
+        box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         const bool on = mine.contains(k);
-        cell->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         checked += on ? 1 : 0;
-        mArray->appendRow(cell);
+        auto* name = new QStandardItem(k);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        mArray->appendRow({box, name});
     }
+    mKeywordTableView->setColumnWidth(0, 24);
     mKeywordCountField->setText(
         ZTLocalizedString("CountOfKeyword").arg(QString::number(checked), QString::number(all.size())));
     mKeywordField->setText(currentKeywords());
@@ -263,10 +269,10 @@ void ZTCollectionKeywordViewItem::updateKeywords()
     // The checked rows in their (sorted) order; keywords the library's list lacks stay.
     QStringList rows, checked;
     for (int i = 0; i < mArray->rowCount(); ++i) {
-        const QStandardItem* cell = mArray->item(i);
-        rows << cell->text();
-        if (cell->checkState() == Qt::Checked)
-            checked << cell->text();
+        const QString keyword = mArray->item(i, 1)->text();
+        rows << keyword;
+        if (mArray->item(i, 0)->checkState() == Qt::Checked)
+            checked << keyword;
     }
     mItem.setKeywords(KeywordChecklist::join(rows, checked, mItem.itemDict().value(QStringLiteral("Keywords"))));
     mChanged = true;
@@ -382,6 +388,12 @@ QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDat
     col->setSpacing(0);
     auto* keywords = new ZTCollectionView(box);
     keywords->setObjectName(QStringLiteral("keywordCollectionView"));
+    // The rows' dark texts with their light shadow are drawn on a light ground.
+    keywords->viewport()->setAutoFillBackground(true);
+    QPalette ground = keywords->viewport()->palette();
+    ground.setColor(QPalette::Window, QColor::fromRgbF(0.91f, 0.91f, 0.91f, 1.0f));
+    keywords->viewport()->setPalette(ground);
+    keywords->setFrameShape(QFrame::NoFrame);
     for (int i = 0; i < std::min<int>(int(items.size()), kMaxRows); ++i)
         keywords->addItem(new ZTCollectionKeywordViewItem(items[i], library));
     auto* stack = new QStackedWidget(box);

@@ -82,15 +82,15 @@ protected:
     static void check(ZTCollectionKeywordViewItem* item, const QString& keyword, bool on)
     {
         QStandardItemModel* m = item->checkList();
-        const auto found = m->findItems(keyword);
+        const auto found = m->findItems(keyword, Qt::MatchExactly, 1);
         ASSERT_EQ(found.size(), 1) << keyword.toStdString();
-        m->setData(found.first()->index(), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        m->setData(m->index(found.first()->row(), 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     }
     static QStringList checkedRows(ZTCollectionKeywordViewItem* item)
     {
         QStringList out;
         for (int i = 0; i < item->checkList()->rowCount(); ++i)
-            if (item->checkList()->item(i)->checkState() == Qt::Checked) out << item->checkList()->item(i)->text();
+            if (item->checkList()->item(i, 0)->checkState() == Qt::Checked) out << item->checkList()->item(i, 1)->text();
         return out;
     }
     Value saved() const { return Plist::readFile(ZTCurrentWorkingPath()).value; }
@@ -201,7 +201,7 @@ TEST_F(KeywordItemTest, NewKeywordJoinsTheLibraryNotTheMovieAndBadNamesAreRefuse
     // Every row lists it (the rows hear of the new keyword).
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(row(i)->checkList()->rowCount(), 4) << i;
-    EXPECT_EQ(bravo->checkList()->item(0)->text(), "acid");  // Finder order
+    EXPECT_EQ(bravo->checkList()->item(0, 1)->text(), "acid");  // Finder order
     EXPECT_TRUE(alerts.isEmpty());
 
     for (const QString& bad : {QString("A,B"), QString("   "), QString("-------"), QString("two\nlines")}) {
