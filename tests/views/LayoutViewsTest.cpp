@@ -427,6 +427,18 @@ TEST(LayoutViews, ImageBoardFramesOnlyAroundAnImageView) {
     EXPECT_EQ(v->boardFrame(), QRectF(10, 0, 100, 40));
 }
 
+TEST(LayoutViews, NoneOfTheStripsMovesTheWindowAndOnlyTheContainersAreFlipped) {
+    EXPECT_FALSE(ZTWorkspaceView().mouseDownCanMoveWindow());
+    EXPECT_FALSE(ZTWorkspaceView().isFlipped());
+    EXPECT_FALSE(ZTWorkspaceHeaderView().mouseDownCanMoveWindow());
+    EXPECT_FALSE(ZTWorkspaceHeaderView().isFlipped());
+    EXPECT_FALSE(ZTWSToolView().mouseDownCanMoveWindow());
+    EXPECT_FALSE(ZTPxBgView().mouseDownCanMoveWindow());
+    EXPECT_FALSE(ZTPxBgView().isFlipped());
+    EXPECT_FALSE(ZTPosterView().isFlipped());
+    EXPECT_TRUE(ZTItemContentView().isFlipped());
+}
+
 // ---- Tool strips ----------------------------------------------------------------
 
 struct StripButtonCase {
