@@ -23,6 +23,7 @@
 #include "ZTImageBrowserBackgroundLayer.h"
 #include "ZTNotifications.h"
 #include "ZTProTableView.h"
+#include "ZTTransitionImageView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -830,6 +831,16 @@ QWidget* ItemsDataSource::makePlaylistView()
     QLabel* files = whiteLabel(QStringLiteral("%1 %2").arg(QString::number(n), ZTLocalizedString(n == 1 ? "FileMsg" : "FilesMsg")), 13, true);
     files->setObjectName(QStringLiteral("playlistFilesField"));
     col->addWidget(files);
+    // The slideshow of the posters of the movies whose poster and movie file are there.
+    auto* slides = new ZTTransitionImageView;
+    slides->setObjectName(QStringLiteral("playlistImageView"));
+    slides->setMinimumSize(160, 120);
+    QStringList posters;
+    for (const ZTItem& item : m_items)
+        if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath()))
+            posters << item.thumbPath();
+    slides->setImageArray(posters);
+    col->addWidget(slides, 1);
     col->addWidget(m_dragDrop->makePlaylistCollection(), 1);
     auto* play = new QPushButton(ZTLocalizedString(n == 1 ? "PlayItem" : "PlayItems"));
     play->setObjectName(QStringLiteral("playlistPlayButton"));
@@ -1132,6 +1143,10 @@ void ItemsDataSource::clickToPlaylistAction()
 {
     if (m_delegate)
         m_delegate->endEditingField();
+    // The slideshow stops before the player takes its place.
+    if (m_currentView)
+        if (auto* slides = m_currentView->findChild<ZTTransitionImageView*>(QStringLiteral("playlistImageView")))
+            slides->removeAllObjects();
     if (!m_factory.playlist || m_items.isEmpty())
         return;
     if (m_playlist)
