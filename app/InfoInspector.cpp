@@ -8,6 +8,7 @@
 #include "MetadataLists.h"
 #include "MovieDBController.h"
 #include "NotificationCenter.h"
+#include "UserDefaults.h"
 #include "PopUpButton.h"
 #include "ZTAlertWindow.h"
 #include "ZTCalendarControl.h"
@@ -22,6 +23,8 @@
 #include "ZTStringExtension.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -92,6 +95,12 @@ std::function<void(const QString&)>& InfoInspector::alertHook()
 std::function<Value(const QString&)>& InfoInspector::lookupHook()
 {
     static std::function<Value(const QString&)> hook;
+    return hook;
+}
+
+std::function<void(const QUrl&)>& InfoInspector::openUrlHook()
+{
+    static std::function<void(const QUrl&)> hook = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return hook;
 }
 
@@ -298,6 +307,7 @@ void InfoInspector::buildWindow()
     connect(addButton(QStringLiteral("Next"), 1), &QAbstractButton::clicked, this, [this] { jumpIndexAction(1); });
     connect(addButton(QStringLiteral("Lookup"), 0), &QAbstractButton::clicked, this,
             &InfoInspector::showMetaQueryPanelAction);
+    connect(addButton(QStringLiteral("Visit"), 0), &QAbstractButton::clicked, this, &InfoInspector::visitTMDbAction);
     bottom->addStretch();
     connect(addButton(QStringLiteral("Cancel"), 0), &QAbstractButton::clicked, this, [this] { saveAction(0); });
     connect(addButton(QStringLiteral("OK"), 1), &QAbstractButton::clicked, this, [this] { saveAction(1); });
@@ -342,6 +352,7 @@ void InfoInspector::setupButtons()
                                                    {"Next", "Next"},
                                                    {"Previous", "Previous"},
                                                    {"Lookup", "GetMetadataFromTagChimp"},
+                                                   {"Visit", "VisitMovieDatabase"},
                                                    {"Add", "Add"}};
     for (const auto& t : titles) mButtons[t.first]->setButtonTitle(ZTLocalizedString(t.second), true);
 }
@@ -749,6 +760,18 @@ void InfoInspector::showMetaQueryPanelAction()
         if (self && result.isDict() && !result.isEmpty()) self->applyNewMetadata(result);
     });
     sheet->open();
+}
+
+void InfoInspector::visitTMDbAction()
+{
+    // The address is a setting; only a web address is opened, anything else (a local
+    // file, a program's scheme) gives way to the usual home page.
+    QUrl url(UserDefaults::standard().stringForKey(homePageKey()).trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        url = QUrl(defaultHomePage());
+    if (openUrlHook())
+        openUrlHook()(url);
 }
 
 void InfoInspector::applyNewMetadata(const Value& dict)

@@ -25,6 +25,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QStackedWidget;
+class QUrl;
 class PopUpButton;
 class ZTCalendarControl;
 class ZTMButton;
@@ -57,6 +58,8 @@ public:
     // 0 Info, 1 Video, 2 Advanced.
     void changeViewAction(int page);
     void showMetaQueryPanelAction();
+    // Opens the online movie database's home page in the desktop's browser.
+    void visitTMDbAction();
     void addNewKeywordAction();
     // The release-date pop-over: opened by the show button, closed by Done.
     void showCalendarAction();
@@ -70,6 +73,11 @@ public:
     static std::function<void(const QString& message)>& alertHook();
     // The lookup sheet's run; tests replace it and hand back a result.
     static std::function<Value(const QString& keyword)>& lookupHook();
+    // How an address is opened in the desktop's browser; tests replace it.
+    static std::function<void(const QUrl& url)>& openUrlHook();
+    // The defaults key of the home page address, and the address used without one.
+    static QString homePageKey() { return QStringLiteral("ZTMOVIEDBHOMEPAGE"); }
+    static QString defaultHomePage() { return QStringLiteral("https://www.themoviedb.org/"); }
 
     // Controls (tests and layout).
     QLineEdit* field(const QString& key) const;  // by record key ("Name", "Album", ...)
@@ -81,7 +89,7 @@ public:
     QListWidget* keywordList() const { return mMetaKeywordTableView; }
     QLabel* keywordCountField() const { return mMetaNumberOfKeywordField; }
     QLineEdit* addKeywordField() const { return mAddKeywordField; }
-    ZTMButton* button(const QString& name) const;  // "OK", "Cancel", "Next", "Previous", "Lookup", "Add"
+    ZTMButton* button(const QString& name) const;  // "OK", "Cancel", "Next", "Previous", "Lookup", "Add", "Visit"
     ZTCalendarControl* calendar() const { return mCalendarControl; }
     ZTProCheckboxButton* calendarEnableButton() const { return mCalendarEnableBtn; }
     QWidget* calendarPopover() const;

@@ -395,3 +395,38 @@ TEST_F(InfoInspectorTest, CheckBoxResetsTheFieldFromTheRecord)
     in->button("OK")->click();
     EXPECT_FALSE(savedRecord("M2").contains("ReleasedDate"));
 }
+
+TEST_F(InfoInspectorTest, HomePageButtonOpensTheDatabaseAddressInTheBrowser)
+{
+    QList<QUrl> opened;
+    const auto saved = InfoInspector::openUrlHook();
+    InfoInspector::openUrlHook() = [&](const QUrl& url) { opened << url; };
+    struct Case {
+        const char* stored;  // null: no setting
+        const char* opened;
+    };
+    const Case cases[] = {
+        {nullptr, "https://www.themoviedb.org/"},
+        {"https://movies.example.org/start?x=1", "https://movies.example.org/start?x=1"},
+        {"file:///etc/passwd", "https://www.themoviedb.org/"},
+        {"not an address", "https://www.themoviedb.org/"},
+    };
+    for (const Case& c : cases) {
+        if (c.stored)
+            UserDefaults::standard().setString(InfoInspector::homePageKey(), QString::fromLatin1(c.stored));
+        else
+            UserDefaults::standard().setObject(InfoInspector::homePageKey(), Value());
+        InfoInspector* in = open("Bravo");
+        ASSERT_NE(in, nullptr);
+        opened.clear();
+        ASSERT_NE(in->button("Visit"), nullptr);
+        EXPECT_EQ(in->button("Visit")->buttonTitle(), ZTLocalizedString("VisitMovieDatabase"));
+        in->button("Visit")->click();
+        ASSERT_EQ(opened.size(), 1) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(c.opened))) << (c.stored ? c.stored : "none");
+        // The record is not touched by it.
+        EXPECT_TRUE(InfoInspector::existingController());
+        in->button("Cancel")->click();
+    }
+    InfoInspector::openUrlHook() = saved;
+}
