@@ -209,11 +209,6 @@ QImage ZTTransitionImageView::thumbnailPicture(const QString& path, int side) {
     return ZTImageExtension::movieThumbnail(path, QSizeF(box));
 }
 
-void ZTTransitionImageView::setPictureSource(PictureSource source) {
-    mPictures->clear();
-    mPictures->setDecoder(source ? std::move(source) : PictureSource(&ZTTransitionImageView::thumbnailPicture));
-}
-
 void ZTTransitionImageView::waitForPictures() {
     // Each delivered picture may ask for the next one: settle until a round brings none.
     for (int round = 0; round < 64; ++round) {

@@ -104,8 +104,6 @@ public:
     // scaled (its size checked before anything is decoded), a movie gives a frame; null
     // for anything else. Runs on a worker thread.
     static QImage thumbnailPicture(const QString& path, int side);
-    using PictureSource = std::function<QImage(const QString& path, int side)>;
-    void setPictureSource(PictureSource source);
     // Blocks until every picture asked for has been decoded and taken in (tests).
     void waitForPictures();
 
