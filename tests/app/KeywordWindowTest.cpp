@@ -7,6 +7,7 @@
 #include "SearchField.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
+#include "WindowFrame.h"
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTHUDTables.h"
@@ -16,7 +17,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,52 @@ TEST_F(KeywordWindowTest, DragCarriesTheKeywordsAndEscapeClosesAndKeepsTheFrame)
     QTest::keyClick(window->tableView(), Qt::Key_Escape);
     EXPECT_EQ(KeywordController::existingController(), nullptr);
     EXPECT_EQ(UserDefaults::standard().objectForKey("ZTKEYWORDFRAME").toData().size(), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored frame is used only when it is sound: exactly 16 bytes of finite values, a
+// usable size, on a screen that is there; anything else places the window at the top
+// right corner of the screen, as with no stored frame.
+TEST_F(KeywordWindowTest, StoredFrameIsCheckedBeforeUse) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect avail = screen->availableGeometry();
+    const QRect good(avail.left() + 40, avail.top() + 30, 250, 300);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"sound frame", WindowFrame::frameData(good), true},
+        {"15 bytes", WindowFrame::frameData(good).left(15), false},
+        {"17 bytes", WindowFrame::frameData(good) + '\0', false},
+        {"not a number", WindowFrame::encode(nan, 10, 250, 300), false},
+        {"no size", WindowFrame::encode(10, 10, 0, 0), false},
+        {"off every screen", WindowFrame::encode(float(avail.right() + 5000), 10, 250, 300), false},
+    };
+    for (const Case& c : cases) {
+        KeywordController::releaseSharedController();
+        UserDefaults::standard().setData("ZTKEYWORDFRAME", c.data);
+        KeywordController* w = KeywordController::sharedController(browser->dataSource());
+        if (c.restored) {
+            EXPECT_EQ(w->geometry(), good) << c.what;
+        } else {
+            EXPECT_EQ(w->geometry().right(), avail.right()) << c.what;
+            EXPECT_EQ(w->geometry().top(), avail.top()) << c.what;
+        }
+    }
+    // Closed and opened again: where the user left it.
+    KeywordController* w = KeywordController::sharedController(browser->dataSource());
+    const QRect moved(avail.left() + 60, avail.top() + 50, 260, 320);
+    w->setGeometry(moved);
+    w->performClose();
+    EXPECT_EQ(KeywordController::sharedController(browser->dataSource())->geometry(), moved);
+    KeywordController::releaseSharedController();
 }
 
 }  // namespace
