@@ -949,8 +949,6 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     info->setObjectName(QStringLiteral("multipleSelectionInfoTextField"));
     col->addWidget(info);
     col->addWidget(makeMultipleSelectionPopups());
-    const QVector<int> selectedRows = m_grid->selectionIndexes();
-    col->addWidget(m_dragDrop->makeKeywordView(QList<int>(selectedRows.begin(), selectedRows.end())));
     // The encoding list: one row per selected movie, for the language and encoding of
     // the subtitle file beside it. Each row reads its movie's folder, so a selection of
     // thousands lists the first few hundred rather than freezing the window.
@@ -961,6 +959,7 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
         encodings->addItem(new ZTCollectionViewItem(selected[i]));
     // Beside it the keyword list, one shown at a time.
     col->addWidget(makeMultipleSelectionCollections(selected, m_delegate, encodings), 1);
+    m_dragDrop->acceptKeywordDrops(view);  // keywords dropped between the keyword rows
     // The totals count only movies whose files exist: thousands of file checks, done on
     // a worker with path strings; a newer selection makes this answer stale.
     struct Entry {

@@ -6,6 +6,7 @@
 #include "ItemsDataSource.h"
 #include "ItemsModel.h"
 #include "ZTAlertWindow.h"
+#include "ZTCollectionKeywordViewItem.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
 #include "ZTProTableView.h"
@@ -14,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -45,6 +47,23 @@ RowDrop rowDropAt(const QAbstractItemView* view, const QPoint& pos, int rowCount
     return {idx.row(), true};
 }
 
+// Where a drop lands among the rows of a collection view (`pos` in its viewport).
+RowDrop collectionDropAt(const ZTCollectionView* view, const QPoint& pos)
+{
+    for (int i = 0; i < view->count(); ++i) {
+        const QWidget* row = view->itemAt(i);
+        const QRect r(row->mapTo(view->viewport(), QPoint(0, 0)), row->size());
+        if (pos.y() < r.top() || pos.y() > r.bottom())
+            continue;
+        const int margin = std::max(2, r.height() / 4);
+        if (pos.y() < r.top() + margin)
+            return {i, false};
+        if (pos.y() > r.bottom() - margin)
+            return {i + 1, false};
+        return {i, true};
+    }
+    return {view->count(), false};
+}
 // A plain list of text rows that takes drops through the functions it is given and
 // drags its selection out with the payload `dragData` makes.
 class DropList : public QListWidget {
@@ -98,12 +117,6 @@ private:
         }
     }
 };
-
-QString keywordRowText(const ZTItem& item)
-{
-    const QString words = item.keywords();
-    return words.isEmpty() ? item.itemName() : QStringLiteral("%1 — %2").arg(item.itemName(), words);
-}
 
 }  // namespace
 
@@ -283,6 +296,27 @@ bool ItemsDragDrop::acceptTableDrop(const QMimeData* data, int row, bool onRow)
 
 bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_keywordView && watched == m_keywordView->viewport()) {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop)
+            return t == QEvent::DragLeave;
+        auto* e = static_cast<QDropEvent*>(event);
+        const RowDrop where = collectionDropAt(m_keywordView, e->position().toPoint());
+        const bool keywords = kindOf(e->mimeData()) == DragKind::Keywords && !DragTypes::keywords(e->mimeData()).isEmpty();
+        bool ok = keywords && !where.onItem;
+        if (ok && t == QEvent::Drop)
+            ok = acceptKeywordViewDrop(e->mimeData(), where.index, where.onItem);
+        if (ok) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else if (t == QEvent::DragEnter && keywords) {
+            e->setDropAction(Qt::IgnoreAction);  // a gap between rows may take it
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
     ZTProTableView* table = m_pane.m_table;
     if (!table || watched != table->viewport())
         return false;
@@ -323,48 +357,29 @@ bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-// ---- the several-movie keyword list ----
+// ---- the several-movie keyword rows ----
 
-QWidget* ItemsDragDrop::makeKeywordView(const QList<int>& selectedRows)
+void ItemsDragDrop::acceptKeywordDrops(QWidget* view)
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("multipleSelectionKeywordBox"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QLabel(ZTLocalizedString("Keywords"));
-    header->setTextFormat(Qt::PlainText);
-    header->setObjectName(QStringLiteral("multipleSelectionKeywordBtn"));
-    QPalette pal = header->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    header->setPalette(pal);
-    col->addWidget(header);
+    m_keywordView = view ? view->findChild<ZTCollectionView*>(QStringLiteral("keywordCollectionView")) : nullptr;
+    if (!m_keywordView)
+        return;
+    m_keywordView->viewport()->setAcceptDrops(true);
+    m_keywordView->viewport()->installEventFilter(this);
+}
 
-    auto* list = new DropList;
-    list->setObjectName(QStringLiteral("multipleSelectionKeywordCollectionView"));
-    list->setDragEnabled(false);
-    list->setMaximumHeight(140);
-    // Only movies whose files exist are shown; a selection of thousands lists the first
-    // few hundred, and a drop after the last row reaches every movie of the pane.
-    constexpr int kMaxRows = 300;
-    m_shownRows.clear();
-    for (int row : selectedRows) {
-        if (m_shownRows.size() >= kMaxRows)
-            break;
-        if (row < 0 || row >= m_pane.m_items.size() || !QFileInfo::exists(m_pane.m_items[row].moviePath()))
-            continue;
-        m_shownRows << row;
-        auto* it = new QListWidgetItem(keywordRowText(m_pane.m_items[row]), list);
-        it->setData(Qt::UserRole, row);
-    }
-    list->validate = [](const QDropEvent* e, RowDrop where) {
-        return !where.onItem && kindOf(e->mimeData()) == DragKind::Keywords && !DragTypes::keywords(e->mimeData()).isEmpty();
-    };
-    list->accept = [this](const QDropEvent* e, RowDrop where) {
-        return acceptKeywordViewDrop(e->mimeData(), where.index, where.onItem);
-    };
-    col->addWidget(list);
-    m_keywordView = list;
-    return box;
+QList<int> ItemsDragDrop::shownRows() const
+{
+    QList<int> out;
+    if (!m_keywordView)
+        return out;
+    QHash<QString, int> rowOfID;
+    for (int r = int(m_pane.m_items.size()) - 1; r >= 0; --r)
+        rowOfID.insert(m_pane.m_items[r].itemID(), r);
+    for (CollectionItemView* v : m_keywordView->items())
+        if (auto* row = qobject_cast<ZTCollectionKeywordViewItem*>(v))
+            out << rowOfID.value(row->representedObject().itemID(), -1);
+    return out;
 }
 
 bool ItemsDragDrop::acceptKeywordViewDrop(const QMimeData* data, int dropIndex, bool onItem)
@@ -372,28 +387,29 @@ bool ItemsDragDrop::acceptKeywordViewDrop(const QMimeData* data, int dropIndex, 
     const QStringList words = DragTypes::keywords(data);
     if (onItem || words.isEmpty() || !m_keywordView || dropIndex < 0)
         return false;
-    // Positions count the movies the list shows, not the selected ones: with a missing
-    // movie file the list is shorter than the selection.
-    const int shown = int(m_shownRows.size());
-    if (dropIndex >= shown) {
+    // Positions count the movies the rows show, not the movies selected in the grid:
+    // the two need not be the same number.
+    const QList<int> shown = shownRows();
+    const int n = int(shown.size());
+    if (dropIndex >= n) {
         if (!confirm(ZTLocalizedString("ApplyKeywordforAllItems")))
             return false;
         m_pane.updateKeywordAtIndex(-1, words);
         return true;
     }
-    QList<int> positions;
-    for (const QModelIndex& i : m_keywordView->selectionModel()->selectedRows())
-        positions << i.row();
+    std::vector<int> positions = m_keywordView->selectionIndexes();
     std::sort(positions.begin(), positions.end());
-    if (!positions.isEmpty()) {
+    if (!positions.empty()) {
         QVector<int> rows;
         for (int p : positions)
-            if (p >= 0 && p < shown)
-                rows << m_shownRows[p];
+            if (p >= 0 && p < n && shown[p] >= 0)
+                rows << shown[p];
         m_pane.updateItems(rows, words);
         return true;
     }
-    const int row = m_shownRows[dropIndex];
+    const int row = shown[dropIndex];
+    if (row < 0)
+        return false;
     const QString name = m_pane.m_items[row].itemName();
     if (!confirm(ZTLocalizedString("AppleKeywordforItem").arg(name)))
         return false;
@@ -405,12 +421,11 @@ void ItemsDragDrop::refreshKeywordView()
 {
     if (!m_keywordView)
         return;
-    for (int i = 0; i < m_keywordView->count(); ++i) {
-        QListWidgetItem* it = m_keywordView->item(i);
-        const int row = it->data(Qt::UserRole).toInt();
-        if (row >= 0 && row < m_pane.m_items.size())
-            it->setText(keywordRowText(m_pane.m_items[row]));
-    }
+    for (CollectionItemView* v : m_keywordView->items())
+        if (auto* row = qobject_cast<ZTCollectionKeywordViewItem*>(v)) {
+            row->setupAllUIValues();
+            row->readKeywordData();
+        }
 }
 
 // ---- the playlist entries ----

@@ -8,6 +8,7 @@
 // viewport for drag events, and makes the two small lists that take drops in the
 // workspace (the several-movie keyword list and the playlist entries).
 #include "ImageBrowserView.h"
+#include "ZTCollectionView.h"
 #include "ZTItem.h"
 
 #include <QList>
@@ -22,6 +23,7 @@ class ItemsDataSource;
 class QDropEvent;
 class QMimeData;
 class QWidget;
+class ZTCollectionView;
 
 class ItemsDragDrop : public QObject, public ImageBrowserDropDelegate {
     Q_OBJECT
@@ -58,12 +60,12 @@ public:
     Qt::DropAction validateTableDrop(const QMimeData* data, int row, bool onRow);
     bool acceptTableDrop(const QMimeData* data, int row, bool onRow);
 
-    // The several-movie view's keyword list: the selected movies whose files exist, each
-    // with its keywords. Keywords dropped between its rows go to movies (see the .cpp).
-    QWidget* makeKeywordView(const QList<int>& selectedRows);
-    QListWidget* keywordView() const { return m_keywordView; }
-    // The rows of the pane's items the keyword list shows, in its order.
-    const QList<int>& shownRows() const { return m_shownRows; }
+    // The several-movie view's keyword rows (the "keywordCollectionView" inside `view`)
+    // take keywords dropped between them (see the .cpp).
+    void acceptKeywordDrops(QWidget* view);
+    ZTCollectionView* keywordView() const { return m_keywordView; }
+    // The rows of the pane's items the keyword rows show, in their order.
+    QList<int> shownRows() const;
     bool acceptKeywordViewDrop(const QMimeData* data, int dropIndex, bool onItem);
     void refreshKeywordView();
 
@@ -96,8 +98,7 @@ private:
 
     ItemsDataSource& m_pane;
     int m_target = -1;
-    QPointer<QListWidget> m_keywordView;
-    QList<int> m_shownRows;
+    QPointer<ZTCollectionView> m_keywordView;
     QPointer<QListWidget> m_playlistView;
     QList<PlaylistEntry> m_playlistArray;
 };

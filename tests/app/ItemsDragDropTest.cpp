@@ -20,6 +20,7 @@
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
+#include "ZTCollectionKeywordViewItem.h"
 #include "ZTFunctions.h"
 #include "ZTProOutlineView.h"
 #include "ZTProTableView.h"
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -405,22 +407,16 @@ TEST_F(ItemsDragDropTest, BadKeywordPayloadsAreRefused)
 
 TEST_F(ItemsDragDropTest, KeywordsDroppedOnTheSeveralMovieList)
 {
-    // M2's movie file is gone: the list shows three of the four selected movies.
-    ASSERT_TRUE(QFile::remove(home.file("M2.mov")));
-    select({"M1", "M2", "M3", "M4"});
-    QListWidget* view = pane->dragDrop()->keywordView();
+    select({"M1", "M3", "M4"});
+    ZTCollectionView* view = pane->dragDrop()->keywordView();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->count(), 3);
     QApplication::processEvents();
-    auto between = [&](int before) {
-        const QRect r = view->visualRect(view->model()->index(before, 0));
-        return QPoint(r.center().x(), r.top() + 1);
-    };
+    auto between = [&](int before) { return view->itemAt(before)->mapTo(view->viewport(), QPoint(10, 1)); };
     const QPoint afterLast(10, view->viewport()->height() - 3);
-    ASSERT_LT(view->visualRect(view->model()->index(2, 0)).bottom(), afterLast.y());
+    ASSERT_LT(view->itemAt(2)->mapTo(view->viewport(), QPoint(0, view->itemAt(2)->height())).y(), afterLast.y());
 
-    // After the last shown movie (position 3, less than the four selected): asked, and
-    // refused when the user says no.
+    // After the last row: asked, and refused when the user says no.
     answer = false;
     EXPECT_FALSE(dropOn(view->viewport(), afterLast, keywordDrag({"All"})));
     ASSERT_EQ(asked, QStringList{ZTLocalizedString("ApplyKeywordforAllItems")});
@@ -428,30 +424,33 @@ TEST_F(ItemsDragDropTest, KeywordsDroppedOnTheSeveralMovieList)
     answer = true;
     EXPECT_TRUE(dropOn(view->viewport(), afterLast, keywordDrag({"All"})));
     for (const char* id : {"M1", "M3", "M4", "M5"})
-        EXPECT_TRUE(savedMovie(id)["Keywords"].toString().contains("All")) << id << " is in the pane";
+        EXPECT_EQ(savedMovie(id)["Keywords"].toString(), "All") << id << " is in the pane";
     EXPECT_EQ(savedMovie("M2")["Keywords"].toString(), "old,All");
 
-    // Before the second shown movie with none chosen in the list: asked about that one.
+    // Before the second row with none chosen among the rows: asked about that movie.
     asked.clear();
     EXPECT_TRUE(dropOn(view->viewport(), between(1), keywordDrag({"One"})));
     ASSERT_EQ(asked, QStringList{ZTLocalizedString("AppleKeywordforItem").arg("M3")});
     EXPECT_EQ(savedMovie("M3")["Keywords"].toString(), "All,One");
-    EXPECT_FALSE(savedMovie("M1")["Keywords"].toString().contains("One"));
+    EXPECT_EQ(savedMovie("M1")["Keywords"].toString(), "All");
 
-    // With movies chosen in the list: those, without asking.
+    // With rows chosen: their movies, without asking.
     asked.clear();
-    view->item(0)->setSelected(true);
-    view->item(2)->setSelected(true);
+    view->setSelectionIndexes({0, 2});
     EXPECT_TRUE(dropOn(view->viewport(), between(1), keywordDrag({"Two"})));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(savedMovie("M1")["Keywords"].toString(), "All,Two");
     EXPECT_EQ(savedMovie("M4")["Keywords"].toString(), "All,Two");
-    EXPECT_FALSE(savedMovie("M3")["Keywords"].toString().contains("Two"));
-    EXPECT_TRUE(view->item(0)->text().contains("All,Two")) << "the list shows the new keywords";
+    EXPECT_EQ(savedMovie("M3")["Keywords"].toString(), "All,One");
+    auto* first = qobject_cast<ZTCollectionKeywordViewItem*>(view->itemAt(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->keywordField()->text(), ZTLocalizedString("KeywordItems").arg(2)) << "the row shows the new count";
 
-    // Onto a row, or not keywords: refused.
-    EXPECT_FALSE(dropOn(view->viewport(), view->visualRect(view->model()->index(1, 0)).center(), keywordDrag({"On"})));
+    // Onto a row, or no keywords: refused.
+    EXPECT_FALSE(dropOn(view->viewport(), view->itemAt(1)->mapTo(view->viewport(), view->itemAt(1)->rect().center()),
+                        keywordDrag({"On"})));
     EXPECT_FALSE(dropOn(view->viewport(), afterLast, fileDrag({QUrl::fromLocalFile(home.file("M1.mov"))})));
+    EXPECT_FALSE(dropOn(view->viewport(), afterLast, rawKeywordDrag("<plist><array><integer>1</integer></array></plist>")));
 }
 
 TEST_F(ItemsDragDropTest, PlaylistEntriesReorderByTheListsSelection)
