@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSet>
 #include <QTimer>
 
@@ -257,7 +258,11 @@ TEST_F(ItemsRepairTest, OpenPanelStartsAtTheMissingFile)
         folder = panel->directory().absolutePath();
         filters = panel->nameFilters();
         labels = {panel->windowTitle(), panel->labelText(QFileDialog::Accept)};
-        panel->selectFile(moved);
+        // Typed into the name field, as a user would: selectFile() leaves the field alone
+        // while it has the keyboard focus, which depends on what ran before.
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(moved);
         static_cast<QDialog*>(panel)->accept();  // the Choose button
     });
     answer.start();
