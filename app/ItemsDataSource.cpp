@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 const QString kViewMode = QStringLiteral("LASTSAVEDVIEWMODE");
@@ -389,8 +390,11 @@ QWidget* ItemsDataSource::imageBrowserView() const
 
 void ItemsDataSource::setItemArray(const QList<ZTItem>& items)
 {
-    // The same movies again: nothing reloads, the selection stays.
-    bool same = items.size() == m_items.size() && !items.isEmpty();
+    // The same node's movies again: nothing reloads, the selection stays. Another node
+    // with the same movies (a playlist of a project's movies) shows its own views.
+    const Value node = m_delegate ? m_delegate->selectedItem() : Value();
+    bool same = items.size() == m_items.size() && !items.isEmpty() && node.sameObject(m_shownNode);
+    m_shownNode = node;
     for (qsizetype i = 0; same && i < items.size(); ++i)
         same = items[i].itemDict().sameObject(m_items[i].itemDict());
     if (same) {
@@ -827,10 +831,6 @@ QWidget* ItemsDataSource::makePlaylistView()
     QWidget* view = darkPanel(QStringLiteral("playlistView"));
     auto* col = new QVBoxLayout(view);
     col->addWidget(makePathBar(false));
-    const int n = int(m_items.size());
-    QLabel* files = whiteLabel(QStringLiteral("%1 %2").arg(QString::number(n), ZTLocalizedString(n == 1 ? "FileMsg" : "FilesMsg")), 13, true);
-    files->setObjectName(QStringLiteral("playlistFilesField"));
-    col->addWidget(files);
     // The slideshow of the posters of the movies whose poster and movie file are there.
     auto* slides = new ZTTransitionImageView;
     slides->setObjectName(QStringLiteral("playlistImageView"));
@@ -841,12 +841,22 @@ QWidget* ItemsDataSource::makePlaylistView()
             posters << item.thumbPath();
     slides->setImageArray(posters);
     col->addWidget(slides, 1);
+    // The node's movies, each ticked when it takes part in playback; the totals of the
+    // ticked ones under them (ItemsPlaylist.cpp).
     col->addWidget(m_dragDrop->makePlaylistCollection(), 1);
-    auto* play = new QPushButton(ZTLocalizedString(n == 1 ? "PlayItem" : "PlayItems"));
+    auto* totals = new QHBoxLayout;
+    for (const char* name : {"playlistFilesField", "playlistFilesMsgField", "playlistTimeField", "playlistSizeField"}) {
+        QLabel* field = whiteLabel(QString(), 11, name == std::string_view("playlistFilesField"));
+        field->setObjectName(QString::fromLatin1(name));
+        totals->addWidget(field);
+    }
+    totals->addStretch(1);
+    col->addLayout(totals);
+    auto* play = new QPushButton;
     play->setObjectName(QStringLiteral("playlistPlayButton"));
-    play->setEnabled(n > 0 && bool(m_factory.playlist));
     connect(play, &QPushButton::clicked, this, &ItemsDataSource::clickToPlaylistAction);
     col->addWidget(play, 0, Qt::AlignHCenter);
+    showPlaylistTotals(view);
     return view;
 }
 

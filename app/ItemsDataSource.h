@@ -187,6 +187,10 @@ public:
     void updateRegisteredTrailerItem(const Value& movieIDs);  // movies added to a trailer node
     void updateMetadataInformation();               // the studio/genre/kind lists changed
     void updateMuliSeletionViewContents();          // the library rewrote every record
+    // The playlist view's totals of the ticked movies (count, time, size, play button).
+    void calculatePlaylistTime();
+    // Whether the movie takes part in the shown playlist's playback, as last ticked.
+    bool playlistUseOf(const ZTItem& item) const;
 
 signals:
     // The multiple-selection totals arrived (tests wait on it).
@@ -243,6 +247,7 @@ private:
     void fillMultipleSelectionPopups(QWidget* row);
     void installChangeObservers();
     void reapplySelection(const QVector<int>& rows);
+    void showPlaylistTotals(QWidget* view);
     int firstSelectedRow() const;
 
     BrowserDataSource* m_delegate = nullptr;
@@ -250,6 +255,7 @@ private:
     HostedPaneFactory m_factory;
     ItemsModel* m_model = nullptr;
     QList<ZTItem> m_items;
+    Value m_shownNode;  // the source list's node whose movies are shown
     QStringList m_itemPathArray;
 
     // Items pane.

@@ -5,10 +5,12 @@
 #include "ImportManager.h"
 #include "ItemsDataSource.h"
 #include "ItemsModel.h"
+#include "NotificationCenter.h"
 #include "ZTAlertWindow.h"
 #include "ZTCollectionKeywordViewItem.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
+#include "ZTNotifications.h"
 #include "ZTProTableView.h"
 
 #include <QDrag>
@@ -461,8 +463,13 @@ QWidget* ItemsDragDrop::makePlaylistCollection()
     list->accept = [this](const QDropEvent*, RowDrop where) { return movePlaylistEntries(where.index); };
     connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* it) {
         const int r = list->row(it);
-        if (r >= 0 && r < m_playlistArray.size())
-            m_playlistArray[r].use = it->checkState() == Qt::Checked;
+        const bool use = it->checkState() == Qt::Checked;
+        if (r < 0 || r >= m_playlistArray.size() || m_playlistArray[r].use == use)
+            return;
+        m_playlistArray[r].use = use;
+        // A tick is announced, as the playlist player's entries do: the pane keeps it
+        // with the node and shows the new totals.
+        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdatePlaylistItem));
     });
     m_playlistView = list;
 
@@ -470,7 +477,7 @@ QWidget* ItemsDragDrop::makePlaylistCollection()
     QList<PlaylistEntry> entries;
     for (const ZTItem& item : m_pane.m_items)
         if (QFileInfo::exists(item.moviePath()) && QFileInfo::exists(item.thumbPath()))
-            entries.push_back({item, true});
+            entries.push_back({item, m_pane.playlistUseOf(item)});
     setPlaylistArray(entries);
     return list;
 }

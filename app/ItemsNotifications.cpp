@@ -120,13 +120,6 @@ void ItemsDataSource::updateRatingActionWithNoti(const Value& rating)
         selectionDidChange();
 }
 
-void ItemsDataSource::updatePlaylistItemsfromViewItem()
-{
-    // The playlist view shows its totals afresh (it is made from the current items).
-    if (m_currentView && m_currentView->objectName() == QLatin1String("playlistView") && !openPane())
-        selectionDidChange();
-}
-
 void ItemsDataSource::updateRegisteredTrailerItem(const Value& movieIDs)
 {
     // The movies the source list appended to a trailer node, by ID: they are what gets

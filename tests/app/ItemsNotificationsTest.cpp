@@ -3,6 +3,7 @@
 // sender would and reads the saved library file for exactly the keys that changed.
 #include "BrowserController.h"
 #include "BrowserDataSource.h"
+#include "HostedPanes.h"
 #include "ImageBrowserView.h"
 #include "ItemsDataSource.h"
 #include "ItemsModel.h"
@@ -22,6 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -50,6 +54,7 @@ public:
         lib["Library"].append(node("P", 0, "Project", {"M1", "M2", "M3", "M4"}));
         lib["Library"].append(node("T1", 2, "First trailer", {"M2"}));
         lib["Library"].append(node("T2", 2, "Second trailer", {}));
+        lib["Library"].append(node("L1", 1, "List", {"M1", "M2", "M3", "M4"}));
         for (int i = 1; i <= 4; ++i) {
             const QString id = QStringLiteral("M%1").arg(i);
             const QString project = ZTArchiveDataPath() + QStringLiteral("/P/") + id + QStringLiteral(".mqprj");
@@ -59,7 +64,7 @@ public:
             f.open(QIODevice::WriteOnly);
             writePicture(project + QStringLiteral("/poster.png"), Qt::gray);
             lib["MasterList"].set(id, Value::dict({{"ID", id}, {"PID", "P"}, {"Type", 0}, {"Name", id}, {"Rating", 3},
-                                                   {"Year", "1980"}, {"MoviePath", movie},
+                                                   {"Year", "1980"}, {"MoviePath", movie}, {"Duration", 60.0 * i}, {"Size", 1000 * i},
                                                    {"ProjectPath", StandardPaths::abbreviateWithTilde(project)},
                                                    {"ThumbPath", StandardPaths::abbreviateWithTilde(project + "/poster.png")},
                                                    {"MovieTrailer", i == 2},
@@ -164,7 +169,84 @@ public:
     BrowserDataSource* ds = nullptr;
 };
 
+// A playlist player that only notes the movies it was given.
+struct NotedPlaylist : PlaylistPane {
+    explicit NotedPlaylist(QList<ZTItem>* given) : given(given) {}
+    QWidget* view() override { return &widget; }
+    void save() override {}
+    void transport(TransportCommand) override {}
+    void setPlaylist(const QList<ZTItem>& items, const QString&) override { *given = items; }
+    void playListAction() override {}
+    QList<ZTItem>* given;
+    QWidget widget;
+};
+
 }  // namespace
+
+TEST_F(ItemsNotificationsTest, PlaylistTicksAreKeptWithTheNodeAndTheTotalsFollow)
+{
+    QList<ZTItem> given;
+    pane->setPaneFactory({{}, [&given] { return std::make_unique<NotedPlaylist>(&given); }, {}, {}});
+    QFile::remove(posterOf("M4"));  // cannot play: no entry
+    ds->selectItem(ds->nodeWithID(QStringLiteral("L1")));
+    QList<ZTItem> items;
+    for (const char* id : {"M1", "M2", "M3", "M4"})
+        items << ZTItem(record(id));
+    pane->setItemArray(items);
+    auto field = [this](const char* name) {
+        auto* label = pane->currentWorkspaceView()->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text().toStdString() : std::string("(none)");
+    };
+    auto list = [this] { return pane->currentWorkspaceView()->findChild<QListWidget*>(QStringLiteral("playlistCollectionView")); };
+    auto play = [this] { return pane->currentWorkspaceView()->findChild<QPushButton*>(QStringLiteral("playlistPlayButton")); };
+    ASSERT_EQ(pane->currentWorkspaceView()->objectName(), QStringLiteral("playlistView"));
+    ASSERT_NE(list(), nullptr);
+    ASSERT_EQ(list()->count(), 3);
+
+    const struct {
+        const char* what;
+        int row;           // the entry ticked on or off
+        bool use;
+        const char* count;
+        const char* label;
+        float seconds;     // of the ticked movies
+        double bytes;
+        const char* button;
+        QStringList unticked;  // kept with the node
+    } steps[] = {
+        {"M2 off", 1, false, "2", "FilesMsg", 240, 4000, "PlayItems", {"M2"}},
+        {"M1 off", 0, false, "1", "FileMsg", 180, 3000, "PlayItem", {"M1", "M2"}},
+        {"M3 off", 2, false, "0", "FileMsg", 0, 0, "PlayItem", {"M1", "M2", "M3"}},
+        {"M3 on", 2, true, "1", "FileMsg", 180, 3000, "PlayItem", {"M1", "M2"}},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        list()->item(st.row)->setCheckState(st.use ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(field("playlistFilesField"), st.count);
+        EXPECT_EQ(field("playlistFilesMsgField"), ZTLocalizedString(st.label).toStdString());
+        EXPECT_EQ(field("playlistTimeField"),
+                  (st.seconds > 0 ? ZTConvertSecsToString(st.seconds) : QStringLiteral("0:00, 0KB")).toStdString());
+        EXPECT_EQ(field("playlistSizeField"), ZTFormattedFileSizeWithBytes(st.bytes).toStdString());
+        EXPECT_EQ(play()->text(), ZTLocalizedString(st.button));
+        EXPECT_EQ(play()->isEnabled(), std::string(st.count) != "0");
+        QStringList kept;
+        const Value nodes = saved()["Library"];
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes.at(i)["ID"].toString() == QLatin1String("L1"))
+                kept = nodes.at(i)["PlaylistUse"].keys();
+        EXPECT_EQ(kept, st.unticked);
+    }
+    // Another movie selected makes the view again: the ticks stay, and only the ticked
+    // movie plays.
+    pane->grid()->setSelectionIndexes({1}, false);
+    ASSERT_EQ(list()->count(), 3);
+    EXPECT_EQ(list()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list()->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(field("playlistFilesField"), "1");
+    play()->click();
+    ASSERT_EQ(given.size(), 1);
+    EXPECT_EQ(given.first().itemID(), QStringLiteral("M3"));
+}
 
 TEST_F(ItemsNotificationsTest, EachAnnouncementChangesExactlyItsKeysAndKeepsTheSelection)
 {
