@@ -181,7 +181,40 @@ struct NotedPlaylist : PlaylistPane {
     QWidget widget;
 };
 
+// A project pane that plays nothing.
+struct IdleProject : ProjectPane {
+    QWidget* view() override { return &widget; }
+    void save() override {}
+    void transport(TransportCommand) override {}
+    void setMovieItem(const ZTItem&) override {}
+    bool canBePlay() const override { return true; }
+    void playAction() override {}
+    void playMovieAction() override {}
+    QWidget widget;
+};
+
 }  // namespace
+
+TEST_F(ItemsNotificationsTest, RatingAndSnapshotFromAnOpenProjectPaneKeepItOpen)
+{
+    pane->setPaneFactory({[] { return std::make_unique<IdleProject>(); }, {}, {}, {}});
+    pane->grid()->setSelectionIndexes(rowsOf({"M2"}), false);
+    pane->clickToPlayAction();
+    HostedPane* open = pane->openPane();
+    ASSERT_NE(open, nullptr);
+    const unsigned version = versionOf("M2");
+    post(ZTNotification::UpdateRating, Value(1));
+    post(ZTNotification::UpdatePosterImage);
+    EXPECT_EQ(pane->openPane(), open);
+    EXPECT_EQ(saved()["MasterList"]["M2"]["Rating"].toInt(), 1);
+    EXPECT_EQ(pane->model()->item(rowOf("M2")).rating(), 1);
+    EXPECT_EQ(versionOf("M2"), version + 1);
+    // The inspector's save shows the record afresh, which ends the pane (as a new
+    // selection does).
+    post(ZTNotification::UpdateSavedItem);
+    EXPECT_EQ(pane->openPane(), nullptr);
+    EXPECT_EQ(pane->grid()->selectionIndexes(), rowsOf({"M2"}));
+}
 
 TEST_F(ItemsNotificationsTest, PlaylistTicksAreKeptWithTheNodeAndTheTotalsFollow)
 {
