@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,6 +67,68 @@ RowDrop collectionDropAt(const ZTCollectionView* view, const QPoint& pos)
     }
     return {view->count(), false};
 }
+// The drop feedback over a list's rows: a framed row for a drop onto it, a line for a
+// drop between rows. A child of the list's viewport that lets the mouse through.
+class DropIndicator : public QWidget {
+public:
+    // `row` is the row's rectangle (onto it) or, for a drop between rows, a rectangle whose
+    // top is where the line goes.
+    static void showAt(QWidget* viewport, QRect row, bool onRow)
+    {
+        DropIndicator* w = find(viewport);
+        if (!w)
+            w = new DropIndicator(viewport);
+        w->m_onRow = onRow;
+        w->setGeometry(onRow ? QRect(0, row.top(), viewport->width(), row.height()) : QRect(0, row.top() - 1, viewport->width(), 3));
+        w->raise();
+        w->show();
+        w->update();
+    }
+    static void hideIn(QWidget* viewport)
+    {
+        if (DropIndicator* w = find(viewport))
+            w->hide();
+    }
+
+private:
+    // By name and type: the class has no meta-object of its own, so findChild<> of it
+    // would answer any widget.
+    static DropIndicator* find(QWidget* viewport)
+    {
+        return dynamic_cast<DropIndicator*>(viewport->findChild<QWidget*>(QStringLiteral("dropIndicator"), Qt::FindDirectChildrenOnly));
+    }
+    explicit DropIndicator(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("dropIndicator"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QColor colour(38, 110, 220);
+        if (m_onRow) {
+            p.fillRect(rect(), QColor(38, 110, 220, 40));
+            p.setPen(QPen(colour, 2));
+            p.drawRect(rect().adjusted(1, 1, -1, -1));
+        } else {
+            p.fillRect(rect(), colour);
+        }
+    }
+    bool m_onRow = false;
+};
+
+// The rectangle the indicator marks for a drop in an item view's rows.
+QRect indicatedRect(const QAbstractItemView* view, RowDrop where, int rowCount)
+{
+    if (rowCount <= 0)
+        return QRect(0, 1, 1, 1);
+    const int row = std::min(where.index, rowCount - 1);
+    QRect r = view->visualRect(view->model()->index(row, 0));
+    if (!where.onItem && where.index >= rowCount)
+        r.moveTop(r.bottom() + 1);
+    return r;
+}
+
 // A plain list of text rows that takes drops through the functions it is given and
 // drags its selection out with the payload `dragData` makes.
 class DropList : public QListWidget {
@@ -95,9 +158,10 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent* e) override { check(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { check(e); }
-    void dragLeaveEvent(QDragLeaveEvent*) override {}
+    void dragLeaveEvent(QDragLeaveEvent*) override { DropIndicator::hideIn(viewport()); }
     void dropEvent(QDropEvent* e) override
     {
+        DropIndicator::hideIn(viewport());
         const RowDrop where = rowDropAt(this, e->position().toPoint(), count());
         if (validate && validate(e, where) && accept && accept(e, where)) {
             e->setDropAction(Qt::CopyAction);
@@ -112,9 +176,11 @@ private:
     {
         const RowDrop where = rowDropAt(this, e->position().toPoint(), count());
         if (validate && validate(e, where)) {
+            DropIndicator::showAt(viewport(), indicatedRect(this, where, count()), where.onItem);
             e->setDropAction(Qt::CopyAction);
             e->accept();
         } else {
+            DropIndicator::hideIn(viewport());
             e->ignore();
         }
     }
@@ -300,12 +366,30 @@ bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_keywordView && watched == m_keywordView->viewport()) {
         const QEvent::Type t = event->type();
-        if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop)
+        QWidget* viewport = m_keywordView->viewport();
+        if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) {
+            if (t == QEvent::DragLeave)
+                DropIndicator::hideIn(viewport);
             return t == QEvent::DragLeave;
+        }
         auto* e = static_cast<QDropEvent*>(event);
         const RowDrop where = collectionDropAt(m_keywordView, e->position().toPoint());
         const bool keywords = kindOf(e->mimeData()) == DragKind::Keywords && !DragTypes::keywords(e->mimeData()).isEmpty();
         bool ok = keywords && !where.onItem;
+        if (ok && t != QEvent::Drop) {
+            const int n = m_keywordView->count();
+            QRect line(0, 1, 1, 1);
+            if (n > 0) {
+                const QWidget* row = m_keywordView->itemAt(std::min(where.index, n - 1));
+                const QPoint top = row->mapTo(viewport, QPoint(0, 0));
+                line = QRect(top, row->size());
+                if (where.index >= n)
+                    line.moveTop(line.bottom() + 1);
+            }
+            DropIndicator::showAt(viewport, line, false);
+        } else {
+            DropIndicator::hideIn(viewport);
+        }
         if (ok && t == QEvent::Drop)
             ok = acceptKeywordViewDrop(e->mimeData(), where.index, where.onItem);
         if (ok) {
@@ -333,12 +417,19 @@ bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
             e->ignore();
             return true;
         }
-        const RowDrop where = rowDropAt(table, e->position().toPoint(), m_pane.m_model->rowCount());
+        const int rows = m_pane.m_model->rowCount();
+        const RowDrop where = rowDropAt(table, e->position().toPoint(), rows);
         bool ok;
-        if (event->type() == QEvent::Drop)
+        if (event->type() == QEvent::Drop) {
+            DropIndicator::hideIn(table->viewport());
             ok = acceptTableDrop(e->mimeData(), where.index, where.onItem);
-        else
+        } else {
             ok = validateTableDrop(e->mimeData(), where.index, where.onItem) != Qt::IgnoreAction;
+            if (ok)
+                DropIndicator::showAt(table->viewport(), indicatedRect(table, where, rows), where.onItem);
+            else
+                DropIndicator::hideIn(table->viewport());
+        }
         if (ok) {
             e->setDropAction(Qt::CopyAction);
             e->accept();
@@ -353,6 +444,7 @@ bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::DragLeave:
         m_target = -1;
+        DropIndicator::hideIn(table->viewport());
         return true;
     default:
         return false;

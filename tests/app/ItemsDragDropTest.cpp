@@ -366,6 +366,22 @@ TEST_F(ItemsDragDropTest, KeywordsDroppedOnMoviesOfGridAndList)
     const QRect row = pane->table()->visualRect(pane->model()->index(rowOf("M2"), 0));
     EXPECT_FALSE(dropOn(pane->table()->viewport(), QPoint(row.center().x(), row.top() + 1), keywordDrag({"Night"})));
     EXPECT_FALSE(savedMovie("M2")["Keywords"].toString().contains("Night"));
+
+    // While a keyword is held over a row, that row is marked; leaving takes the mark away.
+    std::unique_ptr<QMimeData> held(keywordDrag({"Held"}));
+    QWidget* vp = pane->table()->viewport();
+    QDragEnterEvent enter(tableRow("M4"), Qt::CopyAction, held.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &enter);
+    QDragMoveEvent move(tableRow("M4"), Qt::CopyAction, held.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    auto* mark = vp->findChild<QWidget*>("dropIndicator");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->geometry().top(), pane->table()->visualRect(pane->model()->index(rowOf("M4"), 0)).top());
+    EXPECT_EQ(pane->dragDrop()->targetIndex(), rowOf("M4"));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(vp, &leave);
+    EXPECT_FALSE(mark->isVisible());
 }
 
 TEST_F(ItemsDragDropTest, BadKeywordPayloadsAreRefused)
