@@ -247,6 +247,7 @@ private:
     void fillMultipleSelectionPopups(QWidget* row);
     void installChangeObservers();
     void reapplySelection(const QVector<int>& rows);
+    void selectAlone(int row);
     void showPlaylistTotals(QWidget* view);
     int firstSelectedRow() const;
 

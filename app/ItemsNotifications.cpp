@@ -52,6 +52,17 @@ void ItemsDataSource::reapplySelection(const QVector<int>& rows)
     m_grid->setSelectionIndexes(rows, false);
 }
 
+void ItemsDataSource::selectAlone(int row)
+{
+    // Selecting the movie alone changes nothing when it already is, so the project pane
+    // the change came from (its rating, its snapshot) stays open. Without a pane the
+    // summary is made again to show the new values.
+    const bool alone = m_grid->selectionIndexes() == QVector<int>{row};
+    m_grid->setSelectionIndexes({row}, false);
+    if (alone && !openPane())
+        selectionDidChange();
+}
+
 void ItemsDataSource::updateSavedItem()
 {
     // The inspector has written its fields into the first selected movie's record.
@@ -93,12 +104,7 @@ void ItemsDataSource::updatePosterImage()
     item.setThumbPath(item.thumbPath());
     m_model->itemChanged(row, true);
     item.setImageVersion(m_model->item(row).imageVersion());
-    // Selecting the movie alone changes nothing when it already is: the project pane the
-    // snapshot was taken in stays open.
-    const bool alone = m_grid->selectionIndexes() == QVector<int>{row};
-    m_grid->setSelectionIndexes({row}, false);
-    if (alone && !openPane())
-        selectionDidChange();
+    selectAlone(row);
 }
 
 void ItemsDataSource::updateRatingActionWithNoti(const Value& rating)
@@ -113,11 +119,7 @@ void ItemsDataSource::updateRatingActionWithNoti(const Value& rating)
     m_model->itemChanged(row);
     if (m_delegate)
         m_delegate->saveLibrary();
-    // The project pane that set the rating stays open (same selection, no change).
-    const bool alone = m_grid->selectionIndexes() == QVector<int>{row};
-    m_grid->setSelectionIndexes({row}, false);
-    if (alone && !openPane())
-        selectionDidChange();
+    selectAlone(row);
 }
 
 void ItemsDataSource::updateRegisteredTrailerItem(const Value& movieIDs)
