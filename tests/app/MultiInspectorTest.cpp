@@ -22,6 +22,11 @@
 #include "ZTScaleImageView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -322,4 +327,48 @@ TEST_F(MultiInspectorTest, LookupGenreNotInTheListIsAppendedAndAnnounced)
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted[0].keys(), QStringList{"genre"});
     EXPECT_EQ(savedRecord("M1").value("Genre").toString(), "Zydeco");
+}
+
+TEST_F(MultiInspectorTest, PictureDroppedOnTheWellTicksItsBoxAndBecomesTheThumbnails)
+{
+    MultipleInfoInspector* in = open({0, 1});
+    ASSERT_NE(in, nullptr);
+    in->imageView()->setReplaceConfirmation([] { return true; });
+    auto drop = [&](const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = in->imageView()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(in->imageView(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(in->imageView(), &dropped);
+    };
+    const QString blue = home.file("blue.png");
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(blue));
+    const QString broken = home.file("broken.jpg");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+
+    // An unreadable picture leaves the well empty and the box unticked.
+    drop(broken);
+    EXPECT_TRUE(in->imageView()->image().isNull());
+    EXPECT_FALSE(in->checkBox("artwork")->isChecked());
+    drop(blue);
+    EXPECT_FALSE(in->imageView()->image().isNull());
+    EXPECT_TRUE(in->checkBox("artwork")->isChecked());
+    in->button("OK")->click();
+    ASSERT_EQ(posted.size(), 1);
+    for (const char* id : {"M1", "M2"}) {
+        const QImage thumb(home.file(QString::fromLatin1(id) + ".png"));
+        ASSERT_FALSE(thumb.isNull()) << id;
+        EXPECT_GT(thumb.pixelColor(5, 5).blue(), 200) << id;
+        EXPECT_TRUE(savedRecord(id).value("hasArtCover").toBool()) << id;
+    }
+    EXPECT_EQ(QImage(home.file("M3.png")).pixelColor(1, 1), QColor(Qt::red));
+    // The source picture is the user's: never deleted.
+    EXPECT_TRUE(QFile::exists(blue));
 }
