@@ -37,8 +37,10 @@ bool ZTHandOverArtwork(ZTItem& item, const QString& path)
 {
     const QString thumb = item.thumbPath();
     const QFileInfo source(path);
+    // The thumbnail is written over, so it must be one of the library's own files: a
+    // damaged or hand-edited library could otherwise name any file of the user's.
     if (path.isEmpty() || thumb.isEmpty() || !source.isFile() || source.size() > kMaxArtworkBytes ||
-        !QFileInfo(QFileInfo(thumb).absolutePath()).isDir())
+        !LibraryFiles::liesInDataFolder(thumb) || !QFileInfo(QFileInfo(thumb).absolutePath()).isDir())
         return false;
     const QString canonical = source.canonicalFilePath();
     if (canonical.isEmpty() || canonical != QFileInfo(thumb).canonicalFilePath()) {

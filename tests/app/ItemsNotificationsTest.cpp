@@ -439,6 +439,33 @@ TEST_F(ItemsNotificationsTest, AFailedPosterCopyKeepsTheOldPosterAndNoCoverMark)
     }
 }
 
+// A record whose thumbnail names a file outside the library's own folder (a damaged or
+// hand-edited library) never has that file written over by a poster hand-over.
+TEST_F(ItemsNotificationsTest, APosterIsNeverWrittenOverAFileOutsideTheLibrary)
+{
+    QDir().mkpath(home.file("Pictures"));
+    const QString mine = home.file("Pictures/holiday.png");
+    writePicture(mine, Qt::blue);
+    const QByteArray blue = bytes(mine);
+    for (const QString& thumb : {mine, ZTArchiveDataPath() + "/" + QDir(ZTArchiveDataPath()).relativeFilePath(mine)}) {
+        SCOPED_TRACE(thumb.toStdString());
+        for (bool several : {true, false}) {
+            pane->grid()->setSelectionIndexes(rowsOf({"M1"}), false);
+            record("M1").set("ThumbPath", Value(thumb));
+            const QString cover = handedOver();
+            if (several) {
+                post(ZTNotification::UpdateSelectedItems, Value::dict({{"artwork", cover}}));
+            } else {
+                record("M1").set("artwork", Value(cover));
+                post(ZTNotification::UpdateSavedItem);
+            }
+            EXPECT_EQ(bytes(mine), blue);
+            EXPECT_FALSE(record("M1")["hasArtCover"].toBool());
+            QFile::remove(cover);
+        }
+    }
+}
+
 TEST_F(ItemsNotificationsTest, OnlyTheProgramsScratchFilesAreRemovedAfterTheCopy)
 {
     QDir().mkpath(ZTDefaultImageCacheFolder());

@@ -54,7 +54,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             const QString id = QStringLiteral("M%1").arg(i + 1);
             // Each movie has a thumbnail of its own (a red picture), so a cover hand-over shows.
-            const QString thumb = home.file(id + QStringLiteral(".png"));
+            const QString thumb = ZTArchiveDataPath() + QLatin1Char('/') + id + QStringLiteral(".png");
             QImage red(4, 4, QImage::Format_RGB32);
             red.fill(Qt::red);
             red.save(thumb);
@@ -294,12 +294,12 @@ TEST_F(MultiInspectorTest, LookupFillsTicksAndItsCoverReplacesTheThumbnails)
         EXPECT_EQ(r.value("Year").toString(), "1987") << id;
         EXPECT_EQ(r.value("Synopsis").toString(), "Long") << id;
         EXPECT_TRUE(r.value("hasArtCover").toBool()) << id;
-        const QImage thumb(home.file(QString::fromLatin1(id) + ".png"));
+        const QImage thumb(ZTArchiveDataPath() + "/" + QString::fromLatin1(id) + ".png");
         ASSERT_FALSE(thumb.isNull()) << id;
         EXPECT_GT(thumb.pixelColor(8, 8).green(), 200) << id;
         EXPECT_LT(thumb.pixelColor(8, 8).red(), 60) << id;
     }
-    const QImage untouched(home.file("M1.png"));
+    const QImage untouched(ZTArchiveDataPath() + "/M1.png");
     EXPECT_EQ(untouched.pixelColor(1, 1), QColor(Qt::red));
     EXPECT_FALSE(savedRecord("M1").contains("hasArtCover"));
 }
@@ -363,12 +363,12 @@ TEST_F(MultiInspectorTest, PictureDroppedOnTheWellTicksItsBoxAndBecomesTheThumbn
     in->button("OK")->click();
     ASSERT_EQ(posted.size(), 1);
     for (const char* id : {"M1", "M2"}) {
-        const QImage thumb(home.file(QString::fromLatin1(id) + ".png"));
+        const QImage thumb(ZTArchiveDataPath() + "/" + QString::fromLatin1(id) + ".png");
         ASSERT_FALSE(thumb.isNull()) << id;
         EXPECT_GT(thumb.pixelColor(5, 5).blue(), 200) << id;
         EXPECT_TRUE(savedRecord(id).value("hasArtCover").toBool()) << id;
     }
-    EXPECT_EQ(QImage(home.file("M3.png")).pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(QImage(ZTArchiveDataPath() + "/M3.png").pixelColor(1, 1), QColor(Qt::red));
     // The source picture is the user's: never deleted.
     EXPECT_TRUE(QFile::exists(blue));
 }
