@@ -150,6 +150,10 @@ void ZTCollectionKeywordViewItem::KeywordView()
     mKeywordTableView->horizontalHeader()->hide();
     mKeywordTableView->verticalHeader()->hide();
     mKeywordTableView->horizontalHeader()->setStretchLastSection(true);
+    // The HUD table shares its width among all columns; here the box column stays narrow
+    // and the names take the rest, so nothing scrolls sideways.
+    mKeywordTableView->horizontalHeader()->setMinimumSectionSize(0);
+    mKeywordTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mKeywordTableView->setShowGrid(false);
     // Column 0 is the check box ("check"), column 1 the keyword.
     mKeywordTableView->setItemDelegateForColumn(0, new CheckBoxCellDelegate(CheckButtonCell::Kind::HUD, mKeywordTableView));
@@ -247,7 +251,12 @@ void ZTCollectionKeywordViewItem::readKeywordData()
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         mArray->appendRow({box, name});
     }
-    mKeywordTableView->setColumnWidth(0, 24);
+    if (mArray->columnCount() == 2) {
+        QHeaderView* header = mKeywordTableView->horizontalHeader();
+        header->setSectionResizeMode(0, QHeaderView::Fixed);
+        header->setSectionResizeMode(1, QHeaderView::Stretch);
+        header->resizeSection(0, 24);
+    }
     mKeywordCountField->setText(
         ZTLocalizedString("CountOfKeyword").arg(QString::number(checked), QString::number(all.size())));
     mKeywordField->setText(currentKeywords());

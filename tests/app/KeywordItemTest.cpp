@@ -18,6 +18,7 @@
 #include "ZTProHeaderTabButton.h"
 #include "ZTProToolTipWindow.h"
 
+#include <QTableView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -151,6 +152,11 @@ TEST_F(KeywordItemTest, PopoverChecklistEditsSeveralMoviesInTheLibraryFile)
     auto* bubble = qobject_cast<ZTProToolTipWindow*>(alpha->popover());
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->side(), 1);
+    // A narrow box column and the names across the rest: nothing scrolls sideways.
+    auto* table = alpha->popover()->findChild<QTableView*>(QStringLiteral("keywordTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columnWidth(0), 24);
+    EXPECT_EQ(table->columnWidth(0) + table->columnWidth(1), table->viewport()->width());
     EXPECT_EQ(list()->selectionIndexes(), std::vector<int>{0});
     // A second click while open opens no second pop-over.
     QWidget* first = alpha->popover();
