@@ -11,6 +11,7 @@
 #include "ItemsDataSource.h"
 #include "ItemsDragDrop.h"
 #include "ItemsModel.h"
+#include "KeywordController.h"
 #include "MetadataLists.h"
 #include "MovieFixtures.h"
 #include "Plist.h"
@@ -23,6 +24,7 @@
 #include "ZTCollectionKeywordViewItem.h"
 #include "ZTFunctions.h"
 #include "ZTProOutlineView.h"
+#include "ZTHUDTables.h"
 #include "ZTProTableView.h"
 
 #include <QApplication>
@@ -89,6 +91,7 @@ protected:
                 record.set(QStringLiteral("Keywords"), Value(id == QLatin1String("M2") ? "old" : ""));
             lib["MasterList"].set(id, record);
         }
+        lib.set("KeywordsList", Value::dict({{"Beach", "Beach"}, {"Sea", "Sea"}}));
         ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
         MetadataLists::resetShared();
         browser = BrowserController::defaultController();
@@ -107,6 +110,7 @@ protected:
     void TearDown() override
     {
         ItemsDragDrop::confirmHook() = nullptr;
+        KeywordController::releaseSharedController();
         BrowserController::releaseDefaultController();
         MetadataLists::resetShared();
     }
@@ -382,6 +386,29 @@ TEST_F(ItemsDragDropTest, KeywordsDroppedOnMoviesOfGridAndList)
     QDragLeaveEvent leave;
     QApplication::sendEvent(vp, &leave);
     EXPECT_FALSE(mark->isVisible());
+}
+
+TEST_F(ItemsDragDropTest, KeywordWindowDragReachesMoviesOfAnyNode)
+{
+    // A playlist's grid takes no files, but a keyword from the keyword window goes onto
+    // its movies.
+    showNode("L1");
+    pane->showAsGridAction();
+    select({});
+    KeywordController* window = KeywordController::sharedController(ds);
+    QAbstractItemModel* words = window->tableView()->model();
+    QModelIndex sea;
+    for (int r = 0; r < words->rowCount(); ++r)
+        if (words->index(r, 0).data().toString() == "Sea")
+            sea = words->index(r, 0);
+    ASSERT_TRUE(sea.isValid());
+    QMimeData* drag = words->mimeData({sea});  // starting the drag tells the pane
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(pane->grid()->allowsDroppingOnItems());
+    ASSERT_TRUE(dropOn(pane->grid()->viewport(), gridCell("M3"), drag));
+    EXPECT_EQ(savedMovie("M3")["Keywords"].toString(), "Sea");
+    EXPECT_EQ(savedMovie("M4")["Keywords"].toString(), "");
+    EXPECT_FALSE(dropOn(pane->grid()->viewport(), belowGridCells(), fileDrag({QUrl::fromLocalFile(home.file("M1.mov"))})));
 }
 
 TEST_F(ItemsDragDropTest, BadKeywordPayloadsAreRefused)
