@@ -245,6 +245,14 @@ QSize ZTProImageAndTextCell::sizeHint(const QStyleOptionViewItem& option, const 
     return QSize(s.width() + 56, 48);
 }
 
+void ZTProImageAndTextCell::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    const QRect r = option.rect;
+    const int left = r.x() + 4 + 44 + 6;  // right of the thumbnail box painted below
+    const int height = std::min(r.height(), editor->sizeHint().height());
+    editor->setGeometry(left, r.y() + (r.height() - height) / 2, std::max(20, r.right() - left - 2), height);
+}
+
 void ZTProImageAndTextCell::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect r = option.rect;

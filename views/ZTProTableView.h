@@ -85,6 +85,8 @@ public:
     void setFallbackImage(const QImage& img) { m_fallback = img; }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A name being edited is typed where the title stands, beside the thumbnail.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     ZTProTableView* m_table;

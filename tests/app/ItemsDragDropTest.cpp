@@ -604,6 +604,8 @@ TEST_F(ItemsDragDropTest, NameAndDescriptionEditedInTheList)
         if (!editor)
             return false;
         EXPECT_TRUE(pane->isEditingMode());
+        if (column == ItemsModel::Name)  // typed beside the thumbnail, not over it
+            EXPECT_GT(editor->geometry().left(), table->visualRect(cell).left() + 44);
         editor->setText(text);
         key(editor, Qt::Key_Return);
         return true;
