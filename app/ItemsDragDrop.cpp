@@ -298,8 +298,10 @@ void ItemsDragDrop::resetImageBrowserViewDraggingAcception()
 void ItemsDragDrop::dragEntered(ImageBrowserView* view, const QMimeData* data)
 {
     m_target = -1;
-    if (view == m_pane.m_grid && kindOf(data) == DragKind::Keywords)
-        view->setAllowsDroppingOnItems(true);
+    // Only keywords go onto a movie; files go into the grid (a keyword drag that ended
+    // elsewhere must not leave the movies marked as targets for them).
+    if (view == m_pane.m_grid)
+        view->setAllowsDroppingOnItems(kindOf(data) == DragKind::Keywords);
 }
 
 Qt::DropAction ItemsDragDrop::validateDrop(ImageBrowserView* view, const QMimeData* data, ImageBrowserDropLocation where)

@@ -409,6 +409,17 @@ TEST_F(ItemsDragDropTest, KeywordWindowDragReachesMoviesOfAnyNode)
     EXPECT_EQ(savedMovie("M3")["Keywords"].toString(), "Sea");
     EXPECT_EQ(savedMovie("M4")["Keywords"].toString(), "");
     EXPECT_FALSE(dropOn(pane->grid()->viewport(), belowGridCells(), fileDrag({QUrl::fromLocalFile(home.file("M1.mov"))})));
+
+    // A keyword drag that ended elsewhere leaves no movie marked for a later file drag.
+    delete words->mimeData({sea});
+    showNode("P");
+    QMimeData* files = fileDrag({QUrl::fromLocalFile(home.file("M1.mov"))});
+    QDragEnterEvent enter(gridCell("M2"), Qt::CopyAction, files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->grid()->viewport(), &enter);
+    EXPECT_FALSE(pane->grid()->currentDropLocation().onItem);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(pane->grid()->viewport(), &leave);
+    delete files;
 }
 
 TEST_F(ItemsDragDropTest, BadKeywordPayloadsAreRefused)
