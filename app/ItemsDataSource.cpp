@@ -21,6 +21,7 @@
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTImageBrowserBackgroundLayer.h"
+#include "ZTMButton.h"
 #include "ZTNotifications.h"
 #include "ZTProTableView.h"
 #include "ZTTransitionImageView.h"
@@ -283,8 +284,8 @@ void ItemsDataSource::buildToolStrip()
         b->setIconSize(QSize(26, 15));
         return b;
     };
-    m_gridButton = imageButton(QStringLiteral("gridButton"), ZTLocalizedString("ShowAsGrid"));
-    m_listButton = imageButton(QStringLiteral("listButton"), ZTLocalizedString("ShowAsList"));
+    m_gridButton = imageButton(QStringLiteral("gridButton"), ZTLocalizedString("GridView"));
+    m_listButton = imageButton(QStringLiteral("listButton"), ZTLocalizedString("ListView"));
     connect(m_gridButton, &QToolButton::clicked, this, &ItemsDataSource::showAsGridAction);
     connect(m_listButton, &QToolButton::clicked, this, &ItemsDataSource::showAsListAction);
     m_sortList = new QComboBox;
@@ -826,6 +827,18 @@ QWidget* ItemsDataSource::makeMovieView(const ZTItem& item)
     return view;
 }
 
+namespace {
+// The buttons that open a node's pane: the program's own flat button, drawn alone.
+ZTMButton* paneButton(const QString& name, const QString& title)
+{
+    auto* b = new ZTMButton;
+    b->setObjectName(name);
+    b->setPosition(3, false);
+    b->setButtonTitle(title, true);
+    return b;
+}
+}  // namespace
+
 QWidget* ItemsDataSource::makePlaylistView()
 {
     QWidget* view = darkPanel(QStringLiteral("playlistView"));
@@ -852,9 +865,8 @@ QWidget* ItemsDataSource::makePlaylistView()
     }
     totals->addStretch(1);
     col->addLayout(totals);
-    auto* play = new QPushButton;
-    play->setObjectName(QStringLiteral("playlistPlayButton"));
-    connect(play, &QPushButton::clicked, this, &ItemsDataSource::clickToPlaylistAction);
+    ZTMButton* play = paneButton(QStringLiteral("playlistPlayButton"), QString());
+    connect(play, &QAbstractButton::clicked, this, &ItemsDataSource::clickToPlaylistAction);
     col->addWidget(play, 0, Qt::AlignHCenter);
     showPlaylistTotals(view);
     return view;
@@ -899,10 +911,9 @@ QWidget* ItemsDataSource::makeTrailerView(const ZTItem& item)
         pic = QPixmap::fromImage(fallbackThumbnail());
     poster->setPixmap(pic);
     col->addWidget(poster, 1);
-    auto* edit = new QPushButton(ZTLocalizedString("EditTrailer"));
-    edit->setObjectName(QStringLiteral("movieTrailerPlayButton"));
+    ZTMButton* edit = paneButton(QStringLiteral("movieTrailerPlayButton"), ZTLocalizedString("EditTrailer"));
     edit->setEnabled(bool(m_factory.trailer));
-    connect(edit, &QPushButton::clicked, this, &ItemsDataSource::clickToMovieTrailerAction);
+    connect(edit, &QAbstractButton::clicked, this, &ItemsDataSource::clickToMovieTrailerAction);
     col->addWidget(edit, 0, Qt::AlignHCenter);
     return view;
 }
@@ -942,10 +953,9 @@ QWidget* ItemsDataSource::makeBookView()
     text->setFont(f);
     text->setObjectName(QStringLiteral("movieBookTextField"));
     col->addWidget(text);
-    auto* edit = new QPushButton(ZTLocalizedString("OpenBook"));
-    edit->setObjectName(QStringLiteral("movieBookEditButton"));
+    ZTMButton* edit = paneButton(QStringLiteral("movieBookEditButton"), ZTLocalizedString("EditMovieBook"));
     edit->setEnabled(bool(m_factory.book) && !m_items.isEmpty());
-    connect(edit, &QPushButton::clicked, this, &ItemsDataSource::clickToMovieBookAction);
+    connect(edit, &QAbstractButton::clicked, this, &ItemsDataSource::clickToMovieBookAction);
     col->addWidget(edit, 0, Qt::AlignHCenter);
     return view;
 }

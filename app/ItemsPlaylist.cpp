@@ -5,6 +5,7 @@
 // others); a movie without one is ticked.
 #include "ItemsDataSource.h"
 
+#include "ZTMButton.h"
 #include "BrowserDataSource.h"
 #include "ItemsDragDrop.h"
 #include "ZTFunctions.h"
@@ -69,8 +70,8 @@ void ItemsDataSource::showPlaylistTotals(QWidget* view)
     set("playlistFilesMsgField", ZTLocalizedString(count > 1 ? "FilesMsg" : "FileMsg"));
     set("playlistTimeField", seconds > 0 ? ZTConvertSecsToString(float(seconds)) : QStringLiteral("0:00, 0KB"));
     set("playlistSizeField", ZTFormattedFileSizeWithBytes(double(bytes)));
-    if (auto* play = view->findChild<QPushButton*>(QStringLiteral("playlistPlayButton"))) {
-        play->setText(ZTLocalizedString(count > 1 ? "PlayItems" : "PlayItem"));
+    if (auto* play = view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton"))) {
+        play->setButtonTitle(ZTLocalizedString(count > 1 ? "PlayItems" : "PlayItem"), true);
         play->setEnabled(count >= 1 && bool(m_factory.playlist));
     }
 }

@@ -413,4 +413,8 @@ TEST_F(ItemMenuTest, ControlStripButtonsShowTheirPictures)
         EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
         EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
     }
+    QWidget* strip = pane->toolStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->findChild<QAbstractButton*>(QStringLiteral("gridButton"))->toolTip(), ZTLocalizedString("GridView"));
+    EXPECT_EQ(strip->findChild<QAbstractButton*>(QStringLiteral("listButton"))->toolTip(), ZTLocalizedString("ListView"));
 }

@@ -2,6 +2,7 @@
 // the real main window on a small library, the test posts each announcement as its
 // sender would and reads the saved library file for exactly the keys that changed.
 #include "BrowserController.h"
+#include "ZTMButton.h"
 #include "BrowserDataSource.h"
 #include "HostedPanes.h"
 #include "ImageBrowserView.h"
@@ -231,7 +232,7 @@ TEST_F(ItemsNotificationsTest, PlaylistTicksAreKeptWithTheNodeAndTheTotalsFollow
         return label ? label->text().toStdString() : std::string("(none)");
     };
     auto list = [this] { return pane->currentWorkspaceView()->findChild<QListWidget*>(QStringLiteral("playlistCollectionView")); };
-    auto play = [this] { return pane->currentWorkspaceView()->findChild<QPushButton*>(QStringLiteral("playlistPlayButton")); };
+    auto play = [this] { return pane->currentWorkspaceView()->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton")); };
     ASSERT_EQ(pane->currentWorkspaceView()->objectName(), QStringLiteral("playlistView"));
     ASSERT_NE(list(), nullptr);
     ASSERT_EQ(list()->count(), 3);
@@ -260,7 +261,7 @@ TEST_F(ItemsNotificationsTest, PlaylistTicksAreKeptWithTheNodeAndTheTotalsFollow
         EXPECT_EQ(field("playlistTimeField"),
                   (st.seconds > 0 ? ZTConvertSecsToString(st.seconds) : QStringLiteral("0:00, 0KB")).toStdString());
         EXPECT_EQ(field("playlistSizeField"), ZTFormattedFileSizeWithBytes(st.bytes).toStdString());
-        EXPECT_EQ(play()->text(), ZTLocalizedString(st.button));
+        EXPECT_EQ(play()->buttonTitle(), ZTLocalizedString(st.button));
         EXPECT_EQ(play()->isEnabled(), std::string(st.count) != "0");
         QStringList kept;
         const Value nodes = saved()["Library"];
