@@ -149,10 +149,7 @@ AppController::AppController(Environment environment)
       m_batchExportController(std::make_unique<BatchExportController>()) {
     if (!m_env.runAlert)
         m_env.runAlert = [](const QString& title, const QString& message) {
-            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-            alert->setShowCancel(false);
-            alert->runAlertWindow(title, message);
-            return alert->returnValue();
+            return ZTAlertWindow::runNotice(title, message);
         };
     if (!m_env.checkSystemVersion) m_env.checkSystemVersion = ZTCheckSystemVersion;
     if (!m_env.checkHelper) m_env.checkHelper = ZTCheckHelper;

@@ -567,9 +567,7 @@ void InfoInspector::alert(const QString& message)
         alertHook()(message);
         return;
     }
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(false);
-    a->runAlertWindow(ZTLocalizedString("Alert"), message);
+    ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), message);
 }
 
 void InfoInspector::addNewKeywordAction()

@@ -93,9 +93,7 @@ void ItemsDataSource::runRepairAlert(const QString& message)
         m_repairHooks.alert(title, message);
         return;
     }
-    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-    alert->setShowCancel(false);
-    alert->runAlertWindow(title, message);
+    ZTAlertWindow::runNotice(title, message);
 }
 
 // ---- the missing movie ----

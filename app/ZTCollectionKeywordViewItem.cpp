@@ -295,9 +295,7 @@ void ZTCollectionKeywordViewItem::refuse(const QString& message)
         alertHook()(message);
         return;
     }
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(false);
-    a->runAlertWindow(ZTLocalizedString("Alert"), message);
+    ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), message);
 }
 
 void ZTCollectionKeywordViewItem::addNewKeywordAction()

@@ -57,9 +57,7 @@ void ZTCollectionViewItem::runAlert(const QString& message) {
         alertFunction()(title, message);
         return;
     }
-    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-    alert->setShowCancel(false);
-    alert->runAlertWindow(title, message);
+    ZTAlertWindow::runNotice(title, message);
 }
 
 void ZTCollectionViewItem::CollectionViewItem() {

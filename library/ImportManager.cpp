@@ -128,9 +128,7 @@ bool ImportManager::canStart() {
         if (m_hooks.alert) {
             m_hooks.alert(title, message);
         } else {
-            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-            alert->setShowCancel(false);
-            alert->runAlertWindow(title, message);
+            ZTAlertWindow::runNotice(title, message);
         }
         return false;
     }

@@ -185,9 +185,7 @@ void KeywordController::refuse(const QString& message) {
         alertHook()(message);
         return;
     }
-    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-    alert->setShowCancel(false);
-    alert->runAlertWindow(ZTLocalizedString("Alert"), message);
+    ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), message);
 }
 
 void KeywordController::addKeywordAction() {

@@ -352,9 +352,7 @@ void MovieDBController::searchFinished(const QList<Value>& records, bool error) 
 }
 
 void MovieDBController::showErrorMessage() {
-    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-    alert->setShowCancel(false);
-    alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("MovieDBError"));
+    ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), ZTLocalizedString("MovieDBError"));
 }
 
 void MovieDBController::tableViewSelectionDidChange() {

@@ -67,9 +67,7 @@ ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
     static std::once_flag alertInstalled;
     std::call_once(alertInstalled, [] {
         SubtitleStore::setFailureReporter([](const QString&, const QString&) {
-            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-            alert->setShowCancel(false);
-            alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("FileSaveErr"));
+            ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), ZTLocalizedString("FileSaveErr"));
         });
     });
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdateSubtitleAttribute"),

@@ -39,9 +39,7 @@ BatchExportController::BatchExportController(Environment environment, QObject* p
         m_env.openFinishedMovie = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     if (!m_env.showAlert)
         m_env.showAlert = [](const QString& title, const QString& message) {
-            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-            alert->setShowCancel(false);
-            alert->runAlertWindow(title, message);
+            ZTAlertWindow::runNotice(title, message);
         };
     if (!m_env.checkHelper) m_env.checkHelper = ZTCheckHelper;
 

@@ -158,6 +158,13 @@ void ZTAlertWindow::fillIn() {
     m_window->setFixedSize(kWidth, y + kButtonHeight + 16);
 }
 
+bool ZTAlertWindow::runNotice(const QString& title, const QString& message) {
+    ZTAlertWindow* alert = defaultController();
+    alert->setShowCancel(false);
+    alert->runAlertWindow(title, message);
+    return alert->returnValue();
+}
+
 void ZTAlertWindow::runAlertWindow(const QString& title, const QString& message) {
     m_titleString = title;
     m_messageString = message;

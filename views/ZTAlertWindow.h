@@ -37,6 +37,9 @@ public:
     void setOKMsg(const QString& okTitle, const QString& cancelTitle);
 
     void runAlertWindow(const QString& title, const QString& message);
+    // The shared alert with OK only: a notice the user can only acknowledge. Answers
+    // whether OK ended it, as returnValue does.
+    static bool runNotice(const QString& title, const QString& message);
     // The action of both buttons: OK (tag 1) answers YES, anything else NO.
     void closeAction(ZTMButton* sender);
 
