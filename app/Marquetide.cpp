@@ -25,12 +25,16 @@ int Marquetide::run() {
     // From the very start: a SIGTERM during start-up waits in its pipe until the event
     // loop runs and then takes the orderly quit like any other.
     TerminationSignal::install([this] {
-        if (m_controller) m_controller->quitAction();
+        if (m_controller)
+            m_controller->quitAction();
+        else
+            m_terminateRequested = true;
     });
     AppController::initialize();
     MainMenu();
     m_controller->awakeFromNib();
     if (m_controller->isTerminated()) return 1;
+    if (m_terminateRequested) m_controller->quitAction();
 
     AppController* controller = m_controller.get();
     // Every way out saves in the same order: the session ending takes the road of the

@@ -18,4 +18,5 @@ private:
 
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<AppController> m_controller;
+    bool m_terminateRequested = false;  // SIGTERM before the controller existed
 };

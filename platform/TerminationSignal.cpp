@@ -11,6 +11,7 @@ namespace TerminationSignal {
 namespace {
 int s_pipe[2] = {-1, -1};
 std::function<void()> s_callback;
+QSocketNotifier* s_notifier = nullptr;
 
 void handler(int) {
     const char byte = 1;
@@ -19,21 +20,26 @@ void handler(int) {
 }
 }
 
-void install(std::function<void()> onTerminate) {
-    s_callback = std::move(onTerminate);
+void catchEarly() {
     if (s_pipe[0] >= 0) return;
     if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char buffer[16];
-        while (::read(s_pipe[0], buffer, sizeof buffer) > 0) {
-        }
-        if (s_callback) s_callback();
-    });
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void install(std::function<void()> onTerminate) {
+    s_callback = std::move(onTerminate);
+    catchEarly();
+    if (s_pipe[0] < 0 || s_notifier) return;
+    s_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(s_notifier, &QSocketNotifier::activated, [] {
+        char buffer[16];
+        while (::read(s_pipe[0], buffer, sizeof buffer) > 0) {
+        }
+        if (s_callback) s_callback();
+    });
 }
 }

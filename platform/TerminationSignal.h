@@ -6,7 +6,11 @@
 #include <functional>
 
 namespace TerminationSignal {
-// Installs the handler; `onTerminate` runs on the main thread for each SIGTERM.
-// Installing again replaces the callback.
+// Catches SIGTERM from now on, before there is an application object: a signal that
+// arrives before install() waits in the pipe and is delivered once install() has run.
+// Call it first thing in main(), so start-up is never cut short by the default action.
+void catchEarly();
+// Installs the handler (catching early if not done yet); `onTerminate` runs on the main
+// thread's event loop for each SIGTERM. Installing again replaces the callback.
 void install(std::function<void()> onTerminate);
 }

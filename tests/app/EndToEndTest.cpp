@@ -71,3 +71,31 @@ TEST(EndToEnd, SigtermSavesTheLibraryAndTheWindowState) {
     EXPECT_EQ(defaults.dataForKey(QStringLiteral("WINDOWFRAME")).size(), 16);
     EXPECT_TRUE(defaults.hasUserValue(QStringLiteral("LASTSAVEDLIBWIDTH")));
 }
+
+// A first start in an empty home: the program makes its library and shows the codec
+// guide in a modal loop. SIGTERM then still takes the orderly quit (status 0, the
+// library and the window's frame saved), not the default action (status 143).
+TEST(EndToEnd, SigtermOnTheFirstStartWithTheGuideOpenQuitsInOrder) {
+    TempHome home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(MQ_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(ZTCurrentWorkingPath()) && clock.elapsed() < 30000 && program.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(ZTCurrentWorkingPath()));
+    QThread::msleep(1500);  // the guide opens half a second after the window
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    UserDefaults::standard().reload();
+    EXPECT_EQ(UserDefaults::standard().dataForKey(QStringLiteral("WINDOWFRAME")).size(), 16);
+    EXPECT_TRUE(Plist::readFile(ZTCurrentWorkingPath()).error.isEmpty());
+}
