@@ -579,7 +579,7 @@ void InfoInspector::addNewKeywordAction()
         return;
     }
     // A keyword is stored in a comma-separated list: a comma or line break would split it.
-    if (!KeywordChecklist::isStorable(keyword)) {
+    if (!MetadataLists::isStorableName(keyword)) {
         alert(ZTLocalizedString("KeywordCommaErr"));
         return;
     }

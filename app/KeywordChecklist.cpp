@@ -41,10 +41,4 @@ QString join(const QStringList& rows, const QStringList& checked, const Value& s
     return out.join(QLatin1Char(','));
 }
 
-bool isStorable(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char(',')) && !name.contains(QLatin1Char('\n'))
-           && !name.contains(QLatin1Char('\r')) && name != QLatin1String("-------");
-}
-
 }  // namespace KeywordChecklist

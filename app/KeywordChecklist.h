@@ -1,7 +1,8 @@
 #pragma once
 // What the keyword checklists share (the one-movie inspector's and the keyword rows of
 // the several-movie view): the library's keywords in Finder order, a movie's keywords
-// split, the checked rows joined back, and which new names they refuse.
+// split, and the checked rows joined back. Which names they refuse is the metadata
+// lists' rule (MetadataLists::isStorableName).
 #include "Value.h"
 
 #include <QStringList>
@@ -14,7 +15,4 @@ QStringList split(const Value& keywords);
 // The movie's new keywords: the checked rows in row order, then the keywords the movie
 // had that have no row (an imported keyword the library's list lacks stays).
 QString join(const QStringList& rows, const QStringList& checked, const Value& stored);
-// A name a movie's keywords can hold: not empty after trimming, no comma or line break
-// (the keywords are one comma-separated text), not the lists' no-value entry.
-bool isStorable(const QString& trimmedName);
 }  // namespace KeywordChecklist

@@ -2,6 +2,7 @@
 
 #include "BrowserDataSource.h"
 #include "KeywordChecklist.h"
+#include "MetadataLists.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
 #include "ZTAlertWindow.h"
@@ -303,7 +304,7 @@ void ZTCollectionKeywordViewItem::addNewKeywordAction()
     const QString keyword = mNewKeywordField->text().trimmed();
     if (mNewKeywordField->text().isEmpty())
         return;
-    if (!KeywordChecklist::isStorable(keyword)) {
+    if (!MetadataLists::isStorableName(keyword)) {
         refuse(ZTLocalizedString("KeywordCommaErr"));
         return;
     }

@@ -7,6 +7,7 @@
 // of these types is refused by the receiver (check QDropEvent::source()), so data a
 // stranger wrote is never taken for library data. Files travel as text/uri-list, and
 // only local files are taken from it.
+#include "MetadataLists.h"
 #include "Plist.h"
 #include "Value.h"
 
@@ -70,11 +71,7 @@ inline QStringList keywords(const QMimeData* data) {
     for (const Value& v : *r.value.arrayStorage()) {
         if (!v.isString()) return {};
         const QString word = v.toString();
-        if (word.trimmed().isEmpty() || word.size() > kMaxKeywordLength) return {};
-        for (QChar c : word)
-            if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) ||
-                c == QChar(0x2029) || c == QChar(0x85))
-                return {};
+        if (word.size() > kMaxKeywordLength || !MetadataLists::isStorableName(word)) return {};
         out << word;
     }
     return out;

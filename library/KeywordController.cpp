@@ -47,11 +47,6 @@ public:
     }
 };
 
-bool storable(const QString& name) {
-    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char(',')) && !name.contains(QLatin1Char('\n')) &&
-           !name.contains(QLatin1Char('\r'));
-}
-
 }  // namespace
 
 std::function<void(const QString&)>& KeywordController::alertHook() {
@@ -207,7 +202,7 @@ bool KeywordController::renameKeyword(int row, const QString& newName) {
         setKeywordArray(mKeywordArray);
         return false;
     }
-    if (!storable(typed)) {
+    if (!MetadataLists::isStorableName(typed)) {
         refuse(ZTLocalizedString("KeywordCommaErr"));
         setKeywordArray(mKeywordArray);
         return false;

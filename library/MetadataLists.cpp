@@ -103,12 +103,19 @@ QStringList& MetadataLists::ref(List which) const {
 
 QStringList MetadataLists::list(List which) const { return ref(which); }
 
+bool MetadataLists::holdsSeparator(const QString& name) {
+    for (QChar c : name)
+        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) ||
+            c == QChar(0x2029) || c == QChar(0x85))
+            return true;
+    return false;
+}
+
 MetadataLists::NameCheck MetadataLists::checkName(const QStringList& current, const QString& name) {
     const QString t = name.trimmed();
     if (t.isEmpty()) return NameCheck::Empty;
     if (t == kNoValue) return NameCheck::NoValue;
-    if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')))
-        return NameCheck::Comma;
+    if (holdsSeparator(t)) return NameCheck::Comma;
     for (const QString& e : current)
         if (e.compare(t, Qt::CaseInsensitive) == 0) return NameCheck::Duplicate;
     return NameCheck::Ok;

@@ -47,6 +47,11 @@ public:
     // A trimmed name checked against every entry of `current`, ignoring case. A rename checks
     // against the whole list, the edited row included, so a change of case alone is a duplicate.
     static NameCheck checkName(const QStringList& current, const QString& name);
+    // The one rule for a name kept in a comma-separated store (the lists here and the
+    // movies' keywords): not empty after trimming, not "-------", no comma or line break.
+    static bool isStorableName(const QString& name) { return checkName({}, name) == NameCheck::Ok; }
+    // A comma or any line break (also U+2028, U+2029, U+0085): it would split the store.
+    static bool holdsSeparator(const QString& name);
 
     // The first of base, "base (1)" ... "base (n-1)" not yet in the list, else "base (n)".
     static QString generateUniqueItemInArray(const QStringList& list, const QString& base);

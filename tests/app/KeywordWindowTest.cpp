@@ -100,7 +100,7 @@ TEST_F(KeywordWindowTest, AddRenameDeleteReachTheMovies) {
     EXPECT_FALSE(lib["KeywordsList"].contains("Kids"));
     EXPECT_EQ(lib["MasterList"]["M1"]["Keywords"].toString(), "Nature,Nature (1)");
 
-    for (const QString& bad : {QString("A,B"), QString("two\nlines")}) {
+    for (const QString& bad : {QString("A,B"), QString("two\nlines"), QString("-------"), QStringLiteral("two\u2028lines")}) {
         alerts.clear();
         EXPECT_FALSE(window->renameKeyword(row("acid"), bad));
         EXPECT_EQ(alerts.size(), 1);

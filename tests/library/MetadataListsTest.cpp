@@ -63,6 +63,8 @@ TEST(MetadataListsCheck, RefusesWhatWouldBreakTheStores) {
         {"-------", MetadataLists::NameCheck::NoValue},
         {"Kids,Family", MetadataLists::NameCheck::Comma},
         {"Two\nLines", MetadataLists::NameCheck::Comma},
+        {QStringLiteral("Two\u2028Lines"), MetadataLists::NameCheck::Comma},
+        {QStringLiteral("Two\u0085Lines"), MetadataLists::NameCheck::Comma},
         {"drama", MetadataLists::NameCheck::Duplicate},
         {" SCI-FI ", MetadataLists::NameCheck::Duplicate},
     };
