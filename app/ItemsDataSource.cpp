@@ -844,19 +844,23 @@ QWidget* ItemsDataSource::makePlaylistView()
     QWidget* view = darkPanel(QStringLiteral("playlistView"));
     auto* col = new QVBoxLayout(view);
     col->addWidget(makePathBar(false));
-    // The slideshow of the posters of the movies whose poster and movie file are there.
+    // The movies whose poster and movie file are there: the slideshow shows their
+    // posters, the entry list offers them for playback.
+    QList<ZTItem> whole;
+    QStringList posters;
+    for (const ZTItem& item : m_items)
+        if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath())) {
+            whole << item;
+            posters << item.thumbPath();
+        }
     auto* slides = new ZTTransitionImageView;
     slides->setObjectName(QStringLiteral("playlistImageView"));
     slides->setMinimumSize(160, 120);
-    QStringList posters;
-    for (const ZTItem& item : m_items)
-        if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath()))
-            posters << item.thumbPath();
     slides->setImageArray(posters);
     col->addWidget(slides, 1);
     // The node's movies, each ticked when it takes part in playback; the totals of the
     // ticked ones under them (ItemsPlaylist.cpp).
-    col->addWidget(m_dragDrop->makePlaylistCollection(), 1);
+    col->addWidget(m_dragDrop->makePlaylistCollection(whole), 1);
     auto* totals = new QHBoxLayout;
     for (const char* name : {"playlistFilesField", "playlistFilesMsgField", "playlistTimeField", "playlistSizeField"}) {
         QLabel* field = whiteLabel(QString(), 11, name == std::string_view("playlistFilesField"));

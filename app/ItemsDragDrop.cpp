@@ -526,7 +526,7 @@ void ItemsDragDrop::refreshKeywordView()
 
 // ---- the playlist entries ----
 
-QWidget* ItemsDragDrop::makePlaylistCollection()
+QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
 {
     auto* list = new DropList;
     list->setObjectName(QStringLiteral("playlistCollectionView"));
@@ -567,11 +567,9 @@ QWidget* ItemsDragDrop::makePlaylistCollection()
     });
     m_playlistView = list;
 
-    // The entries: every movie of the node whose movie and poster files exist.
     QList<PlaylistEntry> entries;
-    for (const ZTItem& item : m_pane.m_items)
-        if (QFileInfo::exists(item.moviePath()) && QFileInfo::exists(item.thumbPath()))
-            entries.push_back({item, m_pane.playlistUseOf(item)});
+    for (const ZTItem& item : whole)
+        entries.push_back({item, m_pane.playlistUseOf(item)});
     setPlaylistArray(entries);
     return list;
 }

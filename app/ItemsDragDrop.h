@@ -76,7 +76,8 @@ public:
         ZTItem item;
         bool use = true;
     };
-    QWidget* makePlaylistCollection();
+    // The entry list of `whole`: the node's movies whose movie and poster files exist.
+    QWidget* makePlaylistCollection(const QList<ZTItem>& whole);
     QListWidget* playlistView() const { return m_playlistView; }
     const QList<PlaylistEntry>& playlistArray() const { return m_playlistArray; }
     void setPlaylistArray(const QList<PlaylistEntry>& entries);
