@@ -85,6 +85,10 @@ QRect restoredGeometry(const QByteArray& data, const QSize& size, const QSize& m
     return QRect(area.center() - QPoint(s.width() / 2, s.height() / 2), s);
 }
 
+std::optional<QRect> storedFrame(const QString& defaultsKey, const QSize& minimum) {
+    return validFrame(UserDefaults::standard().dataForKey(defaultsKey), minimum, availableScreens(), primaryHeight());
+}
+
 void saveFrame(const QRect& geometry, const QString& defaultsKey) {
     UserDefaults::standard().setData(defaultsKey, frameData(geometry));
 }

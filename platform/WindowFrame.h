@@ -45,6 +45,9 @@ QByteArray frameData(const QRect& geometry);
 QRect restoredGeometry(const QByteArray& data, const QSize& size, const QSize& minimum, bool* restored = nullptr);
 
 // The same through a defaults key.
+// The frame stored under the key, checked against the screens there are now; nothing
+// when it is missing, damaged or unreachable (the caller then places the window).
+std::optional<QRect> storedFrame(const QString& defaultsKey, const QSize& minimum);
 void saveFrame(const QRect& geometry, const QString& defaultsKey);
 QRect restoredGeometry(const QString& defaultsKey, const QSize& size, const QSize& minimum, bool* restored = nullptr);
 }
