@@ -50,14 +50,16 @@ TagLib::String tagString(const QString& s) { return TagLib::String(s.toUtf8().co
 }  // namespace
 
 QByteArray itunesItemForKey(const QString& key) {
+    // "\xA9" stands alone before the letters: a hex escape runs on through every hex
+    // digit after it, so a single literal "\xA9ART" would be one out-of-range character and "RT".
     static const std::pair<const char*, const char*> table[] = {
-        {"com.apple.quicktime.displayname", "\xA9nam"}, {"com.apple.quicktime.title", "\xA9nam"},
-        {"com.apple.quicktime.artist", "\xA9ART"},      {"com.apple.quicktime.album", "\xA9alb"},
-        {"com.apple.quicktime.author", "\xA9aut"},      {"com.apple.quicktime.comment", "\xA9cmt"},
+        {"com.apple.quicktime.displayname", "\xA9" "nam"}, {"com.apple.quicktime.title", "\xA9" "nam"},
+        {"com.apple.quicktime.artist", "\xA9" "ART"},      {"com.apple.quicktime.album", "\xA9" "alb"},
+        {"com.apple.quicktime.author", "\xA9" "aut"},      {"com.apple.quicktime.comment", "\xA9" "cmt"},
         {"com.apple.quicktime.copyright", "cprt"},      {"com.apple.quicktime.description", "desc"},
-        {"com.apple.quicktime.director", "\xA9dir"},    {"com.apple.quicktime.genre", "\xA9gen"},
-        {"com.apple.quicktime.information", "\xA9inf"}, {"com.apple.quicktime.keywords", "keyw"},
-        {"com.apple.quicktime.producer", "\xA9prd"},    {"com.apple.quicktime.software", "\xA9too"},
+        {"com.apple.quicktime.director", "\xA9" "dir"},    {"com.apple.quicktime.genre", "\xA9" "gen"},
+        {"com.apple.quicktime.information", "\xA9" "inf"}, {"com.apple.quicktime.keywords", "keyw"},
+        {"com.apple.quicktime.producer", "\xA9" "prd"},    {"com.apple.quicktime.software", "\xA9" "too"},
     };
     for (const auto& [k, item] : table)
         if (key == QLatin1String(k)) return QByteArray(item);

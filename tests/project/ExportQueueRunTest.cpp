@@ -11,6 +11,12 @@
 #include <QJsonArray>
 #include <QProcess>
 
+#include <mp4file.h>
+#include <mp4tag.h>
+
+#include <map>
+#include <string>
+
 namespace {
 
 #ifdef MQ_HELPER_EXECUTABLE
@@ -36,6 +42,11 @@ protected:
                                 {"ProjectPath", project},
                                 {"Name", "Holiday at the sea"},
                                 {"Genre", "Drama"},
+                                {"Artist", "Ana Artist"},
+                                {"Album", "Summer Album"},
+                                {"Author", "Otto Author"},
+                                {"Comment", "Comment text"},
+                                {"Director", "Dora Director"},
                                 {"hasArtCover", true},
                                 {"ThumbPath", poster}});
         r.exportIndex = index;
@@ -66,6 +77,17 @@ protected:
     QByteArray posterBytes() const {
         QFile f(poster);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The movie's iTunes items with a text, name (Latin-1 bytes) → first text (UTF-8).
+    static std::map<std::string, std::string> itunesItems(const QString& path) {
+        std::map<std::string, std::string> out;
+        TagLib::MP4::File file(QFile::encodeName(path).constData());
+        if (!file.isValid() || !file.tag()) return out;
+        for (const auto& [name, item] : file.tag()->itemMap()) {
+            const TagLib::StringList texts = item.toStringList();
+            if (!texts.isEmpty()) out[name.to8Bit(false)] = texts.front().to8Bit(true);
+        }
+        return out;
     }
     QStringList exported() const {
         return QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -100,6 +122,25 @@ TEST_F(ExportQueueRun, DeviceExportGetsChaptersTagsAndCover) {
     // Restated as the iTunes items device players read, and read back by our import.
     EXPECT_EQ(Probe::tag(p, "title"), "Holiday at the sea");
     EXPECT_EQ(Probe::tag(p, "genre"), "Drama");
+    EXPECT_EQ(Probe::tag(p, "album"), "Summer Album");
+    EXPECT_EQ(Probe::tag(p, "comment"), "Comment text");
+    EXPECT_EQ(Probe::tag(p, "director"), "Dora Director");
+    // ffprobe shows the artist and the author items both as "artist".
+    EXPECT_TRUE(Probe::tag(p, "artist") == "Ana Artist" || Probe::tag(p, "artist") == "Otto Author");
+    // Under their four-character names, as TagLib reads them.
+    const std::map<std::string, std::string> items = itunesItems(movie);
+    const std::pair<const char*, const char*> expected[] = {
+        {"\xA9" "ART", "Ana Artist"},   {"\xA9" "alb", "Summer Album"},  {"\xA9" "aut", "Otto Author"},
+        {"\xA9" "cmt", "Comment text"}, {"\xA9" "dir", "Dora Director"}, {"\xA9" "nam", "Holiday at the sea"},
+        {"\xA9" "gen", "Drama"},
+    };
+    for (const auto& [item, text] : expected) {
+        SCOPED_TRACE(item + 1);
+        const auto it = items.find(item);
+        ASSERT_NE(it, items.end());
+        EXPECT_EQ(it->second, text);
+    }
+    for (const auto& [item, text] : items) EXPECT_EQ(item.size(), 4u) << item;
     const auto facts = MediaFile::open(movie);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->metadata("name").value_or(QString()), "Holiday at the sea");
