@@ -41,13 +41,15 @@ std::vector<std::pair<QByteArray, QString>> metadataEntries(const Value& meta) {
     return entries;
 }
 
-std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTimeScale) {
+std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTimeScale, int64_t durationValue) {
     std::vector<MovieExporter::Chapter> out;
     if (!list.isArray() || sourceTimeScale <= 0) return out;
     for (size_t i = 0; i < list.size(); ++i) {
         const Value entry = list.at(i);
         const Value time = entry.value(QStringLiteral("time"));
-        if (!entry.isDict() || !time.isNumber() || time.isBool() || time.toInt64() < 0) {
+        // A chapter past the end would stretch the written movie's length to it.
+        const bool pastTheEnd = durationValue > 0 && time.isNumber() && time.toInt64() >= durationValue;
+        if (!entry.isDict() || !time.isNumber() || time.isBool() || time.toInt64() < 0 || pastTheEnd) {
             // Said in the log, so a chapter missing from the movie can be traced.
             std::fprintf(stderr, "MarquetideHelper: chapter %zu left out: %s\n", i + 1,
                          qPrintable(entry.debugString()));

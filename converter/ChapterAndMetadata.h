@@ -26,9 +26,10 @@ std::vector<std::pair<QByteArray, QString>> metadataEntries(const Value& meta);
 // The job's "chapters" list ({"title", "time"}) as chapters of the written movie.
 // The times are time values in the source movie's time scale; they travel with that
 // scale so each chapter lands on the same second in the result. Entries that are
-// not dictionaries or carry no numeric time, and negative times, are left out, each
-// with a line in the log; the others keep the list's order.
-std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTimeScale);
+// not dictionaries or carry no numeric time, negative times, and times at or after
+// the movie's end (`durationValue`, in the same scale; 0 when unknown) are left
+// out, each with a line in the log; the others keep the list's order.
+std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTimeScale, int64_t durationValue);
 
 // Sets the size of the page's movie element (the QuickTime object and embed tags in
 // the "moviebox" block, with the table and row around them) to the converted

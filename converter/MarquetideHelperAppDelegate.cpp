@@ -214,7 +214,9 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedQ
         return Outcome::Failed;
     }
     m_movie->setMetadata(ChapterAndMetadata::metadataEntries(m_metaDictionary));
-    m_movie->setChapters(ChapterAndMetadata::chapters(m_chapterArray, m_timeScale));
+    std::vector<MovieExporter::Chapter> chapters = ChapterAndMetadata::chapters(m_chapterArray, m_timeScale, m_durationValue);
+    m_hasChapters = !chapters.empty();
+    m_movie->setChapters(std::move(chapters));
     return write(false);
 }
 
@@ -223,7 +225,7 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedM
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rewrite) {
     // Never over an existing file: the first free "<name> - <n>" takes its place.
     m_destMoviePath = freeDestinationPath(m_destMoviePath);
-    const bool withChapters = !rewrite && !ChapterAndMetadata::chapters(m_chapterArray, m_timeScale).empty();
+    const bool withChapters = !rewrite && m_hasChapters;
     m_startedDate = std::chrono::steady_clock::now();
     m_cancelled = false;
     m_movie->setAbortFlag(&m_quit);

@@ -78,6 +78,7 @@ private:
     bool m_cancelled = false;
     int32_t m_timeScale = 600;
     int64_t m_durationValue = 0;
+    bool m_hasChapters = false;  // the chapters set on the movie are not empty
     float m_subtitleMarginValue = 0;
     float m_subtitleFontSize = 0;
     Value m_subtitleFontAttributes;  // as the job list stores it (the archive)

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!job.error.isEmpty()) return 0;
     FUZZ_CHECK(job.marginValue >= 0 && job.marginValue <= ConversionJob::kMaxMargin, "margin in range");
     FUZZ_CHECK(job.fontSize >= 0 && job.fontSize <= ConversionJob::kMaxFontSize, "font size in range");
-    ChapterAndMetadata::chapters(job.chapters, 600);
+    for (const MovieExporter::Chapter& chapter : ChapterAndMetadata::chapters(job.chapters, 600, 6000))
+        FUZZ_CHECK(chapter.start >= 0 && chapter.start < 6000, "chapter inside the movie");
     ChapterAndMetadata::metadataEntries(job.meta);
 
     const Value attributes = SubtitleAttributes::fromStored(job.fontAttributes);

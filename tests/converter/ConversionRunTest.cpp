@@ -93,7 +93,10 @@ TEST_F(ConversionRun, WritesChaptersAndMetadataAtTheSourcesTimeScale) {
     j.set(QStringLiteral("chapters"),
           Value::array({Value::dict({{QStringLiteral("title"), QStringLiteral("Arrival")}, {QStringLiteral("time"), 0}}),
                         Value::dict({{QStringLiteral("title"), QStringLiteral("Beach")},
-                                     {QStringLiteral("time"), Value::integer(int64_t(scale) * 3 / 2)}})}));
+                                     {QStringLiteral("time"), Value::integer(int64_t(scale) * 3 / 2)}}),
+                        // After the 3-second movie's end: left out, the movie keeps its length.
+                        Value::dict({{QStringLiteral("title"), QStringLiteral("Credits")},
+                                     {QStringLiteral("time"), Value::integer(int64_t(scale) * 60)}})}));
     const QString jobPath = writeJob("Holiday.mov.plist", j);
     const QString dest = path("Movies/Holiday.mov");
 

@@ -84,22 +84,28 @@ TEST(ChapterAndMetadata, ChaptersKeepTheSourceTimeScale) {
         Value::dict({{"title", "Text time"}, {"time", "12"}}),
         Value::dict({{"title", "Negative"}, {"time", -5}}),
         Value("not a chapter"),
+        Value::dict({{"title", "At the end"}, {"time", Value::integer(38400)}}),
+        Value::dict({{"title", "After the end"}, {"time", Value::integer(768000)}}),
     });
     testing::internal::CaptureStderr();
-    const auto chapters = ChapterAndMetadata::chapters(list, 12800);
+    const auto chapters = ChapterAndMetadata::chapters(list, 12800, 38400);
     const std::string log = testing::internal::GetCapturedStderr();
     // Each entry left out is named in the log.
-    for (const char* n : {"chapter 3 left out", "chapter 4 left out", "chapter 5 left out", "chapter 6 left out"})
+    for (const char* n : {"chapter 3 left out", "chapter 4 left out", "chapter 5 left out", "chapter 6 left out",
+                          "chapter 7 left out", "chapter 8 left out"})
         EXPECT_NE(log.find(n), std::string::npos) << n;
     EXPECT_EQ(log.find("chapter 2 "), std::string::npos);
     ASSERT_EQ(chapters.size(), 2u);
     EXPECT_EQ(chapters[1].title, "Two");
     EXPECT_EQ(chapters[1].start, 19200);
     EXPECT_EQ(chapters[1].scale, 12800);
-    EXPECT_TRUE(ChapterAndMetadata::chapters(Value::dict(), 600).empty());
+    EXPECT_TRUE(ChapterAndMetadata::chapters(Value::dict(), 600, 6000).empty());
+    // A movie of unknown length keeps every chapter.
+    EXPECT_EQ(ChapterAndMetadata::chapters(list, 12800, 0).size(), 4u);
     // The list's own order is kept.
     const auto reversed = ChapterAndMetadata::chapters(
-        Value::array({Value::dict({{"title", "Late"}, {"time", 900}}), Value::dict({{"title", "Early"}, {"time", 0}})}), 600);
+        Value::array({Value::dict({{"title", "Late"}, {"time", 900}}), Value::dict({{"title", "Early"}, {"time", 0}})}), 600,
+        6000);
     ASSERT_EQ(reversed.size(), 2u);
     EXPECT_EQ(reversed[0].title, "Late");
 }
