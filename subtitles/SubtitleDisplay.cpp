@@ -273,13 +273,17 @@ void SubtitleDisplay::drawStringInRect(QPainter& painter, const QRectF& rect) co
     // count would divide by its whole-point width, which is then 0.
     if (rect.width() < 1.0 || rect.height() <= 0) return;
 
+    // Stored SAMI lines are separated by CR, SubRip lines by LF: both break the line.
+    QString text = m_displayString;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const Style style = styleOf(m_fontAttributes);
     TextAttributes measure;
     measure.font = style.font;
-    const QSizeF measured = textSize(m_displayString, measure);
+    const QSizeF measured = textSize(text, measure);
     const int lines = lineCount(measured.width(), rect.width());
     const QRectF box = textRect(rect, measured.height(), lines, m_marginY);
-    const Lines laidOut(m_displayString, style, box);
+    const Lines laidOut(text, style, box);
     if (laidOut.isEmpty()) return;
 
     painter.save();

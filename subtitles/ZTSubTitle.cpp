@@ -1,5 +1,7 @@
 #include "ZTSubTitle.h"
 
+#include "SubtitleMarkup.h"
+
 #include "SafeFile.h"
 #include "TextEncoding.h"
 
@@ -89,35 +91,7 @@ private:
     bool m_skipBlanks;
 };
 
-bool isEmptyCueText(const QString& text, bool sami) {
-    if (text.isEmpty()) return true;
-    if (text == QLatin1String(" ") || text == QLatin1String("&nbsp")) return true;
-    return sami ? text == QLatin1String("    ") : text == QLatin1String("&nbsp;");
-}
-
 bool sensibleTime(double seconds) { return std::isfinite(seconds) && seconds >= 0.0 && seconds <= ZTSubTitle::kMaxSeconds; }
-
-// The four fields of a SubRip time. Start and end are read into the same fields, kept
-// from cue to cue: a field that can't be read keeps what the previous time gave it
-// (so an end time that can't be read at all equals the start).
-struct TimeFields {
-    int64_t h = 0, m = 0, s = 0, ms = 0;
-    double seconds() const {
-        // 64-bit throughout: hours of damaged files do not overflow.
-        const int64_t whole = h * 3600 + m * 60 + s;
-        return double(whole) + double(ms) / 1000.0;
-    }
-};
-
-void readTime(Cursor& c, TimeFields& t) {
-    c.readInteger(&t.h);
-    c.match(u":");
-    c.readInteger(&t.m);
-    c.match(u":");
-    c.readInteger(&t.s);
-    c.match(u",");
-    c.readInteger(&t.ms);
-}
 
 }  // namespace
 
@@ -162,7 +136,7 @@ void ZTSubTitle::addEntry(const QString& content, double start, double end) {
     // Damaged times (negative, absurdly large) would turn into billions of frames.
     if (!sensibleTime(start) || !sensibleTime(end)) return;
     Value entry = Value::dict();
-    entry.set(QStringLiteral("content"), removeInvalidString(content));
+    entry.set(QStringLiteral("content"), content);
     entry.set(QStringLiteral("startTime"), Value(static_cast<float>(start)));
     entry.set(QStringLiteral("endTime"), Value(static_cast<float>(end)));
     entry.set(QStringLiteral("rating"), Value(0));
@@ -172,120 +146,237 @@ void ZTSubTitle::addEntry(const QString& content, double start, double end) {
 
 // ---- SubRip -------------------------------------------------------------------------
 
+namespace {
+
+// How long a cue whose end time is missing or damaged lasts when no later cue ends it.
+constexpr double kOpenCueSeconds = 3.0;
+
+bool isLineBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+qsizetype skipLineBlanks(QStringView line, qsizetype p) {
+    while (p < line.size() && isLineBlank(line.at(p))) ++p;
+    return p;
+}
+
+// Decimal digits at `p`, at most `maxDigits` of them (0: any number, kept within
+// kIntegerBound); nothing when there are none or more than allowed.
+std::optional<int64_t> readDigits(QStringView line, qsizetype& p, int maxDigits) {
+    const qsizetype start = p;
+    int64_t value = 0;
+    while (p < line.size() && line.at(p) >= u'0' && line.at(p) <= u'9') {
+        if (value < kIntegerBound) value = std::min<int64_t>(kIntegerBound, value * 10 + (line.at(p).unicode() - u'0'));
+        ++p;
+    }
+    if (p == start || (maxDigits > 0 && p - start > maxDigits)) return std::nullopt;
+    return value;
+}
+
+// A SubRip time at `p`: H:MM:SS (minutes and seconds below 60), then a comma or a full stop and 1 to 3 digits of
+// milliseconds, which may be missing altogether. The digits are the milliseconds as
+// written (",5" is 5 ms). Seconds, or nothing when the time is damaged.
+std::optional<double> readSubRipTime(QStringView line, qsizetype& p) {
+    qsizetype q = p;
+    const std::optional<int64_t> h = readDigits(line, q, 0);
+    if (!h || q >= line.size() || line.at(q) != u':') return std::nullopt;
+    const std::optional<int64_t> m = readDigits(line, ++q, 2);
+    if (!m || q >= line.size() || line.at(q) != u':') return std::nullopt;
+    const std::optional<int64_t> s = readDigits(line, ++q, 2);
+    if (!s || *m > 59 || *s > 59) return std::nullopt;
+    int64_t ms = 0;
+    if (q + 1 < line.size() && (line.at(q) == u',' || line.at(q) == u'.') && line.at(q + 1).isDigit()) {
+        const std::optional<int64_t> digits = readDigits(line, ++q, 3);
+        if (!digits) return std::nullopt;
+        ms = *digits;
+    }
+    // A time ends at the end of its line, a blank or the arrow ("00:00:0x" is damage).
+    if (q < line.size() && !isLineBlank(line.at(q)) && line.at(q) != u'-') return std::nullopt;
+    p = q;
+    // 64-bit throughout: the hours of damaged files do not overflow.
+    const double seconds = double(*h * 3600 + *m * 60 + *s) + double(ms) / 1000.0;
+    if (!sensibleTime(seconds)) return std::nullopt;
+    return seconds;
+}
+
+// A time line: a start time, then "-->" (blanks around it or not) and the end time;
+// whatever follows the end time (position fields) is not read. The end is missing
+// when it is damaged or not there at all; a start time alone on its line is a time
+// line too.
+struct SubRipTimeLine {
+    double start = 0.0;
+    std::optional<double> end;
+};
+
+std::optional<SubRipTimeLine> subRipTimeLine(QStringView line) {
+    qsizetype p = skipLineBlanks(line, 0);
+    const std::optional<double> start = readSubRipTime(line, p);
+    if (!start) return std::nullopt;
+    p = skipLineBlanks(line, p);
+    if (p >= line.size()) return SubRipTimeLine{*start, std::nullopt};
+    if (!line.mid(p).startsWith(QLatin1String("-->"))) return std::nullopt;
+    p = skipLineBlanks(line, p + 3);
+    return SubRipTimeLine{*start, readSubRipTime(line, p)};
+}
+
+bool isCueNumber(QStringView line) {
+    const QStringView t = line.trimmed();
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+}  // namespace
+
 QString ZTSubTitle::standardizeStringNewlines(const QString& text) {
     QString s = text;
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Only these three spellings: other tags stay in the text.
-    s.replace(QLatin1String("<br>"), QString(), Qt::CaseSensitive);
-    s.replace(QLatin1String("<i>"), QString(), Qt::CaseSensitive);
-    s.replace(QLatin1String("</i>"), QString(), Qt::CaseSensitive);
     return s;
 }
 
 void ZTSubTitle::startSRT(const QString& input) {
     QString text = standardizeStringNewlines(input);
     if (!text.isEmpty() && text.front() == QChar(0xFEFF)) text.remove(0, 1);
-    // Nothing at all (or only the byte-order mark) is a file without cues.
-    if (text.isEmpty()) return;
-    if (text.back() != QLatin1Char('\n')) text.append(QLatin1Char('\n'));
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    const qsizetype count = lines.size();
 
-    enum class State { Number, Times, Text };
-    State state = State::Number;
-    TimeFields fields;
-    double start = 0.0, end = 0.0;
-    Cursor c(text);
-    while (!c.atEnd()) {
-        switch (state) {
-        case State::Number: {
-            int64_t number = 0;
-            if (!c.readInteger(&number)) {
-                c.advance();
-            } else if (c.current() == QLatin1Char('\n')) {
-                c.advance();
-                state = State::Times;
-            } else {
-                // Something else on the number's line: not a cue number; go on at the
-                // next line.
-                const qsizetype lf = text.indexOf(QLatin1Char('\n'), c.position());
-                c.setPosition(lf < 0 ? text.size() : lf + 1);
-            }
-            break;
-        }
-        case State::Times:
-            readTime(c, fields);
-            start = fields.seconds();
-            c.match(u" --> ");
-            readTime(c, fields);
-            end = fields.seconds();
-            c.match(u"\n");
-            state = State::Text;
-            break;
-        case State::Text: {
-            QString cue;
-            c.readUpTo(u"\n\n", &cue);
-            c.match(u"\n\n");
-            if (!isEmptyCueText(cue, false)) addEntry(cue, start, end);
-            state = State::Number;
-            break;
-        }
-        }
+    // A cue is found by its time line; the number line before it is optional. So a
+    // cue begins at a time line, or at a number line right above one, even where the
+    // blank line before it is missing.
+    const auto beginsCue = [&](qsizetype i) {
+        return subRipTimeLine(lines[i]) || (i + 1 < count && isCueNumber(lines[i]) && subRipTimeLine(lines[i + 1]));
+    };
+    struct Cue {
+        SubRipTimeLine times;
+        QString text;
+    };
+    std::vector<Cue> cues;
+    qsizetype i = 0;
+    while (i < count) {
+        // Anything that is not a time line here (numbers, damaged times, stray text
+        // after a cue) is passed over.
+        const std::optional<SubRipTimeLine> times = subRipTimeLine(lines[i++]);
+        if (!times) continue;
+        QStringList cueLines;
+        // The text runs up to an empty line or the next cue. A line holding only
+        // blanks does not end it, so the rest of such a cue is kept.
+        while (i < count && !lines[i].isEmpty() && !beginsCue(i)) cueLines << lines[i++].toString();
+        cues.push_back({*times, cueLines.join(QLatin1Char('\n'))});
+    }
+
+    for (size_t k = 0; k < cues.size(); ++k) {
+        const Cue& cue = cues[k];
+        double end = cue.times.start + kOpenCueSeconds;
+        if (cue.times.end) end = *cue.times.end;
+        else if (k + 1 < cues.size() && cues[k + 1].times.start > cue.times.start) end = cues[k + 1].times.start;
+        // Markup first, then entities: "&lt;i&gt;" is text the author meant to show.
+        QString shown = removeInvalidString(SubtitleMarkup::stripSubRipTags(cue.text));
+        shown = SubtitleMarkup::trimLines(SubtitleMarkup::decodeEntities(shown), QLatin1Char('\n'), false);
+        if (SubtitleMarkup::isBlank(shown)) continue;
+        addEntry(shown, cue.times.start, end);
     }
 }
 
 // ---- SAMI ---------------------------------------------------------------------------
 
 QString ZTSubTitle::stringRepresentationAsSMI(const QString& text) {
-    QString s = text;
-    s.remove(QLatin1Char('\r'));
-    s.remove(QLatin1Char('\n'));
+    // Line ends are white space in SAMI, as in HTML: a word at the end of one line
+    // and the word starting the next stay two words.
+    QString s;
+    s.reserve(text.size());
+    bool inBreak = false;
+    for (QChar c : text) {
+        const bool lineEnd = c == u'\r' || c == u'\n';
+        if (lineEnd) {
+            if (!inBreak) {
+                while (!s.isEmpty() && isLineBlank(s.back())) s.chop(1);
+                s.append(QLatin1Char(' '));
+            }
+            inBreak = true;
+            continue;
+        }
+        if (inBreak && isLineBlank(c)) continue;
+        inBreak = false;
+        s.append(c);
+    }
     s.replace(QLatin1String("&nbsp;"), QLatin1String(" "), Qt::CaseInsensitive);
     return s;
 }
 
+namespace {
+
+// The value of attribute `name` in a tag's text (what follows the tag's name), found
+// wherever it stands among the attributes, with blanks around "=" and the value
+// quoted or not: <P Class=KRCC>, <P ID=x class="ENUSCC">, <SYNC End=2 Start = '1'>.
+// Nothing when the tag has no such attribute; empty when it has no value.
+std::optional<QString> attributeValue(QStringView tag, QLatin1String name) {
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = tag.indexOf(name, from, Qt::CaseInsensitive);
+        if (at < 0) return std::nullopt;
+        from = at + name.size();
+        const QChar before = at > 0 ? tag.at(at - 1) : QChar(u' ');
+        if (!isBlank(before) && before != u'"' && before != u'\'') continue;  // part of another word
+        qsizetype p = from;
+        while (p < tag.size() && isBlank(tag.at(p))) ++p;
+        if (p >= tag.size() || tag.at(p) != u'=') continue;
+        ++p;
+        while (p < tag.size() && isBlank(tag.at(p))) ++p;
+        if (p < tag.size() && (tag.at(p) == u'"' || tag.at(p) == u'\'')) {
+            const QChar quote = tag.at(p++);
+            qsizetype close = tag.indexOf(quote, p);
+            if (close < 0) close = tag.size();
+            return tag.mid(p, close - p).trimmed().toString();
+        }
+        qsizetype end = p;
+        while (end < tag.size() && !isBlank(tag.at(end)) && tag.at(end) != u'>' && tag.at(end) != u'/') ++end;
+        return tag.mid(p, end - p).toString();
+    }
+}
+
+// Adds a line to a cue's text, a SAMI line break between (nothing is added for a line
+// with nothing to show).
+void appendLine(QString& text, const QString& line) {
+    if (SubtitleMarkup::isBlank(line)) return;
+    if (!SubtitleMarkup::isBlank(text)) text.append(QLatin1String("\\n"));
+    else text.clear();
+    text.append(line);
+}
+
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isTagNameChar(QChar c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
+
+}  // namespace
+
 QStringList ZTSubTitle::parsedSTYLE(const QString& text) {
     const qsizetype at = text.indexOf(QLatin1String("<P CLASS="), 0, Qt::CaseInsensitive);
     if (at < 0) return {QStringLiteral("noClass")};
-    Cursor c(text);
-    c.setPosition(at + 9);
-    while (!c.atEnd() && isBlank(c.current())) c.advance();
-    QString chosen;
-    c.readUpTo(u">", &chosen);
+    const qsizetype close = text.indexOf(QLatin1Char('>'), at);
+    const QStringView tag = QStringView(text).mid(at + 2, close < 0 ? -1 : close - at - 2);
     // "<P CLASS=>": a class of nothing, which no paragraph has.
-    if (chosen.isEmpty()) return {};
-    return {chosen};
+    const std::optional<QString> chosen = attributeValue(tag, QLatin1String("CLASS"));
+    if (!chosen || chosen->isEmpty()) return {};
+    return {*chosen};
 }
 
 std::optional<int64_t> ZTSubTitle::parsedSYNC(const QString& tagText) {
-    // START is wherever it stands among the attributes, its value perhaps quoted:
-    // <SYNC Start=1000>, <SYNC start="9209">, <SYNC End=2000 Start = '1000'>.
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = tagText.indexOf(QLatin1String("START"), from, Qt::CaseInsensitive);
-        if (at < 0) return std::nullopt;
-        from = at + 5;
-        if (at > 0 && !isBlank(tagText.at(at - 1)) && tagText.at(at - 1) != u'"' && tagText.at(at - 1) != u'\'')
-            continue;  // part of another word
-        Cursor c(tagText, true);
-        c.setPosition(from);
-        if (!c.match(u"=")) continue;
-        if (!c.match(u"\"")) c.match(u"'");
-        int64_t value = 0;
-        if (c.readInteger(&value)) return value;
-    }
+    // A START value may be followed by anything ("1000ms"); it must begin with a
+    // number.
+    const std::optional<QString> value = attributeValue(tagText, QLatin1String("START"));
+    if (!value) return std::nullopt;
+    Cursor c(*value);
+    int64_t start = 0;
+    if (!c.readInteger(&start)) return std::nullopt;
+    return start;
 }
 
 bool ZTSubTitle::parsedP(const QString& tagText, const QStringList& chosen) {
-    Cursor c(tagText, true);
-    QString cls = QStringLiteral("noClass");
-    if (c.match(u"CLASS=")) {
-        while (!c.atEnd() && isBlank(c.current())) c.advance();
-        cls = tagText.mid(c.position());
-        // "CLASS=" with nothing after it belongs to no class at all.
-        if (cls.isEmpty()) return false;
-    }
-    return !chosen.isEmpty() && cls == chosen.front();
+    const std::optional<QString> cls = attributeValue(tagText, QLatin1String("CLASS"));
+    // "CLASS=" with nothing after it belongs to no class at all.
+    if (cls && cls->isEmpty()) return false;
+    // Class names are matched as players match them, whatever their case.
+    return !chosen.isEmpty() && chosen.front().compare(cls.value_or(QStringLiteral("noClass")), Qt::CaseInsensitive) == 0;
 }
 
 QString ZTSubTitle::parsedFONT(const QString& tagText) {
@@ -300,67 +391,118 @@ void ZTSubTitle::parsedSMI(const QString& input) {
     const QString text = stringRepresentationAsSMI(input);
     if (text.isEmpty()) return;
     const QStringList chosen = parsedSTYLE(text);
+    qsizetype p = text.indexOf(QLatin1String("<SYNC"), 0, Qt::CaseInsensitive);
+    if (p < 0) return;
 
-    Cursor c(text);
-    int64_t previousStart = -1;
-    bool matchFlag = true;
-    QString buffer;
+    // The SYNC block being read: its paragraphs of the chosen class make its text.
+    struct Block {
+        int64_t start = 0;
+        QString preText;     // text before the block's first paragraph
+        QString paragraph;   // the paragraph being read
+        QString chosenText;  // the chosen class's paragraphs read so far
+        bool sawP = false;
+        bool inChosen = false;
+        bool holdsChosen = false;
+    };
+    std::optional<Block> block;
+    // The cue of the chosen class that is on screen: it lasts until the next block
+    // that holds the chosen class, so blocks of other classes in between don't end it.
+    struct Open {
+        int64_t start;
+        QString text;
+    };
+    std::optional<Open> open;
+    // A block without any paragraph belongs to the class of the last paragraph.
+    bool lastPMatched = true;
 
-    c.readUpTo(u"<SYNC", nullptr);
-    if (!c.match(u"<SYNC")) return;
+    const auto endParagraph = [&] {
+        if (!block) return;
+        if (!block->sawP) block->preText.append(block->paragraph);
+        else if (block->inChosen) appendLine(block->chosenText, block->paragraph);
+        block->paragraph.clear();
+    };
+    const auto endBlock = [&] {
+        if (!block) return;
+        endParagraph();
+        // Text before a block's first paragraph is not part of any paragraph.
+        const bool holds = block->sawP ? block->holdsChosen : lastPMatched;
+        if (!holds) return;
+        const QString blockText = block->sawP ? block->chosenText : block->preText;
+        // A block at the very time of the cue on screen adds to it: no cue ends where
+        // it starts.
+        if (open && open->start == block->start) {
+            appendLine(open->text, blockText);
+            return;
+        }
+        if (open) addSamiEntry(open->text, open->start, block->start);
+        open = Open{block->start, blockText};
+    };
 
-    enum class Tag { Sync, P, Br, Skip, Unknown };
-    Tag tag = Tag::Sync;
-    while (true) {
-        switch (tag) {
-        case Tag::Sync: {
-            QString tagText;
-            c.readUpTo(u">", &tagText);
-            const std::optional<int64_t> start = parsedSYNC(tagText);
+    const qsizetype n = text.size();
+    while (p < n) {
+        if (text.at(p) != u'<') {
+            qsizetype next = text.indexOf(QLatin1Char('<'), p);
+            if (next < 0) next = n;
+            if (block) block->paragraph.append(QStringView(text).mid(p, next - p));
+            p = next;
+            continue;
+        }
+        if (QStringView(text).mid(p).startsWith(QLatin1String("<!--"))) {
+            const qsizetype close = text.indexOf(QLatin1String("-->"), p + 4);
+            p = close < 0 ? n : close + 3;
+            continue;
+        }
+        qsizetype q = p + 1;
+        const bool closing = q < n && text.at(q) == u'/';
+        if (closing) ++q;
+        const qsizetype nameStart = q;
+        // A tag's name starts with a letter ("<3" is text).
+        if (q < n && isAsciiLetter(text.at(q))) ++q;
+        if (q > nameStart)
+            while (q < n && isTagNameChar(text.at(q))) ++q;
+        const bool declaration = !closing && q == nameStart && q < n && (text.at(q) == u'!' || text.at(q) == u'?');
+        if (q == nameStart && !declaration) {
+            // Not a tag ("I <3 you"): text.
+            if (block) block->paragraph.append(QLatin1Char('<'));
+            ++p;
+            continue;
+        }
+        const QStringView name = QStringView(text).mid(nameStart, q - nameStart);
+        const qsizetype close = text.indexOf(QLatin1Char('>'), q);
+        const QString tagText = text.mid(q, close < 0 ? -1 : close - q);
+        p = close < 0 ? n : close + 1;
+        const auto is = [&](const char* word) { return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+        if (!closing && is("SYNC")) {
             // A SYNC without a time (or with a damaged one) neither ends the block nor
             // starts one.
-            if (start && *start >= 0 && double(*start) / 1000.0 <= kMaxSeconds) {
-                if (previousStart >= 0 && matchFlag && !isEmptyCueText(buffer, true))
-                    addEntry(buffer, double(static_cast<float>(double(previousStart) / 1000.0)),
-                             double(static_cast<float>(double(*start) / 1000.0)));
-                buffer.clear();
-                previousStart = *start;
-            }
-            break;
+            const std::optional<int64_t> start = parsedSYNC(tagText);
+            if (!start || *start < 0 || double(*start) / 1000.0 > kMaxSeconds) continue;
+            endBlock();
+            block = Block{*start, {}, {}, {}, false, false, false};
+        } else if (!closing && is("P")) {
+            const bool match = parsedP(tagText, chosen);
+            lastPMatched = match;
+            if (!block) continue;
+            endParagraph();
+            block->sawP = true;
+            block->inChosen = match;
+            block->holdsChosen = block->holdsChosen || match;
+        } else if (is("BR")) {
+            if (block) block->paragraph.append(QLatin1String("\\n"));
         }
-        case Tag::P: {
-            QString tagText;
-            c.readUpTo(u">", &tagText);
-            matchFlag = parsedP(tagText, chosen);
-            buffer.clear();
-            break;
-        }
-        case Tag::Br:
-            c.readUpTo(u">", nullptr);
-            buffer.append(QLatin1String("\\n"));
-            break;
-        case Tag::Skip:
-            c.readUpTo(u">", nullptr);
-            break;
-        case Tag::Unknown:
-            buffer.append(QLatin1Char('<'));
-            break;
-        }
-
-        // The text step.
-        c.match(u">");
-        QString taken;
-        if (c.readUpTo(u"<", &taken)) buffer.append(taken);
-        if (c.atEnd()) break;
-        c.match(u"<");
-        if (c.match(u"SYNC")) tag = Tag::Sync;
-        else if (c.match(u"P")) tag = Tag::P;
-        else if (c.match(u"BR") || c.match(u"/BR")) tag = Tag::Br;
-        else if (c.match(u"B") || c.match(u"/B") || c.match(u"I") || c.match(u"/I") || c.match(u"FONT") ||
-                 c.match(u"/FONT"))
-            tag = Tag::Skip;
-        else tag = Tag::Unknown;
+        // Every other tag (closing P and SYNC, BODY, FONT, B, I, SPAN, RUBY...) is
+        // markup, not text.
     }
+    // The last block ends the cue before it; having no end itself, it never becomes
+    // an entry.
+    endBlock();
+}
+
+void ZTSubTitle::addSamiEntry(const QString& text, int64_t startMs, int64_t endMs) {
+    QString shown = SubtitleMarkup::decodeEntities(removeInvalidString(text));
+    shown = SubtitleMarkup::trimLines(shown, QLatin1Char('\r'), true);
+    if (SubtitleMarkup::isBlank(shown)) return;
+    addEntry(shown, double(static_cast<float>(double(startMs) / 1000.0)), double(static_cast<float>(double(endMs) / 1000.0)));
 }
 
 // ---- Clean-up -----------------------------------------------------------------------

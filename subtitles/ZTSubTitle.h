@@ -9,10 +9,12 @@
 // {"content": text, "startTime": seconds, "endTime": seconds, "rating": 0}; the times
 // are single-precision floats, entries are neither sorted nor checked.
 //
-// Both formats are walked by hand, with the exact rules real files were written
-// for: the SubRip walk resynchronises on the next line that ends in a number after
-// damaged text; the SAMI walk reads only the paragraph class named first in the file
-// and keeps unknown tags as text.
+// Both formats are walked by hand, with the rules real files were written for. A
+// SubRip cue is found by its time line (its number is optional), its text runs to the
+// next empty line or the next cue, and damaged lines are passed over. A SAMI file is
+// read in the paragraph class named first in it; each cue of that class lasts until
+// the next SYNC that holds the class. What is stored is plain text: style tags,
+// override blocks and comments are taken out and entities decoded (SubtitleMarkup).
 #include "Value.h"
 
 #include <QString>
@@ -64,7 +66,9 @@ public:
 
 private:
     void open(const QString& path);
+    // `content` is the cue's text as shown (clean-up done).
     void addEntry(const QString& content, double start, double end);
+    void addSamiEntry(const QString& text, int64_t startMs, int64_t endMs);
 
     Value mSubTitleDict = Value::dict();
     uint32_t mEncoding = 0;

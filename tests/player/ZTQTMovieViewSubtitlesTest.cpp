@@ -13,11 +13,15 @@
 #include "UserDefaults.h"
 #include "ZTItem.h"
 #include "ZTQTMovieView.h"
+#include "ZTSubTitle.h"
 #include "ZTSubtitleDisplayView.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace PlayerTestSupport;
 
@@ -49,6 +53,14 @@ int brightPixels(const QImage& image, const std::function<bool(QRgb)>& is) {
     return n;
 }
 bool whitish(QRgb p) { return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) > 180; }
+// How many rows, top to bottom, the subtitle text spans.
+int textHeight(const QImage& image) {
+    std::set<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (whitish(image.pixel(x, y))) rows.insert(y);
+    return rows.empty() ? 0 : *rows.rbegin() - *rows.begin() + 1;
+}
 bool reddish(QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; }
 
 class MovieViewSubtitlesTest : public ::testing::Test {
@@ -202,6 +214,51 @@ TEST_F(MovieViewSubtitlesTest, RenderAttributesCarryTheUsersStyle) {
     // A font that is not installed still gives a font (the closest family).
     UserDefaults::standard().setString("ZTSUBTITLEFONT", "NoSuchFont-Bold");
     EXPECT_TRUE(SubtitleAttributes::font(ZTQTMovieView::subtitleFontAttributes()).has_value());
+}
+
+// Subtitle files as people have them, with style tags and entities, imported and
+// drawn: the store keeps plain text and the picture shows no markup; a SAMI line
+// break is drawn as a second line.
+TEST_F(MovieViewSubtitlesTest, ImportedFilesKeepAndShowNoMarkup) {
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(home.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return f.fileName();
+    };
+    const QString srt =
+        write("movie.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\n{\\an8}<I>Tom</I> &amp; <font color=\"red\">Jerry</font>\r\n");
+    const QString smi = write("movie.smi", "<SAMI><BODY><SYNC Start=2000><P Class=ENCC>Top<br>Bottom</P></SYNC>"
+                                           "<SYNC Start=3000><P Class=ENCC>&nbsp;</P></SYNC></BODY></SAMI>");
+    openAndWait([&] { view.setCurrentMovie(blackMovie()); });
+    view.show();
+
+    struct Step {
+        QString file;
+        QString language;
+        QString text;
+        int frame;
+    };
+    const Step steps[] = {{srt, "English", "Tom & Jerry", 30}, {smi, "Deutsch", "Top\rBottom", 60}};
+    int oneLine = 0;
+    for (const Step& s : steps) {
+        view.loadSubtitle(ZTSubTitle(s.file, QStringLiteral("UTF-8")).subTitleItems(), false, project, s.language);
+        SubtitleStore::waitForWriter();
+        const SubtitleStore::ReadResult store = SubtitleStore::read(project, s.language);
+        ASSERT_TRUE(store.ok()) << s.language.toStdString();
+        ASSERT_EQ(store.store.size(), 1u) << s.language.toStdString();
+        EXPECT_EQ(SubtitleStore::orderedEntries(store.store).at(0).value("content").toString(), s.text);
+
+        goToFrame(s.frame);
+        EXPECT_EQ(shown(), s.text);
+        const int height = textHeight(view.grab().toImage());
+        if (oneLine == 0) {
+            EXPECT_GT(height, 10);
+            oneLine = height;
+        } else {
+            // Two lines, not one line with a mark where the break was.
+            EXPECT_GT(height, oneLine * 3 / 2);
+        }
+    }
 }
 
 }  // namespace

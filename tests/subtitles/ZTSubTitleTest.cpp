@@ -98,26 +98,28 @@ TEST_F(ZTSubTitleTest, SubRipWalkRules) {
          "1\n00:00:05,000 --> 00:00:09,000\nLate\n\n2\n00:00:01,000 --> 00:00:06,000\nEarly\n\n"
          "3\n00:00:04,000 --> 00:00:02,000\nReversed\n\n",
          {{"Late", 5, 9}, {"Early", 1, 6}, {"Reversed", 4, 2}}},
-        {"only lower-case br, i and /i go; other tags stay",
+        {"style tags in any case and override blocks go; a br breaks the line",
          "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}<I>Loud</I> <font color=\"#ff0000\">red</font><br><b>x</b>\n\n",
-         {{"{\\an8}<I>Loud</I> <font color=\"#ff0000\">red</font><b>x</b>", 1, 2}}},
+         {{"Loud red\nx", 1, 2}}},
+        {"a < that starts no style tag is text", "1\n00:00:01,000 --> 00:00:02,000\nI <3 you, a < b\n\n",
+         {{"I <3 you, a < b", 1, 2}}},
         {"a literal backslash n becomes CR", "1\n00:00:01,000 --> 00:00:02,000\nOne\\nTwo\\NThree\n\n",
          {{"One\rTwo\rThree", 1, 2}}},
-        {"a blank after the cue number loses that cue",
-         "1 \n00:00:01,000 --> 00:00:02,000\nLost\n\n2\n00:00:03,000 --> 00:00:04,000\nKept\n\n", {{"Kept", 3, 4}}},
-        {"dot milliseconds: end equals start, the rest is text",
-         "1\n00:00:01.500 --> 00:00:02.000\nDot\n\n", {{".500 --> 00:00:02.000\nDot", 1, 1}}},
-        {"an arrow without blanks", "1\n00:00:01,000-->00:00:02,000\nTight\n\n", {{"-->00:00:02,000\nTight", 1, 1}}},
-        {"last cue without a line end keeps one", "1\n00:00:01,000 --> 00:00:02,000\nEnd", {{"End\n", 1, 2}}},
-        {"last cue with one line end keeps it", "1\n00:00:01,000 --> 00:00:02,000\nEnd\n", {{"End\n", 1, 2}}},
+        {"a blank after the cue number keeps that cue",
+         "1 \n00:00:01,000 --> 00:00:02,000\nFirst\n\n2\n00:00:03,000 --> 00:00:04,000\nKept\n\n",
+         {{"First", 1, 2}, {"Kept", 3, 4}}},
+        {"dot milliseconds", "1\n00:00:01.500 --> 00:00:02.000\nDot\n\n", {{"Dot", 1.5f, 2}}},
+        {"an arrow without blanks", "1\n00:00:01,000-->00:00:02,000\nTight\n\n", {{"Tight", 1, 2}}},
+        {"last cue without a line end", "1\n00:00:01,000 --> 00:00:02,000\nEnd", {{"End", 1, 2}}},
+        {"last cue with one line end", "1\n00:00:01,000 --> 00:00:02,000\nEnd\n", {{"End", 1, 2}}},
         {"blank, nbsp and empty cues add nothing",
          "1\n00:00:01,000 --> 00:00:02,000\n \n\n2\n00:00:02,000 --> 00:00:03,000\n&nbsp;\n\n"
          "3\n00:00:03,000 --> 00:00:04,000\n\n\n4\n00:00:04,000 --> 00:00:05,000\nReal\n\n",
          {{"Real", 4, 5}}},
-        {"hours past a hundred are refused, the walk goes on",
+        {"hours past a hundred are refused, the walk goes on; a damaged end lasts a few seconds",
          "1\n99999999999:00:00,000 --> 99999999999:00:01,000\nAbsurd\n\n2\n00:00:01,000 --> 00:00:02,000\nFine\n\n"
          "3\n-1:00:00,000 --> 00:00:01,000\nNegative\n\n4\n00:00:00,000 --> 00:00:01,99999999999999999999\nHuge ms\n\n",
-         {{"Fine", 1, 2}}},
+         {{"Fine", 1, 2}, {"Huge ms", 0, 3}}},
         {"empty text", "", {}},
         {"only the byte-order mark", "\xEF\xBB\xBF", {}},
         {"only line ends", "\r\n\r\n", {}},
@@ -139,7 +141,7 @@ const char* kKoreanSami =
 
 TEST_F(ZTSubTitleTest, SamiReadsTheFirstClassOnly) {
     expectCues(readFile(dir, "korean.smi", QByteArray(kKoreanSami)),
-               {{"첫째\r똠방각하", 1.0f, 1.5f}, {"셋째 줄", 3.0f, 4.5f}}, "two classes");
+               {{"첫째\r똠방각하", 1.0f, 2.0f}, {"셋째 줄", 3.0f, 4.5f}}, "two classes");
 }
 
 TEST_F(ZTSubTitleTest, SamiWalkRules) {
@@ -153,11 +155,11 @@ TEST_F(ZTSubTitleTest, SamiWalkRules) {
         {"without any P CLASS, classless paragraphs are read and classed ones are not",
          "<SAMI><BODY><SYNC Start=0><P>Plain<SYNC Start=500><P  Class=X>Classed<SYNC Start=900><P>Again"
          "<SYNC Start=1000></BODY>",
-         {{"Plain", 0, 0.5f}, {"Again", 0.9f, 1.0f}}},
-        {"quoted attributes, START anywhere, closing tags kept literally",
+         {{"Plain", 0, 0.9f}, {"Again", 0.9f, 1.0f}}},
+        {"quoted attributes, START anywhere, closing tags are not text",
          "<SAMI><BODY><SYNC start=\"1000\"><P Class=\"ENUSCC\">One</P></SYNC>"
          "<SYNC End=3000 Start = '2000'><P Class=\"ENUSCC\">Two<SYNC Start=\"3500\"></BODY></SAMI>",
-         {{"One</P></SYNC>", 1.0f, 2.0f}, {"Two", 2.0f, 3.5f}}},
+         {{"One", 1.0f, 2.0f}, {"Two", 2.0f, 3.5f}}},
         {"BR forms all become CR",
          "<SYNC Start=0><P Class=A>a<br>b<BR/>c<br />d</br>e<SYNC Start=1000>",
          {{"a\rb\rc\rd\re", 0, 1}}},
@@ -166,11 +168,13 @@ TEST_F(ZTSubTitleTest, SamiWalkRules) {
         {"an empty chosen class matches nothing and does not crash",
          "<SYNC Start=0><P CLASS=>Empty<SYNC Start=1000><P CLASS=>Again<SYNC Start=2000>", {}},
         {"a P CLASS= without a class matches nothing", "<SYNC Start=0><P Class=A>x<SYNC Start=10><P CLASS=>y"
-         "<SYNC Start=20><P Class=A>z<SYNC Start=30>", {{"x", 0, 0.01f}, {"z", 0.02f, 0.03f}}},
+         "<SYNC Start=20><P Class=A>z<SYNC Start=30>", {{"x", 0, 0.02f}, {"z", 0.02f, 0.03f}}},
         {"absurd START values are skipped like a missing one",
          "<SYNC Start=0><P Class=A>Long<SYNC Start=99999999999999><SYNC Start=1000>", {{"Long", 0, 1}}},
         {"text before the P of its block is dropped",
          "<SYNC Start=0>Before<P Class=A>After<SYNC Start=1000>", {{"After", 0, 1}}},
+        {"unknown tags are markup; a < that starts no tag is text",
+         "<SYNC Start=0><P Class=A><SPAN style=\"x\">I <3 you</SPAN> &lt;3<SYNC Start=1000>", {{"I <3 you <3", 0, 1}}},
         {"the header's own SAMI HEAD is cleaned from entries",
          "<SYNC Start=0><P Class=A>x <SAMI><HEAD><SYNC Start=1000>", {{"x", 0, 1}}},
     };
