@@ -11,7 +11,7 @@ PACKAGES=(
   libmpv-dev libpulse-dev
   libplist-dev libicu-dev libuchardet-dev libpugixml-dev libzip-dev libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg epubcheck libxml2-utils w3c-sgml-lib
+  ffmpeg epubcheck libxml2-utils w3c-sgml-lib poppler-utils
   mpv
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
   xvfb
