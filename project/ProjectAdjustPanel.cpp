@@ -25,6 +25,16 @@ constexpr int kRowHeight = 26;
 constexpr int kSliderHeight = 22;
 constexpr int kRows = 7;
 
+// The HUD track with the tick marks the sound sliders show beneath it (the HUD cell
+// draws its track images only).
+class TickedHUDSliderCell : public ZTHUDSliderCell {
+public:
+    void drawBarInside(Canvas& canvas, const QRectF& rect, bool flipped) override {
+        ZTHUDSliderCell::drawBarInside(canvas, rect, flipped);
+        SliderCell::drawBarInside(canvas, rect, flipped);
+    }
+};
+
 QString frameKey() { return QString::fromLatin1(ProjectAdjustPanel::kFrameKey); }
 }  // namespace
 
@@ -61,7 +71,7 @@ void ProjectAdjustPanel::AdjustPanel() {
         p.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(p);
         label->setGeometry(kMargin, y, kLabelWidth, kSliderHeight);
-        auto* slider = new ZTHUDSlider(this);
+        Slider* slider = makeSliderWithCell<TickedHUDSliderCell>(this).release();
         slider->setObjectName(QLatin1String(names[i]));
         slider->setControlSize(ControlSize::Small);
         slider->setGeometry(kMargin + kLabelWidth, y, kWidth - 2 * kMargin - kLabelWidth, kSliderHeight);
