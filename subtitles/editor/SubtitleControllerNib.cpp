@@ -120,8 +120,9 @@ QWidget* SubtitleController::buildListPane() {
     v->setContentsMargins(0, 0, 0, 0);
 
     auto* top = new QHBoxLayout;
-    mSubtitleLangPopupBtn = new PopUpButton(pane);
-    if (auto* cell = dynamic_cast<ZTProPopUpButtonCell*>(mSubtitleLangPopupBtn->cell())) cell->setUseHUDStyle(true);
+    auto* languages = new ZTProPopUpButton(pane);
+    languages->setUseHUDStyle(true);
+    mSubtitleLangPopupBtn = languages;
     mSubtitleLangPopupBtn->setMinimumWidth(120);
     connect(mSubtitleLangPopupBtn, &PopUpButton::action, this, [this] { changeLanguageAction(); });
     mSubtitleSearchField = new ZTHUDSearchField(pane);
@@ -398,7 +399,7 @@ void SubtitleController::buildLanguageSheets() {
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(Fonts::boldSystem(10));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mSubtitleDefaultLangPopupBtn = new PopUpButton(add);
+    mSubtitleDefaultLangPopupBtn = new ZTProPopUpButton(add);
     mSubtitleDefaultLangPopupBtn->addItemsWithTitles(ZTDefaultCountryList());
     mSubtitleDefaultLangPopupBtn->setMinimumWidth(160);
     row->addWidget(caption);
@@ -464,8 +465,11 @@ void SubtitleController::buildSearchView() {
     mSearchTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_searchModel = new SubtitleListModel([this] { return mSearchArray.isArray() ? int(mSearchArray.size()) : 0; },
                                           [this](int row, int role) -> QVariant {
+                                              // One line per result: its line breaks read as blanks.
                                               if (role == Qt::DisplayRole)
-                                                  return mSearchArray.at(size_t(row)).value(QStringLiteral("content")).toString();
+                                                  return SubtitleEditing::normalizedLineEnds(
+                                                             mSearchArray.at(size_t(row)).value(QStringLiteral("content")).toString())
+                                                      .replace(QLatin1Char('\n'), QLatin1Char(' '));
                                               return {};
                                           },
                                           mSearchTableView);

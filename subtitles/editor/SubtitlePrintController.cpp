@@ -175,7 +175,7 @@ void SubtitlePrintController::SubtitlePrintControllerNib() {
     mSubtitleTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     mSubtitleTableView->verticalHeader()->hide();
     mSubtitleTableView->horizontalHeader()->setStretchLastSection(true);
-    mSubtitleTableView->setColumnWidth(0, 24);
+    mSubtitleTableView->setColumnWidth(0, 30);
     mSubtitleTableView->setColumnWidth(1, 90);
     mSubtitleTableView->setColumnWidth(2, 90);
     mSubtitleTableView->setWordWrap(false);
@@ -282,6 +282,8 @@ void SubtitlePrintController::awakeFromNib() {
     mDisplayMarginIncreBtn->setNormalImage(NamedImage::image(QStringLiteral("stp_normal_r16")));
     mDisplayMarginIncreBtn->setAlternateImage(NamedImage::image(QStringLiteral("stp_click_r16")));
     mDisplayMarginIncreBtn->setRolloverImage(NamedImage::image(QStringLiteral("stp_over_r16")));
+    mDisplayMarginDecreBtn->setFixedSize(16, 16);
+    mDisplayMarginIncreBtn->setFixedSize(16, 16);
     mDisplayMarginDecreBtn->setAutoRepeat(true);
     mDisplayMarginIncreBtn->setAutoRepeat(true);
     mSubtitleDeleteBtn->setEnabled(false);
