@@ -2,6 +2,7 @@
 
 #include "KeywordController.h"
 #include "PreferencesWindow.h"
+#include "ProjectPaneHost.h"
 
 #include "BrowserDataSource.h"
 #include "ContentPaneInterface.h"
@@ -339,6 +340,7 @@ void BrowserController::awakeFromNib() {
     buildMenuItems();
     m_itemsDataSource = std::make_unique<ItemsDataSource>();
     m_itemsDataSource->installInto(this);
+    m_itemsDataSource->setPaneFactory({[] { return std::make_unique<ProjectPaneHost>(); }, {}, {}, {}});
     fillStandInSourceList();
     // The row selected when the window was last saved; row 0 for anything unusable.
     const Value saved = prefs.objectForKey(kLastSelectedIndex);
@@ -505,6 +507,8 @@ void BrowserController::buildMenuItems() {
     item(library, "RenameItem", &BrowserController::renameAction, 12);
     item(library, "RemoveItem", &BrowserController::removeAction, 13);
     item(library, "EditSmartFolder", &BrowserController::editSmartFolderAction, 14);
+    library->addSeparator();                                                            // 15
+    item(library, "ExportMovie", &BrowserController::exportAction, 16, QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(library, &QMenu::aboutToShow, this, &BrowserController::validateMenuItems);
 
     QMenu* view = menu("View");
@@ -596,6 +600,8 @@ void BrowserController::editSmartFolderAction() {
 
 void BrowserController::exportAction() {
     dataSource()->exportAction();
+    // The movie of the open project pane is what gets exported.
+    if (m_contentPane) m_contentPane->exportAction();
 }
 
 void BrowserController::collapseAllItems() {

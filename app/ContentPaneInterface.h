@@ -29,4 +29,6 @@ public:
     virtual QWidget* imageBrowserView() const { return nullptr; }
     // Open panes store their state (before every library save).
     virtual void saveCurrentWorkspace() {}
+    // Library ▸ Export: the open project pane exports its movie.
+    virtual void exportAction() {}
 };

@@ -51,6 +51,9 @@ public:
     virtual bool canBePlay() const = 0;
     virtual void playAction() = 0;       // starts playing once opened
     virtual void playMovieAction() = 0;  // play or pause
+    // Writes and announces an export job of the movie (Library ▸ Export); its path, or
+    // an empty string when nothing was written.
+    virtual QString exportAction() { return QString(); }
 };
 
 class PlaylistPane : public PlayerPane {

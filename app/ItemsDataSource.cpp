@@ -1233,6 +1233,12 @@ void ItemsDataSource::saveCurrentWorkspace()
         m_book->save();
 }
 
+void ItemsDataSource::exportAction()
+{
+    if (m_project)
+        m_project->exportAction();
+}
+
 // ---- transport ----
 
 void ItemsDataSource::transportAction(TransportCommand command)

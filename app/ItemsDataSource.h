@@ -90,6 +90,7 @@ public:
     void showAsGridAction() override;
     void showAsListAction() override;
     void saveCurrentWorkspace() override;
+    void exportAction() override;
 
     // Sorting: from the sort list (reverses), the sort button (reverses, same column)
     // and a click on a list header (reverses only on the column already sorted).

@@ -209,8 +209,11 @@ void ZTQTMovieView::importParsedSubtitles(const Value& parsed, const QString& pa
         parsed, mFps, [this](int64_t f) { return subtitleTimeValueForFrame(f); }, std::max<int64_t>(0, totalFrame() - 1));
     setSubtitleDictionary(store);
     QPointer<ZTQTMovieView> self(this);
-    SubtitleStore::submitWrite(path, lang, store, [lang](bool ok) {
-        if (ok) NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateCaptionInfo"), Value(lang));
+    // The notification names the project folder too, so a pane takes only its own imports.
+    SubtitleStore::submitWrite(path, lang, store, [lang, path](bool ok) {
+        if (ok)
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateCaptionInfo"), Value(lang),
+                                                                 Value::dict({{QStringLiteral("path"), Value(path)}}));
     });
 }
 

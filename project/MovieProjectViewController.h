@@ -1,0 +1,263 @@
+#pragma once
+// The project pane: the editor of one library movie. A player with its transport strip,
+// four tabs (preview, subtitles, chapters, export) each with its tool strip, the chapter
+// and export side views, and the project folder's files (subtitle stores, the chapter
+// list, the last played position).
+//
+// The pane is the movie view's transport controller (project kind). Opening a record
+// decides at once whether the movie can be played (the file exists and subtitles beside
+// it can be read in the record's encoding); everything that needs the loaded movie (the
+// resume position, the subtitle conversion, the copy of the movie's own chapters) waits
+// for the movie view's movieLoaded, since loading is asynchronous. A movie that fails to
+// load shows the "InvalidQuickTimeFormat" alert.
+//
+// Chapters are made on a worker (ProjectChapterMaker) that only writes pictures; the
+// list, its file and the table are changed on the main thread alone. Closing the pane
+// cancels the worker and waits for it.
+//
+// Hosted parts (the export tab's contents, the adjust panel, the rating and preview
+// tools, the subtitle editor) reach the pane through movieItem(), movieView(), the pane
+// itself as transport controller, projectFolder(), chapterPath() and chapterArray().
+#include "ProjectChapterMaker.h"
+#include "Value.h"
+#include "ZTItem.h"
+#include "ZTTransportController.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class Button;
+class ChapterToolView;
+class ExportToolView;
+class PlaybackToolView;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QWidget;
+class SubtitleToolView;
+class ZTMButton;
+class ZTProgressIndicator;
+class ZTProHeaderTabButton;
+class ZTProMovieSliderView;
+class ZTProTimeCodeView;
+
+class MovieProjectViewController : public ZTTransportController {
+    Q_OBJECT
+public:
+    // What the pane asks of the desktop; tests replace it.
+    struct Environment {
+        // Runs an alert; answers whether OK ended it.
+        std::function<bool(const QString& title, const QString& message, bool showCancel)> alert;
+        // The subtitle file panel: answers the chosen file ("" for Cancel); with `encoding`
+        // set it offers the encoding chooser, starting at *encoding, and stores the choice.
+        std::function<QString(const QString& message, const QString& folder, QString* encoding)> chooseSubtitleFile;
+    };
+
+    explicit MovieProjectViewController(QObject* parent = nullptr);
+    ~MovieProjectViewController() override;
+
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
+
+    QWidget* view() const { return mMainView; }
+    QWidget* playControlView() const { return mMainPlayControlView; }
+
+    // Opens the movie of a record (the record is shared with the library).
+    void setMovieItem(const ZTItem& item);
+    ZTItem movieItem() const { return mMovieItem; }
+    bool canBePlay() const { return mCanBePlay; }
+    void setCanBePlay(bool can) { mCanBePlay = can; }
+    QString projectFolder() const { return m_projectFolder; }
+    // The first subtitle file beside the movie, in the order .smi, .SMI, .srt, .SRT.
+    static QString currentMovieSubtitlePath(const QString& moviePath);
+
+    // Plays now, or as soon as the movie has loaded (opening asks before it has).
+    void playWhenLoaded();
+    // Stores the current position as "LastPlayedFrame" (with USELASTSAVEDFRAME on).
+    void saveLastFrameInformation();
+    // The jump buttons' tool tips follow the seek time.
+    using ZTTransportController::updateButtonMessages;
+
+    // ---- Tabs and tool strips ----------------------------------------------------------
+    enum Mode { PreviewMode = 0, SubtitleMode = 1, ChapterMode = 2, ExportMode = 3 };
+    void tabAction(ZTProHeaderTabButton* sender);
+    int selectMode() const { return mSelectMode; }
+    ZTProHeaderTabButton* tabButton(Mode mode) const;
+    QWidget* chapterView() const { return mChapterView; }
+    QWidget* exportView() const { return mExporView; }
+    QWidget* currentToolView() const;
+    PlaybackToolView* previewToolView() const { return mPreviewToolView; }
+    SubtitleToolView* subtitleToolView() const { return mSubtitleToolView; }
+    ChapterToolView* chapterToolView() const { return mChapterToolView; }
+    ExportToolView* exportToolView() const { return mExportToolView; }
+    Button* moreToolButton() const { return mMainToolButton; }
+    // A new more-tools menu.
+    QMenu* moreToolButtonMenu();
+    // Puts the export tab's contents into the export side view.
+    void changeExportContentView(QWidget* content);
+
+    // ---- Chapters ------------------------------------------------------------------------
+    QString chapterPath() const { return mChapterPath; }
+    void setChapterPath(const QString& path) { mChapterPath = path; }
+    Value chapterArray() const { return mChapterArray; }
+    void setChapterArray(const Value& chapters);
+    // Writes the list to Chapters.plist (refused after a damaged file could not be set aside).
+    void updateChaperInformation();
+    void addChapterAction();
+    // A chapter every `seconds` (the gear menu's items).
+    void addChapterWithIntervalAction(int seconds);
+    void cancelChapter();
+    bool isMakingChapters() const { return bool(m_chapterMaker); }
+    void editChapterAction();
+    void removeChapterAction();
+    // The movie's own chapters, on the first opening of a project.
+    void loadChaptersInMovie();
+    QTableWidget* chapterTableView() const { return mChapterTableView; }
+    QMenu* chapterGearMenu() const { return m_chapterGearMenu; }
+    QDialog* chapterMakeWindow() const;
+    ZTProgressIndicator* chapterProgressView() const { return mChapterProgressView; }
+    // "hours:minutes:seconds:frames" of a time in the table.
+    QString timeCodeAsString(int64_t value, int32_t scale) const;
+
+    // ---- Subtitles ---------------------------------------------------------------------------
+    // Reads a SubRip or SAMI file in an encoding and makes it the store of `language`
+    // (written whole over the old store, never deleted first). False, with nothing
+    // changed, when the file yields no entries or the language cannot name a store.
+    bool importSubtitleFile(const QString& path, const QString& language, const QString& encoding);
+    // The editor's "load a file" (after the "LoadExternalSubtitle" question when
+    // `askFirst`) in the recorded encoding; its "read again" with a chosen encoding, which
+    // is recorded when it yields entries. True when the store was replaced.
+    bool requestLoadSubtitleFromFile(const QString& language, bool askFirst);
+    bool requestSubtitleEncoding(const QString& language);
+    // The encoding chooser: the subtitle encodings, `selected` chosen (UTF-8 when the
+    // menu lacks it).
+    static QComboBox* makeEncodingPopup(QWidget* parent, const QString& selected);
+    static bool useLastSavedFrame();
+    void toggleSubtitleAction(bool show);
+
+    // ---- Outlets the hosted parts use --------------------------------------------------------
+    ZTProMovieSliderView* movieSlider() const { return mMovieSlider; }
+    Button* fullScreenToggleSubtitleBtn() const { return mFullScreenToggleSubtitleBtn; }
+
+    // Hooks of the hosted parts; each is optional.
+    struct Hosted {
+        std::function<void()> enterExportTab;    // every visit of the export tab
+        std::function<void()> hideChapterWindow; // the chapter box follows the list
+        std::function<void()> hideAdjustWindow;
+        std::function<void(bool)> toggleAdjustPanel;
+        std::function<void()> turnOffInfoButton;
+        std::function<void(bool)> showInfo;
+        std::function<void()> makeSnapshot;
+        std::function<QMenu*()> ratingMenu;
+        std::function<QString()> exportAction;  // writes and announces a job; its path
+        std::function<void()> showSubtitleWindow;  // opens the subtitle editor
+    };
+    Hosted& hosted() { return m_hosted; }
+    // The export tab's action (Library ▸ Export): answers the job path, "" when none.
+    QString exportAction();
+
+signals:
+    // The movie set-up ran after loading (resume, subtitles, chapters), or failed.
+    void movieDidLoad(bool ok);
+    // The chapter list changed.
+    void chaptersChanged();
+
+protected:
+    void turnOffInfoButton() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Builds the pane's widgets.
+    void MovieProjectViewControllerNib();
+    QWidget* makePlayControlView();
+    void makeChapterView();
+    void makeChapterMakeWindow();
+    void awakeFromNib();
+    void setupButtons();
+    void setupSliders();
+    void setupTableView();
+    void updateTabButton(ZTProHeaderTabButton* tab);
+    void changeToolView(QWidget* strip);
+    void removeAccessaryView();
+    void hideChapterWindow();
+    void hideAdjustWindow();
+    void hideSubtitleWindow();
+    void movieDidLoadHandler(bool ok);
+    void loadChapterList();
+    void updateCaptionInfo(const Value& language, const Value& info);
+    QString chooseSubtitleFile(const QString& language, QString* encoding);
+    void reopenSubtitleWindowLater();
+    bool alert(const QString& titleKey, const QString& message, bool showCancel);
+    // Chapters.
+    void startChapterMaker(std::vector<ProjectChapterMaker::Point> points, bool intervalSheet);
+    void chapterMade(const ProjectChapterMaker::Result& result);
+    void chapterMakerFinished();
+    void reloadChapterTable();
+    void selectAndEditRow(int row, bool edit);
+    QImage chapterThumbnail(const Value& entry);
+    int32_t movieTimeScale() const;
+
+    Environment m_environment;
+    Hosted m_hosted;
+
+    QPointer<QWidget> mMainView;
+    QPointer<QWidget> mMainPlayControlView;
+    QWidget* mMainToolView = nullptr;
+    Button* mMainToolButton = nullptr;
+    ZTProHeaderTabButton* mPreviewTabBtn = nullptr;
+    ZTProHeaderTabButton* mSubtitleTabBtn = nullptr;
+    ZTProHeaderTabButton* mChapterTabBtn = nullptr;
+    ZTProHeaderTabButton* mExportTabBtn = nullptr;
+    QWidget* mMovieStatusView = nullptr;
+    ZTQTMovieView* mMovieView = nullptr;
+    ZTProMovieSliderView* mMovieSlider = nullptr;
+    ZTProTimeCodeView* mTimeCodeView = nullptr;
+    ZTProTimeCodeView* mTotalTimeCodeView = nullptr;
+    QLabel* mVolumeImageView = nullptr;
+    Button* mFullScreenToggleSubtitleBtn = nullptr;
+    QWidget* mChapterView = nullptr;
+    QTableWidget* mChapterTableView = nullptr;
+    QMenu* m_chapterGearMenu = nullptr;
+    QPointer<QDialog> mChapterMakeWindow;
+    QLabel* mChapterMakeField = nullptr;
+    ZTProgressIndicator* mChapterProgressView = nullptr;
+    ZTMButton* mChapterCancelBtn = nullptr;
+    QWidget* mExporView = nullptr;
+    PlaybackToolView* mPreviewToolView = nullptr;
+    SubtitleToolView* mSubtitleToolView = nullptr;
+    ChapterToolView* mChapterToolView = nullptr;
+    ExportToolView* mExportToolView = nullptr;
+    QWidget* mMoreToolView = nullptr;
+
+    ZTItem mMovieItem;
+    bool m_hasRecord = false;
+    QString m_projectFolder;
+    QString mChapterPath;
+    Value mChapterArray = Value::array();
+    // Set when a damaged chapter list could not be moved aside: nothing is written over it.
+    bool m_chapterWriteRefused = false;
+    // The first opening: the movie's own chapters are copied once it has loaded.
+    bool m_copyMovieChapters = false;
+    bool mCanBePlay = false;
+    bool m_playOnLoad = false;
+    int mSelectMode = PreviewMode;
+    // Subtitles chosen at opening, applied once the movie has loaded.
+    Value m_openSubtitles;
+    bool m_openSubtitlesFromStore = false;
+    QString m_openLanguage;
+
+    std::unique_ptr<ProjectChapterMaker> m_chapterMaker;
+    bool m_chapterSheetShown = false;
+    // Decoded chapter thumbnails by path, with the file's modification time.
+    struct Thumb {
+        qint64 modified = 0;
+        QImage image;
+    };
+    std::map<QString, Thumb> m_thumbs;
+};

@@ -1,0 +1,465 @@
+// The project pane in the real main window (offscreen), driven as a user drives it:
+// a movie is selected in the content pane and opened with its Open button; the
+// transport is the Control menu; chapters come from the chapter tab's gear menu.
+// Results are checked in the library record, the project folder and, for chapter
+// pictures, against the ffmpeg tool's own frames.
+#include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "FrameGrabber.h"
+#include "ImageBrowserView.h"
+#include "ImportMovie.h"
+#include "ItemsDataSource.h"
+#include "ItemsModel.h"
+#include "MediaFile.h"
+#include "MovieFixtures.h"
+#include "MoviePlayer.h"
+#include "MovieProjectViewController.h"
+#include "NotificationCenter.h"
+#include "Plist.h"
+#include "ProjectChapters.h"
+#include "ProjectPaneHost.h"
+#include "StandardPaths.h"
+#include "SubtitleStore.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTCodecGuide.h"
+#include "ZTFunctions.h"
+#include "ZTProHeaderTabButton.h"
+#include "ZTQTMovieView.h"
+#include "ZTSubtitleDisplayView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTableWidget>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Smooth pictures (they survive JPEG well) whose every frame differs much from the next.
+const char* const kChangingPicture =
+    "color=c=gray:size=160x120:rate=5,format=yuv420p,geq=lum='mod(N*37+X/2\\,256)':cb='mod(N*11+Y\\,256)':cr=128";
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Peak signal-to-noise ratio of two pictures of one size, in dB.
+double psnr(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size() || x.isNull()) return 0.0;
+    double sum = 0.0;
+    for (int r = 0; r < x.height(); ++r) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+        for (int c = 0; c < x.width(); ++c) {
+            const int d[3] = {qRed(p[c]) - qRed(q[c]), qGreen(p[c]) - qGreen(q[c]), qBlue(p[c]) - qBlue(q[c])};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        }
+    }
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return mse <= 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The ffmpeg tool's own frame at a time (exact: decoded from the key frame before it).
+QImage ffmpegFrame(const QString& movie, double seconds, const QString& out) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                       QStringLiteral("-y"), QStringLiteral("-ss"), QString::number(seconds, 'f', 6),
+                                       QStringLiteral("-i"), movie, QStringLiteral("-frames:v"), QStringLiteral("1"), out});
+    p.waitForFinished(60000);
+    return QImage(out);
+}
+
+}  // namespace
+
+class ProjectPaneTest : public ::testing::Test {
+protected:
+    // A library whose project node "P" holds the given movies (id → movie file), each with
+    // its record made as an import makes it; then the real main window.
+    void openLibrary(const std::vector<std::pair<QString, QString>>& movies, const Value& extra = Value()) {
+        BrowserController::releaseDefaultController();
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        QDir().mkpath(ZTArchiveDataPath());
+        Value lib = ZTDefaultXML();
+        QStringList ids;
+        for (const auto& m : movies) ids << m.first;
+        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},
+                                           {"KeyList", Value(ids)}, {"Label", -1}, {"Index", 0}}));
+        const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
+                                         Value(QStringLiteral("UTF-8"))};
+        for (const auto& m : movies) {
+            const std::unique_ptr<MediaFile> movie = MediaFile::open(m.second);
+            ASSERT_TRUE(movie) << m.second.toStdString();
+            Value record = ImportMovie::movieRecord(*movie, m.first, target);
+            if (extra.isDict() && extra.value(m.first).isDict())
+                for (const QString& k : extra.value(m.first).keys()) record.set(k, extra.value(m.first).value(k));
+            QDir().mkpath(record.value(QStringLiteral("ProjectPath")).toString().replace(QLatin1Char('~'), home.path()));
+            lib["MasterList"].set(m.first, record);
+        }
+        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+        browser = BrowserController::defaultController();
+        browser->window()->resize(1200, 800);
+        browser->window()->show();
+        pane = browser->itemsDataSource();
+        ASSERT_NE(pane, nullptr);
+        ds = browser->dataSource();
+        ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
+        QList<ZTItem> items;
+        for (const auto& m : movies) items << ZTItem(ds->libraryDictionary()["MasterList"][m.first]);
+        pane->setItemArray(items);
+    }
+    void TearDown() override { BrowserController::releaseDefaultController(); }
+
+    int rowOf(const QString& id) const {
+        for (int r = 0; r < pane->model()->rowCount(); ++r)
+            if (pane->model()->item(r).itemID() == id) return r;
+        return -1;
+    }
+    void selectMovie(const QString& id) {
+        pane->grid()->setSelectionIndexes({}, false);
+        pane->grid()->setSelectionIndexes({rowOf(id)}, false);
+        QApplication::processEvents();
+    }
+    // The user selects the movie and clicks Open; answers the pane once its movie is set up.
+    MovieProjectViewController* openProject(const QString& id) {
+        selectMovie(id);
+        QWidget* w = pane->currentWorkspaceView();
+        auto* open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
+        EXPECT_NE(open, nullptr);
+        if (!open) return nullptr;
+        open->click();
+        auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
+        if (!host) return nullptr;
+        MovieProjectViewController* c = host->controller();
+        c->setEnvironment({[this](const QString& title, const QString& message, bool) {
+            alerts << title + QStringLiteral(": ") + message;
+            return confirm;
+        }});
+        loadedAt = -1;
+        QObject::connect(c, &MovieProjectViewController::movieDidLoad, c,
+                         [this, c](bool) { loadedAt = c->movieView()->currentTime().value; });
+        EXPECT_TRUE(waitFor([c] { return c->movieView()->isMovieLoaded() && c->movieView()->hasFrameIndex(); }));
+        return c;
+    }
+    QAction* controlItem(const char* name) const {
+        QMenu* menu = browser->controlMenu();
+        emit menu->aboutToShow();
+        return menu->findChild<QAction*>(QLatin1String(name));
+    }
+    static bool waitMove(ZTQTMovieView* view, const std::function<void()>& move) {
+        bool moved = false;
+        QMetaObject::Connection c = QObject::connect(view, &ZTQTMovieView::moveFinished, [&] { moved = true; });
+        move();
+        const bool ok = waitFor([&] { return moved; });
+        QObject::disconnect(c);
+        return ok;
+    }
+    static Value savedMovie(const QString& id) { return Plist::readFile(ZTCurrentWorkingPath()).value["MasterList"][id]; }
+    Value record(const QString& id) const { return ds->libraryDictionary()["MasterList"][id]; }
+
+    TempHome home;
+    BrowserController* browser = nullptr;
+    ItemsDataSource* pane = nullptr;
+    BrowserDataSource* ds = nullptr;
+    QStringList alerts;
+    bool confirm = true;
+    int64_t loadedAt = -1;  // the position when the opened movie was set up
+};
+
+TEST_F(ProjectPaneTest, OpenStepLeaveAndReopenWhereItWasLeft) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}, {"M2", MovieFixtures::mp4Movie()}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->canBePlay());
+    ZTQTMovieView* view = c->movieView();
+    // Opened, it plays; the pane's movie view has the keyboard.
+    EXPECT_TRUE(view->playRate());
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(c->playControlView()->window(), browser->window());
+    // Pause and go to the start through the Control menu, then step three frames on.
+    controlItem("PlayAndPauseWithShortCut")->trigger();
+    EXPECT_FALSE(view->playRate());
+    ASSERT_TRUE(waitMove(view, [&] { controlItem("GotoBeginning")->trigger(); }));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(waitMove(view, [&] { controlItem("StepForwardMsg")->trigger(); }));
+    const int64_t third = view->timeWithFrame(3);
+    EXPECT_EQ(view->currentTime().value, third);
+    EXPECT_EQ(view->currentFrame(), 3);
+
+    // Leaving (another movie selected) stores the position; the library save carries it.
+    selectMovie(QStringLiteral("M2"));
+    EXPECT_EQ(pane->openPane(), nullptr);
+    EXPECT_EQ(record(QStringLiteral("M1"))["LastPlayedFrame"].toInt64(), third);
+    browser->saveLibraryAction();
+    EXPECT_EQ(savedMovie(QStringLiteral("M1"))["LastPlayedFrame"].toInt64(), third);
+
+    // Reopened, it goes on from there.
+    c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(loadedAt, third);
+    view = c->movieView();
+    EXPECT_TRUE(view->playRate());
+    controlItem("PlayAndPauseWithShortCut")->trigger();
+    ASSERT_TRUE(waitMove(view, [&] { view->moveToPlayedFrame(record(QStringLiteral("M1"))["LastPlayedFrame"].toInt64()); }));
+    EXPECT_EQ(view->currentTime().value, third);
+    // The picture on screen is frame 3's, not a neighbour's.
+    FrameGrabber grabber(MovieFixtures::movMovie());
+    const int32_t scale = view->currentQTTime().scale;
+    const QImage expected = grabber.imageAt(MediaTime{third, scale});
+    const QImage before = grabber.imageAt(MediaTime{view->timeWithFrame(2), scale});
+    const QImage after = grabber.imageAt(MediaTime{view->timeWithFrame(4), scale});
+    auto shown = [&] { return view->currentMovie()->currentFrame().scaled(expected.size()); };
+    ASSERT_TRUE(waitFor([&] {
+        const double exact = psnr(shown(), expected);
+        return exact > psnr(shown(), before) && exact > psnr(shown(), after);
+    }));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ProjectPaneTest, AMissingMovieOpensNothing) {
+    const QString copy = home.file(QStringLiteral("Gone.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), copy));
+    openLibrary({{"M1", copy}});
+    QFile::remove(copy);
+    MovieProjectViewController c;
+    c.setMovieItem(ZTItem(record(QStringLiteral("M1"))));
+    EXPECT_FALSE(c.canBePlay());
+    EXPECT_FALSE(c.movieView()->currentMovie());
+}
+
+TEST_F(ProjectPaneTest, TabsKeepTheSideViewsAtFixedWidths) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    QApplication::processEvents();
+    const int preview = c->movieView()->width();
+    struct Step {
+        MovieProjectViewController::Mode mode;
+        int lost;  // points the movie view gives up
+        QWidget* side;
+    };
+    const Step steps[] = {{MovieProjectViewController::ChapterMode, 160, c->chapterView()},
+                          {MovieProjectViewController::ExportMode, 180, c->exportView()},
+                          {MovieProjectViewController::ChapterMode, 160, c->chapterView()},
+                          {MovieProjectViewController::SubtitleMode, 0, nullptr},
+                          {MovieProjectViewController::PreviewMode, 0, nullptr}};
+    for (int round = 0; round < 2; ++round)
+        for (const Step& s : steps) {
+            SCOPED_TRACE(int(s.mode));
+            c->tabButton(s.mode)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(c->selectMode(), int(s.mode));
+            EXPECT_EQ(c->movieView()->width(), preview - s.lost);
+            EXPECT_EQ(c->chapterView()->isVisible(), s.side == c->chapterView());
+            EXPECT_EQ(c->exportView()->isVisible(), s.side == c->exportView());
+            for (int m = 0; m < 4; ++m)
+                EXPECT_EQ(c->tabButton(MovieProjectViewController::Mode(m))->buttonStatus(), m == int(s.mode));
+            EXPECT_NE(c->currentToolView(), nullptr);
+        }
+    // The more-tools menu, in order.
+    std::unique_ptr<QMenu> menu(c->moreToolButtonMenu());
+    QStringList names;
+    for (QAction* a : menu->actions()) names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, QStringList({"ToggleMovieInfo", "ToggleSubtitle", "-", "Rating", "SetPoster", "ToggleVideoAdjust"}));
+}
+
+TEST_F(ProjectPaneTest, ChaptersEveryMinuteAreExactFramesAndASecondRunWritesNothing) {
+    // A little over ten minutes, five frames a second, a key frame every ten seconds.
+    const QString movie = MovieFixtures::make(
+        QStringLiteral("ten_minutes_changing.mp4"),
+        {"-f", "lavfi", "-i", kChangingPicture, "-t", "601", "-c:v", "libx264", "-preset", "ultrafast", "-g", "50",
+         "-pix_fmt", "yuv420p"});
+    openLibrary({{"M1", movie}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    c->tabButton(MovieProjectViewController::ChapterMode)->click();
+    EXPECT_FALSE(c->movieView()->playRate());  // the chapter tab stops the movie
+    // First opening of a movie without chapters: an empty list is written.
+    const QString list = QDir(c->chapterPath()).filePath(ProjectChapters::kListName);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(list); }));
+    EXPECT_EQ(c->chapterTableView()->horizontalHeaderItem(0)->text(), ZTLocalizedString("Chapter"));
+
+    auto gear = [&](int seconds) -> QAction* {
+        for (QAction* a : c->chapterGearMenu()->actions())
+            if (a->data().toInt() == seconds) return a;
+        return nullptr;
+    };
+    ASSERT_NE(gear(60), nullptr);
+    gear(60)->trigger();
+    EXPECT_TRUE(c->chapterMakeWindow()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !c->isMakingChapters(); }, 60000));
+    EXPECT_FALSE(c->chapterMakeWindow()->isVisible());
+
+    const int32_t scale = c->movieView()->currentQTTime().scale;
+    const Value chapters = Plist::readFile(list).value["chapters"];
+    ASSERT_EQ(chapters.size(), 10u);
+    EXPECT_EQ(chapters, c->chapterArray());
+    for (int k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(k);
+        const Value e = chapters.at(size_t(k - 1));
+        const int64_t t = int64_t(k) * 60 * scale;
+        EXPECT_EQ(e["time"].toInt64(), t);
+        EXPECT_EQ(e["title"].toString(), ZTLocalizedString("ChapterIndex").arg(k));
+        const QString image = ProjectChapters::imagePath(c->chapterPath(), t);
+        EXPECT_EQ(e["image"].toString(), StandardPaths::abbreviateWithTilde(image));
+        const QImage ours(image);
+        const QImage theirs = ffmpegFrame(movie, 60.0 * k, home.file(QStringLiteral("frame%1.png").arg(k)));
+        ASSERT_FALSE(ours.isNull());
+        ASSERT_FALSE(theirs.isNull());
+        EXPECT_GT(psnr(ours, theirs), 30.0);
+        // The next frame is quite another picture: the match is not luck.
+        if (k == 1) EXPECT_LT(psnr(ours, ffmpegFrame(movie, 60.2, home.file(QStringLiteral("next.png")))), 20.0);
+    }
+    EXPECT_EQ(c->chapterTableView()->rowCount(), 10);
+    EXPECT_EQ(c->chapterTableView()->horizontalHeaderItem(0)->text(), ZTLocalizedString("Chapters").arg(10));
+
+    // Again: every point is in the list; nothing is written.
+    std::map<QString, QDateTime> before;
+    for (const QFileInfo& f : QDir(c->chapterPath()).entryInfoList(QDir::Files)) before[f.fileName()] = f.lastModified();
+    QFile listFile(list);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = listFile.readAll();
+    listFile.close();
+    gear(60)->trigger();
+    ASSERT_TRUE(waitFor([&] { return !c->isMakingChapters(); }, 60000));
+    std::map<QString, QDateTime> after;
+    for (const QFileInfo& f : QDir(c->chapterPath()).entryInfoList(QDir::Files)) after[f.fileName()] = f.lastModified();
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listFile.readAll(), bytes);
+
+    // Too long an interval for the movie: the alert, no sheet.
+    c->addChapterWithIntervalAction(1200);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first(), ZTLocalizedString("ChapterAddError") + QStringLiteral(": ") +
+                                  ZTLocalizedString("ChapterAddByMinError").arg(20));
+    EXPECT_FALSE(c->isMakingChapters());
+
+    // Selecting a chapter moves the player there; removing asks, then takes the picture.
+    c->chapterTableView()->selectRow(1);
+    EXPECT_EQ(c->movieView()->currentTime().value, 120LL * scale);
+    c->removeChapterAction();
+    EXPECT_EQ(alerts.last(), ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("SubtitleDelete").arg(1));
+    EXPECT_EQ(c->chapterArray().size(), 9u);
+    EXPECT_FALSE(QFileInfo::exists(ProjectChapters::imagePath(c->chapterPath(), 120LL * scale)));
+    EXPECT_EQ(Plist::readFile(list).value["chapters"].size(), 9u);
+}
+
+TEST_F(ProjectPaneTest, AFineTimeScaleMovieGetsSixtyFourBitChapterTimes) {
+    const QString movie = MovieFixtures::make(
+        QStringLiteral("scale_1e7.mov"),
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=5", "-t", "65", "-c:v", "libx264", "-preset", "ultrafast",
+         "-g", "25", "-pix_fmt", "yuv420p", "-video_track_timescale", "10000000"});
+    openLibrary({{"M1", movie}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->movieView()->currentQTTime().scale, 10000000);
+    c->tabButton(MovieProjectViewController::ChapterMode)->click();
+    // 300 s at this scale is past 32 bits: refused as too long, never a runaway.
+    c->addChapterWithIntervalAction(300);
+    EXPECT_FALSE(c->isMakingChapters());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().endsWith(ZTLocalizedString("ChapterAddByMinError").arg(5)));
+    c->addChapterWithIntervalAction(60);
+    ASSERT_TRUE(waitFor([&] { return !c->isMakingChapters(); }, 30000));
+    ASSERT_EQ(c->chapterArray().size(), 1u);
+    EXPECT_EQ(c->chapterArray().at(0)["time"].toInt64(), 600000000LL);
+    EXPECT_TRUE(QFileInfo::exists(QDir(c->chapterPath()).filePath(QStringLiteral("600000000.jpg"))));
+    // A chapter at the current position (a frame start after a step) is the exact time.
+    ASSERT_TRUE(waitMove(c->movieView(), [&] { c->movieView()->moveToPlayedFrame(0); }));
+    ASSERT_TRUE(waitMove(c->movieView(), [&] { c->stepForwardAction(); }));
+    const int64_t t = c->movieView()->currentTime().value;
+    EXPECT_EQ(t, 2000000);
+    c->addChapterAction();
+    ASSERT_EQ(c->chapterArray().size(), 2u);
+    EXPECT_EQ(c->chapterArray().at(0)["time"].toInt64(), t);
+    EXPECT_EQ(c->chapterArray().at(0)["title"].toString(), ZTLocalizedString("untitled"));
+    EXPECT_EQ(c->timeCodeAsString(t, 10000000), QStringLiteral("00:00:00:01"));
+    // The same position again: the duplicate alert, nothing added.
+    c->addChapterAction();
+    EXPECT_EQ(c->chapterArray().size(), 2u);
+    EXPECT_EQ(alerts.last(), ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("ChapterDupErr"));
+}
+
+TEST_F(ProjectPaneTest, ADamagedChapterListIsKeptAndNotOverwritten) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}});
+    const QString project = ZTItem(record(QStringLiteral("M1"))).projectPath();
+    const QString folder = QDir(project).filePath(QStringLiteral("Chapters"));
+    QDir().mkpath(folder);
+    const QString list = QDir(folder).filePath(ProjectChapters::kListName);
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<plist><dict><key>chapters</key><array><dict><key>title</key>");  // cut short
+    f.close();
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    controlItem("PlayAndPauseWithShortCut")->trigger();
+    QFile aside(list + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(aside.readAll().endsWith("<key>title</key>"));
+    // A new chapter starts a new list beside the kept one.
+    c->tabButton(MovieProjectViewController::ChapterMode)->click();
+    ASSERT_TRUE(waitMove(c->movieView(), [&] { c->movieView()->moveToPlayedFrame(c->movieView()->timeWithFrame(10)); }));
+    c->addChapterAction();
+    EXPECT_EQ(Plist::readFile(list).value["chapters"].size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(aside.fileName()));
+}
+
+TEST_F(ProjectPaneTest, AWindows1251SubRipFileIsReadInTheRecordedEncodingAndDrawn) {
+    const QString movie = home.file(QStringLiteral("Cyrillic.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    const QString text = QStringLiteral("1\r\n00:00:00,200 --> 00:00:02,800\r\nПривет, мир\r\n\r\n");
+    QStringEncoder cp1251("windows-1251");
+    ASSERT_TRUE(cp1251.isValid());
+    const QByteArray bytes = cp1251.encode(text);
+    QFile srt(home.file(QStringLiteral("Cyrillic.srt")));
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write(bytes);
+    srt.close();
+    UserDefaults::standard().setString(QStringLiteral("ZTSUBTITLELANG"), QStringLiteral("Russian"));
+
+    // Recorded as UTF-8, the file cannot be read: the pane answers so and the content pane
+    // shows its encoding view.
+    openLibrary({{"M1", movie}});
+    selectMovie(QStringLiteral("M1"));
+    pane->currentWorkspaceView()->findChild<QAbstractButton*>(QStringLiteral("openProjectButton"))->click();
+    EXPECT_EQ(pane->openPane(), nullptr);
+    EXPECT_EQ(pane->currentWorkspaceView()->objectName(), QStringLiteral("encodingErrorView"));
+
+    // Recorded as windows-1251 it opens, converts the cues at the movie's frame rate and draws them.
+    record(QStringLiteral("M1")).set(QStringLiteral("SubtitleEncoding"), Value(QStringLiteral("windows-1251")));
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    controlItem("PlayAndPauseWithShortCut")->trigger();
+    SubtitleStore::waitForWriter();
+    ASSERT_TRUE(waitFor([&] { return record(QStringLiteral("M1"))["HasCaption"].toBool(); }));
+    EXPECT_EQ(record(QStringLiteral("M1"))["SubtitleLang"].toString(), QStringLiteral("Russian"));
+    const SubtitleStore::ReadResult store = SubtitleStore::read(c->projectFolder(), QStringLiteral("Russian"));
+    ASSERT_TRUE(store.ok());
+    const Value first = SubtitleStore::orderedEntries(store.store).at(0);
+    EXPECT_EQ(first["content"].toString(), QStringLiteral("Привет, мир"));
+    EXPECT_EQ(first["startTime"].toInt64(), 5);  // 0.2 s at 25 fps: not frame 0
+    ASSERT_TRUE(waitMove(c->movieView(), [&] { c->movieView()->moveToPlayedFrame(c->movieView()->timeWithFrame(25)); }));
+    ASSERT_NE(c->movieView()->subtitleDisplayView(), nullptr);
+    EXPECT_EQ(c->movieView()->subtitleDisplayView()->displayString(), QStringLiteral("Привет, мир"));
+
+    // Another project's import does not touch this record.
+    record(QStringLiteral("M1")).set(QStringLiteral("SubtitleLang"), Value(QStringLiteral("Russian")));
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateCaptionInfo"), Value(QStringLiteral("Klingon")),
+                                                         Value::dict({{"path", home.file(QStringLiteral("other"))}}));
+    EXPECT_EQ(record(QStringLiteral("M1"))["SubtitleLang"].toString(), QStringLiteral("Russian"));
+}
