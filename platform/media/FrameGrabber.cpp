@@ -3,8 +3,11 @@
 #include "MediaInternal.h"
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
+
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +26,10 @@ struct FrameGrabber::Impl {
     PacketPtr pkt{av_packet_alloc()};
     FramePtr frame{av_frame_alloc()};
     FramePtr kept{av_frame_alloc()};
+    FramePtr spare{av_frame_alloc()};
     SwsContext* sws = nullptr;
+    int rotation = 0;  // clockwise, to show the picture upright
+    FramePtr candidate{av_frame_alloc()};
     MediaTime last;
 
     ~Impl() { sws_freeContext(sws); }
@@ -35,6 +41,17 @@ struct FrameGrabber::Impl {
         if (av_seek_frame(fmt.get(), vs, ts, AVSEEK_FLAG_BACKWARD) < 0)
             avformat_seek_file(fmt.get(), vs, INT64_MIN, ts, ts, 0);
         avcodec_flush_buffers(codec.get());
+    }
+
+    // Back to the beginning. Streams without an index (MPEG-TS and -PS: their timestamps
+    // may jump, so they are positioned by a search) can land past the first key frame
+    // when sought by time; they read on from byte 0 themselves.
+    void seekToStart(int64_t streamStart) {
+        if ((fmt->iformat->flags & AVFMT_TS_DISCONT) && av_seek_frame(fmt.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+            avcodec_flush_buffers(codec.get());
+            return;
+        }
+        seekTo(streamStart);
     }
 
     // Positions the demuxer on the key frame closest to `target`. The index holds
@@ -56,52 +73,101 @@ struct FrameGrabber::Impl {
         }
     }
 
-    // Decodes forward from the current position. With `firstOnly` the first frame is
-    // kept; otherwise the last frame whose time is at or before `target` (or the first
+    // Decodes forward from the current position. With `firstOnly` the first sound frame
+    // is kept; otherwise the last frame whose time is at or before `target` (or the first
     // frame when every frame is later). Answers whether `kept` holds a frame;
     // *firstPts receives the time of the first frame decoded.
-    bool decode(int64_t target, bool firstOnly, int64_t* firstPts) {
-        bool have = false;
-        bool first = true;
+    //
+    // After a seek the demuxer may stand on a frame that needs earlier ones (streams
+    // without an index, like MPEG-TS, are positioned by a guess): decoded from there the
+    // picture is grey or smeared. With `needKey` packets before the first key frame are
+    // left out; *noKey then tells that the stream marked none, so the caller can read
+    // again without the rule.
+    bool decode(int64_t target, bool firstOnly, int64_t* firstPts, bool needKey, bool* noKey) {
+        State state;
+        state.firstOnly = firstOnly;
+        state.target = target;
+        state.firstPts = firstPts;
+        bool waiting = needKey;
+        bool skipped = false;
         bool drained = false;
         av_frame_unref(kept.get());
+        av_frame_unref(spare.get());
         while (!drained) {
             const int rc = av_read_frame(fmt.get(), pkt.get());
+            if (rc == AVERROR(EAGAIN)) continue;
             if (rc < 0) {
                 avcodec_send_packet(codec.get(), nullptr);
                 drained = true;
             } else if (pkt->stream_index != vs) {
                 av_packet_unref(pkt.get());
                 continue;
+            } else if (waiting && !(pkt->flags & AV_PKT_FLAG_KEY)) {
+                skipped = true;
+                av_packet_unref(pkt.get());
+                continue;
             } else {
+                waiting = false;
+                // A packet the decoder refuses (damaged, or parameters that only come
+                // with a later key frame) is passed over; the next ones may decode.
                 int sent = avcodec_send_packet(codec.get(), pkt.get());
                 if (sent == AVERROR(EAGAIN)) {
                     // The decoder wants its output taken first; it is taken below and
                     // this packet is lost only in the impossible case of a second refusal.
-                    if (takeFrames(target, firstOnly, &have, &first, firstPts)) return true;
+                    if (takeFrames(state)) return true;
                     avcodec_send_packet(codec.get(), pkt.get());
                 }
                 av_packet_unref(pkt.get());
             }
-            if (takeFrames(target, firstOnly, &have, &first, firstPts)) return true;
+            if (takeFrames(state)) return true;
         }
-        return have;
+        if (noKey) *noKey = waiting && skipped;
+        if (!state.have && spare->buf[0]) {
+            // Only damaged pictures came: the best there is.
+            av_frame_move_ref(kept.get(), spare.get());
+            state.have = true;
+        }
+        return state.have;
     }
 
+    struct State {
+        bool firstOnly = false;
+        int64_t target = 0;
+        int64_t* firstPts = nullptr;
+        bool have = false;
+        bool first = true;
+        int damaged = 0;
+    };
+
+    // A frame the decoder made with parts missing (references it never had).
+    static bool isDamaged(const AVFrame* f) { return (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags; }
+
     // Receives ready frames; true when the answer is settled.
-    bool takeFrames(int64_t target, bool firstOnly, bool* have, bool* first, int64_t* firstPts) {
+    bool takeFrames(State& s) {
+        // How many damaged frames a thumbnail passes over looking for a sound one.
+        constexpr int kDamagedLimit = 50;
         while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
             const int64_t pts = ptsOf(frame.get());
-            if (*first) {
-                *first = false;
-                if (firstPts) *firstPts = pts;
+            if (s.first) {
+                s.first = false;
+                if (s.firstPts) *s.firstPts = pts;
             }
-            if (firstOnly || pts == AV_NOPTS_VALUE || pts <= target || !*have) {
-                const bool later = pts != AV_NOPTS_VALUE && pts > target;
+            if (s.firstOnly) {
+                if (isDamaged(frame.get()) && ++s.damaged <= kDamagedLimit) {
+                    if (!spare->buf[0]) av_frame_move_ref(spare.get(), frame.get());
+                    av_frame_unref(frame.get());
+                    continue;
+                }
+                av_frame_move_ref(kept.get(), frame.get());
+                s.have = true;
+                return true;
+            }
+            if (pts == AV_NOPTS_VALUE || pts <= s.target || !s.have) {
+                const bool later = pts != AV_NOPTS_VALUE && pts > s.target;
                 av_frame_unref(kept.get());
                 av_frame_move_ref(kept.get(), frame.get());
-                *have = true;
-                if (firstOnly || later) return true;
+                s.have = true;
+                if (later) return true;
                 continue;
             }
             av_frame_unref(frame.get());
@@ -110,16 +176,33 @@ struct FrameGrabber::Impl {
         return false;
     }
 
+    // Seeks with `seek`, then decodes from the first key frame on. `fromStart` tells that
+    // the seek goes to the beginning: a stream that marks no key frame at all is then
+    // read again without waiting for one.
+    template <typename Seek>
+    bool seekAndDecode(Seek seek, int64_t target, bool firstOnly, int64_t* firstPts, bool fromStart) {
+        bool noKey = false;
+        seek();
+        if (decode(target, firstOnly, firstPts, true, &noKey)) return true;
+        if (!noKey || !fromStart) return false;
+        seek();
+        return decode(target, firstOnly, firstPts, false, nullptr);
+    }
+
     QImage toImage(const AVFrame* f, const QSize& box) {
         if (f->width <= 0 || f->height <= 0) return {};
         QSizeF size = natural.isEmpty() ? QSizeF(f->width, f->height) : natural;
-        if (box.isValid() && !box.isEmpty()) {
-            const double s = std::min(box.width() / size.width(), box.height() / size.height());
-            size = QSizeF(size.width() * s, size.height() * s);
-        }
+        if (box.isValid() && !box.isEmpty()) size = fitted(size, QSizeF(box));
+        // Damaged headers can claim pictures no memory holds; real movies stay far below.
+        constexpr double kLargest = 16384;
+        if (size.width() > kLargest || size.height() > kLargest) size = fitted(size, QSizeF(kLargest, kLargest));
         const int w = std::max(1, int(std::lround(size.width())));
         const int h = std::max(1, int(std::lround(size.height())));
-        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), w, h, AV_PIX_FMT_RGB32,
+        // The frame is scaled as coded and turned afterwards.
+        const bool quarter = rotation == 90 || rotation == 270;
+        const int sw = quarter ? h : w;
+        const int sh = quarter ? w : h;
+        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), sw, sh, AV_PIX_FMT_RGB32,
                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!sws) return {};
         // The colour matrix the picture was made with, as the ffmpeg tool applies it.
@@ -132,12 +215,28 @@ struct FrameGrabber::Impl {
             srcRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : srcRange;
             sws_setColorspaceDetails(sws, coeffs, srcRange, table, dstRange, brightness, contrast, saturation);
         }
-        QImage img(w, h, QImage::Format_RGB32);
-        if (img.isNull()) return {};
-        uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {int(img.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
+        // The scaler's SIMD paths write whole blocks of pixels, past the end of a line
+        // and of the last row when the width is not a multiple of their block: it gets
+        // a buffer with room to spare, and the image shows only the picture in it.
+        const int stride = FFALIGN(sw * 4, 64) + 64;
+        const size_t bytes = size_t(stride) * size_t(sh + 2) + 64;
+        auto* buffer = static_cast<uint8_t*>(av_mallocz(bytes));
+        if (!buffer) return {};
+        QImage img(buffer, sw, sh, stride, QImage::Format_RGB32, [](void* p) { av_free(p); }, buffer);
+        if (img.isNull()) {
+            av_free(buffer);
+            return {};
+        }
+        uint8_t* dst[4] = {buffer, nullptr, nullptr, nullptr};
+        int dstStride[4] = {stride, 0, 0, 0};
+        if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return {};
+        if (rotation != 0) return img.transformed(QTransform().rotate(rotation));
         return img;
+    }
+
+    static QSizeF fitted(const QSizeF& size, const QSizeF& box) {
+        const double s = std::min(box.width() / size.width(), box.height() / size.height());
+        return QSizeF(size.width() * s, size.height() * s);
     }
 };
 
@@ -159,6 +258,7 @@ FrameGrabber::FrameGrabber(const QString& path, int decoderThreads) : d(std::mak
     }
     AVStream* st = d->fmt->streams[d->vs];
     d->natural = naturalSizeOf(st);
+    d->rotation = rotationOf(st);
     for (unsigned i = 0; i < d->fmt->nb_streams; ++i)
         d->fmt->streams[i]->discard = int(i) == d->vs ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
@@ -196,24 +296,58 @@ QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box)
     const AVStream* st = d->stream();
     const int64_t value = time.convertedTo(d->scale).value;
     const int64_t target = movieToStream(value, d->scale, st, d->origin);
+    // Streams without an index (MPEG-TS, MPEG-PS) are positioned by a guess that may land
+    // after the key frame wanted, or after the last one: then further back, and at
+    // worst from the beginning.
+    const int64_t second = av_rescale_q(1, AVRational{1, 1}, st->time_base);
+    const int64_t streamStart = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    auto fromStart = [&](int64_t goal, bool firstOnly) {
+        return d->seekAndDecode([&] { d->seekToStart(streamStart); }, goal, firstOnly, nullptr, true);
+    };
     bool have = false;
     if (mode == Mode::KeyFrame) {
-        d->seekToNearestKeyFrame(target);
-        have = d->decode(target, true, nullptr);
+        int64_t found = AV_NOPTS_VALUE;
+        have = d->seekAndDecode([&] { d->seekToNearestKeyFrame(target); }, target, true, &found, false);
+        if (have && found != AV_NOPTS_VALUE && found > target) {
+            // The key frame after the time: either the nearer one, or the first after the
+            // seek's guess in a stream without an index, where the one before the time
+            // may be nearer. That one is looked for further and further back.
+            av_frame_unref(d->candidate.get());
+            av_frame_move_ref(d->candidate.get(), d->kept.get());
+            bool better = false;
+            for (int64_t back = second; back <= 16 * second; back *= 2) {
+                const int64_t from = std::max(streamStart, target - back);
+                int64_t before = AV_NOPTS_VALUE;
+                const auto seek = [&] { from == streamStart ? d->seekToStart(streamStart) : d->seekTo(from); };
+                if (d->seekAndDecode(seek, target, true, &before, false) &&
+                    before != AV_NOPTS_VALUE && before <= target) {
+                    better = target - before <= found - target;
+                    break;
+                }
+                if (from == streamStart) break;
+            }
+            if (!better) {
+                av_frame_unref(d->kept.get());
+                av_frame_move_ref(d->kept.get(), d->candidate.get());
+            }
+            av_frame_unref(d->candidate.get());
+        }
+        for (int64_t back = second; !have && target - back > streamStart && back <= 8 * second; back *= 2)
+            have = d->seekAndDecode([&] { d->seekTo(target - back); }, target, true, nullptr, false);
+        if (!have) have = fromStart(streamStart, true);
     } else {
         // Seeking goes by decode order, so the key frame found may show after the
         // asked time (reordered frames just before it); then start further back.
-        const int64_t second = av_rescale_q(1, AVRational{1, 1}, st->time_base);
         int64_t seekTs = target;
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        bool early = false;  // the frames decoded begin at or before the time
+        for (int attempt = 0; attempt < 4 && seekTs > streamStart; ++attempt) {
             int64_t firstPts = AV_NOPTS_VALUE;
-            d->seekTo(seekTs);
-            have = d->decode(target, false, &firstPts);
-            if (!have || firstPts == AV_NOPTS_VALUE || firstPts <= target) break;
-            const int64_t streamStart = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-            if (seekTs <= streamStart) break;
-            seekTs = std::min(seekTs, firstPts) - second * (attempt + 1);
+            have = d->seekAndDecode([&] { d->seekTo(seekTs); }, target, false, &firstPts, false);
+            early = have && (firstPts == AV_NOPTS_VALUE || firstPts <= target);
+            if (early) break;
+            seekTs = std::min(seekTs, have ? firstPts : seekTs) - second * (attempt + 1);
         }
+        if (!early) have = fromStart(target, false);
     }
     if (!have) return {};
     const int64_t pts = Impl::ptsOf(d->kept.get());

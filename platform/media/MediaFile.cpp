@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
@@ -13,6 +14,9 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace MediaInternal {
@@ -127,13 +131,89 @@ int64_t MediaInternal::movieToStream(int64_t value, int32_t scale, const AVStrea
                             AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)) + originInStream;
 }
 
-MediaTime MediaInternal::durationOf(const AVFormatContext* fmt, int32_t scale, bool* known) {
+namespace {
+
+// Where the last packet the demuxer's index knows ends, in AV_TIME_BASE units, and the
+// stream it belongs to.
+int64_t indexedEnd(const AVFormatContext* fmt, int* stream) {
+    int64_t end = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVStream* st = fmt->streams[i];
+        const int n = avformat_index_get_entries_count(st);
+        if (n <= 0 || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+        const AVIndexEntry* last = avformat_index_get_entry(st, n - 1);
+        int64_t length = n > 1 ? last->timestamp - avformat_index_get_entry(st, n - 2)->timestamp : 0;
+        length = std::max<int64_t>(0, length);
+        const int64_t e = av_rescale_q(last->timestamp + length, st->time_base, AV_TIME_BASE_Q);
+        if (end == AV_NOPTS_VALUE || e > end) {
+            end = e;
+            *stream = int(i);
+        }
+    }
+    return end;
+}
+
+// Reads from the last packet the index knows to the end of the file: where the last
+// packet of any stream ends, in AV_TIME_BASE units.
+int64_t readEnd(AVFormatContext* fmt, int stream) {
+    AVStream* st = fmt->streams[stream];
+    const int n = avformat_index_get_entries_count(st);
+    if (n <= 0 || av_seek_frame(fmt, stream, avformat_index_get_entry(st, n - 1)->timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        return AV_NOPTS_VALUE;
+    int64_t end = AV_NOPTS_VALUE;
+    PacketPtr pkt(av_packet_alloc());
+    while (pkt && av_read_frame(fmt, pkt.get()) >= 0) {
+        const AVStream* ps = fmt->streams[pkt->stream_index];
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if (ts != AV_NOPTS_VALUE && !(ps->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            const int64_t e = av_rescale_q(ts + std::max<int64_t>(0, pkt->duration), ps->time_base, AV_TIME_BASE_Q);
+            if (end == AV_NOPTS_VALUE || e > end) end = e;
+        }
+        av_packet_unref(pkt.get());
+    }
+    return end;
+}
+
+}  // namespace
+
+MediaTime MediaInternal::durationOf(AVFormatContext* fmt, int32_t scale, bool* known) {
     if (fmt->duration == AV_NOPTS_VALUE || fmt->duration <= 0) {
         if (known) *known = false;
         return MediaTime{0, scale};
     }
+    int64_t duration = fmt->duration;
+    // Fragmented MP4 from cameras and streams may carry a length in its header that is
+    // a placeholder (all ones) or the whole broadcast's: when the header reaches far
+    // beyond the packets, the packets' span is the movie's length. The MP4 demuxer
+    // indexes every packet it has seen, so only the last fragments need reading.
+    int stream = -1;
+    const int64_t indexed = std::strncmp(fmt->iformat->name, "mov,", 4) == 0 ? indexedEnd(fmt, &stream) : AV_NOPTS_VALUE;
+    if (indexed != AV_NOPTS_VALUE) {
+        const int64_t span = indexed - originOf(fmt);
+        if (span > 0 && duration - span > std::max<int64_t>(2 * AV_TIME_BASE, span / 2)) {
+            const int64_t end = readEnd(fmt, stream);
+            if (end != AV_NOPTS_VALUE && end - originOf(fmt) > 0 && end - originOf(fmt) < duration)
+                duration = end - originOf(fmt);
+        }
+    }
     if (known) *known = true;
-    return MediaTime{av_rescale_q_rnd(fmt->duration, AV_TIME_BASE_Q, AVRational{1, scale}, AV_ROUND_NEAR_INF), scale};
+    return MediaTime{av_rescale_q_rnd(duration, AV_TIME_BASE_Q, AVRational{1, scale}, AV_ROUND_NEAR_INF), scale};
+}
+
+int MediaInternal::rotationOf(const AVStream* st) {
+    double counterClockwise = 0.0;
+    if (const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+        counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    } else if (const AVDictionaryEntry* tag = av_dict_get(st->metadata, "rotate", nullptr, 0)) {
+        // The tag counts clockwise.
+        char* end = nullptr;
+        const double clockwise = std::strtod(tag->value, &end);
+        if (end != tag->value) counterClockwise = -clockwise;
+    }
+    if (!std::isfinite(counterClockwise)) return 0;
+    // Phones write quarter turns; anything else is drawn at the nearest one, as players do.
+    const long quarters = std::lround(-counterClockwise / 90.0);
+    return int(((quarters % 4) + 4) % 4) * 90;
 }
 
 QSizeF MediaInternal::naturalSizeOf(const AVStream* st) {
@@ -141,7 +221,12 @@ QSizeF MediaInternal::naturalSizeOf(const AVStream* st) {
     if (p->width <= 0 || p->height <= 0) return QSizeF();
     AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : p->sample_aspect_ratio;
     double w = p->width;
-    if (sar.num > 0 && sar.den > 0) w = w * sar.num / sar.den;
+    // Real pixels are at most a few times wider than high; a damaged header's ratio
+    // of thousands would make pictures no memory can hold, so such pixels count square.
+    if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{16, 1}) <= 0 && av_cmp_q(sar, AVRational{1, 16}) >= 0)
+        w = w * sar.num / sar.den;
+    const int rotation = rotationOf(st);
+    if (rotation == 90 || rotation == 270) return QSizeF(p->height, w);
     return QSizeF(w, p->height);
 }
 

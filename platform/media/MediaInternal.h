@@ -49,7 +49,14 @@ int64_t originOf(const AVFormatContext* fmt);
 // Stream timestamp ↔ movie time in `scale`.
 int64_t streamToMovie(int64_t ts, const AVStream* st, int64_t origin, int32_t scale);
 int64_t movieToStream(int64_t value, int32_t scale, const AVStream* st, int64_t origin);
-MediaTime durationOf(const AVFormatContext* fmt, int32_t scale, bool* known);
+// The movie's length; for a header that claims far more than its packets hold, their
+// span (which may read the last part of the file).
+MediaTime durationOf(AVFormatContext* fmt, int32_t scale, bool* known);
+// How far the picture is turned clockwise to be seen upright: 0, 90, 180 or 270, from
+// the display matrix (or the older "rotate" tag) rounded to a quarter turn.
+int rotationOf(const AVStream* st);
+// The picture as seen: coded width times the pixel aspect ratio by coded height,
+// width and height exchanged for a quarter turn.
 QSizeF naturalSizeOf(const AVStream* st);
 
 QString errorText(int averror);

@@ -71,6 +71,28 @@ QSize probeDisplaySize(const QString& path) {
 }
 }
 
+// The filter that turns a movie's pictures upright by its rotation metadata (display
+// matrix), empty when it has none. The core's software renderer cannot turn pictures
+// itself (it fails an assertion on a rotated movie), so the core is told to leave
+// rotation alone and this filter does it. Reads the file's header only.
+QString rotationFilter(const QString& path) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return QString();
+    QString filter;
+    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const uint8_t* matrix =
+        index >= 0 ? av_stream_get_side_data(fmt->streams[index], AV_PKT_DATA_DISPLAYMATRIX, nullptr) : nullptr;
+    if (matrix) {
+        const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        const long quarters = std::isfinite(counterClockwise) ? ((std::lround(-counterClockwise / 90.0) % 4) + 4) % 4 : 0;
+        if (quarters == 1) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=clock");
+        if (quarters == 2) filter = QStringLiteral("@mqrotate:lavfi=[hflip,vflip]");
+        if (quarters == 3) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=cclock");
+    }
+    avformat_close_input(&fmt);
+    return filter;
+}
+
 // Renders the core's pictures off the GUI thread. The core calls onUpdate() from its
 // own threads; the render thread then asks what changed and, for a picture, renders
 // it at the video's size into a 64-byte aligned buffer that becomes a QImage without
@@ -270,6 +292,7 @@ bool MoviePlayer::ensureCore() {
     opt("load-scripts", QStringLiteral("no"));
     opt("ytdl", QStringLiteral("no"));
     opt("volume-max", QStringLiteral("100"));
+    opt("video-rotate", QStringLiteral("no"));  // see rotationFilter()
     if (!m_ao.isEmpty()) opt("ao", m_ao);
     if (!m_aoFile.isEmpty()) {
         opt("ao-pcm-file", m_aoFile);
@@ -345,7 +368,8 @@ bool MoviePlayer::open(const QString& path) {
     mpv_set_property_string(m_mpv, "mute", m_muted ? "yes" : "no");
     // Filters chosen before opening apply from the movie's first sample on.
     mpv_set_property_string(m_mpv, "af", m_audioFilters.toUtf8().constData());
-    mpv_set_property_string(m_mpv, "vf", m_videoFilters.toUtf8().constData());
+    m_rotationFilter = rotationFilter(path);
+    applyVideoFilters();
     m_renderer->probe(path);
     const QByteArray file = path.toUtf8();
     command({"loadfile", file.constData(), "replace"});
@@ -494,7 +518,15 @@ void MoviePlayer::setVideoEqualizer(double brightness, double contrast, double s
     }
     if (s == m_videoFilters) return;
     m_videoFilters = s;
-    if (m_mpv) mpv_set_property_string(m_mpv, "vf", s.toUtf8().constData());
+    applyVideoFilters();
+}
+
+void MoviePlayer::applyVideoFilters() {
+    if (!m_mpv) return;
+    QStringList chain;
+    if (!m_rotationFilter.isEmpty()) chain << m_rotationFilter;
+    if (!m_videoFilters.isEmpty()) chain << m_videoFilters;
+    mpv_set_property_string(m_mpv, "vf", chain.join(QLatin1Char(',')).toUtf8().constData());
 }
 
 QString MoviePlayer::propertyString(const char* name) const {

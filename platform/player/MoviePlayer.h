@@ -101,6 +101,7 @@ signals:
     void rateChanged(double rate);
 
 private:
+    void applyVideoFilters();  // the rotation filter, then the equaliser
     enum class Pending { None, Seek, StepForward, StepBack };
     class Renderer;
     bool ensureCore();
@@ -141,6 +142,8 @@ private:
     double m_balance = 0.0, m_bassDb = 0.0, m_trebleDb = 0.0;
     QString m_audioFilters;
     QString m_videoFilters;
+    QString m_rotationFilter;  // turns a rotated movie's pictures upright
+
 
     Pending m_pending = Pending::None;
     uint64_t m_pendingCommand = 0;  // reply id of the command that started it

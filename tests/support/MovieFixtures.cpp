@@ -50,6 +50,7 @@ QString MovieFixtures::make(const QString& name, const QStringList& ffmpegArgs) 
         const QString ext = QFileInfo(name).suffix().toLower();
         if (ext == QStringLiteral("mkv")) return QStringLiteral("matroska");
         if (ext == QStringLiteral("m4a")) return QStringLiteral("ipod");
+        if (ext == QStringLiteral("ts")) return QStringLiteral("mpegts");
         return ext;
     }() << tmp;
     QProcess p;

@@ -1,0 +1,32 @@
+#pragma once
+// Movies the way they come from phones, cameras, broadcasts and web sites, made with
+// the ffmpeg tool (and a few bytes changed afterwards where the tool writes only tidy
+// files), once per test run like MovieFixtures.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace WildMovieFixtures {
+// 320x240 H.264 (the MovieFixtures MP4) with a "rotate" tag of 90, 180 or 270 degrees,
+// written by the MP4 muxer as the display matrix.
+QString rotated(int degrees);
+// 4 s, 320x240, key frames two seconds apart (but the HEVC one, whose encoder has its own rule).
+QString mpeg2Ts();                 // MPEG-2 video and MPEG audio in MPEG-TS
+QString h264TsWithoutDelimiters(); // H.264 and MPEG audio in MPEG-TS, no access unit delimiters
+QString hevcTs();                  // H.265 in MPEG-TS
+QString mpeg4Ts();                 // MPEG-4 part 2 in MPEG-TS
+QString mpegPs();                  // MPEG-2 video and MPEG audio in MPEG-PS
+// The H.264 TS joined mid-way: starts inside a picture, parameter sets only at the next key frame.
+QString h264Joined();
+// The MovieFixtures Matroska copied from 0.4 s on: it starts between key frames.
+QString mkvFromMiddle();
+// 4 s fragmented MP4 (H.264 + AAC, key frames a second apart) without a fragment
+// index: as written, with a placeholder length of all ones in its headers, and in
+// separate fragments per track claiming 3,900 s.
+QString fragmented();
+QString fragmentedPlaceholder();
+QString fragmentedBroadcast();
+// A changed copy of `path` under `name` in the fixture folder, made once.
+QString changedCopy(const QString& path, const QString& name, const std::function<QByteArray(QByteArray)>& change);
+}
