@@ -3,6 +3,7 @@
 #include "ChapterAndMetadata.h"
 #include "ConversionJob.h"
 #include "ExportPresets.h"
+#include "LeftoverFiles.h"
 #include "MediaFile.h"
 #include "Plist.h"
 #include "StandardPaths.h"
@@ -69,6 +70,11 @@ QString MarquetideHelperAppDelegate::freeDestinationPath(const QString& destinat
 QString MarquetideHelperAppDelegate::partialPath(const QString& destination) {
     const QFileInfo info(destination);
     return info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
+}
+
+bool MarquetideHelperAppDelegate::isPartialName(const QString& name) {
+    static const QString suffix = QStringLiteral(".mov.part");
+    return name.size() > suffix.size() + 1 && name.startsWith(QLatin1Char('.')) && name.endsWith(suffix);
 }
 
 bool MarquetideHelperAppDelegate::moveIntoPlace(const QString& partial) {
@@ -245,16 +251,24 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rew
     });
 
     // Written under a hidden temporary name and renamed once complete: a kill, a
-    // crash or a power cut never leaves a broken movie under the final name.
+    // crash or a power cut never leaves a broken movie under the final name. What
+    // killed runs left there goes first; the partial movies of runs still going
+    // are held by them and stay.
+    LeftoverFiles::removeUnheld(QFileInfo(m_destMoviePath).absolutePath(), isPartialName);
     const QString partial = partialPath(m_destMoviePath);
-    QFile::remove(partial);  // left by a run that was killed
-    MovieExporter::Result result = rewrite ? m_movie->rewriteTo(partial) : m_movie->exportTo(partial);
-    m_movie->setProgressHandler({});
-    m_movie->setEndPhaseHandler({});
-    m_movie->setAbortFlag(nullptr);
-    if (result.status == MovieExporter::Status::Ok && !m_quit.load() && !moveIntoPlace(partial)) {
-        QFile::remove(partial);
-        result = {MovieExporter::Status::Failed, QStringLiteral("cannot name the movie %1").arg(m_destMoviePath)};
+    MovieExporter::Result result;
+    {
+        const LeftoverFiles::WriteHold hold(partial);
+        result = rewrite ? m_movie->rewriteTo(partial) : m_movie->exportTo(partial);
+        m_movie->setProgressHandler({});
+        m_movie->setEndPhaseHandler({});
+        m_movie->setAbortFlag(nullptr);
+        // The hold made the file: a run that ended before writing leaves it empty.
+        if (result.status != MovieExporter::Status::Ok) QFile::remove(partial);
+        if (result.status == MovieExporter::Status::Ok && !m_quit.load() && !moveIntoPlace(partial)) {
+            QFile::remove(partial);
+            result = {MovieExporter::Status::Failed, QStringLiteral("cannot name the movie %1").arg(m_destMoviePath)};
+        }
     }
 
     if (result.status == MovieExporter::Status::Ok && !m_quit.load()) {

@@ -51,6 +51,9 @@ public:
     static QString freeDestinationPath(const QString& destination);
     // Where the movie is written until it is complete: ".<name>.part" beside it.
     static QString partialPath(const QString& destination);
+    // Whether a file name is one partialPath gives the movies it writes
+    // (".<name>.mov.part"): the names a killed run may have left behind.
+    static bool isPartialName(const QString& name);
 
 private:
     Outcome runJob();

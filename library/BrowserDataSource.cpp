@@ -2,6 +2,7 @@
 
 #include "ZTNotifications.h"
 
+#include "AtomicFile.h"
 #include "LibraryFiles.h"
 #include "LibraryKeys.h"
 #include "NotificationCenter.h"
@@ -65,6 +66,9 @@ void BrowserDataSource::readLibrary() {
     // The file read here is the one written back: a library moved elsewhere during the
     // run must never be overwritten with this run's contents.
     m_libraryPath = ZTCurrentWorkingPath();
+    // A save that was killed left its temporary copy beside the library, hidden and
+    // as large as the library; nothing will ever use it.
+    AtomicFile::removeStaleTemporaries(m_libraryPath);
     Plist::ReadResult r = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
     if (r.fileMissing) {
         // Nothing to lose: start from the first contents; the next save creates the file.

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "LeftoverFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +30,8 @@ bool AtomicFile::write(const QString& path, const std::function<bool(const Sink&
         if (error) *error = sysError("cannot create a temporary file beside", path);
         return false;
     }
+    // Until it has become the file, so removeStaleTemporaries leaves it alone.
+    const LeftoverFiles::WriteHold hold(fd);
     // Keep the permissions of the file being replaced; new files get the usual 0644.
     struct stat st;
     mode_t mode = 0644;
@@ -82,4 +86,18 @@ bool AtomicFile::write(const QString& path, const std::function<bool(const Sink&
         ::close(dfd);
     }
     return true;
+}
+
+int AtomicFile::removeStaleTemporaries(const QString& path) {
+    const QFileInfo info(path);
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    return LeftoverFiles::removeUnheld(info.absolutePath(), [&prefix](const QString& name) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) return false;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const char16_t c = name.at(i).unicode();
+            // What mkstemp puts in place of the X's.
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) return false;
+        }
+        return true;
+    });
 }

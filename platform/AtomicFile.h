@@ -17,4 +17,10 @@ bool write(const QString& path, const QByteArray& bytes, QString* error = nullpt
 // when produce answers true and every piece was written.
 using Sink = std::function<bool(const char* bytes, qsizetype size)>;
 bool write(const QString& path, const std::function<bool(const Sink& sink)>& produce, QString* error = nullptr);
+
+// The temporary files are ".<file name>.XXXXXX" (six letters or digits), held while
+// the write runs. A write that was killed leaves its temporary file behind: this
+// removes those beside `path` that no running write holds, and nothing else.
+// Answers how many were removed.
+int removeStaleTemporaries(const QString& path);
 }  // namespace AtomicFile

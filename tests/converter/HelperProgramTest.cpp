@@ -96,10 +96,26 @@ TEST_F(HelperProgram, KilledMidExportLeavesNoMovieUnderItsName) {
     ASSERT_TRUE(killed);
     ASSERT_FALSE(completed);
     EXPECT_FALSE(QFile::exists(path("out/result.mov")));
-    // A later run of the job is not disturbed by what the killed one left.
+    // The killed run's partial movie is all it left...
+    EXPECT_EQ(files("out"), QStringList({".result.mov.part"}));
+    // ... and a later run of the job is not disturbed by it.
     const auto again = start({jobPath, path("out/result.mov")});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(files("out"), QStringList({"result.mov"}));
+    // Killed again, then a run to another name: the leftover goes all the same.
+    killed = false;
+    start({jobPath, path("out/second.mov")}, [&](QProcess& p, const HelperChannel::Message& m) {
+        if (!killed && m.name == "ZTREEL_CONVERTING" && m.object.contains('-')) {
+            killed = true;
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(files("out"), QStringList({".second.mov.part", "result.mov"}));
+    const auto third = start({writeJob("quick.plist", job(MovieFixtures::mp4Movie(), 15)), path("out/third.mov")});
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_EQ(files("out"), QStringList({"result.mov", "third.mov"}));
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "LeftoverFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace LeftoverFiles {
+
+WriteHold::WriteHold(const QString& path)
+    : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
+    m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+WriteHold::WriteHold(int fd) : m_fd(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1) { m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+
+WriteHold::~WriteHold() {
+    if (m_fd < 0) return;
+    if (m_held) ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+}
+
+int removeUnheld(const QString& folder, const std::function<bool(const QString& name)>& isOurs) {
+    if (folder.isEmpty() || !isOurs) return 0;
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!isOurs(name)) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened;
+        struct stat named;
+        // Held: a write is going on. The name must still be the file that was
+        // checked, or another write may have just taken it.
+        const bool leftover = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                              ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
+                              named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        if (leftover && ::unlink(path.constData()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+}  // namespace LeftoverFiles

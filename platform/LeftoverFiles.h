@@ -1,0 +1,37 @@
+#pragma once
+// Temporary files a killed write leaves behind, and how to tell them from files in
+// use. A writer holds its temporary file (an advisory lock on it) for as long as it
+// writes; the lock goes with the process, so a file of our naming that nobody holds
+// is a leftover of a write that never finished and may be removed. Names decide
+// which files are ours, the lock whether one is still being written; nothing else
+// is ever removed: no folder, no symbolic link, no other name.
+#include <QString>
+
+#include <functional>
+
+namespace LeftoverFiles {
+
+// Keeps a file marked as being written while the object lives. Creates the file
+// (empty) when it is missing, so the writer may open it again by name and write
+// into the same file. Safe to use on any thread.
+class WriteHold {
+public:
+    explicit WriteHold(const QString& path);
+    // Holds the file already open on `fd`. The hold keeps a descriptor of its own,
+    // so the writer may close `fd` and still rename the file under the hold.
+    explicit WriteHold(int fd);
+    ~WriteHold();
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// Removes the regular files directly in `folder` whose names `isOurs` accepts and
+// that no running write holds. Answers how many were removed.
+int removeUnheld(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
+
+}  // namespace LeftoverFiles
