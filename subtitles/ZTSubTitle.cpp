@@ -17,79 +17,20 @@ constexpr int64_t kIntegerBound = 1'000'000'000'000'000LL;  // 10^15
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-// A cursor over decoded text with the steps both walks are made of. Literals compare
-// ignoring case unless asked otherwise.
-class Cursor {
-public:
-    explicit Cursor(const QString& text, bool skipBlanks = false) : m_text(text), m_skipBlanks(skipBlanks) {}
-
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    qsizetype position() const { return m_pos; }
-    void setPosition(qsizetype pos) { m_pos = std::min(pos, m_text.size()); }
-    void advance(qsizetype n = 1) { setPosition(m_pos + n); }
-    QChar current() const { return atEnd() ? QChar() : m_text.at(m_pos); }
-
-    // If the text at the cursor begins with `word`, steps over it.
-    bool match(QStringView word, Qt::CaseSensitivity cs = Qt::CaseInsensitive) {
-        skip();
-        if (QStringView(m_text).mid(m_pos).startsWith(word, cs)) {
-            m_pos += word.size();
-            return true;
-        }
-        return false;
-    }
-
-    // Takes the text up to the next `word` (or the end); yes when at least one
-    // character was taken, and only then is `out` set.
-    bool readUpTo(QStringView word, QString* out) {
-        skip();
-        qsizetype at = m_text.indexOf(word, m_pos, caseFor(word));
-        if (at < 0) at = m_text.size();
-        if (at == m_pos) return false;
-        if (out) *out = m_text.mid(m_pos, at - m_pos);
-        m_pos = at;
-        return true;
-    }
-
-    // An optional sign and decimal digits; the cursor stays when there are none.
-    bool readInteger(int64_t* out) {
-        skip();
-        qsizetype p = m_pos;
-        bool negative = false;
-        if (p < m_text.size() && (m_text.at(p) == u'-' || m_text.at(p) == u'+')) {
-            negative = m_text.at(p) == u'-';
-            ++p;
-        }
-        const qsizetype digitsStart = p;
-        int64_t value = 0;
-        while (p < m_text.size()) {
-            const char16_t c = m_text.at(p).unicode();
-            if (c < u'0' || c > u'9') break;
-            if (value < kIntegerBound) value = std::min<int64_t>(kIntegerBound, value * 10 + (c - u'0'));
-            ++p;
-        }
-        if (p == digitsStart) return false;
-        m_pos = p;
-        if (out) *out = negative ? -value : value;
-        return true;
-    }
-
-private:
-    // Words without letters are searched for exactly, which is much quicker.
-    static Qt::CaseSensitivity caseFor(QStringView word) {
-        for (QChar ch : word)
-            if (ch.isLetter()) return Qt::CaseInsensitive;
-        return Qt::CaseSensitive;
-    }
-    void skip() {
-        if (!m_skipBlanks) return;
-        while (m_pos < m_text.size() && isBlank(m_text.at(m_pos))) ++m_pos;
-    }
-
-    const QString& m_text;
-    qsizetype m_pos = 0;
-    bool m_skipBlanks;
-};
+// The integer at the start of `text` (blanks before it allowed): an optional sign
+// and decimal digits; nothing when there are no digits.
+std::optional<int64_t> leadingInteger(QStringView text) {
+    qsizetype p = 0;
+    while (p < text.size() && isBlank(text.at(p))) ++p;
+    bool negative = false;
+    if (p < text.size() && (text.at(p) == u'-' || text.at(p) == u'+')) negative = text.at(p++) == u'-';
+    const qsizetype digitsStart = p;
+    int64_t value = 0;
+    for (; p < text.size() && text.at(p) >= u'0' && text.at(p) <= u'9'; ++p)
+        if (value < kIntegerBound) value = std::min<int64_t>(kIntegerBound, value * 10 + (text.at(p).unicode() - u'0'));
+    if (p == digitsStart) return std::nullopt;
+    return negative ? -value : value;
+}
 
 bool sensibleTime(double seconds) { return std::isfinite(seconds) && seconds >= 0.0 && seconds <= ZTSubTitle::kMaxSeconds; }
 
@@ -365,10 +306,7 @@ std::optional<int64_t> ZTSubTitle::parsedSYNC(const QString& tagText) {
     // number.
     const std::optional<QString> value = attributeValue(tagText, QLatin1String("START"));
     if (!value) return std::nullopt;
-    Cursor c(*value);
-    int64_t start = 0;
-    if (!c.readInteger(&start)) return std::nullopt;
-    return start;
+    return leadingInteger(*value);
 }
 
 bool ZTSubTitle::parsedP(const QString& tagText, const QStringList& chosen) {
@@ -380,8 +318,8 @@ bool ZTSubTitle::parsedP(const QString& tagText, const QStringList& chosen) {
 }
 
 QString ZTSubTitle::parsedFONT(const QString& tagText) {
-    Cursor c(tagText, true);
-    if (c.match(u"COLOR=")) parsedCOLOR(tagText.mid(c.position()));
+    // Colours are not kept: the store has no place for them.
+    if (const std::optional<QString> color = attributeValue(tagText, QLatin1String("COLOR"))) parsedCOLOR(*color);
     return QString(QLatin1String(""));
 }
 
