@@ -2,7 +2,13 @@
 // importing it into a language's store (plainly, or again with another encoding).
 #include "MovieProjectViewController.h"
 
+#include "Button.h"
+#include "NamedImage.h"
+#include "NotificationCenter.h"
+#include "SubtitleController.h"
+#include "SubtitlePrintController.h"
 #include "SubtitleStore.h"
+#include "ZTToolViews.h"
 #include "ZTSubTitle.h"
 #include "ZTQTMovieView.h"
 #include "TextEncoding.h"
@@ -120,4 +126,221 @@ bool MovieProjectViewController::importSubtitleFile(const QString& path, const Q
     record.set(QStringLiteral("SubtitleLang"), Value(language));
     mMovieItem.setDateModified(QDateTime::currentDateTime());
     return true;
+}
+
+// ---- The subtitle editor ----------------------------------------------------------------------
+
+bool MovieProjectViewController::isSubtitleWindowShown() const {
+    SubtitleController* editor = SubtitleController::existingController();
+    return editor && editor->isVisible() && editor->delegate() == this;
+}
+
+void MovieProjectViewController::setSubtitleToggleImage(bool open) {
+    if (Button* b = mSubtitleToolView ? mSubtitleToolView->toggleSubtitleButton() : nullptr)
+        b->setImage(NamedImage::image(open ? QStringLiteral("30-25_sublist_p") : QStringLiteral("30-25_sublist")));
+}
+
+void MovieProjectViewController::loadEditor(SubtitleController* editor, const QString& language) {
+    const SubtitleStore::ReadResult store = SubtitleStore::read(m_projectFolder, language);
+    editor->loadSubtitleData(store.ok() ? store.store : Value::dict(), mMovieView->currentFps(),
+                             mMovieView->currentTime().scale, m_projectFolder, language,
+                             mMovieItem.itemDict().value(QStringLiteral("Name")).toString());
+}
+
+void MovieProjectViewController::showSubtitleWindowAction() {
+    if (!m_hasRecord || !mMovieView || !mMovieView->isMovieLoaded()) return;
+    if (isSubtitleWindowShown()) {
+        setSubtitleToggleImage(false);
+        hideSubtitleWindow();
+        mMovieView->setSectionPlayMode(false);
+        return;
+    }
+    setSubtitleToggleImage(true);
+    SubtitleController* editor = SubtitleController::sharedController();
+    editor->setDelegate(this);
+    const Value record = mMovieItem.itemDict();
+    const QString language = record.value(QStringLiteral("HasCaption")).toBool()
+                                 ? record.value(QStringLiteral("SubtitleLang")).toString()
+                                 : UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLELANG"));
+    loadEditor(editor, language);
+    editor->showWindow();
+    if (useLastSavedFrame())
+        NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ZTUpdatePlayIndexTimeValue"),
+            Value(static_cast<long long>(record.value(QStringLiteral("LastPlayedFrame")).toInt64())));
+}
+
+void MovieProjectViewController::hideSubtitleWindow() {
+    if (SubtitleController* editor = SubtitleController::existingController(); editor && editor->delegate() == this) {
+        editor->setDelegate(nullptr);
+        if (editor->isVisible()) editor->closeWindow();
+        setSubtitleToggleImage(false);
+        if (mMovieView) mMovieView->setSectionPlayMode(false);
+    }
+    if (SubtitlePrintController* print = SubtitlePrintController::existingController(); print && print->isVisible())
+        print->close();
+}
+
+bool MovieProjectViewController::handToggleToSubtitleEditor(bool play) {
+    // While the editor edits a span, the play toggle plays that span.
+    SubtitleController* editor = isSubtitleWindowShown() ? SubtitleController::existingController() : nullptr;
+    if (!editor || !editor->editMode()) return false;
+    if (play) editor->playMovieAction();
+    else editor->stopMovieAction();
+    return true;
+}
+
+void MovieProjectViewController::startNewLine(int64_t start, int editMode) {
+    SubtitleController* editor = SubtitleController::existingController();
+    if (!editor || !mMovieView) return;
+    const QString key = QStringLiteral("ZTSUBTITLEDURATION");
+    const long long seconds = UserDefaults::standard().objectForKey(key).isNull() ? 5 : UserDefaults::standard().integerForKey(key);
+    const MediaTime duration = mMovieView->currentQTTime();
+    // The line ends its length later, or at the movie's end.
+    const int64_t end = std::min<int64_t>(start + int64_t(seconds) * duration.scale, duration.value);
+    mMovieView->setSectionPlayMode(true);
+    (void)editMode;
+    mMovieView->setSectionStartValue(start);
+    mMovieView->setSectionEndValue(end);
+    editor->setStartTime(start, end);
+    mMovieView->moveToPlayedFrame(start);
+}
+
+void MovieProjectViewController::addSubtitleAction() {
+    if (!mMovieView || !mMovieView->isMovieLoaded()) return;
+    if (!isSubtitleWindowShown()) showSubtitleWindowAction();
+    SubtitleController* editor = SubtitleController::existingController();
+    if (!editor) return;
+    if (editor->subtitleList().isEmpty()) {
+        if (alert(QStringLiteral("Alert"), ZTLocalizedString("SubtitleAddLangErrMsg"), false)) editor->addLanguageAction();
+        return;
+    }
+    startNewLine(mMovieView->currentTime().value, 1);
+}
+
+void MovieProjectViewController::subtitleWillAdd(SubtitleController* editor) {
+    if (!mMovieView) return;
+    if (editor->editMode() == 0) {
+        mMovieView->setSectionPlayMode(false);
+        return;
+    }
+    startNewLine(mMovieView->currentTime().value, editor->editMode());
+}
+
+void MovieProjectViewController::movieSectionDidUpdate(ZTQTMovieView* view) {
+    SubtitleController* editor = SubtitleController::existingController();
+    if (!view || !view->isSectionPlayMode() || !editor) return;
+    const int64_t now = view->currentTime().value;
+    const int64_t markIn = view->markInValue(), markOut = view->markOutValue();
+    // Marks win over the section; a mark-out of 0 counts as unset.
+    const bool marks = markIn >= 0 && markOut > 0;
+    const int64_t from = marks ? markIn : view->sectionStartValue();
+    const int64_t to = marks ? markOut : view->sectionEndValue();
+    if (now < to) {
+        editor->updatePlayHeadIndex(now);
+        return;
+    }
+    stopAction(nullptr);
+    if (editor->repeatMode()) {
+        view->moveToPlayedFrame(from);
+        playAction(nullptr);
+        editor->updatePlayHeadIndex(from);
+    } else {
+        view->moveToPlayedFrame(to);
+        editor->updatePlayHeadIndex(to);
+    }
+}
+
+void MovieProjectViewController::subtitleDidChangedEditMode(SubtitleController* editor) {
+    if (!mMovieView) return;
+    if (editor->editMode() == 0) {
+        mMovieView->setSectionPlayMode(false);
+        return;
+    }
+    mMovieView->setSectionPlayMode(true);
+    mMovieView->setSectionStartValue(editor->subtitleStartTimeValue());
+    mMovieView->setSectionEndValue(editor->subtitleEndTimeValue());
+    mMovieView->moveToPlayedFrame(editor->subtitleStartTimeValue());
+}
+
+void MovieProjectViewController::subtitlePlaybackDidChange(SubtitleController* editor) {
+    if (editor->playMode()) playAction(nullptr);
+    else stopAction(nullptr);
+}
+
+void MovieProjectViewController::subtitleFrameDidChange(SubtitleController* editor) {
+    if (mMovieView) mMovieView->moveToPlayedFrame(editor->currentTimeValue());
+}
+
+void MovieProjectViewController::subtitleSelectionDidChange(SubtitleController* editor) {
+    if (!mMovieView) return;
+    if (mMovieView->playRate()) stopAction(nullptr);
+    mMovieView->moveToPlayedFrame(editor->selectedTimeValue());
+}
+
+void MovieProjectViewController::subtitleResetMarkInAndOut(SubtitleController* editor) {
+    if (!mMovieView) return;
+    mMovieView->setMarkInValue(0);
+    mMovieView->setMarkOutValue(0);
+    mMovieView->moveToPlayedFrame(editor->subtitleStartTimeValue());
+}
+
+void MovieProjectViewController::subtitleMarkInChanged(SubtitleController* editor) {
+    if (mMovieView) mMovieView->setMarkInValue(editor->markInValue());
+}
+
+void MovieProjectViewController::subtitleMarkOutChanged(SubtitleController* editor) {
+    if (mMovieView) mMovieView->setMarkOutValue(editor->markOutValue());
+}
+
+void MovieProjectViewController::reloadLanguage(SubtitleController* editor, bool added) {
+    const QString language = editor->subtitleLanguage();
+    const SubtitleStore::ReadResult store = SubtitleStore::read(m_projectFolder, language);
+    if (language.size() < 2 || !m_hasRecord || !store.ok()) {
+        if (added) alert(QStringLiteral("Alert"), ZTLocalizedString("SubtitleNotFound"), false);
+        return;
+    }
+    Value record = mMovieItem.itemDict();
+    record.set(QStringLiteral("SubtitleLang"), Value(language));
+    if (added) {
+        record.set(QStringLiteral("HasCaption"), Value(true));
+        mMovieItem.setDateModified(QDateTime::currentDateTime());
+    }
+    mMovieView->loadSubtitle(store.store, true, m_projectFolder, language);
+    toggleSubtitleAction(true);
+    loadEditor(editor, language);
+    mMovieView->moveToPlayedFrame(mMovieView->currentTime().value);
+    if (added && store.store.isEmpty()) editor->askSubtitleLoadAction();
+}
+
+void MovieProjectViewController::subtitleDidChangedLanguage(SubtitleController* editor) { reloadLanguage(editor, false); }
+
+void MovieProjectViewController::subtitleDidAddedLanguage(SubtitleController* editor) { reloadLanguage(editor, true); }
+
+void MovieProjectViewController::subtitleDateModified(SubtitleController*) {
+    if (m_hasRecord) mMovieItem.setDateModified(QDateTime::currentDateTime());
+}
+
+void MovieProjectViewController::subtitleWillClose(SubtitleController*) {
+    setSubtitleToggleImage(false);
+    if (!mMovieView) return;
+    mMovieView->setSectionPlayMode(false);
+    if (mMovieView->isInFullScreenMode()) mMovieView->setFocus();
+    else if (mMainView && mMainView->window()) mMainView->window()->activateWindow();
+}
+
+void MovieProjectViewController::requestAddChapter(SubtitleController*) { addChapterAction(); }
+
+void MovieProjectViewController::requestDetectSubtitleFromFile(SubtitleController* editor) {
+    if (!editor->requestSubtitleFromFile() || !m_hasRecord) return;
+    editor->setResponseFromSubtitle(true, currentMovieSubtitlePath(mMovieItem.moviePath()).isEmpty() ? 0 : 1);
+}
+
+void MovieProjectViewController::requestLoadSubtitleFromFile(SubtitleController* editor) {
+    if (!editor->forceLoadSubtitle() || !m_hasRecord || !editor->isVisible() || editor->subtitleLanguage().isNull()) return;
+    requestLoadSubtitleFromFile(QString(editor->subtitleLanguage()), !editor->loadFileSubtitle());
+}
+
+void MovieProjectViewController::requestSubtitleEncoding(SubtitleController* editor) {
+    requestSubtitleEncoding(QString(editor->subtitleLanguage()));
 }

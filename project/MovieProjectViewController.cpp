@@ -1,6 +1,9 @@
 #include "MovieProjectViewController.h"
 
 #include "Button.h"
+#include "ProjectAdjustPanel.h"
+#include "ProjectExportView.h"
+#include "ProjectPreviewTools.h"
 #include "MoviePlayer.h"
 #include "NotificationCenter.h"
 #include "ProjectChapters.h"
@@ -159,6 +162,7 @@ MovieProjectViewController::~MovieProjectViewController() {
         setMovieView(nullptr);
     }
     delete mChapterMakeWindow.data();
+    delete m_adjustPanel.data();
     delete mMainPlayControlView.data();
     delete mMainView.data();
 }
@@ -377,30 +381,6 @@ void MovieProjectViewController::setupButtons() {
                            static_cast<QWidget*>(mChapterToolView), static_cast<QWidget*>(mExportToolView)})
         fitStrip(strip);
 
-    connect(mPreviewToolView->showSubtitleButton(), &QAbstractButton::clicked, this,
-            [this] { toggleSubtitleAction(mPreviewToolView->showSubtitleButton()->state() == 1); });
-    connect(mFullScreenToggleSubtitleBtn, &QAbstractButton::clicked, this,
-            [this] { toggleSubtitleAction(mFullScreenToggleSubtitleBtn->state() == 1); });
-    connect(mPreviewToolView->showInfoButton(), &QAbstractButton::clicked, this, [this] {
-        const bool on = mPreviewToolView->showInfoButton()->state() == 1;
-        if (m_hosted.showInfo) m_hosted.showInfo(on);
-        else if (mMovieView) mMovieView->showMovieInfo(on);
-    });
-    connect(mPreviewToolView->posterButton(), &QAbstractButton::clicked, this, [this] {
-        if (m_hosted.makeSnapshot) m_hosted.makeSnapshot();
-        else if (mMovieView) mMovieView->makeSnapshot(mMovieItem.thumbPath());
-    });
-    connect(mPreviewToolView->adjustButton(), &QAbstractButton::clicked, this, [this] {
-        if (m_hosted.toggleAdjustPanel) m_hosted.toggleAdjustPanel(mPreviewToolView->adjustButton()->state() == 1);
-    });
-    connect(mPreviewToolView->ratingButton(), &QAbstractButton::clicked, this, [this] {
-        if (!m_hosted.ratingMenu) return;
-        QMenu* menu = m_hosted.ratingMenu();
-        if (!menu) return;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        Button* b = mPreviewToolView->ratingButton();
-        menu->popup(b->mapToGlobal(QPoint(0, b->height())));
-    });
     connect(mChapterToolView->addChapterButton(), &QAbstractButton::clicked, this, [this] { addChapterAction(); });
     m_chapterGearMenu = new QMenu(mChapterView);
     m_chapterGearMenu->setObjectName(QStringLiteral("chapterGearMenu"));
@@ -409,6 +389,48 @@ void MovieProjectViewController::setupButtons() {
         m_chapterGearMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
     });
     connect(mExportToolView->exportBtn(), &QAbstractButton::clicked, this, [this] { exportAction(); });
+    // The subtitle strip: a new line, the steps, the editor.
+    connect(mSubtitleToolView->addButton(), &QAbstractButton::clicked, this, [this] { addSubtitleAction(); });
+    connect(mSubtitleToolView->prevButton(), &QAbstractButton::clicked, this, [this] { stepBackwardAction(); });
+    connect(mSubtitleToolView->nextButton(), &QAbstractButton::clicked, this, [this] { stepForwardAction(); });
+    connect(mSubtitleToolView->toggleSubtitleButton(), &QAbstractButton::clicked, this, [this] { showSubtitleWindowAction(); });
+    hostParts();
+}
+
+ProjectExportView* MovieProjectViewController::exportContentView() const { return m_exportView; }
+
+ProjectAdjustPanel* MovieProjectViewController::adjustPanel() const { return m_adjustPanel; }
+
+void MovieProjectViewController::hostParts() {
+    auto record = [this] { return m_hasRecord ? mMovieItem.itemDict() : Value(); };
+    // The export tab's contents.
+    ProjectExportContext exportContext;
+    exportContext.record = record;
+    exportContext.chapters = [this] { return mChapterArray; };
+    exportContext.fontAttributes = [] { return QByteArray(); };
+    m_exportView = new ProjectExportView(exportContext);
+    m_exportView->setObjectName(QStringLiteral("mExportSettingView"));
+    changeExportContentView(m_exportView);
+    m_hosted.enterExportTab = [this] { if (m_exportView) m_exportView->enterExportTab(); };
+    m_hosted.hideChapterWindow = [this] { if (m_exportView) m_exportView->hideChapterWindow(); };
+    m_hosted.exportAction = [this] { return m_exportView ? m_exportView->exportAction() : QString(); };
+    // The adjust panel floats over the main window once the pane is in it.
+    m_adjustPanel = new ProjectAdjustPanel(this, nullptr);
+    m_hosted.hideAdjustWindow = [this] { if (m_adjustPanel) m_adjustPanel->hideAdjustWindow(); };
+    // The preview strip: rating, overlays, poster, adjust.
+    m_previewTools = new ProjectPreviewTools({record, [this] { return mMovieView; }}, this);
+    m_previewTools->setupButtons(mPreviewToolView, mFullScreenToggleSubtitleBtn, m_adjustPanel);
+    m_hosted.turnOffInfoButton = [this] { m_previewTools->turnOffInfoButton(); };
+    m_hosted.ratingMenu = [this] { return m_previewTools->ratingMenu(); };
+    m_hosted.makeSnapshot = [this] { m_previewTools->makeSnapshotAction(); };
+    m_hosted.showInfo = [this](bool on) { m_previewTools->showInfoAction(on); };
+    m_hosted.toggleAdjustPanel = [this](bool on) {
+        if (Button* b = mPreviewToolView->adjustButton()) b->setState(on ? 1 : 0);
+        if (m_adjustPanel) m_adjustPanel->toggleAdjustPanel(on);
+    };
+    m_hosted.showSubtitleWindow = [this] { if (!isSubtitleWindowShown()) showSubtitleWindowAction(); };
+    connect(mFullScreenToggleSubtitleBtn, &QAbstractButton::clicked, this,
+            [this] { toggleSubtitleAction(mFullScreenToggleSubtitleBtn->state() == 1); });
 }
 
 void MovieProjectViewController::setupSliders() {
@@ -511,6 +533,8 @@ void MovieProjectViewController::movieDidLoadHandler(bool ok) {
     }
     reloadChapterTable();
     if (mMainView && mMainView->isVisible()) mMovieView->setFocus(Qt::OtherFocusReason);
+    if (m_adjustPanel && !m_adjustPanel->parentWidget() && mMainView && mMainView->window() != mMainView)
+        m_adjustPanel->setParent(mMainView->window(), m_adjustPanel->windowFlags());
     emit movieDidLoad(true);
     if (std::exchange(m_playOnLoad, false)) playAction(nullptr);
 }
@@ -679,8 +703,6 @@ void MovieProjectViewController::hideAdjustWindow() {
     if (m_hosted.hideAdjustWindow) m_hosted.hideAdjustWindow();
 }
 
-void MovieProjectViewController::hideSubtitleWindow() {}
-
 QMenu* MovieProjectViewController::moreToolButtonMenu() {
     auto* menu = new QMenu(mMainView);
     menu->setObjectName(QStringLiteral("moreToolButtonMenu"));
@@ -690,8 +712,8 @@ QMenu* MovieProjectViewController::moreToolButtonMenu() {
         connect(a, &QAction::triggered, this, std::move(f));
         return a;
     };
-    add("ToggleMovieInfo", [this] { mPreviewToolView->showInfoButton()->click(); });
-    add("ToggleSubtitle", [this] { mPreviewToolView->showSubtitleButton()->click(); });
+    add("ToggleMovieInfo", [this] { m_previewTools->showInfoAction(mPreviewToolView->showInfoButton()->state() == 0); });
+    add("ToggleSubtitle", [this] { toggleSubtitleAction(mPreviewToolView->showSubtitleButton()->state() == 0); });
     menu->addSeparator();
     QMenu* rating = m_hosted.ratingMenu ? m_hosted.ratingMenu() : nullptr;
     if (rating) {
@@ -701,8 +723,8 @@ QMenu* MovieProjectViewController::moreToolButtonMenu() {
     } else {
         menu->addAction(ZTLocalizedString("Rating"))->setObjectName(QStringLiteral("Rating"));
     }
-    add("SetPoster", [this] { mPreviewToolView->posterButton()->click(); });
-    add("ToggleVideoAdjust", [this] { mPreviewToolView->adjustButton()->click(); });
+    add("SetPoster", [this] { m_previewTools->makeSnapshotAction(); });
+    add("ToggleVideoAdjust", [this] { m_hosted.toggleAdjustPanel(mPreviewToolView->adjustButton()->state() == 0); });
     return menu;
 }
 
@@ -718,8 +740,10 @@ void MovieProjectViewController::turnOffInfoButton() {
 }
 
 void MovieProjectViewController::toggleSubtitleAction(bool show) {
-    if (Button* b = mPreviewToolView->showSubtitleButton()) b->setState(show ? 1 : 0);
-    mFullScreenToggleSubtitleBtn->setState(show ? 1 : 0);
+    if (m_previewTools) {
+        m_previewTools->toggleSubtitleAction(show);
+        return;
+    }
     if (mMovieView) mMovieView->toggleSubtitleAction(show);
 }
 

@@ -19,6 +19,7 @@
 // tools, the subtitle editor) reach the pane through movieItem(), movieView(), the pane
 // itself as transport controller, projectFolder(), chapterPath() and chapterArray().
 #include "ProjectChapterMaker.h"
+#include "SubtitleControllerDelegate.h"
 #include "Value.h"
 #include "ZTItem.h"
 #include "ZTTransportController.h"
@@ -32,6 +33,10 @@
 #include <memory>
 
 class Button;
+class ProjectAdjustPanel;
+class ProjectExportView;
+class ProjectPreviewTools;
+class SubtitleController;
 class ChapterToolView;
 class ExportToolView;
 class PlaybackToolView;
@@ -48,7 +53,7 @@ class ZTProHeaderTabButton;
 class ZTProMovieSliderView;
 class ZTProTimeCodeView;
 
-class MovieProjectViewController : public ZTTransportController {
+class MovieProjectViewController : public ZTTransportController, public SubtitleControllerDelegate {
     Q_OBJECT
 public:
     // What the pane asks of the desktop; tests replace it.
@@ -135,11 +140,44 @@ public:
     // is recorded when it yields entries. True when the store was replaced.
     bool requestLoadSubtitleFromFile(const QString& language, bool askFirst);
     bool requestSubtitleEncoding(const QString& language);
+    using SubtitleControllerDelegate::requestLoadSubtitleFromFile;
+    using SubtitleControllerDelegate::requestSubtitleEncoding;
     // The encoding chooser: the subtitle encodings, `selected` chosen (UTF-8 when the
     // menu lacks it).
     static QComboBox* makeEncodingPopup(QWidget* parent, const QString& selected);
     static bool useLastSavedFrame();
     void toggleSubtitleAction(bool show);
+
+    // ---- The subtitle editor (this pane is its delegate) ------------------------------------
+    // Opens the shared editor on the project's store of its language, or closes it.
+    void showSubtitleWindowAction();
+    // Closes the editor (and its print window) when it is open.
+    void hideSubtitleWindow();
+    // A new line at the current position, ZTSUBTITLEDURATION seconds long.
+    void addSubtitleAction();
+    bool isSubtitleWindowShown() const;
+    void movieSectionDidUpdate(ZTQTMovieView* view) override;
+    void subtitleDidChangedEditMode(SubtitleController* editor) override;
+    void subtitlePlaybackDidChange(SubtitleController* editor) override;
+    void subtitleFrameDidChange(SubtitleController* editor) override;
+    void subtitleSelectionDidChange(SubtitleController* editor) override;
+    void subtitleResetMarkInAndOut(SubtitleController* editor) override;
+    void subtitleMarkInChanged(SubtitleController* editor) override;
+    void subtitleMarkOutChanged(SubtitleController* editor) override;
+    void subtitleWillAdd(SubtitleController* editor) override;
+    void subtitleDidAddedLanguage(SubtitleController* editor) override;
+    void subtitleDidChangedLanguage(SubtitleController* editor) override;
+    void subtitleDateModified(SubtitleController* editor) override;
+    void subtitleWillClose(SubtitleController* editor) override;
+    void requestSubtitleEncoding(SubtitleController* editor) override;
+    void requestAddChapter(SubtitleController* editor) override;
+    void requestDetectSubtitleFromFile(SubtitleController* editor) override;
+    void requestLoadSubtitleFromFile(SubtitleController* editor) override;
+
+    // ---- Hosted parts ----------------------------------------------------------------------
+    ProjectExportView* exportContentView() const;
+    ProjectAdjustPanel* adjustPanel() const;
+    ProjectPreviewTools* previewTools() const { return m_previewTools; }
 
     // ---- Outlets the hosted parts use --------------------------------------------------------
     ZTProMovieSliderView* movieSlider() const { return mMovieSlider; }
@@ -170,6 +208,7 @@ signals:
 
 protected:
     void turnOffInfoButton() override;
+    bool handToggleToSubtitleEditor(bool play) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -187,7 +226,11 @@ private:
     void removeAccessaryView();
     void hideChapterWindow();
     void hideAdjustWindow();
-    void hideSubtitleWindow();
+    void hostParts();
+    void loadEditor(SubtitleController* editor, const QString& language);
+    void reloadLanguage(SubtitleController* editor, bool added);
+    void startNewLine(int64_t start, int editMode);
+    void setSubtitleToggleImage(bool open);
     void movieDidLoadHandler(bool ok);
     void loadChapterList();
     void updateCaptionInfo(const Value& language, const Value& info);
@@ -251,6 +294,10 @@ private:
     Value m_openSubtitles;
     bool m_openSubtitlesFromStore = false;
     QString m_openLanguage;
+
+    QPointer<ProjectExportView> m_exportView;
+    QPointer<ProjectAdjustPanel> m_adjustPanel;
+    ProjectPreviewTools* m_previewTools = nullptr;
 
     std::unique_ptr<ProjectChapterMaker> m_chapterMaker;
     bool m_chapterSheetShown = false;

@@ -463,3 +463,34 @@ TEST_F(ProjectPaneTest, AWindows1251SubRipFileIsReadInTheRecordedEncodingAndDraw
                                                          Value::dict({{"path", home.file(QStringLiteral("other"))}}));
     EXPECT_EQ(record(QStringLiteral("M1"))["SubtitleLang"].toString(), QStringLiteral("Russian"));
 }
+
+TEST_F(ProjectPaneTest, LibraryExportAndTheRatingMenuWorkThroughTheOpenPane) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    controlItem("PlayAndPauseWithShortCut")->trigger();
+    // Library ▸ Export writes the job list and announces it.
+    QStringList jobs;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTREEL_ADDJOB"),
+                                                    [&](const Notification& n) { jobs << n.object.toString(); });
+    QMenu* library = browser->window()->findChild<QMenu*>(QStringLiteral("Library"));
+    ASSERT_NE(library, nullptr);
+    QAction* exportItem = library->findChild<QAction*>(QStringLiteral("ExportMovie"));
+    ASSERT_NE(exportItem, nullptr);
+    exportItem->trigger();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    ASSERT_EQ(jobs.size(), 1);
+    const Value job = Plist::readFile(jobs.first()).value;
+    EXPECT_EQ(job["source"].toString(), MovieFixtures::movMovie());
+    EXPECT_GE(job["exportIndex"].toInt(), 1);
+    // The rating menu of the pane's more-tools menu rates the movie; the pane stays open.
+    std::unique_ptr<QMenu> more(c->moreToolButtonMenu());
+    QMenu* rating = nullptr;
+    for (QAction* a : more->actions())
+        if (a->objectName() == QLatin1String("Rating")) rating = a->menu();
+    ASSERT_NE(rating, nullptr);
+    for (QAction* a : rating->actions())
+        if (a->data().toInt() == 4) a->trigger();
+    EXPECT_EQ(record(QStringLiteral("M1"))["Rating"].toInt(), 4);
+    EXPECT_NE(pane->openPane(), nullptr);
+}
