@@ -426,6 +426,8 @@ void SubtitleController::showSearchWindow() {
     mSearchWindow->setCornerRadius(5);
     mSearchWindow->setBorderColor(QColor::fromRgbF(0.31f, 0.31f, 0.31f, 1.0f));
     mSearchWindow->setBackgroundColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.95f));
+    // The pop-over must not take the keyboard: typing goes on in the search field.
+    mSearchWindow->setAttribute(Qt::WA_ShowWithoutActivating);
     mSearchWindow->fadeIn();
     setSearchArray(mSearchArray);
 }
@@ -482,6 +484,9 @@ void SubtitleController::showAlertWindow() {
     mAlertWindow->setCornerRadius(9);
     mAlertWindow->setBorderColor(QColor::fromRgbF(0.59f, 0.59f, 0.59f));
     mAlertWindow->setBackgroundColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.95f));
+    // Shown without taking the keyboard: the editor closes the bubble when it becomes
+    // the active window again, which must not happen as the bubble appears.
+    mAlertWindow->setAttribute(Qt::WA_ShowWithoutActivating);
     mAlertWindow->fadeIn();
 }
 

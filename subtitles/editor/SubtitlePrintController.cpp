@@ -329,6 +329,7 @@ void SubtitlePrintController::setSubtitleFont(const QFont& font) {
     d.setFloat(kFontSizeKey, float(font.pointSizeF()));
     d.synchronize();
     mPreviewTextView->setFont(font);
+    mPreviewTextView->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QStringLiteral("    ")));
 }
 
 void SubtitlePrintController::reloadList() {

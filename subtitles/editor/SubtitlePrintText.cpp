@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
@@ -114,6 +115,11 @@ int print(QPrinter& printer, const QString& text, const QFont& font, const QStri
     document.setDocumentMargin(0);
     document.setDefaultFont(font);
     document.documentLayout()->setPaintDevice(&printer);
+    // A tab is four blanks wide at the print font (the default is a fixed distance in
+    // device pixels, a hair's breadth on a printer).
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(QFontMetricsF(font, &printer).horizontalAdvance(QStringLiteral("    ")));
+    document.setDefaultTextOption(option);
     document.setPlainText(text);
     document.setPageSize(body.size());
     const int pages = std::max(1, document.pageCount());
