@@ -27,7 +27,8 @@ class ZTSubTitle {
 public:
     // Files larger than this are refused (a subtitle file is a few hundred KB).
     static constexpr qint64 kMaxFileSize = 32 * 1024 * 1024;  // SafeFile::kTextLimit
-    // Times beyond this (or before 0) are taken as damage, and the cue is dropped.
+    // Times beyond this (or before 0) are taken as damage: such a start drops the cue,
+    // such a SubRip end counts as missing (the cue lasts until the next one starts).
     static constexpr double kMaxSeconds = 100.0 * 3600.0;
 
     // `encoding` is a Cocoa string-encoding number (0: none, nothing is read).
@@ -47,8 +48,12 @@ public:
     void startSRT(const QString& text);
     void parsedSMI(const QString& text);
 
+    // SubRip line ends (CR LF, LF CR, CR) as LF.
     static QString standardizeStringNewlines(const QString& text);
+    // SAMI text with every run of line ends (and the blanks around it) as one blank,
+    // and &nbsp; as a blank.
     static QString stringRepresentationAsSMI(const QString& text);
+    // A written or SAMI line break ("\n" as two characters) as CR.
     static QString removeInvalidString(const QString& text);
     // The paragraph class the SAMI walk reads: the first "<P CLASS=" of the text.
     // Empty when that tag names no class (then no paragraph matches).
