@@ -185,8 +185,13 @@ void ZTSubTitle::startSRT(const QString& input) {
     // A cue is found by its time line; the number line before it is optional. So a
     // cue begins at a time line, or at a number line right above one, even where the
     // blank line before it is missing.
+    // A line with an arrow that is no time line is a damaged one: it begins a cue too,
+    // which is then passed over.
+    const auto isTimeLine = [&](qsizetype i) {
+        return lines[i].contains(QLatin1String("-->")) || subRipTimeLine(lines[i]).has_value();
+    };
     const auto beginsCue = [&](qsizetype i) {
-        return subRipTimeLine(lines[i]) || (i + 1 < count && isCueNumber(lines[i]) && subRipTimeLine(lines[i + 1]));
+        return isTimeLine(i) || (i + 1 < count && isCueNumber(lines[i]) && isTimeLine(i + 1));
     };
     struct Cue {
         SubRipTimeLine times;

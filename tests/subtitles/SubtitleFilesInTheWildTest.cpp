@@ -130,8 +130,9 @@ const Case kCases[] = {
     {"a damaged time line is skipped, the cues after it are kept, no arrow on screen",
      "srt",
      "1\n00:00:01,000 --> 00:00:02,000\nА\n\n2\n00:0O:03,000 --> 00:00:04,000\nБ\n\n"
-     "3\n00:00:05,000 --> 00:00:06,000\nВ\n\n",
-     {{"А", 1, 2}, {"В", 5, 6}},
+     "3\n00:00:05,000 --> 00:00:06,000\nВ\n4\n00:00:07;000 --> 00:00:08,000\nД\n\n"
+     "5\n00:00:09,000 --> 00:00:10,000\nЕ\n",
+     {{"А", 1, 2}, {"В", 5, 6}, {"Е", 9, 10}},
      false},
     {"style tags, override blocks and entities never reach the text",
      "srt",
