@@ -10,7 +10,8 @@ QWidget* ProjectPaneHost::view() { return m_controller->view(); }
 
 void ProjectPaneHost::save() { m_controller->saveLastFrameInformation(); }
 
-QWidget* ProjectPaneHost::playControlView() { return m_controller->playControlView(); }
+// The pane shows its transport strip under its movie itself.
+QWidget* ProjectPaneHost::playControlView() { return nullptr; }
 
 void ProjectPaneHost::transport(TransportCommand command) {
     MovieProjectViewController& c = *m_controller;

@@ -252,13 +252,22 @@ void MovieProjectViewController::MovieProjectViewControllerNib() {
     // The pane's keyboard goes to the movie: its keys work without a click first.
     mMainView->setFocusProxy(mMovieView);
 
+    // The transport strip under the movie, inside the pane: it keeps its room whatever
+    // the content pane's own strip holds.
     mMainPlayControlView = makePlayControlView();
+    mMainPlayControlView->setParent(mMainView);
+    root->addWidget(mMainPlayControlView);
     makeChapterMakeWindow();
 }
 
 QWidget* MovieProjectViewController::makePlayControlView() {
     auto* strip = new QWidget;
     strip->setObjectName(QStringLiteral("projectPlayControlView"));
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    // Dark, as the picture above it: the transport pictures are light glyphs.
+    pal.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    strip->setPalette(pal);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);

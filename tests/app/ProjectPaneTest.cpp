@@ -191,6 +191,11 @@ TEST_F(ProjectPaneTest, OpenStepLeaveAndReopenWhereItWasLeft) {
     EXPECT_TRUE(view->playRate());
     EXPECT_TRUE(view->hasFocus());
     EXPECT_EQ(c->playControlView()->window(), browser->window());
+    // The transport strip is on screen with room for its buttons and its position slider.
+    QApplication::processEvents();
+    EXPECT_TRUE(c->playControlView()->isVisible());
+    EXPECT_GE(c->playControlView()->width(), c->playControlView()->minimumSizeHint().width());
+    EXPECT_GT(c->movieSlider()->width(), 100) << c->playControlView()->width() << " " << c->playControlView()->parentWidget()->width();
     // Pause and go to the start through the Control menu, then step three frames on.
     controlItem("PlayAndPauseWithShortCut")->trigger();
     EXPECT_FALSE(view->playRate());
