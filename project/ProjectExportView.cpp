@@ -21,8 +21,6 @@ namespace {
 const QString kPresetKey = QStringLiteral("EXPORTPRESETORDER");
 // The picture of the chosen preset, at most this wide (the side view is 169 inside).
 constexpr int kTargetImageSize = 96;
-// The side view is dark: light text on it.
-const QColor kTextColor(0xd8, 0xd8, 0xd8);
 
 QLabel* makeLabel(QWidget* parent, const QString& text, bool bold) {
     // setAttributeToTextField: plain text, left-aligned, bold where asked.
@@ -30,9 +28,6 @@ QLabel* makeLabel(QWidget* parent, const QString& text, bool bold) {
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setFont(bold ? Fonts::boldSystem(11.0) : Fonts::system(11.0));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, kTextColor);
-    label->setPalette(p);
     label->setText(text);
     return label;
 }
@@ -74,7 +69,7 @@ void ProjectExportView::ExportSettingView() {
     mExportSettingField = makeLabel(this, {}, false);
     mExportSettingPopupBtn = new ZTProPopUpButton(this);
     mExportSettingPopupBtn->setObjectName(QStringLiteral("mExportSettingPopupBtn"));
-    mExportSettingPopupBtn->setUseHUDStyle(true);
+    mExportSettingPopupBtn->setUseHUDStyle(false);
     mExportTargetMsgField = makeLabel(this, {}, true);
     mExportTargetImageView = new QLabel(this);
     mExportTargetImageView->setAlignment(Qt::AlignCenter);
@@ -86,14 +81,14 @@ void ProjectExportView::ExportSettingView() {
     mExportSubtitleLangField = makeLabel(this, {}, false);
     mExportSubtitleLangPopupBtn = new ZTProPopUpButton(this);
     mExportSubtitleLangPopupBtn->setObjectName(QStringLiteral("mExportSubtitleLangPopupBtn"));
-    mExportSubtitleLangPopupBtn->setUseHUDStyle(true);
+    mExportSubtitleLangPopupBtn->setUseHUDStyle(false);
     mExportSubtitleBtn = new ZTProCheckboxButton(this);
     mExportSubtitleBtn->setObjectName(QStringLiteral("mExportSubtitleBtn"));
-    mExportSubtitleBtn->setIsHUDMode(true);
+    mExportSubtitleBtn->setIsHUDMode(false);
     mExportSubtitleBtn->setText(ZTLocalizedString("ExportSubtitleBurnIn"));
     mExportChapterBtn = new ZTProCheckboxButton(this);
     mExportChapterBtn->setObjectName(QStringLiteral("mExportChapterBtn"));
-    mExportChapterBtn->setIsHUDMode(true);
+    mExportChapterBtn->setIsHUDMode(false);
     mExportChapterBtn->setText(ZTLocalizedString("ExportChapterMarks"));
     for (ZTProCheckboxButton* box : {mExportSubtitleBtn, mExportChapterBtn}) box->setFixedHeight(18);
 
