@@ -1,0 +1,132 @@
+#pragma once
+// The project pane in the real main window (offscreen): a library whose project node
+// holds the given movies, the window shown, and a movie opened the way a user opens
+// it (selected in the content pane, then its Open button). Shared by the tests of the
+// pane and of the parts it hosts.
+#include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "ImageBrowserView.h"
+#include "ImportMovie.h"
+#include "ItemsDataSource.h"
+#include "ItemsModel.h"
+#include "MediaFile.h"
+#include "MovieProjectViewController.h"
+#include "Plist.h"
+#include "ProjectPaneHost.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTCodecGuide.h"
+#include "ZTFunctions.h"
+#include "ZTQTMovieView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class ProjectPaneTest : public ::testing::Test {
+protected:
+    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    // A library whose project node "P" holds the given movies (id → movie file), each with
+    // its record made as an import makes it; then the real main window.
+    void openLibrary(const std::vector<std::pair<QString, QString>>& movies, const Value& extra = Value()) {
+        BrowserController::releaseDefaultController();
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        QDir().mkpath(ZTArchiveDataPath());
+        Value lib = ZTDefaultXML();
+        QStringList ids;
+        for (const auto& m : movies) ids << m.first;
+        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},
+                                           {"KeyList", Value(ids)}, {"Label", -1}, {"Index", 0}}));
+        const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
+                                         Value(QStringLiteral("UTF-8"))};
+        for (const auto& m : movies) {
+            const std::unique_ptr<MediaFile> movie = MediaFile::open(m.second);
+            ASSERT_TRUE(movie) << m.second.toStdString();
+            Value record = ImportMovie::movieRecord(*movie, m.first, target);
+            if (extra.isDict() && extra.value(m.first).isDict())
+                for (const QString& k : extra.value(m.first).keys()) record.set(k, extra.value(m.first).value(k));
+            QDir().mkpath(record.value(QStringLiteral("ProjectPath")).toString().replace(QLatin1Char('~'), home.path()));
+            lib["MasterList"].set(m.first, record);
+        }
+        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+        browser = BrowserController::defaultController();
+        browser->window()->resize(1200, 800);
+        browser->window()->show();
+        pane = browser->itemsDataSource();
+        ASSERT_NE(pane, nullptr);
+        ds = browser->dataSource();
+        ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
+        QList<ZTItem> items;
+        for (const auto& m : movies) items << ZTItem(ds->libraryDictionary()["MasterList"][m.first]);
+        pane->setItemArray(items);
+    }
+    void TearDown() override { BrowserController::releaseDefaultController(); }
+
+    int rowOf(const QString& id) const {
+        for (int r = 0; r < pane->model()->rowCount(); ++r)
+            if (pane->model()->item(r).itemID() == id) return r;
+        return -1;
+    }
+    void selectMovie(const QString& id) {
+        pane->grid()->setSelectionIndexes({}, false);
+        pane->grid()->setSelectionIndexes({rowOf(id)}, false);
+        QApplication::processEvents();
+    }
+    // The user selects the movie and clicks Open; answers the pane once its movie is set up.
+    MovieProjectViewController* openProject(const QString& id) {
+        selectMovie(id);
+        QWidget* w = pane->currentWorkspaceView();
+        auto* open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
+        EXPECT_NE(open, nullptr);
+        if (!open) return nullptr;
+        open->click();
+        auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
+        if (!host) return nullptr;
+        MovieProjectViewController* c = host->controller();
+        c->setEnvironment({[this](const QString& title, const QString& message, bool) {
+            alerts << title + QStringLiteral(": ") + message;
+            return confirm;
+        }});
+        loadedAt = -1;
+        QObject::connect(c, &MovieProjectViewController::movieDidLoad, c,
+                         [this, c](bool) { loadedAt = c->movieView()->currentTime().value; });
+        EXPECT_TRUE(waitFor([c] { return c->movieView()->isMovieLoaded() && c->movieView()->hasFrameIndex(); }));
+        return c;
+    }
+    QAction* controlItem(const char* name) const {
+        QMenu* menu = browser->controlMenu();
+        emit menu->aboutToShow();
+        return menu->findChild<QAction*>(QLatin1String(name));
+    }
+    static bool waitMove(ZTQTMovieView* view, const std::function<void()>& move) {
+        bool moved = false;
+        QMetaObject::Connection c = QObject::connect(view, &ZTQTMovieView::moveFinished, [&] { moved = true; });
+        move();
+        const bool ok = waitFor([&] { return moved; });
+        QObject::disconnect(c);
+        return ok;
+    }
+    static Value savedMovie(const QString& id) { return Plist::readFile(ZTCurrentWorkingPath()).value["MasterList"][id]; }
+    Value record(const QString& id) const { return ds->libraryDictionary()["MasterList"][id]; }
+
+    TempHome home;
+    BrowserController* browser = nullptr;
+    ItemsDataSource* pane = nullptr;
+    BrowserDataSource* ds = nullptr;
+    QStringList alerts;
+    bool confirm = true;
+    int64_t loadedAt = -1;  // the position when the opened movie was set up
+};
