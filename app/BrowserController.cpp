@@ -292,8 +292,11 @@ void BrowserController::Browser() {
     m_dataSource->setImportManager(m_importManager.get());
     m_dataSource->setItemsDataSource(m_itemsDataSource.get());
     setSourceList(sourceList);
-    libraryMenu()->addSeparator();                      // 15
-    libraryMenu()->addAction(sourceList->labelMenuAction());  // 16
+    // It goes in before the export item, which keeps its own separator after it.
+    QMenu* library = libraryMenu();
+    QAction* exportGroup = libraryMenuItem(15);
+    library->insertSeparator(exportGroup);                                // 15
+    library->insertAction(exportGroup, sourceList->labelMenuAction());    // 16
     sourceList->awakeFromNib();
     // The restored selection asks for the items pane; at start it stays as it was saved.
     if (!UserDefaults::standard().boolForKey(kSplitMode) && !isItemsPaneCollapsed()) toggleContentSplitViewAction();
@@ -507,8 +510,9 @@ void BrowserController::buildMenuItems() {
     item(library, "RenameItem", &BrowserController::renameAction, 12);
     item(library, "RemoveItem", &BrowserController::removeAction, 13);
     item(library, "EditSmartFolder", &BrowserController::editSmartFolderAction, 14);
-    library->addSeparator();                                                            // 15
-    item(library, "ExportMovie", &BrowserController::exportAction, 16, QKeySequence(Qt::CTRL | Qt::Key_E));
+    // The colour-label picker joins at 15 and 16 once the source list exists; export follows it.
+    library->addSeparator();                                                            // 17
+    item(library, "ExportMovie", &BrowserController::exportAction, 18, QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(library, &QMenu::aboutToShow, this, &BrowserController::validateMenuItems);
 
     QMenu* view = menu("View");
