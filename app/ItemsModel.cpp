@@ -3,6 +3,7 @@
 #include "ContentTexts.h"
 #include "DragTypes.h"
 #include "ImageBrowserView.h"
+#include "Text.h"
 #include "ZTFunctions.h"
 
 #include <QMimeData>
@@ -92,11 +93,12 @@ QVariant ItemsModel::data(const QModelIndex& index, int role) const
     const ZTItem& item = m_items[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(item, index.column());
+        // Shown on one line; editing (below) gets the whole text.
+        return textForOneLine(cellText(item, index.column()));
     case Qt::EditRole:
         return index.column() == Name || index.column() == Description ? cellText(item, index.column()) : QVariant();
     case Qt::ToolTipRole:
-        return index.column() == Description ? cellText(item, Description) : QVariant();
+        return index.column() == Description ? textForOneLine(cellText(item, Description)) : QVariant();
     case ImageBrowserRole::ImageUID:
         return item.thumbPath();
     case ImageBrowserRole::ImageVersion:

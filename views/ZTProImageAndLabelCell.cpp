@@ -1,6 +1,7 @@
 #include "ZTProImageAndLabelCell.h"
 
 #include "NamedImage.h"
+#include "Text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,14 +24,21 @@ QString imageNameOf(const QModelIndex& index) { return index.data(CellRoles::Ima
 ZTProImageAndLabelCell::ZTProImageAndLabelCell(Kind kind, QObject* parent) : QStyledItemDelegate(parent), m_kind(kind) {}
 
 QString ZTProImageAndLabelCell::truncateString(const QString& text, qreal width, const QFontMetricsF& metrics) {
-    if (text.size() < 3 || metrics.horizontalAdvance(text) <= width) return text;
+    const QString line = textForOneLine(text);
+    if (line.size() < 3 || metrics.horizontalAdvance(line) <= width) return line;
     const QString ellipsis(QChar(0x2026));
     const qreal target = width - metrics.horizontalAdvance(ellipsis);
-    QString s = text;
-    while (!s.isEmpty() && metrics.horizontalAdvance(s) > target) {
-        s.chop(1);
-        while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+    // The longest beginning that fits beside the ellipsis, found by halving (each
+    // measure lays the text out), then without the spaces it ends in.
+    qsizetype fits = 0;
+    qsizetype tooLong = line.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        if (metrics.horizontalAdvance(line.left(middle)) <= target) fits = middle;
+        else tooLong = middle;
     }
+    QString s = line.left(fits);
+    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
     return s + ellipsis;
 }
 
@@ -161,7 +169,7 @@ void ZTProImageAndLabelCell::paint(QPainter* painter, const QStyleOptionViewItem
         painter->setFont(font);
         painter->setPen(Qt::black);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          truncateString(index.data(Qt::DisplayRole).toString(), textRect.width(), metrics));
+                          truncateString(textForOneLine(index.data(Qt::DisplayRole).toString()), textRect.width(), metrics));
     }
     if (showsButton(t, index)) {
         const QRectF b = buttonRectForBounds(t);
@@ -173,7 +181,7 @@ void ZTProImageAndLabelCell::paint(QPainter* painter, const QStyleOptionViewItem
 QSize ZTProImageAndLabelCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QFontMetricsF metrics(textFont(true));
     const QSizeF image = imageSize(index);
-    const qreal width = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + (image.isEmpty() ? 3 : image.width() + 3) +
+    const qreal width = metrics.horizontalAdvance(textForOneLine(index.data(Qt::DisplayRole).toString())) + (image.isEmpty() ? 3 : image.width() + 3) +
                         (m_kind == Kind::LabelWithButton ? kButtonWidth + 8 : 8);
     Q_UNUSED(option);
     return QSize(static_cast<int>(std::ceil(width)), m_rowHeight);

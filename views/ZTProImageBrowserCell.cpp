@@ -1,6 +1,7 @@
 #include "ZTProImageBrowserCell.h"
 
 #include "Colors.h"
+#include "Text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -108,7 +109,7 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
         p.setFont(fonts.label);
         p.setPen(kind == ImageBrowserCellKind::Movie ? Qt::white : Colors::white(0.9));
         const QRectF textRect = bar.adjusted(3, 0, -3, 0);
-        const QString shown = fonts.labelMetrics.elidedText(label, Qt::ElideRight, int(textRect.width()));
+        const QString shown = fonts.labelMetrics.elidedText(textForOneLine(label), Qt::ElideRight, int(textRect.width()));
         p.drawText(textRect, (kind == ImageBrowserCellKind::Movie ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, shown);
     }
     // Title and subtitle, plain text.
@@ -118,13 +119,13 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
     const QFontMetrics& tm = cell.selected ? fonts.titleSelectedMetrics : fonts.titleMetrics;
     p.setPen(cell.selected ? Qt::white : Colors::white(0.85));
     const QString title = cell.index.data(ImageBrowserRole::Title).toString();
-    p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, tm.elidedText(title, Qt::ElideRight, titleRect.width()));
+    p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, tm.elidedText(textForOneLine(title), Qt::ElideRight, titleRect.width()));
     const QString subtitle = cell.index.data(ImageBrowserRole::Subtitle).toString();
     if (!subtitle.isEmpty()) {
         p.setFont(fonts.subtitle);
         p.setPen(Colors::white(0.6));
         const QRect subRect = titleRect.translated(0, 15);
-        p.drawText(subRect, Qt::AlignHCenter | Qt::AlignVCenter, fonts.subtitleMetrics.elidedText(subtitle, Qt::ElideRight, subRect.width()));
+        p.drawText(subRect, Qt::AlignHCenter | Qt::AlignVCenter, fonts.subtitleMetrics.elidedText(textForOneLine(subtitle), Qt::ElideRight, subRect.width()));
     }
     p.restore();
 }

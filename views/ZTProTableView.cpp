@@ -3,6 +3,7 @@
 #include "Colors.h"
 #include "ImageBrowserView.h"
 #include "NamedImage.h"
+#include "Text.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -239,6 +240,13 @@ void ZTProTableView::contextMenuEvent(QContextMenuEvent* e)
     emit rowContextMenuRequested(idx.row(), e->globalPos());
 }
 
+void ZTProImageAndTextCell::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The row's size is measured from this text.
+    option->text = textForOneLine(option->text);
+}
+
 QSize ZTProImageAndTextCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
@@ -281,6 +289,6 @@ void ZTProImageAndTextCell::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->setPen(option.palette.color(QPalette::Text));
     p->setFont(option.font);
     const QString title = index.data(Qt::DisplayRole).toString();
-    p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(title, Qt::ElideRight, textRect.width()));
+    p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(textForOneLine(title), Qt::ElideRight, textRect.width()));
     p->restore();
 }

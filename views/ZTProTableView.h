@@ -88,6 +88,9 @@ public:
     // A name being edited is typed where the title stands, beside the thumbnail.
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
 private:
     ZTProTableView* m_table;
     QImage m_fallback;

@@ -96,7 +96,15 @@ QString truncatedText(const QString& text, qreal width, const TextAttributes& at
     case LineBreakMode::TruncatingTail: mode = Qt::ElideRight; break;
     default: return text;
     }
-    return QFontMetricsF(attributes.font).elidedText(text, mode, width);
+    return QFontMetricsF(attributes.font).elidedText(textForOneLine(text), mode, width);
+}
+
+QString textForOneLine(const QString& text) {
+    if (text.size() <= kMaxOneLineCharacters) return text;
+    qsizetype cut = kMaxOneLineCharacters;
+    // Never between the two halves of a surrogate pair.
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
 }
 
 void Canvas::drawText(const QString& text, const QPointF& point, const TextAttributes& attributes) {

@@ -38,3 +38,11 @@ qreal textHeight(const QString& text, qreal width, const TextAttributes& attribu
 // The text shortened with an ellipsis to fit `width`, as the truncation mode says;
 // unchanged for the wrapping and clipping modes.
 QString truncatedText(const QString& text, qreal width, const TextAttributes& attributes);
+
+// Measuring or shortening a text lays all of it out, every time: a name of
+// megabytes (a damaged or hostile library) would take seconds on each paint. What
+// one line can show is far shorter, so texts on their way to a line are first cut
+// to this many UTF-16 units, with an ellipsis; shorter texts come back as they are.
+// The text itself is kept whole wherever it is stored or edited.
+constexpr qsizetype kMaxOneLineCharacters = 2000;
+QString textForOneLine(const QString& text);
