@@ -7,6 +7,7 @@
 #include "ZTQTMovieView.h"
 
 #include <QApplication>
+#include <QSize>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -72,27 +73,49 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
 
 // ---- The movie view -------------------------------------------------------------------
 
-std::unique_ptr<ZTQTMovieView> openedView(benchmark::State& state) {
+// The view as the project pane shows it: on screen, a 16:9 picture narrower than the
+// movie, so every figure includes drawing the picture into the window.
+const QSize kViewSize(854, 480);
+
+std::unique_ptr<ZTQTMovieView> shownView() {
     auto view = std::make_unique<ZTQTMovieView>();
+    view->resize(kViewSize);
+    view->show();
+    waitUntil([&] { return view->isVisible(); });
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// The player's newest picture has been drawn by the view.
+bool pictureOnScreen(const ZTQTMovieView& view) {
+    const MoviePlayer* p = view.currentMovie();
+    return p && !p->currentFrame().isNull() && view.shownFrameSerial() == p->frameSerial();
+}
+
+std::unique_ptr<ZTQTMovieView> openedView(benchmark::State& state) {
+    auto view = shownView();
     view->setCurrentMovie(hdMovie());
-    if (!view->currentMovie() || !waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() &&
-                                                         !view->currentMovie()->currentFrame().isNull(); })) {
+    if (!view->currentMovie() ||
+        !waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() && pictureOnScreen(*view); })) {
         state.SkipWithError("the movie did not open");
         return nullptr;
     }
     return view;
 }
 
-bool waitForPicture(ZTQTMovieView& view) { return waitUntil([&] { return !view.currentMovie()->isBusy(); }); }
+// The move is over and its picture is drawn.
+bool waitForPicture(ZTQTMovieView& view) {
+    return waitUntil([&] { return !view.currentMovie()->isBusy() && pictureOnScreen(view); });
+}
 
 void BM_ViewOpenToFirstFrame(benchmark::State& state) {
     const QString path = hdMovie();
     for (auto _ : state) {
-        ZTQTMovieView view;
+        auto view = shownView();  // not timed: the time is set by hand below
         QElapsedTimer t;
         t.start();
-        view.setCurrentMovie(path);
-        if (!view.currentMovie() || !waitUntil([&] { return !view.currentMovie()->currentFrame().isNull(); })) {
+        view->setCurrentMovie(path);
+        if (!view->currentMovie() || !waitUntil([&] { return pictureOnScreen(*view); })) {
             state.SkipWithError("no first picture");
             return;
         }
@@ -309,10 +332,10 @@ void BM_MpvToolStepForward(benchmark::State& state) { mpvStep(state, true); }
 void BM_MpvToolStepBackward(benchmark::State& state) { mpvStep(state, false); }
 }
 
-// Each repetition is a few timed moves; the figures to read are the medians over
-// the repetitions.
+// Each repetition is a few timed moves; the figures to read are the medians over the
+// repetitions of several runs (bench/movieview_runs.py runs the program and pairs them).
 #define MQ_MOVES(fn, iterations, repetitions) \
-    BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repetitions)->ReportAggregatesOnly(true)
+    BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repetitions)
 
 MQ_MOVES(BM_ViewOpenToFirstFrame, 1, 15);
 MQ_MOVES(BM_MpvToolOpenToFirstFrame, 1, 15);

@@ -110,6 +110,7 @@ void ZTQTMovieView::teardownMovie() {
     m_media.reset();
     m_path.clear();
     m_frameTimes.clear();
+    m_shownFrameSerial = 0;
     m_time = 0;
     m_endArmed = false;
     mIsMovieLoaded = false;
@@ -657,6 +658,7 @@ void ZTQTMovieView::paintEvent(QPaintEvent*) {
         const QRectF target(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0), fitted);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, frame);
+        m_shownFrameSerial = mMovie->frameSerial();
     }
     if (!m_fullScreen) {
         painter.setPen(QColor::fromRgbF(0.45f, 0.45f, 0.45f));

@@ -92,6 +92,9 @@ public:
     QTTime currentTime() const;  // the logical time (zero time without a movie)
     // The index of the movie's frame times is ready (it is read after loading).
     bool hasFrameIndex() const { return !m_frameTimes.empty(); }
+    // The serial (MoviePlayer::frameSerial()) of the picture the view last drew on
+    // screen; 0 before the movie's first picture is drawn.
+    quint64 shownFrameSerial() const { return m_shownFrameSerial; }
 
     void setDelegate(ZTQTMovieViewDelegate* delegate) { mDelegate = delegate; }
     ZTQTMovieViewDelegate* delegate() const { return mDelegate; }
@@ -303,6 +306,7 @@ private:
     QTTime mQTTime{0, 0};
     int64_t m_time = 0;  // the logical current time, in mQTTime.scale units
     std::vector<int64_t> m_frameTimes;
+    quint64 m_shownFrameSerial = 0;
     std::shared_ptr<std::atomic_bool> m_indexCancel;
     std::shared_ptr<FrameIndexHandOver> m_handOver;
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
