@@ -1,6 +1,9 @@
 #include "MoviePlayer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QMetaObject>
 
 extern "C" {
@@ -32,6 +35,8 @@ enum PropertyId : uint64_t {
 QString g_defaultAo = qEnvironmentVariable("MQ_AUDIO_OUTPUT");
 QString g_defaultAoFile;
 
+// Cores kept for the next movies (see MoviePlayer::Core).
+constexpr size_t kKeptCores = 2;
 // A pending seek gives up after this long, so a core that never answers cannot
 // freeze the position for good.
 constexpr int kPendingWatchdogMs = 5000;
@@ -102,11 +107,12 @@ QString rotationFilter(const QString& path) {
 // New pictures (not redraws) are counted before they are rendered: after a seek the
 // core waits until its first picture has been rendered and only then reports the
 // restart, so the count read on hearing of the restart includes that picture.
+//
+// The renderer lives as long as its core, which may serve several players in turn
+// (see MoviePlayer::Core); adopt() hands it to the next one.
 class MoviePlayer::Renderer {
 public:
-    Renderer(mpv_render_context* ctx, MoviePlayer* owner) : m_ctx(ctx), m_owner(owner) {
-        m_thread = std::thread([this] { run(); });
-    }
+    explicit Renderer(mpv_render_context* ctx) : m_ctx(ctx) { m_thread = std::thread([this] { run(); }); }
     ~Renderer() {
         {
             std::lock_guard<std::mutex> lk(m_mutex);
@@ -142,6 +148,16 @@ public:
         }
         wake(true);
     }
+    // The player that takes the pictures from now on (nullptr: nobody). The size and
+    // any picture not taken yet belong to the previous movie and are dropped.
+    void adopt(MoviePlayer* owner) {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        m_owner = owner;
+        m_width = m_height = 0;
+        m_latest = QImage();
+        m_hasLatest = false;
+        m_dropSkipped = true;
+    }
     quint64 newFrames() const { return m_newFrames.load(); }
     // The newest picture and its serial; false when none came since the last call.
     bool take(QImage& image, quint64& serial) {
@@ -159,6 +175,7 @@ private:
         bool skippedNew = false;
         for (;;) {
             int w = 0, h = 0;
+            bool owned = false;
             bool force = false;
             QString probePath;
             {
@@ -166,6 +183,7 @@ private:
                 m_cv.wait(lk, [this] { return m_stop || m_updateRequested || !m_probePath.isEmpty(); });
                 if (m_stop) return;
                 probePath = std::exchange(m_probePath, QString());
+                if (std::exchange(m_dropSkipped, false)) skippedNew = false;
             }
             if (!probePath.isEmpty()) {
                 const QSize s = probeDisplaySize(probePath);
@@ -184,6 +202,7 @@ private:
                 force = std::exchange(m_forceRender, false);
                 w = m_width;
                 h = m_height;
+                owned = m_owner != nullptr;
             }
             const uint64_t flags = mpv_render_context_update(m_ctx);
             const bool framePending = flags & MPV_RENDER_UPDATE_FRAME;
@@ -196,9 +215,14 @@ private:
                     ((info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW)))
                     isNew = true;
             }
-            if (w <= 0 || h <= 0) {
-                // The size is not known yet; render as soon as it is.
-                skippedNew = isNew;
+            if (w <= 0 || h <= 0 || !owned) {
+                // The core waits (up to 200 ms, holding up a seek, a load or a stop)
+                // until the picture it handed over has been rendered: take it into a
+                // scratch picture. The picture itself is rendered again (a redraw)
+                // once the size is known; a core kept for the next movie has nobody
+                // to show it to.
+                if (framePending) renderScratch();
+                skippedNew = owned && isNew;
                 continue;
             }
             skippedNew = false;
@@ -206,36 +230,46 @@ private:
             void* buf = std::aligned_alloc(64, size_t(stride) * size_t(h));
             if (!buf) continue;
             const quint64 serial = isNew ? m_newFrames.fetch_add(1) + 1 : m_newFrames.load();
-            int size[2] = {w, h};
-            size_t strideArg = size_t(stride);
-            int block = 0;
-            mpv_render_param params[] = {
-                {MPV_RENDER_PARAM_SW_SIZE, size},
-                {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
-                {MPV_RENDER_PARAM_SW_STRIDE, &strideArg},
-                {MPV_RENDER_PARAM_SW_POINTER, buf},
-                {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                {MPV_RENDER_PARAM_INVALID, nullptr},
-            };
-            if (mpv_render_context_render(m_ctx, params) < 0) {
+            if (!renderInto(w, h, size_t(stride), buf)) {
                 std::free(buf);
                 continue;
             }
             QImage image(static_cast<uchar*>(buf), w, h, stride, QImage::Format_RGB32, freeAligned, buf);
-            bool post = false;
-            {
-                std::lock_guard<std::mutex> lk(m_mutex);
-                m_latest = std::move(image);
-                m_latestSerial = serial;
-                post = !m_hasLatest;
-                m_hasLatest = true;
-            }
-            if (post) QMetaObject::invokeMethod(m_owner, [o = m_owner] { o->takeFrame(); }, Qt::QueuedConnection);
+            std::lock_guard<std::mutex> lk(m_mutex);
+            if (!m_owner) continue;  // a core kept for the next movie: nobody looks
+            m_latest = std::move(image);
+            m_latestSerial = serial;
+            // Posted under the lock, so once adopt() has returned no call reaches a
+            // player that has let go of this core.
+            if (!m_hasLatest)
+                QMetaObject::invokeMethod(m_owner, [o = m_owner] { o->takeFrame(); }, Qt::QueuedConnection);
+            m_hasLatest = true;
         }
     }
 
+    // Renders the core's picture as 32-bit pixels into `buf` (64-byte aligned, like
+    // `stride`), without waiting for the picture's display time.
+    bool renderInto(int w, int h, size_t stride, void* buf) {
+        int size[2] = {w, h};
+        int block = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, size},
+            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+            {MPV_RENDER_PARAM_SW_POINTER, buf},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        return mpv_render_context_render(m_ctx, params) >= 0;
+    }
+    void renderScratch() {
+        alignas(64) static thread_local uint32_t scratch[16 * 4];
+        renderInto(16, 4, 16 * sizeof(uint32_t), scratch);
+    }
+
     mpv_render_context* m_ctx;
-    MoviePlayer* m_owner;
+    MoviePlayer* m_owner = nullptr;
+    bool m_dropSkipped = false;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
@@ -256,7 +290,7 @@ MoviePlayer::MoviePlayer(QObject* parent) : QObject(parent), m_ao(g_defaultAo), 
     connect(&m_backwardTimer, &QTimer::timeout, this, &MoviePlayer::backwardTick);
 }
 
-MoviePlayer::~MoviePlayer() { destroyCore(); }
+MoviePlayer::~MoviePlayer() { releaseCore(); }
 
 void MoviePlayer::setDefaultAudioOutput(const QString& ao, const QString& pcmFile) {
     g_defaultAo = ao;
@@ -268,12 +302,61 @@ void MoviePlayer::setAudioOutput(const QString& ao, const QString& pcmFile) {
     m_aoFile = pcmFile;
 }
 
-bool MoviePlayer::ensureCore() {
-    if (m_mpv) return true;
+// ---- Cores ----------------------------------------------------------------------------
+//
+// A core with its render context and render thread. Starting one (its threads, its
+// options, the render context) and a first load on it cost several times what a load
+// on a core that has played before costs, so a core outlives its player: when a player
+// lets go of it, it is stopped and kept for the next movie (two cores are kept; more
+// are destroyed off the GUI thread). The next player takes it once it is idle, when no
+// event or picture of the old movie can still be on its way, and resets everything
+// the old player may have changed.
+struct MoviePlayer::Core {
+    mpv_handle* mpv = nullptr;
+    mpv_render_context* render = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    QString ao, aoFile;
+    uint64_t id = 0;         // tells this core's queued calls from another's
+    uint64_t stopReply = 0;   // while kept: the stop command is not answered yet
+    bool idleActive = false;  // while kept: the core's last word on being idle (events)
+    bool idle = false;        // while kept: stopped, nothing of its movie on the way
+
+    ~Core() {
+        if (!mpv) return;
+        mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+        if (render) mpv_render_context_set_update_callback(render, nullptr, nullptr);
+        renderer.reset();
+        if (render) mpv_render_context_free(render);
+        mpv_terminate_destroy(mpv);
+    }
+};
+
+namespace {
+std::atomic<uint64_t> g_nextId{1};
+// Reply ids are unique in the process: a kept core may still answer a command of the
+// player that had it before, which must not pass for one of the new player's.
+uint64_t nextId() { return g_nextId.fetch_add(1); }
+
+void observeProperties(mpv_handle* h) {
+    mpv_observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, PropEof, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, PropWidth, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(h, PropHeight, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(h, PropFps, "container-fps", MPV_FORMAT_DOUBLE);
+}
+}
+
+std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, const QString& aoFile) {
     // libmpv parses numbers with the C locale only.
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
-    if (!h) return false;
+    if (!h) return nullptr;
+    auto core = std::make_unique<Core>();
+    core->mpv = h;
+    core->ao = ao;
+    core->aoFile = aoFile;
+    core->id = nextId();
     auto opt = [h](const char* name, const QString& value) {
         mpv_set_option_string(h, name, value.toUtf8().constData());
     };
@@ -293,37 +376,161 @@ bool MoviePlayer::ensureCore() {
     opt("ytdl", QStringLiteral("no"));
     opt("volume-max", QStringLiteral("100"));
     opt("video-rotate", QStringLiteral("no"));  // see rotationFilter()
-    if (!m_ao.isEmpty()) opt("ao", m_ao);
-    if (!m_aoFile.isEmpty()) {
-        opt("ao-pcm-file", m_aoFile);
+    if (!ao.isEmpty()) opt("ao", ao);
+    if (!aoFile.isEmpty()) {
+        opt("ao-pcm-file", aoFile);
         opt("ao-pcm-waveheader", QStringLiteral("yes"));
     }
-    if (mpv_initialize(h) < 0) {
-        mpv_terminate_destroy(h);
-        return false;
-    }
+    if (mpv_initialize(h) < 0) return nullptr;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context* ctx = nullptr;
-    if (mpv_render_context_create(&ctx, h, params) < 0) {
-        mpv_terminate_destroy(h);
-        return false;
+    if (mpv_render_context_create(&core->render, h, params) < 0) {
+        core->render = nullptr;
+        return nullptr;
     }
-    m_mpv = h;
-    m_render = ctx;
-    m_renderer = std::make_unique<Renderer>(ctx, this);
-    mpv_render_context_set_update_callback(ctx, &Renderer::onUpdate, m_renderer.get());
+    core->renderer = std::make_unique<Renderer>(core->render);
+    mpv_render_context_set_update_callback(core->render, &Renderer::onUpdate, core->renderer.get());
+    observeProperties(h);
+    return core;
+}
 
-    mpv_observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, PropEof, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, PropWidth, "dwidth", MPV_FORMAT_INT64);
-    mpv_observe_property(h, PropHeight, "dheight", MPV_FORMAT_INT64);
-    mpv_observe_property(h, PropFps, "container-fps", MPV_FORMAT_DOUBLE);
+std::vector<std::unique_ptr<MoviePlayer::Core>>& MoviePlayer::spareCores() {
+    static std::vector<std::unique_ptr<Core>> spares;
+    return spares;
+}
+
+bool MoviePlayer::hasSpareCore() { return !spareCores().empty(); }
+
+void MoviePlayer::destroyLater(std::unique_ptr<Core> core) {
+    if (!core) return;
+    mpv_set_wakeup_callback(core->mpv, nullptr, nullptr);
+    // Ending a core waits for its threads, which can take long on a busy machine.
+    QThreadPool::globalInstance()->start([c = core.release()] { delete c; });
+}
+
+// Reads what a kept core has to say: the answer to its stop, and whether it is idle
+// (from its events in order, so nothing here waits for the core to answer a question).
+// Waits up to `timeoutMs` for it to get there.
+void MoviePlayer::settleSpare(Core& core, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    double wait = 0.0;
+    while (!core.idle) {
+        mpv_event* ev = mpv_wait_event(core.mpv, wait);
+        if (!ev || ev->event_id == MPV_EVENT_NONE) {
+            const qint64 left = timeoutMs - t.elapsed();
+            if (left <= 0) return;
+            wait = double(left) / 1000.0;
+            continue;
+        }
+        if (ev->event_id == MPV_EVENT_COMMAND_REPLY && ev->reply_userdata == core.stopReply) core.stopReply = 0;
+        if (ev->event_id == MPV_EVENT_START_FILE) core.idleActive = false;
+        if (ev->event_id == MPV_EVENT_IDLE) core.idleActive = true;
+        // Idle after the stop was taken: the old movie has ended for good.
+        core.idle = core.stopReply == 0 && core.idleActive;
+    }
+}
+
+void MoviePlayer::releaseCore() {
+    m_backwardTimer.stop();
+    if (!m_core) return;
+    std::unique_ptr<Core> core = std::move(m_core);
+    m_mpv = nullptr;
+    m_render = nullptr;
+    m_renderer = nullptr;
+    mpv_set_wakeup_callback(core->mpv, nullptr, nullptr);
+    core->renderer->adopt(nullptr);
+    // A core writing sound to a file is not shared: the file belongs to this player.
+    if (!core->aoFile.isEmpty() || !QCoreApplication::instance()) {
+        destroyLater(std::move(core));
+        return;
+    }
+    core->stopReply = nextId();
+    // Idle as far as this player has heard; the events not read yet go on from here.
+    core->idleActive = m_coreIdle;
+    core->idle = false;
+    const char* stop[] = {"stop", nullptr};
+    mpv_command_async(core->mpv, core->stopReply, stop);
+    const uint64_t id = core->id;
     mpv_set_wakeup_callback(
-        h,
+        core->mpv,
+        [](void* data) {
+            const uint64_t id = reinterpret_cast<uintptr_t>(data);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [id] {
+                for (std::unique_ptr<Core>& spare : spareCores())
+                    if (spare->id == id) settleSpare(*spare, 0);
+            }, Qt::QueuedConnection);
+        },
+        reinterpret_cast<void*>(uintptr_t(id)));
+    static bool cleanupInstalled = false;
+    if (!cleanupInstalled) {
+        cleanupInstalled = true;
+        // The kept cores end with the application, before the libraries unload.
+        qAddPostRoutine([] { spareCores().clear(); });
+    }
+    std::vector<std::unique_ptr<Core>>& spares = spareCores();
+    spares.push_back(std::move(core));
+    // Two are kept: a core let go of a moment ago may still be winding its movie
+    // down when the next movie opens, and the one before it is idle by then.
+    if (spares.size() > kKeptCores) {
+        destroyLater(std::move(spares.front()));
+        spares.erase(spares.begin());
+    }
+}
+
+std::unique_ptr<MoviePlayer::Core> MoviePlayer::takeSpareCore(const QString& ao, const QString& aoFile) {
+    if (!aoFile.isEmpty()) return nullptr;
+    std::vector<std::unique_ptr<Core>>& spares = spareCores();
+    auto fits = [&](const std::unique_ptr<Core>& c) { return c->ao == ao && c->aoFile == aoFile; };
+    // An idle one if there is one, else the one let go of longest ago.
+    auto it = std::find_if(spares.begin(), spares.end(), [&](std::unique_ptr<Core>& c) {
+        if (!fits(c)) return false;
+        settleSpare(*c, 0);
+        return c->idle;
+    });
+    if (it == spares.end()) it = std::find_if(spares.begin(), spares.end(), fits);
+    if (it == spares.end()) return nullptr;
+    std::unique_ptr<Core> core = std::move(*it);
+    spares.erase(it);
+    mpv_set_wakeup_callback(core->mpv, nullptr, nullptr);
+    // A core let go of a moment ago is usually idle within milliseconds; one that
+    // does not get there is not trusted.
+    settleSpare(*core, 1000);
+    if (!core->idle) {
+        destroyLater(std::move(core));
+        return nullptr;
+    }
+    return core;
+}
+
+bool MoviePlayer::acquireCore() {
+    std::unique_ptr<Core> core = takeSpareCore(m_ao, m_aoFile);
+    const bool reused = core != nullptr;
+    if (!core) core = createCore(m_ao, m_aoFile);
+    if (!core) return false;
+    m_coreIdle = reused;
+    m_mpv = core->mpv;
+    m_render = core->render;
+    m_renderer = core->renderer.get();
+    m_core = std::move(core);
+    m_renderer->adopt(this);
+    // Pictures counted so far are the old movie's (or none): the new movie's first
+    // picture is the first one counted after this.
+    m_openFloor = m_renderer->newFrames();
+    if (reused) {
+        // Observing afresh reports every property's value now, so a value the new
+        // movie shares with the old one (its size, its rate) is still heard.
+        for (uint64_t prop : {PropTimePos, PropEof, PropDuration, PropWidth, PropHeight, PropFps})
+            mpv_unobserve_property(m_mpv, prop);
+        observeProperties(m_mpv);
+        // What the previous player changed goes back to how a new core starts.
+        setPropertyLater("pause", "yes");
+        setPropertyLater("speed", "1");
+    }
+    mpv_set_wakeup_callback(
+        m_mpv,
         [](void* self) {
             auto* p = static_cast<MoviePlayer*>(self);
             if (!p->m_wakeupPosted.exchange(true))
@@ -333,16 +540,10 @@ bool MoviePlayer::ensureCore() {
     return true;
 }
 
-void MoviePlayer::destroyCore() {
-    m_backwardTimer.stop();
+void MoviePlayer::setPropertyLater(const char* name, const QByteArray& value) {
     if (!m_mpv) return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-    m_renderer.reset();
-    mpv_render_context_free(m_render);
-    mpv_terminate_destroy(m_mpv);
-    m_render = nullptr;
-    m_mpv = nullptr;
+    const char* text = value.constData();
+    mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &text);
 }
 
 void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t replyId) {
@@ -355,21 +556,23 @@ void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t repl
 bool MoviePlayer::open(const QString& path) {
     close();
     if (!QFileInfo(path).isFile()) return false;
-    // A new core for every movie: the audio output may have changed, and nothing
-    // of the previous movie (filters, speed, a half-finished seek) can leak over.
-    destroyCore();
-    if (!ensureCore()) return false;
+    // A core of its own state for every movie: the audio output may have changed,
+    // and nothing of the previous movie (filters, speed, a half-finished seek) may
+    // leak over. The core is a kept one when there is one (see Core).
+    releaseCore();
+    if (!acquireCore()) return false;
     m_path = path;
     m_eof = false;
     m_rate = 0.0;
     m_position = 0.0;
     setLoadState(LoadState::Loading);
-    mpv_set_property_string(m_mpv, "volume", QByteArray::number(m_volume * 100.0).constData());
-    mpv_set_property_string(m_mpv, "mute", m_muted ? "yes" : "no");
+    // Sent in order with the load, so the GUI thread does not wait for the core.
+    setPropertyLater("volume", QByteArray::number(m_volume * 100.0));
+    setPropertyLater("mute", m_muted ? "yes" : "no");
     // Filters chosen before opening apply from the movie's first sample on.
-    mpv_set_property_string(m_mpv, "af", m_audioFilters.toUtf8().constData());
+    setPropertyLater("af", m_audioFilters.toUtf8());
     m_rotationFilter = rotationFilter(path);
-    applyVideoFilters();
+    setPropertyLater("vf", videoFilterChainText());
     m_renderer->probe(path);
     const QByteArray file = path.toUtf8();
     command({"loadfile", file.constData(), "replace"});
@@ -432,7 +635,7 @@ void MoviePlayer::backwardTick() {
 
 void MoviePlayer::beginPending(Pending kind) {
     m_pending = kind;
-    m_pendingCommand = m_nextReplyId++;
+    m_pendingCommand = nextId();
     m_pendingReplied = false;
     m_pendingRestarted = false;
     m_pendingFloor = m_renderer ? m_renderer->newFrames() : 0;
@@ -521,12 +724,15 @@ void MoviePlayer::setVideoEqualizer(double brightness, double contrast, double s
     applyVideoFilters();
 }
 
-void MoviePlayer::applyVideoFilters() {
-    if (!m_mpv) return;
+QByteArray MoviePlayer::videoFilterChainText() const {
     QStringList chain;
     if (!m_rotationFilter.isEmpty()) chain << m_rotationFilter;
     if (!m_videoFilters.isEmpty()) chain << m_videoFilters;
-    mpv_set_property_string(m_mpv, "vf", chain.join(QLatin1Char(',')).toUtf8().constData());
+    return chain.join(QLatin1Char(',')).toUtf8();
+}
+
+void MoviePlayer::applyVideoFilters() {
+    if (m_mpv) mpv_set_property_string(m_mpv, "vf", videoFilterChainText().constData());
 }
 
 QString MoviePlayer::propertyString(const char* name) const {
@@ -549,34 +755,33 @@ void MoviePlayer::drainEvents() {
 
 void MoviePlayer::handleEvent(const mpv_event& ev) {
     switch (ev.event_id) {
-    case MPV_EVENT_FILE_LOADED: {
-        double d = 0.0;
-        if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &d) >= 0) m_duration = d;
-        double fps = 0.0;
-        if (mpv_get_property(m_mpv, "container-fps", MPV_FORMAT_DOUBLE, &fps) >= 0) m_fps = fps;
-        mpv_node tracks{};
+    case MPV_EVENT_FILE_LOADED:
+        // The movie's facts are asked for without waiting: a question the GUI thread
+        // waits for is answered only when the core is between two steps of its work,
+        // and meanwhile the first picture could not be taken.
+        m_factsReply = nextId();
+        m_factsLeft = 3;
         m_hasVideo = m_hasAudio = false;
-        if (mpv_get_property(m_mpv, "track-list", MPV_FORMAT_NODE, &tracks) >= 0 && tracks.format == MPV_FORMAT_NODE_ARRAY) {
-            for (int i = 0; i < tracks.u.list->num; ++i) {
-                const mpv_node& t = tracks.u.list->values[i];
-                if (t.format != MPV_FORMAT_NODE_MAP) continue;
-                QString type;
-                bool albumArt = false;
-                for (int k = 0; k < t.u.list->num; ++k) {
-                    const char* key = t.u.list->keys[k];
-                    const mpv_node& v = t.u.list->values[k];
-                    if (!std::strcmp(key, "type") && v.format == MPV_FORMAT_STRING) type = QString::fromUtf8(v.u.string);
-                    if (!std::strcmp(key, "albumart") && v.format == MPV_FORMAT_FLAG) albumArt = v.u.flag;
-                }
-                if (type == QLatin1String("video") && !albumArt) m_hasVideo = true;
-                if (type == QLatin1String("audio")) m_hasAudio = true;
-            }
+        mpv_get_property_async(m_mpv, m_factsReply, "duration", MPV_FORMAT_DOUBLE);
+        mpv_get_property_async(m_mpv, m_factsReply, "container-fps", MPV_FORMAT_DOUBLE);
+        mpv_get_property_async(m_mpv, m_factsReply, "track-list", MPV_FORMAT_NODE);
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        if (ev.reply_userdata != m_factsReply || m_factsLeft == 0) break;
+        const auto* prop = static_cast<const mpv_event_property*>(ev.data);
+        if (ev.error >= 0 && prop && prop->name) takeFact(*prop);
+        if (--m_factsLeft == 0 && m_loadState == LoadState::Loading) {
+            if (!m_hasVideo) m_fps = 0.0;
+            setLoadState(LoadState::Loaded);
         }
-        mpv_free_node_contents(&tracks);
-        if (!m_hasVideo) m_fps = 0.0;
-        setLoadState(LoadState::Loaded);
         break;
     }
+    case MPV_EVENT_START_FILE:
+        m_coreIdle = false;
+        break;
+    case MPV_EVENT_IDLE:
+        m_coreIdle = true;
+        break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(ev.data);
         if (end && end->reason == MPV_END_FILE_REASON_ERROR && m_loadState == LoadState::Loading)
@@ -608,6 +813,29 @@ void MoviePlayer::handleEvent(const mpv_event& ev) {
         break;
     default:
         break;
+    }
+}
+
+void MoviePlayer::takeFact(const mpv_event_property& prop) {
+    const QByteArray name(prop.name);
+    if (name == "duration" && prop.format == MPV_FORMAT_DOUBLE) m_duration = *static_cast<double*>(prop.data);
+    if (name == "container-fps" && prop.format == MPV_FORMAT_DOUBLE) m_fps = *static_cast<double*>(prop.data);
+    if (name != "track-list" || prop.format != MPV_FORMAT_NODE) return;
+    const auto* tracks = static_cast<const mpv_node*>(prop.data);
+    if (tracks->format != MPV_FORMAT_NODE_ARRAY) return;
+    for (int i = 0; i < tracks->u.list->num; ++i) {
+        const mpv_node& t = tracks->u.list->values[i];
+        if (t.format != MPV_FORMAT_NODE_MAP) continue;
+        QString type;
+        bool albumArt = false;
+        for (int k = 0; k < t.u.list->num; ++k) {
+            const char* key = t.u.list->keys[k];
+            const mpv_node& v = t.u.list->values[k];
+            if (!std::strcmp(key, "type") && v.format == MPV_FORMAT_STRING) type = QString::fromUtf8(v.u.string);
+            if (!std::strcmp(key, "albumart") && v.format == MPV_FORMAT_FLAG) albumArt = v.u.flag;
+        }
+        if (type == QLatin1String("video") && !albumArt) m_hasVideo = true;
+        if (type == QLatin1String("audio")) m_hasAudio = true;
     }
 }
 
@@ -671,7 +899,7 @@ void MoviePlayer::takeFrame() {
     QImage image;
     quint64 serial = 0;
     if (!m_renderer->take(image, serial)) return;
-    if (m_loadState == LoadState::None) return;
+    if (m_loadState == LoadState::None || serial <= m_openFloor) return;
     m_frame = std::move(image);
     m_frameSerial = serial;
     emit frameChanged();

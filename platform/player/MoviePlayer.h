@@ -1,8 +1,9 @@
 #pragma once
-// One movie played by its own libmpv core. Pictures are rendered in software on a
-// thread of their own into images the size of the video; events of the core are
+// One movie played by a libmpv core of its own. Pictures are rendered in software on
+// a thread of their own into images the size of the video; events of the core are
 // handled on the thread that owns the player (the GUI thread), so every signal
-// arrives there. Two players never share anything.
+// arrives there. Two players never share a core at once; a core let go of is stopped
+// and kept for the next movie opened, which then opens faster.
 //
 // The player keeps its own logical position: a seek sets it at once, so a caller
 // that asks right after seeking gets the new time, while the picture follows as
@@ -17,10 +18,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
+struct mpv_event_property;
 
 class MoviePlayer : public QObject {
     Q_OBJECT
@@ -91,6 +94,8 @@ public:
 
     // A property of the core as text, for diagnostics and tests.
     QString propertyString(const char* name) const;
+    // A stopped core is kept for the next movie (for tests and diagnostics).
+    static bool hasSpareCore();
 
 signals:
     void loadStateChanged(MoviePlayer::LoadState state);
@@ -102,13 +107,21 @@ signals:
 
 private:
     void applyVideoFilters();  // the rotation filter, then the equaliser
+    QByteArray videoFilterChainText() const;
     enum class Pending { None, Seek, StepForward, StepBack };
     class Renderer;
-    bool ensureCore();
-    void destroyCore();
+    struct Core;
+    static std::unique_ptr<Core> createCore(const QString& ao, const QString& aoFile);
+    static std::vector<std::unique_ptr<Core>>& spareCores();
+    static std::unique_ptr<Core> takeSpareCore(const QString& ao, const QString& aoFile);
+    static void settleSpare(Core& core, int timeoutMs);
+    static void destroyLater(std::unique_ptr<Core> core);
+    bool acquireCore();
+    void releaseCore();
     void drainEvents();
     void handleEvent(const mpv_event& ev);
     void handlePropertyChange(const mpv_event& ev);
+    void takeFact(const mpv_event_property& prop);
     void takeFrame();
     void checkPendingDone();
     void beginPending(Pending kind);
@@ -116,10 +129,15 @@ private:
     void setLoadState(LoadState s);
     void applyAudioFilters();
     void command(std::initializer_list<const char*> args, uint64_t replyId = 0);
+    // Sets a property without waiting for the core, in order with the commands.
+    void setPropertyLater(const char* name, const QByteArray& value);
 
+    std::unique_ptr<Core> m_core;
+    // The core's parts, while the player has one.
     mpv_handle* m_mpv = nullptr;
     mpv_render_context* m_render = nullptr;
-    std::unique_ptr<Renderer> m_renderer;
+    Renderer* m_renderer = nullptr;
+    bool m_coreIdle = false;  // the core's events so far say it plays nothing
     QString m_ao;
     QString m_aoFile;
 
@@ -150,9 +168,11 @@ private:
     bool m_pendingReplied = false;
     bool m_pendingRestarted = false;
     quint64 m_pendingFloor = 0;     // new frames counted before it began
-    uint64_t m_nextReplyId = 1;
 
     QImage m_frame;
     quint64 m_frameSerial = 0;
+    quint64 m_openFloor = 0;  // pictures counted before the movie was opened
+    uint64_t m_factsReply = 0;  // the questions about a loaded movie, and how many are open
+    int m_factsLeft = 0;
     std::atomic<bool> m_wakeupPosted{false};
 };

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace PlayerTestSupport;
 
@@ -288,4 +290,81 @@ TEST_F(MoviePlayerTest, TwoPlayersNeverDisturbEachOther) {
     EXPECT_EQ(bEnded, 0);
     EXPECT_EQ(b.propertyString("volume"), QStringLiteral("100.000000"));
     EXPECT_EQ(meanDifference(b.currentFrame(), bFrame), 0.0);
+}
+
+// A player that goes away leaves its core stopped for the next movie. The next
+// player opens its movie on it with nothing of the old one: no picture of it ever
+// reaches the new player, and its rate, speed, filters, volume, size and length are
+// the new movie's own.
+TEST_F(MoviePlayerTest, AKeptCoreOpensTheNextMovieWithNothingOfTheOldOne) {
+    const QString blue = MovieFixtures::make(QStringLiteral("blue_160x120_30fps.mp4"),
+                                             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                              QStringLiteral("color=c=blue:s=160x120:r=30:d=2"), QStringLiteral("-c:v"),
+                                              QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    auto isBlue = [](const QImage& image) {
+        double r = 0, b = 0;
+        for (int y = 0; y < image.height(); y += 8)
+            for (int x = 0; x < image.width(); x += 8) {
+                r += qRed(image.pixel(x, y));
+                b += qBlue(image.pixel(x, y));
+            }
+        return b > 4 * r + 1;
+    };
+    for (bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "left playing" : "left paused after a seek");
+        {
+            auto old = std::make_unique<MoviePlayer>();
+            openAndWait(*old, MovieFixtures::mp4Movie());
+            old->setVideoEqualizer(0.3, 1.5, 0.5);
+            old->setVolume(0.25);
+            old->setMuted(true);
+            if (playing) {
+                old->setRate(2.0);
+            } else {
+                seekAndWait(*old, 2.0);
+            }
+        }
+        EXPECT_TRUE(MoviePlayer::hasSpareCore());
+
+        MoviePlayer p;
+        std::vector<QImage> seen;
+        QObject::connect(&p, &MoviePlayer::frameChanged, [&] { seen.push_back(p.currentFrame()); });
+        openAndWait(p, blue);
+        EXPECT_EQ(p.position(), 0.0);
+        EXPECT_EQ(p.rate(), 0.0);
+        EXPECT_FALSE(p.eofReached());
+        EXPECT_NEAR(p.duration(), 2.0, 0.05);
+        EXPECT_NEAR(p.containerFps(), 30.0, 0.01);
+        EXPECT_TRUE(p.hasVideo());
+        EXPECT_FALSE(p.hasAudio());
+        ASSERT_TRUE(waitUntil([&] { return p.videoSize() == QSize(160, 120); }));
+        EXPECT_EQ(p.propertyString("speed"), QStringLiteral("1.000000"));
+        EXPECT_EQ(p.propertyString("pause"), QStringLiteral("yes"));
+        EXPECT_EQ(p.propertyString("volume"), QStringLiteral("100.000000"));
+        EXPECT_EQ(p.propertyString("mute"), QStringLiteral("no"));
+        EXPECT_TRUE(p.propertyString("vf").isEmpty());
+        seekAndWait(p, 1.0);
+        ASSERT_FALSE(seen.empty());
+        for (const QImage& image : seen) {
+            EXPECT_EQ(image.size(), QSize(160, 120));
+            EXPECT_TRUE(isBlue(image));
+        }
+    }
+}
+
+// A movie without pictures after one with them: the kept core shows nothing of the
+// old pictures.
+TEST_F(MoviePlayerTest, AKeptCoreShowsNoOldPictureForAMovieWithoutPictures) {
+    {
+        MoviePlayer old;
+        openAndWait(old, MovieFixtures::mp4Movie());
+    }
+    MoviePlayer p;
+    int frames = 0;
+    QObject::connect(&p, &MoviePlayer::frameChanged, [&] { ++frames; });
+    openAndWait(p, MovieFixtures::audioOnly());
+    seekAndWait(p, 1.0);
+    EXPECT_FALSE(p.hasVideo());
+    EXPECT_TRUE(p.currentFrame().isNull());
+    EXPECT_EQ(frames, 0);
 }
