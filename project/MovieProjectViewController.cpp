@@ -622,6 +622,8 @@ void MovieProjectViewController::tabAction(ZTProHeaderTabButton* sender) {
         removeAccessaryView();
         updateTabButton(sender);
         mSelectMode = SubtitleMode;
+        // The subtitle tab toggles the editor: chosen again, it closes it.
+        showSubtitleWindowAction();
     } else if (sender == mChapterTabBtn) {
         if (playing) stopAction(nullptr);
         removeAccessaryView();

@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -399,4 +400,105 @@ TEST_F(ProjectPaneTest, LibraryExportAndTheRatingMenuWorkThroughTheOpenPane) {
         if (a->data().toInt() == 4) a->trigger();
     EXPECT_EQ(record(QStringLiteral("M1"))["Rating"].toInt(), 4);
     EXPECT_NE(pane->openPane(), nullptr);
+}
+
+TEST_F(ProjectPaneTest, TheSubtitleTabOpensTheEditorAndAReadAgainWithAnotherEncodingReplacesTheStore) {
+    const QString movie = home.file(QStringLiteral("Film.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    const QString srt = home.file(QStringLiteral("Other.srt"));
+    QFile f(srt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringEncoder("windows-1251").encode(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nДобрый день\n")));
+    f.close();
+    Value extra = Value::dict({{"M1", Value::dict({{"SubtitleEncoding", "x-no-such-encoding"}})}});
+    openLibrary({{"M1", movie}}, extra);
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    controlItem("PlayAndPauseWithShortCut")->trigger();
+    // The subtitle tab opens the editor with the pane as its delegate; chosen again it closes it.
+    c->tabButton(MovieProjectViewController::SubtitleMode)->click();
+    EXPECT_TRUE(c->isSubtitleWindowShown());
+    c->tabButton(MovieProjectViewController::SubtitleMode)->click();
+    EXPECT_FALSE(c->isSubtitleWindowShown());
+
+    // Read again: the panel offers the encodings, starting at UTF-8 for a name the menu lacks.
+    QStringList offered;
+    QString answer = srt, chosen = QStringLiteral("UTF-8");
+    c->setEnvironment({[this](const QString& title, const QString& message, bool) {
+                           alerts << title + QStringLiteral(": ") + message;
+                           return true;
+                       },
+                       [&](const QString&, const QString& folder, QString* encoding) {
+                           offered << folder << (encoding ? *encoding : QStringLiteral("(none)"));
+                           std::unique_ptr<QComboBox> popup(MovieProjectViewController::makeEncodingPopup(nullptr, *encoding));
+                           offered << popup->currentData().toString();
+                           if (encoding) *encoding = chosen;
+                           return answer;
+                       }});
+    // UTF-8 cannot read the file: the alert, nothing recorded, no store.
+    EXPECT_FALSE(c->requestSubtitleEncoding(QStringLiteral("Russian")));
+    EXPECT_EQ(offered, QStringList({QFileInfo(movie).absolutePath(), "x-no-such-encoding", "UTF-8"}));
+    EXPECT_EQ(alerts.last(), ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("SubtitleReadingErr"));
+    EXPECT_FALSE(SubtitleStore::read(c->projectFolder(), QStringLiteral("Russian")).ok());
+    EXPECT_EQ(record(QStringLiteral("M1"))["SubtitleEncoding"].toString(), QStringLiteral("x-no-such-encoding"));
+    // Windows-1251 reads it: the store is written, the encoding and the language recorded.
+    chosen = QStringLiteral("windows-1251");
+    EXPECT_TRUE(c->requestSubtitleEncoding(QStringLiteral("Russian")));
+    SubtitleStore::waitForWriter();
+    ASSERT_TRUE(waitFor([&] { return SubtitleStore::read(c->projectFolder(), QStringLiteral("Russian")).ok(); }));
+    const Value store = SubtitleStore::read(c->projectFolder(), QStringLiteral("Russian")).store;
+    EXPECT_EQ(SubtitleStore::orderedEntries(store).at(0)["content"].toString(), QStringLiteral("Добрый день"));
+    EXPECT_EQ(record(QStringLiteral("M1"))["SubtitleEncoding"].toString(), QStringLiteral("windows-1251"));
+    EXPECT_EQ(record(QStringLiteral("M1"))["SubtitleLang"].toString(), QStringLiteral("Russian"));
+    // A language that would name a file elsewhere is refused.
+    EXPECT_FALSE(c->importSubtitleFile(srt, QStringLiteral("../escape"), QStringLiteral("windows-1251")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(c->projectFolder()).filePath(QStringLiteral("../escape.mqsubtitle"))));
+}
+
+TEST_F(ProjectPaneTest, TheMoviesOwnChaptersAreCopiedOnTheFirstOpening) {
+    const QString meta = MovieFixtures::fixtureDir() + QStringLiteral("/three_chapters.txt");
+    QFile m(meta);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Middle\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=3000\ntitle=Ending\n");
+    m.close();
+    const QString movie = MovieFixtures::make(QStringLiteral("three_chapters.mov"),
+                                              {"-i", MovieFixtures::movMovie(), "-i", meta, "-map_metadata", "1",
+                                               "-map_chapters", "1", "-c", "copy"});
+    openLibrary({{"M1", movie}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    const QString list = QDir(c->chapterPath()).filePath(ProjectChapters::kListName);
+    ASSERT_TRUE(waitFor([&] { return !c->isMakingChapters() && QFileInfo::exists(list); }));
+    const Value chapters = Plist::readFile(list).value["chapters"];
+    ASSERT_EQ(chapters.size(), 3u);
+    const int32_t scale = c->movieView()->currentQTTime().scale;
+    const char* names[] = {"Opening", "Middle", "Ending"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(chapters.at(i)["title"].toString(), QLatin1String(names[i]));
+        EXPECT_EQ(chapters.at(i)["time"].toInt64(), int64_t(i) * scale);
+        EXPECT_TRUE(QFileInfo::exists(ProjectChapters::imagePath(c->chapterPath(), int64_t(i) * scale)));
+    }
+}
+
+TEST_F(ProjectPaneTest, AFileThatIsNoMovieShowsTheAlertInsteadOfAnEmptyPane) {
+    const QString movie = home.file(QStringLiteral("Broken.mov"));
+    QFile f(movie);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    openLibrary({{"M1", MovieFixtures::movMovie()}});
+    Value broken = record(QStringLiteral("M1"));
+    broken.set(QStringLiteral("MoviePath"), Value(movie));
+    MovieProjectViewController c;
+    c.setEnvironment({[this](const QString& title, const QString& message, bool) {
+        alerts << title + QStringLiteral(": ") + message;
+        return true;
+    }});
+    bool failed = false;
+    QObject::connect(&c, &MovieProjectViewController::movieDidLoad, [&](bool ok) { failed = !ok; });
+    c.setMovieItem(ZTItem(broken));
+    ASSERT_TRUE(waitFor([&] { return failed; }));
+    EXPECT_EQ(alerts, QStringList({ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("InvalidQuickTimeFormat")}));
 }
