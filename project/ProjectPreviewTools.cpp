@@ -37,8 +37,8 @@ void ProjectPreviewTools::setupButtons(PlaybackToolView* strip, Button* fullScre
     mRatingBtn = strip->ratingButton();
     setImage(mShowInfoBtn, mShowInfoBtn->state() ? "30-25_info_p" : "30-25_info");
     setImage(mShowSubtitleBtn, mShowSubtitleBtn->state() ? "30-25_subtitle_p" : "30-25_subtitle");
-    setImage(mRatingBtn, "rating_star");
-    setImage(strip->posterButton(), "goodshot");
+    setImage(mRatingBtn, "30-25_rating");
+    setImage(strip->posterButton(), "30-25_poster");
     connect(mShowInfoBtn, &QAbstractButton::clicked, this, [this] { showInfoAction(mShowInfoBtn->state() == 1); });
     connect(mShowSubtitleBtn, &QAbstractButton::clicked, this,
             [this] { toggleSubtitleAction(mShowSubtitleBtn->state() == 1); });

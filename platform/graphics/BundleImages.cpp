@@ -28,7 +28,7 @@ const char* const kNames = R"(
 1x21_hmid_bg 1x24_middle 1x25_btn_middle 1x25_btn_middle_press 1x25_btn_middle_rollover
 1x27_T_background 1x27_U_M 20x10_tb_d 20x10_tb_de 20x10_tb_p 20x10_tb_r 26x15_grid_n 26x15_grid_p
 26x15_list_n 26x15_list_p 3-21_hud_left_p 3-21_hud_right_p 30-25_adjust 30-25_adjust_p 30-25_info
-30-25_info_p 30-25_sourceview 30-25_sourceview_p 30-25_sublist 30-25_sublist_p 30-25_subtitle
+30-25_info_p 30-25_poster 30-25_poster_p 30-25_rating 30-25_rating_p 30-25_sourceview 30-25_sourceview_p 30-25_sublist 30-25_sublist_p 30-25_subtitle
 30-25_subtitle_p 30_18_btn_bold_n 30_18_btn_bold_p 30_18_btn_center_align_n 30_18_btn_center_align_p
 30_18_btn_italic_n 30_18_btn_italic_p 30_18_btn_justify_n 30_18_btn_justify_p 30_18_btn_left_align_n
 30_18_btn_left_align_p 30_18_btn_right_n 30_18_btn_right_p 30_18_btn_under_n 30_18_btn_under_p
@@ -204,6 +204,18 @@ void arrow(QPainter& p, const QRectF& r, const QString& n) {
     triangle(p, r, color, arrowDirection(n));
 }
 
+// A five-pointed star around `c`.
+QPolygonF starShape(const QPointF& c, qreal outer) {
+    QPolygonF s;
+    const qreal inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const qreal radius = (i % 2) ? inner : outer;
+        s << QPointF(c.x() + radius * std::cos(a), c.y() + radius * std::sin(a));
+    }
+    return s;
+}
+
 // Transport and tool buttons: a round button with a white glyph.
 void transport(QPainter& p, const QRectF& r, const QString& n) {
     const QRectF c = r.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -241,6 +253,31 @@ void transport(QPainter& p, const QRectF& r, const QString& n) {
         half(QRectF(b.left() + w * 0.4, b.top(), w * 0.6, b.height()), 3);
     } else if (has(n, "play")) {
         half(b, 1);
+    } else if (has(n, "_info")) {
+        // An "i": the dot over the stem.
+        p.drawEllipse(QRectF(b.left() + w * 0.43, b.top() + w * 0.14, w * 0.14, w * 0.14));
+        p.drawRect(QRectF(b.left() + w * 0.44, b.top() + w * 0.36, w * 0.12, w * 0.46));
+    } else if (has(n, "_adjust")) {
+        // Three sliders with their knobs at different places.
+        const qreal xs[3] = {0.3, 0.65, 0.45};
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = b.top() + w * (0.25 + 0.25 * i);
+            p.drawRect(QRectF(b.left() + w * 0.15, y - w * 0.03, w * 0.7, w * 0.06));
+            p.drawEllipse(QRectF(b.left() + w * (xs[i] - 0.08), y - w * 0.08, w * 0.16, w * 0.16));
+        }
+    } else if (has(n, "_rating")) {
+        p.drawPolygon(starShape(b.center(), w * 0.4));
+    } else if (has(n, "_poster")) {
+        // A picture in a frame: the frame, a hill and the sun.
+        p.setPen(QPen(white, std::max<qreal>(1.0, w * 0.08)));
+        p.setBrush(Qt::NoBrush);
+        const QRectF frame = b.adjusted(w * 0.15, w * 0.22, -w * 0.15, -w * 0.22);
+        p.drawRect(frame);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white);
+        p.drawPolygon(QPolygonF({QPointF(frame.left(), frame.bottom()), QPointF(frame.left() + frame.width() * 0.4,
+                                 frame.top() + frame.height() * 0.45), QPointF(frame.right(), frame.bottom())}));
+        p.drawEllipse(QRectF(frame.right() - w * 0.2, frame.top() + w * 0.06, w * 0.12, w * 0.12));
     } else {
         // Info, adjustments, views: a small emblem.
         p.drawEllipse(QRectF(b.center() - QPointF(w * 0.12, w * 0.12), QSizeF(w * 0.24, w * 0.24)));
@@ -274,17 +311,9 @@ void label(QPainter& p, const QRectF& r, const QString& n) {
 }
 
 void star(QPainter& p, const QRectF& r) {
-    QPolygonF s;
-    const QPointF c = r.center();
-    const qreal outer = std::min(r.width(), r.height()) / 2 - 0.5, inner = outer * 0.45;
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        const qreal radius = (i % 2) ? inner : outer;
-        s << QPointF(c.x() + radius * std::cos(a), c.y() + radius * std::sin(a));
-    }
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x40, 0x40, 0x40));
-    p.drawPolygon(s);
+    p.drawPolygon(starShape(r.center(), std::min(r.width(), r.height()) / 2 - 0.5));
 }
 
 void checkbox(QPainter& p, const QRectF& r, const QString& n) {
