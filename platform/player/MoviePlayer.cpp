@@ -442,8 +442,10 @@ void MoviePlayer::releaseCore() {
     m_renderer = nullptr;
     mpv_set_wakeup_callback(core->mpv, nullptr, nullptr);
     core->renderer->adopt(nullptr);
-    // A core writing sound to a file is not shared: the file belongs to this player.
-    if (!core->aoFile.isEmpty() || !QCoreApplication::instance()) {
+    // A core writing sound to a file is not shared, and ends now: the file is
+    // complete once the player is gone.
+    if (!core->aoFile.isEmpty()) return;
+    if (!QCoreApplication::instance()) {
         destroyLater(std::move(core));
         return;
     }
