@@ -502,3 +502,39 @@ TEST_F(ProjectPaneTest, AFileThatIsNoMovieShowsTheAlertInsteadOfAnEmptyPane) {
     ASSERT_TRUE(waitFor([&] { return failed; }));
     EXPECT_EQ(alerts, QStringList({ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("InvalidQuickTimeFormat")}));
 }
+
+TEST_F(ProjectPaneTest, CancellingOrClosingWhileChaptersAreMadeLeavesAConsistentList) {
+    const QString movie = MovieFixtures::make(
+        QStringLiteral("ten_minutes_changing.mp4"),
+        {"-f", "lavfi", "-i", kChangingPicture, "-t", "601", "-c:v", "libx264", "-preset", "ultrafast", "-g", "50",
+         "-pix_fmt", "yuv420p"});
+    openLibrary({{"M1", movie}, {"M2", MovieFixtures::mp4Movie()}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    c->tabButton(MovieProjectViewController::ChapterMode)->click();
+    const QString folder = c->chapterPath();
+    const QString list = QDir(folder).filePath(ProjectChapters::kListName);
+    auto consistent = [&] {
+        // Every listed chapter has its picture; the file holds what the pane showed.
+        const Value chapters = Plist::readFile(list).value["chapters"];
+        for (size_t i = 0; i < chapters.size(); ++i)
+            if (!QFileInfo::exists(ProjectChapters::imagePath(folder, chapters.at(i)["time"].toInt64()))) return false;
+        return chapters.isArray();
+    };
+    c->addChapterWithIntervalAction(60);
+    ASSERT_TRUE(c->isMakingChapters());
+    auto* cancel = c->chapterMakeWindow()->findChild<QAbstractButton*>(QStringLiteral("mChapterCancelBtn"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(waitFor([&] { return !c->isMakingChapters(); }));
+    EXPECT_FALSE(c->chapterMakeWindow()->isVisible());
+    EXPECT_LE(c->chapterArray().size(), 10u);
+    EXPECT_TRUE(consistent());
+    EXPECT_EQ(Plist::readFile(list).value["chapters"], c->chapterArray());
+
+    // Closing the pane while the worker runs waits for it; nothing is left half done.
+    c->addChapterWithIntervalAction(60);
+    selectMovie(QStringLiteral("M2"));
+    EXPECT_EQ(pane->openPane(), nullptr);
+    EXPECT_TRUE(consistent());
+}
