@@ -1,0 +1,58 @@
+// The subtitle editor reached the way a user reaches it: a movie's project is opened
+// from the content pane, the subtitle tab's editor button opens the editor on the
+// project's subtitles, an entry's text is edited and saved, and the movie draws the
+// new text when it plays over that entry.
+#include "ProjectPaneFixture.h"
+
+#include "SubtitleController.h"
+#include "ZTToolViews.h"
+#include "SubtitleEditing.h"
+
+#include <QPlainTextEdit>
+
+TEST_F(ProjectPaneTest, AnEntryEditedInTheSubtitleEditorIsDrawnWhenTheMoviePlays) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}},
+                Value::dict({{"M1", Value::dict({{"HasCaption", Value(true)}, {"SubtitleLang", Value("English")}})}}));
+    const QString folder = StandardPaths::expandTilde(record(QStringLiteral("M1"))["ProjectPath"].toString());
+    // The project's English subtitles: one line over frames 20 to 40 (0.8 s to 1.6 s at 25 fps).
+    {
+        const SubtitleEditing::FrameClock clock{25.0, 600};
+        Value store = Value::dict();
+        store.set("20", Value::dict({{"startTime", Value::integer(20)}, {"startTimeValue", Value::integer(clock.timeAt(20))},
+                                     {"endTime", Value::integer(40)}, {"endTimeValue", Value::integer(clock.timeAt(40))},
+                                     {"rating", Value(0)}, {"content", Value("Before")}}));
+        ASSERT_TRUE(SubtitleStore::writeFile(SubtitleStore::storePath(folder, "English"), store));
+    }
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+
+    // The subtitle tab, then its editor button.
+    auto* subtitleTab = pane->openPane()->view()->findChild<QAbstractButton*>(QStringLiteral("mSubtitleTabBtn"));
+    ASSERT_NE(subtitleTab, nullptr);
+    subtitleTab->click();
+    c->subtitleToolView()->toggleSubtitleButton()->click();
+    SubtitleController* editor = SubtitleController::existingController();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_EQ(editor->subtitleArray().size(), 1u);
+    EXPECT_EQ(editor->subtitleLanguage(), "English");
+
+    // Double-click the line, type, Save.
+    editor->selectRow(0);
+    emit editor->tableView()->doubleClicked(editor->tableView()->model()->index(0, 0));
+    ASSERT_EQ(editor->currentPane(), 1);
+    editor->textView()->setPlainText("After the edit");
+    editor->saveChangesSubtitleAction(1);
+    SubtitleStore::waitForWriter();
+    ASSERT_TRUE(waitFor([&] { return editor->currentPane() == 0; }));
+    EXPECT_EQ(SubtitleStore::read(folder, "English").store["20"]["content"].toString(), "After the edit");
+
+    // The movie plays over the line and draws the new text.
+    ASSERT_TRUE(waitMove(c->movieView(), [&] { c->movieView()->moveToPlayedFrame(c->movieView()->timeWithFrame(30)); }));
+    ASSERT_NE(c->movieView()->subtitleDisplayView(), nullptr);
+    EXPECT_EQ(c->movieView()->subtitleDisplayView()->displayString(), "After the edit");
+
+    editor->close();
+    QApplication::processEvents();
+    EXPECT_EQ(SubtitleController::existingController(), nullptr);
+}
