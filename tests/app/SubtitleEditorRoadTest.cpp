@@ -13,18 +13,18 @@
 TEST_F(ProjectPaneTest, AnEntryEditedInTheSubtitleEditorIsDrawnWhenTheMoviePlays) {
     openLibrary({{"M1", MovieFixtures::movMovie()}},
                 Value::dict({{"M1", Value::dict({{"HasCaption", Value(true)}, {"SubtitleLang", Value("English")}})}}));
-    const QString folder = StandardPaths::expandTilde(record(QStringLiteral("M1"))["ProjectPath"].toString());
-    // The project's English subtitles: one line over frames 20 to 40 (0.8 s to 1.6 s at 25 fps).
-    {
-        const SubtitleEditing::FrameClock clock{25.0, 600};
-        Value store = Value::dict();
-        store.set("20", Value::dict({{"startTime", Value::integer(20)}, {"startTimeValue", Value::integer(clock.timeAt(20))},
-                                     {"endTime", Value::integer(40)}, {"endTimeValue", Value::integer(clock.timeAt(40))},
-                                     {"rating", Value(0)}, {"content", Value("Before")}}));
-        ASSERT_TRUE(SubtitleStore::writeFile(SubtitleStore::storePath(folder, "English"), store));
-    }
     MovieProjectViewController* c = openProject(QStringLiteral("M1"));
     ASSERT_NE(c, nullptr);
+    // The project's English subtitles, in the movie's own time scale: one line over
+    // frames 20 to 40 (0.8 s to 1.6 s at 25 fps).
+    const QString folder = c->projectFolder();
+    const SubtitleEditing::FrameClock clock{c->movieView()->fps(), c->movieView()->currentTime().scale};
+    ASSERT_TRUE(clock.isValid());
+    Value store = Value::dict();
+    store.set("20", Value::dict({{"startTime", Value::integer(20)}, {"startTimeValue", Value::integer(clock.timeAt(20))},
+                                 {"endTime", Value::integer(40)}, {"endTimeValue", Value::integer(clock.timeAt(40))},
+                                 {"rating", Value(0)}, {"content", Value("Before")}}));
+    ASSERT_TRUE(SubtitleStore::writeFile(SubtitleStore::storePath(folder, "English"), store));
 
     // The subtitle tab, then its editor button.
     auto* subtitleTab = pane->openPane()->view()->findChild<QAbstractButton*>(QStringLiteral("mSubtitleTabBtn"));
@@ -36,6 +36,7 @@ TEST_F(ProjectPaneTest, AnEntryEditedInTheSubtitleEditorIsDrawnWhenTheMoviePlays
     EXPECT_TRUE(editor->isVisible());
     ASSERT_EQ(editor->subtitleArray().size(), 1u);
     EXPECT_EQ(editor->subtitleLanguage(), "English");
+    EXPECT_EQ(editor->formatedTimeCode(editor->subtitleArray().at(0)["startTimeValue"].toInt64(), true), "00:00:00:20");
 
     // Double-click the line, type, Save.
     editor->selectRow(0);
