@@ -1,12 +1,16 @@
 // The subtitle editor reached the way a user reaches it: a movie's project is opened
-// from the content pane, the subtitle tab's editor button opens the editor on the
+// from the content pane, its subtitle tab opens the editor on the
 // project's subtitles, an entry's text is edited and saved, and the movie draws the
 // new text when it plays over that entry.
 #include "ProjectPaneFixture.h"
 
+#include "MovieFixtures.h"
 #include "SubtitleController.h"
-#include "ZTToolViews.h"
 #include "SubtitleEditing.h"
+#include "SubtitleStore.h"
+#include "ZTSubtitleDisplayView.h"
+
+#include <QTableView>
 
 #include <QPlainTextEdit>
 
@@ -26,11 +30,10 @@ TEST_F(ProjectPaneTest, AnEntryEditedInTheSubtitleEditorIsDrawnWhenTheMoviePlays
                                  {"rating", Value(0)}, {"content", Value("Before")}}));
     ASSERT_TRUE(SubtitleStore::writeFile(SubtitleStore::storePath(folder, "English"), store));
 
-    // The subtitle tab, then its editor button.
+    // The subtitle tab opens the editor.
     auto* subtitleTab = pane->openPane()->view()->findChild<QAbstractButton*>(QStringLiteral("mSubtitleTabBtn"));
     ASSERT_NE(subtitleTab, nullptr);
     subtitleTab->click();
-    c->subtitleToolView()->toggleSubtitleButton()->click();
     SubtitleController* editor = SubtitleController::existingController();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
