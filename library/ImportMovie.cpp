@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -57,8 +58,10 @@ Value ImportMovie::movieFacts(const MediaFile& movie) {
          {QStringLiteral("QTMovieDurationAttribute"),
           Value::dict({{QStringLiteral("timeValue"), Value(static_cast<long long>(duration.value))},
                        {QStringLiteral("timeScale"), Value(duration.scale)}})}});
-    return Value::dict({{QStringLiteral("Width"), Value(static_cast<int>(std::trunc(size.width())))},
-                        {QStringLiteral("Height"), Value(static_cast<int>(std::trunc(size.height())))},
+    // A damaged header may claim any size; what does not fit the stored integer is not a picture.
+    const auto side = [](double v) { return v > 0 && v < double(INT_MAX) ? static_cast<int>(std::trunc(v)) : 0; };
+    return Value::dict({{QStringLiteral("Width"), Value(side(size.width()))},
+                        {QStringLiteral("Height"), Value(side(size.height()))},
                         {QStringLiteral("Size"), Value(static_cast<long long>(movie.dataSize()))},
                         {QStringLiteral("Duration"), Value(BrowserDataSource::convertTimeValueToFloat(attributes))},
                         {QStringLiteral("Format"), Value(movie.formatString())}});
