@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace MediaInternal;
 
@@ -205,14 +206,17 @@ struct FrameGrabber::Impl {
         sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), sw, sh, AV_PIX_FMT_RGB32,
                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!sws) return {};
-        // The colour matrix the picture was made with, as the ffmpeg tool applies it.
-        const int cs = f->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(f->colorspace);
+        // The colour matrix the picture was made with, as the ffmpeg tool applies it. The
+        // decoder copies these numbers from the stream, where any value can stand: they
+        // are read as the integers they are, never as enumerators.
+        const int space = enumValue(&f->colorspace);
+        const int cs = space == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : space;
         const int* coeffs = sws_getCoefficients(cs);
         int* inv;
         int* table;
         int srcRange, dstRange, brightness, contrast, saturation;
         if (sws_getColorspaceDetails(sws, &inv, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation) >= 0) {
-            srcRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : srcRange;
+            srcRange = enumValue(&f->color_range) == AVCOL_RANGE_JPEG ? 1 : srcRange;
             sws_setColorspaceDetails(sws, coeffs, srcRange, table, dstRange, brightness, contrast, saturation);
         }
         // The scaler's SIMD paths write whole blocks of pixels, past the end of a line
@@ -232,6 +236,14 @@ struct FrameGrabber::Impl {
         if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return {};
         if (rotation != 0) return img.transformed(QTransform().rotate(rotation));
         return img;
+    }
+
+    template <typename Enum>
+    static int enumValue(const Enum* field) {
+        static_assert(sizeof(Enum) == sizeof(int));
+        int value;
+        std::memcpy(&value, field, sizeof value);
+        return value;
     }
 
     static QSizeF fitted(const QSizeF& size, const QSizeF& box) {
