@@ -6,6 +6,8 @@
 #include "BrowserDataSource.h"
 #include "ImportManager.h"
 #include "LibraryKeys.h"
+#include "MediaFile.h"
+#include "ZTCodecGuide.h"
 #include "MediaFormats.h"
 #include "ZTHelperLaunch.h"
 #include "ZTSmallExtensions.h"
@@ -18,6 +20,7 @@
 #include "ZTAlertWindow.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
+#include "ZTMovieFunctions.h"
 #include "ZTNotifications.h"
 #include "NotificationCenter.h"
 
@@ -34,6 +37,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <QVersionNumber>
 #include <QWidget>
 
@@ -162,7 +166,14 @@ AppController::AppController(Environment environment)
             alert->runAlertWindow(title, message);
             return alert->returnValue();
         };
-    if (!m_env.openUrl) m_env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!m_env.openUrl) m_env.openUrl = [](const QUrl& url) { ZTOpenWithDesktop(url); };
+    // Help, feedback, the file manager, a finished movie: when the desktop has no program
+    // for it, the user hears so (after the current event, not inside a process's signal).
+    ZTDesktopOpenFailedHandler() = [this](const QString& target) {
+        QTimer::singleShot(0, this, [this, target] {
+            m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("DesktopCannotOpen").arg(target));
+        });
+    };
     if (!m_env.exitApp) m_env.exitApp = [](int status) { QCoreApplication::exit(status); };
     if (!m_env.startRelaunchWaiter)
         m_env.startRelaunchWaiter = [] {
@@ -197,6 +208,7 @@ void AppController::wireBrowser() {
 }
 
 AppController::~AppController() {
+    ZTDesktopOpenFailedHandler() = nullptr;
     if (m_browser && BrowserController::defaultController() == m_browser) m_browser->hooks() = {};
     if (m_panel) {
         // The drop area belongs to this controller, not to the panel it was shown in.
@@ -489,24 +501,36 @@ void AppController::didDraggedItem(MediaDropView* view) {
 // ---- files handed to the program ----------------------------------------------------
 
 void AppController::openFiles(const QStringList& paths) {
-    QStringList movies, matroska, ignored;
+    // The codec guide of a first start comes first; the files' answer (one alert at most)
+    // follows it rather than stacking over it.
+    if (ZTCodecGuide* guide = m_browser ? m_browser->codecGuide() : nullptr; guide && guide->isPending()) {
+        connect(guide, &ZTCodecGuide::guideClosed, this, [this, paths] { openFiles(paths); }, Qt::SingleShotConnection);
+        return;
+    }
+    QStringList movies, matroska, refused;
+    auto refuse = [&refused](const QString& path, const char* reasonKey) {
+        refused << ZTLocalizedString("OpenFileReason").arg(QFileInfo(path).fileName(), ZTLocalizedString(reasonKey));
+    };
     const QStringList importable = ImportManager::checkQuickTimeFormatList();
     for (const QString& p : paths) {
         if (p.isEmpty()) continue;
         const QFileInfo info(p);
         const QString ext = info.suffix().toLower();
-        if (!info.isFile()) ignored << p;
-        else if (ext == QLatin1String("mkv")) matroska << info.absoluteFilePath();
-        else if (importable.contains(ext, Qt::CaseInsensitive)) movies << info.absoluteFilePath();
-        else ignored << p;
+        if (!info.exists()) refuse(p, "OpenFileMissing");
+        // A folder's movies are imported, as the folder node's import finds them.
+        else if (info.isDir()) movies << info.absoluteFilePath();
+        else if (!info.isFile() || !info.isReadable()) refuse(p, "OpenFileUnreadable");
+        else if (ext == QLatin1String("mkv")) {
+            // Only a file the media layer can open goes to the conversion queue.
+            if (!m_env.canReadMatroska()) refuse(p, "OpenFileNoMatroska");
+            else if (!MediaFile::open(info.absoluteFilePath())) refuse(p, "OpenFileNotAMovie");
+            else matroska << info.absoluteFilePath();
+        } else if (importable.contains(ext, Qt::CaseInsensitive)) movies << info.absoluteFilePath();
+        else refuse(p, "OpenFileUnknownType");
     }
     if (!matroska.isEmpty()) {
-        if (m_env.canReadMatroska()) {
-            m_batchExportController->setBatchItems(matroska);
-            if (!m_panel || !m_panel->isVisible() || m_panel->mode() != ConversionPanel::Mode::BatchExport) openBatchExport();
-        } else {
-            ignored += matroska;
-        }
+        m_batchExportController->setBatchItems(matroska);
+        if (!m_panel || !m_panel->isVisible() || m_panel->mode() != ConversionPanel::Mode::BatchExport) openBatchExport();
     }
     if (!movies.isEmpty()) {
         BrowserDataSource* source = m_browser->dataSource();
@@ -519,11 +543,9 @@ void AppController::openFiles(const QStringList& paths) {
                 if (nodes.at(i).value(LibraryKeys::Type).toInt() == 0) target = nodes.at(i);
         }
         if (target.isNull()) target = source->createDocument(0);
-        if (target.isNull() || !m_browser->importManager()->startFileImport(target, movies)) ignored += movies;
+        if (target.isNull() || !m_browser->importManager()->startFileImport(target, movies))
+            for (const QString& p : movies) refuse(p, "OpenFileNotImported");
     }
-    if (!ignored.isEmpty()) {
-        QStringList names;
-        for (const QString& p : ignored) names << QFileInfo(p).fileName();
-        m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("OpenFileIgnored").arg(names.join(QStringLiteral("\n"))));
-    }
+    if (!refused.isEmpty())
+        m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("OpenFileIgnored").arg(refused.join(QLatin1Char('\n'))));
 }

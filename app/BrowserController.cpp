@@ -30,6 +30,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -298,6 +299,22 @@ void BrowserController::Browser() {
     library->insertSeparator(exportGroup);                                // 15
     library->insertAction(exportGroup, sourceList->labelMenuAction());    // 16
     sourceList->awakeFromNib();
+    // The node commands follow the selection at once, so their shortcuts answer without
+    // the menu having been opened first.
+    auto selectionHook = m_dataSource->hooks().selectionDidChange;
+    m_dataSource->hooks().selectionDidChange = [this, selectionHook](const Value& node) {
+        if (selectionHook) selectionHook(node);
+        validateMenuItems();
+    };
+    // Delete and Backspace in the source list remove the selected node, as Library ▸ Remove does.
+    if (QWidget* list = sourceList->view()) {
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
+            auto* remove = new QShortcut(keys, list, nullptr, nullptr, Qt::WidgetShortcut);
+            connect(remove, &QShortcut::activated, this, [this] {
+                if (m_dataSource && m_dataSource->selectedItem().isDict()) removeAction();
+            });
+        }
+    }
     // The restored selection asks for the items pane; at start it stays as it was saved.
     if (!UserDefaults::standard().boolForKey(kSplitMode) && !isItemsPaneCollapsed()) toggleContentSplitViewAction();
 }
@@ -455,10 +472,6 @@ void BrowserController::addToolbarAction() {
     m_toolbarToolsBtn->setImage(NamedImage::image(QStringLiteral("30_22_toolsMenu")));
 
     m_toolsMenu = new QMenu(m_window);
-    QFont bold = m_toolsMenu->font();
-    bold.setBold(true);
-    bold.setPointSize(10);
-    m_toolsMenu->setFont(bold);
     m_toolsMenu->addAction(ZTLocalizedString("ShowHideKeyword"), this, &BrowserController::openKeywordAction);
     m_toolsMenu->addAction(ZTLocalizedString("ShowHideMKVConvter"), this, &BrowserController::openMKVConvertAction);
     m_toolsMenu->addAction(ZTLocalizedString("ShowHideBatch"), this, &BrowserController::openBatchExportAction);

@@ -14,6 +14,7 @@
 #include "ZTCalendarControl.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
+#include "ZTMovieFunctions.h"
 #include "ZTMButton.h"
 #include "ZTNotifications.h"
 #include "ZTProCheckboxButton.h"
@@ -100,7 +101,7 @@ std::function<Value(const QString&)>& InfoInspector::lookupHook()
 
 std::function<void(const QUrl&)>& InfoInspector::openUrlHook()
 {
-    static std::function<void(const QUrl&)> hook = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    static std::function<void(const QUrl&)> hook = [](const QUrl& url) { ZTOpenWithDesktop(url); };
     return hook;
 }
 

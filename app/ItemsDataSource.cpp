@@ -96,6 +96,10 @@ QPixmap loadPicture(const QString& path, int side)
     return img.isNull() ? QPixmap() : QPixmap::fromImage(img);
 }
 
+// The user's last sort choice: the column and its direction.
+const QString kSortColumnKey = QStringLiteral("MQCONTENTSORTCOLUMN");
+const QString kSortDescendingKey = QStringLiteral("MQCONTENTSORTDESCENDING");
+
 QPixmap namedPicture(const QString& name, int side)
 {
     const Image img = NamedImage::image(name);
@@ -402,12 +406,23 @@ void ItemsDataSource::setItemArray(const QList<ZTItem>& items)
         toggleAccessaryView(m_accessoryCollapsed);
         return;
     }
-    // A new node arrives in name order (by the title shown), with no sorted column marked.
+    // A new node arrives in the order the user chose last (kept across runs); before any
+    // choice, in name order (by the title shown) with no sorted column marked.
     QList<ZTItem> sorted = items;
-    ContentTexts::sortItems(sorted, ItemsModel::Name, false);
-    m_sortDescending = false;
-    setSortColumnShown(-1);
-    m_sortList->setCurrentIndex(ItemsModel::Name);
+    const UserDefaults& defaults = UserDefaults::standard();
+    const int chosen = defaults.hasUserValue(kSortColumnKey) ? int(defaults.integerForKey(kSortColumnKey)) : -1;
+    if (chosen >= 0 && chosen < ItemsModel::ColumnCount) {
+        m_sortDescending = defaults.boolForKey(kSortDescendingKey);
+        m_sortColumn = chosen;
+        ContentTexts::sortItems(sorted, chosen, m_sortDescending);
+        setSortColumnShown(chosen);
+        m_sortList->setCurrentIndex(chosen);
+    } else {
+        ContentTexts::sortItems(sorted, ItemsModel::Name, false);
+        m_sortDescending = false;
+        setSortColumnShown(-1);
+        m_sortList->setCurrentIndex(ItemsModel::Name);
+    }
     showItems(sorted);
 }
 
@@ -559,6 +574,9 @@ void ItemsDataSource::sortBy(int column)
         return;
     m_sortColumn = column;
     m_sortList->setCurrentIndex(column);
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setInteger(kSortColumnKey, column);
+    defaults.setBool(kSortDescendingKey, m_sortDescending);
     QList<ZTItem> sorted = m_items;
     ContentTexts::sortItems(sorted, column, m_sortDescending);
     setSortColumnShown(column);

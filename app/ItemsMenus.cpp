@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QDateTime>
 #include <QMenu>
 #include <QPainter>
@@ -149,10 +150,6 @@ void ItemsDataSource::buildItemMenu()
     if (!m_itemMenu) {
         m_itemMenu = new QMenu;
         m_itemMenu->setObjectName(QStringLiteral("itemMenu"));
-        QFont f = m_itemMenu->font();
-        f.setBold(true);
-        f.setPointSizeF(11.0);
-        m_itemMenu->setFont(f);
         static const char* const keys[14] = {"GetInfo",        "Delete",         "Rating",         nullptr,
                                              "StudioLabel",    "GenreLabel",     "RatedLabel",     "VideoKindLabel",
                                              nullptr,          "AddPlaylistMsg", "AddMovieTrailerMsg", "AddMovieBookMsg",
@@ -345,13 +342,14 @@ namespace {
 // The four pop-ups of the several-movie view by name, with the field each sets.
 struct MultiplePopup {
     const char* name;
+    const char* labelKey;
     ItemsDataSource::MetadataField field;
 };
 const MultiplePopup kMultiplePopups[] = {
-    {"multipleSelectionStudioPopupBtn", ItemsDataSource::MetadataField::Studio},
-    {"multipleSelectionGenrePopupBtn", ItemsDataSource::MetadataField::Genre},
-    {"multipleSelectionRatedPopupBtn", ItemsDataSource::MetadataField::Rated},
-    {"multipleSelectionVideoKindPopupBtn", ItemsDataSource::MetadataField::VideoKind},
+    {"multipleSelectionStudioPopupBtn", "StudioLabel", ItemsDataSource::MetadataField::Studio},
+    {"multipleSelectionGenrePopupBtn", "GenreLabel", ItemsDataSource::MetadataField::Genre},
+    {"multipleSelectionRatedPopupBtn", "RatedLabel", ItemsDataSource::MetadataField::Rated},
+    {"multipleSelectionVideoKindPopupBtn", "VideoKindLabel", ItemsDataSource::MetadataField::VideoKind},
 };
 }  // namespace
 
@@ -371,8 +369,15 @@ QWidget* ItemsDataSource::makeMultipleSelectionPopups()
                 return;
             updateMetadataInformation(field, value.toString());
         });
+        // Each pop-up says which field it sets: their first entries all read the same.
+        auto* label = new QLabel(ZTLocalizedString(p.labelKey));
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(combo);
+        layout->addWidget(label);
         layout->addWidget(combo);
+        layout->addSpacing(8);
     }
+    layout->addStretch();
     fillMultipleSelectionPopups(row);
     return row;
 }
@@ -424,10 +429,6 @@ void ItemsDataSource::buildButtonMenus()
         else
             b->setText(ZTLocalizedString(tip));
         auto* menu = new QMenu(b);
-        QFont f = menu->font();
-        f.setBold(true);
-        f.setPointSizeF(11.0);
-        menu->setFont(f);
         b->setMenu(menu);
         // After the sort controls, before the stretch that pushes the search field right.
         row->insertWidget(5, b);

@@ -4,8 +4,10 @@
 #include "Canvas.h"
 #include "Colors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -278,7 +280,11 @@ void TextCellDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     initStyleOption(&opt, index);
     const QString text = opt.text;
     opt.text.clear();
-    QStyledItemDelegate::paint(painter, opt, index);  // selection and background
+    // Selection and background only: QStyledItemDelegate::paint would fill the option
+    // from the model again and draw the text a second time in the view's own font.
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     painter->save();
     Canvas canvas(*painter, QSizeF(painter->device()->width(), painter->device()->height()), true);
     canvas.clip(QRectF(option.rect));

@@ -4,10 +4,14 @@
 #include "Text.h"
 
 #include <QAbstractItemModel>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr qreal kBox = 14.0;
@@ -32,6 +36,12 @@ void drawHUDBox(Canvas& canvas, const QWidget* w, bool on, bool highlighted, con
     a.lineBreak = LineBreakMode::TruncatingTail;
     a.alignment = TextAlignment::Left;
     canvas.drawText(truncatedText(title, w->width() - kTitleX, a), QPointF(kTitleX, 0.5), a);
+}
+// The box, the gap and the title in the font it is drawn with.
+QSize titledBoxSize(const QString& title, const QFont& font) {
+    if (title.isEmpty()) return QSize(int(kBox) + 2, int(kBox) + 2);
+    const QFontMetricsF m(font);
+    return QSize(int(std::ceil(kTitleX + m.horizontalAdvance(title) + 4.0)), int(std::ceil(std::max(kBox + 2.0, m.height() + 2.0))));
 }
 }  // namespace
 
@@ -78,6 +88,10 @@ QString ZTProCheckboxButton::imageName() const {
     if (!isEnabled()) return on ? QStringLiteral("PCheckbox1H") : QStringLiteral("PCheckbox0H");
     if (on) return h ? QStringLiteral("PCheckbox1H") : QStringLiteral("PCheckbox1N");
     return h ? QStringLiteral("PCheckbox0N") : QStringLiteral("PCheckbox0H");
+}
+
+QSize ZTProCheckboxButton::sizeHint() const {
+    return titledBoxSize(text(), mIsHUDMode ? Fonts::system(10.0) : (mIsBold ? Fonts::boldSystem(9.0) : Fonts::system(10.0)));
 }
 
 void ZTProCheckboxButton::paintEvent(QPaintEvent*) {
@@ -127,6 +141,10 @@ ZTHUDCheckButton::ZTHUDCheckButton(QWidget* parent) : Button(parent) {
 
 QString ZTHUDCheckButton::imageName() const {
     return hudName(state() == 1, isEnabled(), isHighlighted());
+}
+
+QSize ZTHUDCheckButton::sizeHint() const {
+    return titledBoxSize(text(), Fonts::system(10.0));
 }
 
 void ZTHUDCheckButton::paintEvent(QPaintEvent*) {

@@ -33,6 +33,8 @@ public:
 
     // The image drawn for the current state and look.
     QString imageName() const;
+    // Wide enough for the box and the whole title, so a layout never cuts the title off.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +57,9 @@ class ZTHUDCheckButton : public Button {
 public:
     explicit ZTHUDCheckButton(QWidget* parent = nullptr);
     QString imageName() const;
+    // Wide enough for the box and the whole title, so a layout never cuts the title off.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

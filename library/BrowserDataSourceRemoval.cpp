@@ -58,7 +58,7 @@ void BrowserDataSource::removeDocument() {
     const QString name = m_selectedItem.value(QStringLiteral("Name")).toString();
     const bool confirmed = runAlert({ZTLocalizedString(QLatin1String(title)).arg(name),
                                      ZTLocalizedString(QLatin1String(message)).arg(name),
-                                     ZTLocalizedString(QStringLiteral("Delete")), true});
+                                     ZTLocalizedString(QStringLiteral("RemoveButton")), true});
     deleteItemAction(confirmed ? 1 : 0);
 }
 

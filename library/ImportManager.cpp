@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
@@ -39,9 +41,29 @@ QStringList defaultChoosePaths(bool foldersOnly, const QStringList& types, const
     }
     QStringList patterns;
     for (const QString& t : types) patterns << QStringLiteral("*.") + t << QStringLiteral("*.") + t.toUpper();
-    const QString filter = ZTLocalizedString("ChooseQuickTimeFiles") + QStringLiteral(" (") +
-                           patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
-    return QFileDialog::getOpenFileNames(parent, ZTLocalizedString("ChooseQuickTimeFiles"), startFolder, filter);
+    // The prompt promises files or folders: the platform's file chooser picks only one
+    // kind, so this one is our own, with a button that takes the folder it shows (its
+    // movies are imported, as a folder given any other way is).
+    QFileDialog panel(parent, ZTLocalizedString("ChooseQuickTimeFiles"), startFolder);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setNameFilters({ZTLocalizedString("MovieFilesFilter") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                              QStringLiteral(")"),
+                          ZTLocalizedString("AllFilesFilter") + QStringLiteral(" (*)")});
+    QStringList chosen;
+    if (auto* box = panel.findChild<QDialogButtonBox*>()) {
+        QPushButton* folder = box->addButton(ZTLocalizedString("ImportThisFolder"), QDialogButtonBox::ActionRole);
+        QObject::connect(folder, &QPushButton::clicked, &panel, [&panel, &chosen] {
+            // A folder selected in the list, else the folder the chooser shows.
+            for (const QString& p : panel.selectedFiles())
+                if (QFileInfo(p).isDir()) chosen << p;
+            if (chosen.isEmpty()) chosen << panel.directory().absolutePath();
+            panel.QDialog::accept();
+        });
+    }
+    if (panel.exec() != QDialog::Accepted) return {};
+    return chosen.isEmpty() ? panel.selectedFiles() : chosen;
 }
 
 }  // namespace

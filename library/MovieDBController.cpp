@@ -309,14 +309,22 @@ void MovieDBController::searchAction() {
         mSearchField->setFocus();
         return;
     }
+    auto& defaults = UserDefaults::standard();
+    const QUrl url = MovieDB::searchUrl(defaults.stringForKey(QLatin1String(MovieDB::kServiceAddressKey)),
+                                        defaults.stringForKey(QLatin1String(MovieDB::kServiceTokenKey)), text);
+    if (url.isEmpty()) {
+        // Without a service address there is nothing to ask, and no setting in the
+        // preferences to send the user to: say so plainly.
+        QTimer::singleShot(0, this, [] {
+            ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), ZTLocalizedString("MovieDBNotSetUp"));
+        });
+        return;
+    }
     mMovieTableView->clearSelection();
     setMovieArray({});
     resetProgress();
     mSearchIndicator->show();
     setupSearchCancelButton(true);
-    auto& defaults = UserDefaults::standard();
-    const QUrl url = MovieDB::searchUrl(defaults.stringForKey(QLatin1String(MovieDB::kServiceAddressKey)),
-                                        defaults.stringForKey(QLatin1String(MovieDB::kServiceTokenKey)), text);
     // One search object per query: replacing it aborts the older one, whose results are
     // never published.
     mSearch = std::make_unique<MovieDB::Search>(url, ZTDefaultImageCacheFolder());

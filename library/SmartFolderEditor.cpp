@@ -133,6 +133,7 @@ void SmartFolderEditor::build() {
     for (int m : SmartFolderCriteria::minuteItems()) minutes << QString::number(m);
     mSmartDurationTimePopupBtn = popup("mSmartDurationTimePopupBtn", minutes, 2);
     grid->addWidget(named(whiteLabel(ZTLocalizedString(QStringLiteral("Mins")), m_content), "mSmartDurationMinsMsgField"), row++, 3);
+    connect(mSmartDurationTimePopupBtn, &PopUpButton::action, this, [this] { updateMinutesUnit(); });
 
     mSmartUseRatingBtn = check("mSmartUseRatingBtn", "SmartRating");
     mSmartRatingPopupBtn = popup("mSmartRatingPopupBtn", numberOps, 1);
@@ -262,6 +263,12 @@ void SmartFolderEditor::initializeSmartValues() {
     for (ZTHUDCheckButton* box : {mSmartUseNameBtn, mSmartUseKeywordBtn, mSmartUseDurationBtn, mSmartUseRatingBtn, mSmartUseDateBtn,
                            mSmartUseFrameSizeBtn})
         controlSmartComponentAction(box);
+    updateMinutesUnit();
+}
+
+void SmartFolderEditor::updateMinutesUnit() {
+    if (auto* unit = m_content->findChild<QLabel*>(QStringLiteral("mSmartDurationMinsMsgField")))
+        unit->setText(ZTLocalizedString(mSmartDurationTimePopupBtn->titleOfSelectedItem() == QLatin1String("1") ? "minute" : "Mins"));
 }
 
 void SmartFolderEditor::readSmartFolderAction(const Value& filters) {
@@ -296,6 +303,7 @@ void SmartFolderEditor::readSmartFolderAction(const Value& filters) {
         mSmartUseDurationBtn->setChecked(true);
         selectTag(mSmartDurationPopupBtn, duration.value(K::Operator));
         selectTag(mSmartDurationTimePopupBtn, duration.value(QStringLiteral("Mins")));  // by position
+        updateMinutesUnit();
     }
     const Value rating = condition.value(K::Rating);
     if (rating.isDict()) {

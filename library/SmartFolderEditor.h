@@ -64,11 +64,15 @@ private:
     void build();
     bool hasControls() const { return m_content != nullptr; }
     void setDateFieldsFormat();
+    // "minute" beside a duration of 1, "minutes" beside any other.
+    void updateMinutesUnit();
 
     BrowserDataSource& m_source;
     Value m_node;
     QPointer<QWidget> m_window;  // the pop-over while the editor is open
-    QWidget* m_content = nullptr;  // the controls (made anew for each opening)
+    // The controls (made anew for each opening); they go with the pop-over, also when it
+    // is closed some other way than by OK or Cancel.
+    QPointer<QWidget> m_content;
 
     QLabel* mSmartSearchMsgField = nullptr;
     ZTProPopUpButton* mSmartSearchOptionPopupBtn = nullptr;

@@ -266,11 +266,8 @@ void SourceList::awakeFromNib() {
 }
 
 void SourceList::buildActionMenu() {
+    // In the menus' own font, like every other menu of the program.
     m_actionMenu = new QMenu(m_view);
-    QFont font = m_actionMenu->font();
-    font.setPointSizeF(11);
-    font.setBold(true);
-    m_actionMenu->setFont(font);
     auto add = [this](const char* key, const char* action, std::function<void()> fn) {
         QAction* a = m_actionMenu->addAction(ZTLocalizedString(QLatin1String(key)));
         a->setObjectName(QLatin1String(action));

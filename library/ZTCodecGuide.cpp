@@ -101,7 +101,7 @@ ZTCodecGuide::ZTCodecGuide(Environment environment, QObject* parent) : QObject(p
     if (!m_env.perianInstalled) m_env.perianInstalled = ZTCheckPerianInstalled;
     if (!m_env.wmvInstalled) m_env.wmvInstalled = ZTCheckWMVInstalled;
     if (!m_env.divxInstalled) m_env.divxInstalled = ZTCheckDivXInstalled;
-    if (!m_env.openURL) m_env.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!m_env.openURL) m_env.openURL = [](const QUrl& url) { ZTOpenWithDesktop(url); };
 
     m_showTimer = new QTimer(this);
     m_showTimer->setSingleShot(true);
@@ -209,6 +209,7 @@ void ZTCodecGuide::showGuideWindowAsModal() {
     m_fade->stop();
     window->setWindowOpacity(1.0);
     m_pending = false;
+    emit guideClosed();
 }
 
 void ZTCodecGuide::downloadCodecAction(QAbstractButton* sender) {

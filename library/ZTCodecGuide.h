@@ -58,6 +58,12 @@ public:
     // Whether a run is scheduled or in progress.
     bool isPending() const { return m_pending; }
 
+signals:
+    // The modal run has ended (Continue).
+    void guideClosed();
+
+public:
+
     // The window and its controls, made on first use.
     ZTTransparentWindow* guideWindow();
     QLabel* perianTitleField() const { return m_perianTitleField; }

@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 
 namespace {
 struct Table {
     QHash<QString, QString> texts;
+    // Looked up from worker threads too (messages built off the main thread).
+    QMutex missingMutex;
+    QSet<QString> missing;
     bool loaded = false;
     // Every property list in this folder is part of the table (one file per area).
     QString defaultPath = QStringLiteral(":/strings");
@@ -57,7 +62,24 @@ QString StringTable::lookup(const QString& key) {
         t.loaded = true;
     }
     auto it = t.texts.constFind(key);
-    return it == t.texts.constEnd() ? key : it.value();
+    if (it != t.texts.constEnd()) return it.value();
+    QMutexLocker lock(&t.missingMutex);
+    t.missing.insert(key);
+    return key;
+}
+
+QStringList StringTable::missingKeys() {
+    Table& t = table();
+    QMutexLocker lock(&t.missingMutex);
+    QStringList keys(t.missing.cbegin(), t.missing.cend());
+    keys.sort();
+    return keys;
+}
+
+void StringTable::clearMissingKeys() {
+    Table& t = table();
+    QMutexLocker lock(&t.missingMutex);
+    t.missing.clear();
 }
 
 void StringTable::reset() {

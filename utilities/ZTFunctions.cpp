@@ -178,14 +178,16 @@ QString ZTConvertSecsToString(float seconds, const QString& notAvailable) {
 QString ZTConvertSecsToTimeString(float seconds) {
     if (!hasTime(seconds)) return ZTLocalizedString("N/A");
     const Clock c = splitSeconds(seconds);
-    if (c.h > 0) {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(QString::number(c.h), ZTLocalizedString(c.h == 1 ? "hour" : "hours"), QString::number(c.m),
-                 ZTLocalizedString(c.m == 1 ? "minute" : "minutes"), QString::number(c.s),
-                 ZTLocalizedString(c.s == 1 ? "second" : "seconds"));
-    }
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(QString::number(c.m), ZTLocalizedString("minutes"), QString::number(c.s), ZTLocalizedString("seconds"));
+    // "1 minute", "26 seconds", "1 hour 5 seconds": singular for one, and a unit that
+    // is zero is left out (a whole duration rounded to zero seconds still says so).
+    QStringList parts;
+    auto unit = [&parts](int n, const char* one, const char* many) {
+        parts << QString::number(n) + QLatin1Char(' ') + ZTLocalizedString(n == 1 ? one : many);
+    };
+    if (c.h > 0) unit(c.h, "hour", "hours");
+    if (c.m > 0) unit(c.m, "minute", "minutes");
+    if (c.s > 0 || parts.isEmpty()) unit(c.s, "second", "seconds");
+    return parts.join(QLatin1Char(' '));
 }
 
 QString ZTFormattedFileSizeWithBytes(double bytes) {

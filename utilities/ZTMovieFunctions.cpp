@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cstdio>
 #include <set>
 
 QStringList ZTAvailableVideoFormat() {
@@ -78,6 +79,21 @@ QString ZTGetFileSizeWithPath(const QString& path) {
     return ZTFormattedFileSizeWithBytes(double(info.size()));
 }
 
+std::function<void(const QString& target)>& ZTDesktopOpenFailedHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+bool ZTOpenWithDesktop(const QUrl& url) {
+    if (QDesktopServices::openUrl(url)) return true;
+    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    if (ZTDesktopOpenFailedHandler())
+        ZTDesktopOpenFailedHandler()(target);
+    else
+        std::fprintf(stderr, "Marquetide: the desktop could not open %s\n", qPrintable(target));
+    return false;
+}
+
 void RevealSelectedItemsInFinder(const QStringList& paths) {
     if (paths.isEmpty()) return;
     // GVariant text: an array of quoted URIs, with quotes and backslashes escaped.
@@ -95,12 +111,12 @@ void RevealSelectedItemsInFinder(const QStringList& paths) {
     const QString folder = QFileInfo(paths.first()).absolutePath();
     auto* gdbus = new QProcess;
     QObject::connect(gdbus, &QProcess::finished, gdbus, [gdbus, folder](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (status != QProcess::NormalExit || code != 0) ZTOpenWithDesktop(QUrl::fromLocalFile(folder));
         gdbus->deleteLater();
     });
     QObject::connect(gdbus, &QProcess::errorOccurred, gdbus, [gdbus, folder](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            ZTOpenWithDesktop(QUrl::fromLocalFile(folder));
             gdbus->deleteLater();
         }
     });

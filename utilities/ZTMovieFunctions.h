@@ -4,7 +4,9 @@
 // to the desktop's file manager.
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class MediaFile;
@@ -38,8 +40,16 @@ bool ZTCheckDivXInstalled();
 QString ZTGetFileSizeWithPath(const QString& path);
 
 // Opens the file manager with the items selected (the freedesktop FileManager1
-// interface), or the first item's folder when no file manager answers.
+// interface), or the first item's folder when no file manager answers; when the
+// desktop cannot open even that, the user is told (ZTDesktopOpenFailedHandler).
 void RevealSelectedItemsInFinder(const QStringList& paths);
+// Hands an address or a file to the desktop's program for it. When the desktop cannot
+// open it, the failure handler tells the user and false is answered.
+bool ZTOpenWithDesktop(const QUrl& url);
+// Who tells the user that the desktop could not open something (the application sets
+// it to an alert; without one a line goes to standard error). The argument is the file
+// or the address as the user knows it.
+std::function<void(const QString& target)>& ZTDesktopOpenFailedHandler();
 // The target of a symbolic link (chains followed); the path itself otherwise.
 QString ResolveAliasToPath(const QString& path);
 // False for names starting with ".", for /dev, /etc, /home, /net and /Volumes, and for

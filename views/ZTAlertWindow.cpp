@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 
@@ -81,6 +82,19 @@ void ZTAlertWindow::stylePanel(QWidget* panel) {
     panel->setAutoFillBackground(true);
 }
 
+ZTAlertWindow::AlertTexts ZTAlertWindow::alertTexts(const QString& title, const QString& message, const QString& programName) {
+    // A title that only names the program tells the user nothing: the message's first
+    // sentence becomes the heading and the rest its explanation.
+    if (!title.isEmpty() && title != programName) return {title, message};
+    const QString text = message.trimmed();
+    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?:…](?=\\s)|\\n"));
+    const QRegularExpressionMatch m = sentenceEnd.match(text);
+    if (!m.hasMatch()) return {text, QString()};
+    const int cut = m.capturedEnd();
+    const QString heading = text.left(cut).trimmed();
+    return {heading, text.mid(cut).trimmed()};
+}
+
 QLabel* ZTAlertWindow::makeTitleField(QWidget* panel) {
     auto* field = new QLabel(panel);
     field->setFont(Fonts::boldSystem(13.0));
@@ -139,15 +153,17 @@ void ZTAlertWindow::awakeFromNib() {
 // Puts the strings into the fields and sizes the window to them, so a long message
 // is shown whole.
 void ZTAlertWindow::fillIn() {
-    m_titleField->setText(m_titleString);
-    m_messageField->setText(m_messageString);
+    const AlertTexts texts = alertTexts(m_titleString, m_messageString, ZTLocalizedString("Alert"));
+    m_titleField->setText(texts.heading);
+    m_messageField->setText(texts.body);
+    const QString headingString = texts.heading, messageString = texts.body;
 
     const int textWidth = kWidth - 2 * kMargin;
     int y = kTop;
-    const int titleHeight = m_titleString.isEmpty() ? 0 : m_titleField->heightForWidth(textWidth);
+    const int titleHeight = headingString.isEmpty() ? 0 : m_titleField->heightForWidth(textWidth);
     m_titleField->setGeometry(kMargin, y, textWidth, titleHeight);
     if (titleHeight > 0) y += titleHeight + 8;
-    const int messageHeight = m_messageString.isEmpty() ? 0 : m_messageField->heightForWidth(textWidth);
+    const int messageHeight = messageString.isEmpty() ? 0 : m_messageField->heightForWidth(textWidth);
     m_messageField->setGeometry(kMargin, y, textWidth, messageHeight);
     y += messageHeight + 18;
 

@@ -58,6 +58,12 @@ public:
     // light panel background, then its bold title and its wrapping message fields.
     static void stylePanel(QWidget* panel);
     static QLabel* makeTitleField(QWidget* panel);
+    // What the alert shows in bold and below it: the title and the message, or, when the
+    // title is empty or only the program's name, the message's first sentence and the rest.
+    struct AlertTexts {
+        QString heading, body;
+    };
+    static AlertTexts alertTexts(const QString& title, const QString& message, const QString& programName);
     static QLabel* makeMessageField(QWidget* panel);
 
 private:

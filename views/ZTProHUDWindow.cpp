@@ -1,5 +1,6 @@
 #include "ZTProHUDWindow.h"
 
+#include "WindowShape.h"
 #include "Animation.h"
 #include "Button.h"
 #include "Canvas.h"
@@ -29,6 +30,7 @@ QRect interpolated(const QRect& from, const QRect& to, double t) {
 ZTProHUDWindow::ZTProHUDWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_TranslucentBackground);
+    WindowShape::shapeToPainting(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(false);
     addCloseWidget();

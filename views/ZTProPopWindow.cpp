@@ -1,5 +1,6 @@
 #include "ZTProPopWindow.h"
 
+#include "WindowShape.h"
 #include "Animation.h"
 #include "Canvas.h"
 
@@ -47,6 +48,7 @@ ZTProPopWindow::ZTProPopWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget
     // The enlarged window around the growing picture must be see-through; the content
     // view paints the window's usual ground.
     setAttribute(Qt::WA_TranslucentBackground);
+    WindowShape::shapeToPainting(this);
     setContentView(new QWidget);
 }
 

@@ -1,5 +1,6 @@
 #include "ZTProToolTipWindow.h"
 
+#include "WindowShape.h"
 #include "Animation.h"
 
 #include <QGraphicsOpacityEffect>
@@ -53,6 +54,7 @@ ZTProToolTipWindow::ZTProToolTipWindow(QWidget* view, const QPoint& point, QWidg
       m_distance(distance),
       m_childOfParent(childOfParentFor(window)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    WindowShape::shapeToPainting(this);
     setAttribute(Qt::WA_DeleteOnClose);
     view->setParent(this);
     if (m_side < 0 || m_side > 12) m_side = 12;

@@ -1,5 +1,6 @@
 #include "ZTTransparentWindow.h"
 
+#include "WindowShape.h"
 #include "KeyEquivalent.h"
 
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 ZTTransparentWindow::ZTTransparentWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
+    WindowShape::shapeToPainting(this);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPaintDevice>
+#include <QApplication>
 #include <QWidget>
 
 #include <cmath>
@@ -169,5 +170,13 @@ bool isInKeyWindow(const QWidget* view) {
     if (!view || !view->window()) return false;
     const QWidget* window = view->window();
     // A window taking a picture of its content for an animation asks for the active look.
-    return window->isActiveWindow() || window->property(kDrawsAsKeyWindowProperty).toBool();
+    if (window->isActiveWindow() || window->property(kDrawsAsKeyWindowProperty).toBool()) return true;
+    // A borderless modal panel or a pop-over that the window manager did not activate is
+    // still where the user works: the modal window itself, or a window over the active one.
+    if (window == QApplication::activeModalWidget()) return true;
+    const QWidget* active = QApplication::activeWindow();
+    if (!active) return false;
+    for (const QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+        if (w->window() == active) return true;
+    return false;
 }

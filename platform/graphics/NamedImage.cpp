@@ -214,6 +214,22 @@ void NamedImage::clearCache() {
     r.reported.clear();
 }
 
+QStringList NamedImage::missingNames() {
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    QStringList names(r.reported.cbegin(), r.reported.cend());
+    names.sort();
+    return names;
+}
+
+void NamedImage::clearMissingNames() {
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.reported.clear();
+    // A missing name stays cached as null; drop those so that the next request reports again.
+    for (auto it = r.cache.begin(); it != r.cache.end();) it = it->isNull() ? r.cache.erase(it) : std::next(it);
+}
+
 QStringList NamedImage::builtInNames() {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);

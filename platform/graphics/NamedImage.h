@@ -8,7 +8,8 @@
 // vector images are rendered afresh at the size they are drawn, so they stay sharp.
 //
 // A name that resolves to nothing gives a null image, which draws nothing; the first
-// request for each such name is reported on standard error.
+// request for each such name is reported on standard error and the name is remembered,
+// so that the tests that open every window can fail on a picture that is not there.
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -60,6 +61,10 @@ void addSearchFolder(const QString& folder);
 void removeSearchFolder(const QString& folder);
 // Forgets every image loaded so far (and which missing names were reported).
 void clearCache();
+// Every name asked for that resolved to nothing since the last clearMissingNames()
+// (or clearCache()), sorted.
+QStringList missingNames();
+void clearMissingNames();
 // Every name the built-in images, the drawn catalogue and the recipes provide.
 QStringList builtInNames();
 }

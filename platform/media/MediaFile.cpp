@@ -315,7 +315,8 @@ MediaTrack describe(const AVStream* st) {
         t.formatSummary = isPcm(p->codec_id) ? QStringLiteral("Linear PCM") : codecDisplayName(p->codec_id);
         if (p->ch_layout.nb_channels > 0) t.formatSummary += QStringLiteral(", ") + channelText(p->ch_layout);
         if (p->sample_rate > 0)
-            t.formatSummary += QStringLiteral(", %1 kHz").arg(QString::number(p->sample_rate / 1000.0, 'f', 3));
+            // "44.1 kHz", "48 kHz": no trailing zeros (the dot of "44.100" reads as a thousands separator).
+            t.formatSummary += QStringLiteral(", %1 kHz").arg(QString::number(p->sample_rate / 1000.0, 'g', 6));
         break;
     }
     case AVMEDIA_TYPE_SUBTITLE:

@@ -221,13 +221,16 @@ TEST_F(ContentPaneTest, NodeItemsShowInGridAndListWithOneSelection)
     pane->grid()->setSelectionIndexes({3}, false);
     pane->setItemArray(pane->model()->items());
     EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{3}));
-    // Another node: new movies, the first selected, the old marks gone.
+    // Another node: new movies, the first selected, in the order the user chose last.
     pane->headerClicked(ItemsModel::Duration);
     ASSERT_EQ(pane->table()->proHeader()->highlightedColumn(), ItemsModel::Duration);
-    pane->setItemArray({makeItem({"Zulu"}), makeItem({"Yankee"})});
-    EXPECT_EQ(shownNames(), (QStringList{"Yankee", "Zulu"}));
-    EXPECT_EQ(pane->table()->proHeader()->highlightedColumn(), -1);
+    const bool descending = pane->isSortDescending();
+    pane->setItemArray({makeItem({"Yankee", "P", 30}), makeItem({"Zulu", "P", 10}), makeItem({"Xray", "P", 20})});
+    EXPECT_EQ(shownNames(), descending ? (QStringList{"Yankee", "Xray", "Zulu"}) : (QStringList{"Zulu", "Xray", "Yankee"}));
+    EXPECT_EQ(pane->table()->proHeader()->highlightedColumn(), ItemsModel::Duration);
     EXPECT_EQ(pane->grid()->selectionIndexes(), (QVector<int>{0}));
+    // The choice outlives the run: a new pane (as after a restart) sorts the same way.
+    EXPECT_EQ(UserDefaults::standard().integerForKey(QStringLiteral("MQCONTENTSORTCOLUMN")), ItemsModel::Duration);
     // No items: "ItemNone", zoom hidden.
     pane->setItemArray({});
     EXPECT_EQ(pane->countField()->text(), ZTLocalizedString("ItemNone"));

@@ -350,14 +350,28 @@ TEST_F(AppTest, FilesHandedOverGoToTheImportOrTheQueueOrAreNamed) {
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));
     t.write("hello");
     t.close();
-    app.openFiles({MovieFixtures::mp4Movie(), text, MovieFixtures::mkvMovie(), home.file(QStringLiteral("missing.mov"))});
+    // A folder holding a movie is imported like the folder node's import; random bytes
+    // named .mkv are not queued for conversion.
+    const QString folder = home.file(QStringLiteral("Holiday"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), folder + QStringLiteral("/beach.mov")));
+    const QString noise = home.file(QStringLiteral("noise.mkv"));
+    QFile n(noise);
+    ASSERT_TRUE(n.open(QIODevice::WriteOnly));
+    n.write(QByteArray(4096, '\x5a'));
+    n.close();
+    app.openFiles({MovieFixtures::mp4Movie(), text, MovieFixtures::mkvMovie(), home.file(QStringLiteral("missing.mov")), folder,
+                   noise});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.browser()->isImporting(); }, 60000));
     QTest::qWait(1);
-    EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 1u);
+    EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 2u);
     EXPECT_EQ(app.batchExportController()->fileArray().size(), 1);
-    ASSERT_FALSE(alerts.isEmpty());
-    EXPECT_TRUE(alerts.last().contains(QStringLiteral("notes.txt")));
-    EXPECT_TRUE(alerts.last().contains(QStringLiteral("missing.mov")));
+    // One alert names every file left out, each with its reason.
+    ASSERT_EQ(alerts.size(), 1);
+    for (const auto& [name, reason] : {std::pair{"notes.txt", "OpenFileUnknownType"}, std::pair{"missing.mov", "OpenFileMissing"},
+                                       std::pair{"noise.mkv", "OpenFileNotAMovie"}})
+        EXPECT_TRUE(alerts.last().contains(ZTLocalizedString("OpenFileReason").arg(QLatin1String(name), ZTLocalizedString(reason))))
+            << name << ": " << alerts.last().toStdString();
 }
 
 TEST_F(AppTest, HelpOpensADocumentThatExists) {

@@ -232,7 +232,8 @@ TEST(Startup, RefusalGoesThroughTheSharedAlertWithoutCancel) {
     QTimer::singleShot(0, [&] {
         ZTAlertWindow* alert = ZTAlertWindow::defaultController();
         ASSERT_TRUE(alert->isRunning());
-        message = alert->messageField()->text();
+        // Under the program's name the message's first sentence is the heading.
+        message = alert->titleField()->text() + QLatin1Char(' ') + alert->messageField()->text();
         cancelShown = alert->cancelButton()->isVisible();
         alert->okButton()->click();
     });

@@ -25,6 +25,16 @@ TEST(NamedImage, MissingImageDrawsNothingAndIsReportedOnce) {
     EXPECT_TRUE(second.isNull());
     const QString text = QString::fromStdString(err);
     EXPECT_EQ(text.count(QStringLiteral("no_such_image_here")), 1) << err;
+    // The miss is remembered for the tests that open every window; a name the catalogue
+    // draws is no miss, and an unknown one gets no invented picture.
+    EXPECT_FALSE(NamedImage::image(QStringLiteral("26x15_grid_n")).isNull());
+    EXPECT_TRUE(NamedImage::image(QStringLiteral("26x15_grid_unknown")).isNull());
+    EXPECT_EQ(NamedImage::missingNames(), (QStringList{"26x15_grid_unknown", "no_such_image_here"}));
+    NamedImage::clearMissingNames();
+    EXPECT_TRUE(NamedImage::missingNames().isEmpty());
+    EXPECT_TRUE(NamedImage::image(QStringLiteral("no_such_image_here")).isNull());
+    EXPECT_EQ(NamedImage::missingNames(), QStringList{QStringLiteral("no_such_image_here")});
+    NamedImage::clearMissingNames();
 
     QImage out = transparentImage(10, 10);
     QPainter p(&out);

@@ -81,13 +81,13 @@ TEST(MediaFile, FormatSummariesAreComposedFromTheStreams) {
     ASSERT_EQ(movie->tracks().size(), 2u);
     EXPECT_EQ(movie->tracks()[0].mediaType, QStringLiteral("vide"));
     EXPECT_EQ(movie->tracks()[1].mediaType, QStringLiteral("soun"));
-    EXPECT_EQ(movie->formatString(), QStringLiteral("H.264, 320 x 240 AAC, Stereo (L R), 44.100 kHz "));
+    EXPECT_EQ(movie->formatString(), QStringLiteral("H.264, 320 x 240 AAC, Stereo (L R), 44.1 kHz "));
     // Opening again gives the very same text: it is compared with stored records.
     EXPECT_EQ(MediaFile::open(MovieFixtures::movMovie())->formatString(), movie->formatString());
 
     auto audio = MediaFile::open(MovieFixtures::audioOnly());
     ASSERT_TRUE(audio);
-    EXPECT_EQ(audio->formatString(), QStringLiteral("AAC, Stereo (L R), 44.100 kHz "));
+    EXPECT_EQ(audio->formatString(), QStringLiteral("AAC, Stereo (L R), 44.1 kHz "));
 
     // Subtitle tracks are named so that the player can leave them out; a cover
     // picture is no track of the movie's picture and has no summary.

@@ -158,6 +158,14 @@ TEST(TextLookup, AnswersTheTableTextOrTheKey) {
     EXPECT_EQ(ZTLocalizedString("SimplefiedChinese"), "Simplified Chinese");
     EXPECT_EQ(ZTLocalizedString("NoSuchKey_42"), "NoSuchKey_42");
     EXPECT_EQ(ZTLocalizedString(QString()), QString());
+    // A key without text is remembered until cleared: the window tests fail on it.
+    StringTable::clearMissingKeys();
+    ZTLocalizedString("N/A");
+    ZTLocalizedString("NoSuchKey_42");
+    ZTLocalizedString("NoSuchKey_42");
+    EXPECT_EQ(StringTable::missingKeys(), QStringList{QStringLiteral("NoSuchKey_42")});
+    StringTable::clearMissingKeys();
+    EXPECT_TRUE(StringTable::missingKeys().isEmpty());
 }
 
 TEST(Identifiers, UpperCaseUuidsThatDiffer) {
@@ -181,13 +189,16 @@ TEST(Formatters, ClockText) {
     };
     const Case cases[] = {
         {3725.0f, "1:02:05", "1 hour 2 minutes 5 seconds"},
-        {65.0f, "1:05", "1 minutes 5 seconds"},
-        {0.4f, "0:00", "0 minutes 0 seconds"},
-        {0.5f, "0:01", "0 minutes 1 seconds"},  // halves away from zero
-        {59.6f, "1:00", "1 minutes 0 seconds"},
+        {65.0f, "1:05", "1 minute 5 seconds"},
+        {0.4f, "0:00", "0 seconds"},
+        {0.5f, "0:01", "1 second"},  // halves away from zero
+        {59.6f, "1:00", "1 minute"},
+        {26.0f, "0:26", "26 seconds"},
+        {3600.0f, "1:00:00", "1 hour"},
+        {3605.0f, "1:00:05", "1 hour 5 seconds"},
         {3661.0f, "1:01:01", "1 hour 1 minute 1 second"},
         {7322.0f, "2:02:02", "2 hours 2 minutes 2 seconds"},
-        {61.0f, "1:01", "1 minutes 1 seconds"},
+        {61.0f, "1:01", "1 minute 1 second"},
         {0.005f, "N/A", "N/A"},
         {0.01f, "N/A", "N/A"},
         {-5.0f, "N/A", "N/A"},

@@ -156,3 +156,27 @@ TEST(AlertWindow, LongMessagesAreShownWholeAndNotInterpreted) {
     EXPECT_GT(buttonTop, alert->messageField()->geometry().bottom());
     EXPECT_GT(windowHeight, buttonTop + 25);
 }
+
+// A heading that only names the program tells nothing: the message's first sentence takes
+// its place and the rest explains it.
+TEST(AlertTexts, TheProgramsNameGivesWayToTheFirstSentence) {
+    struct Case {
+        const char* title;
+        const char* message;
+        const char* heading;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"Remove “A”?", "Its movies stay.", "Remove “A”?", "Its movies stay."},
+        {"Marquetide", "The file is gone. Choose it again.", "The file is gone.", "Choose it again."},
+        {"", "Saved? Not yet.", "Saved?", "Not yet."},
+        {"Marquetide", "One sentence only.", "One sentence only.", ""},
+        {"Marquetide", "These were left out:\na.mov — missing", "These were left out:", "a.mov — missing"},
+        {"Marquetide", "movie.v2.mov could not be read", "movie.v2.mov could not be read", ""},
+    };
+    for (const Case& c : cases) {
+        const auto t = ZTAlertWindow::alertTexts(QString::fromUtf8(c.title), QString::fromUtf8(c.message), QStringLiteral("Marquetide"));
+        EXPECT_EQ(t.heading, QString::fromUtf8(c.heading)) << c.message;
+        EXPECT_EQ(t.body, QString::fromUtf8(c.body)) << c.message;
+    }
+}
