@@ -50,6 +50,7 @@ public:
         std::function<void(const Value& node)> reloadItem;     // one node's name, label or icon changed
         std::function<void(int label)> showLabel;              // both colour-label pickers show this label
         std::function<void()> showAlertWindowLater;            // showAlertWindow() after 0.3 s
+        std::function<bool()> sourceListHasFocus;              // the user works in the source list
     };
 
     // Reads the library (init). `alert` answers alerts; empty means the shared alert window.

@@ -147,7 +147,9 @@ void BrowserDataSource::outlineViewSelectionDidChange() {
                        ids->end());
         }
     }
-    if (m_itemsDataSource)
+    // The grid takes the keyboard, unless the user is working in the source list (a
+    // click or the arrow keys there): Delete then removes the node, arrows move on.
+    if (m_itemsDataSource && !(m_hooks.sourceListHasFocus && m_hooks.sourceListHasFocus()))
         if (QWidget* grid = m_itemsDataSource->imageBrowserView()) grid->setFocus();
 }
 

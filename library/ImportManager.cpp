@@ -41,6 +41,7 @@ QStringList defaultChoosePaths(bool foldersOnly, const QStringList& types, const
     }
     QStringList patterns;
     for (const QString& t : types) patterns << QStringLiteral("*.") + t << QStringLiteral("*.") + t.toUpper();
+    patterns.removeDuplicates();
     // The prompt promises files or folders: the platform's file chooser picks only one
     // kind, so this one is our own, with a button that takes the folder it shows (its
     // movies are imported, as a folder given any other way is).

@@ -76,6 +76,7 @@ SourceList::~SourceList() {
     h.beginRenaming = nullptr;
     h.expandItem = nullptr;
     h.selectionDidChange = nullptr;
+    h.sourceListHasFocus = nullptr;
     h.endEditing = nullptr;
     h.showLabel = nullptr;
     h.showAlertWindowLater = nullptr;
@@ -111,6 +112,7 @@ void SourceList::connectHooks() {
         if (index.isValid()) m_view->expand(index);
     };
     h.selectionDidChange = [this](const Value& node) { syncViewSelection(node); };
+    h.sourceListHasFocus = [this] { return m_view && m_view->hasFocus(); };
     h.endEditing = [this] {
         // Ends an in-place rename, keeping what was typed.
         for (QLineEdit* editor : m_view->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -5,6 +5,7 @@
 #include "BrowserController.h"
 #include "BrowserDataSource.h"
 #include "ImageBrowserView.h"
+#include "ImportManager.h"
 #include "InfoInspector.h"
 #include "ItemsDataSource.h"
 #include "ItemsModel.h"
@@ -314,5 +315,38 @@ TEST_F(EndToEndWindows, ItemMenuAndInspectorsShowTheirTextsAndPictures) {
         pane->getInfoAction();
         tour->settle();
     }
+    expectNothingMissing();
+}
+
+// The shortcuts the menus show answer wherever the keyboard is, and Delete in the source
+// list removes the selected node there (asking first, with a Remove button).
+TEST_F(EndToEndWindows, ShortcutsAnswerWhereverTheKeyboardIs) {
+    QList<BrowserDataSource::AlertRequest> asked;
+    ds->setAlertHook([&](const BrowserDataSource::AlertRequest& r) {
+        asked << r;
+        return false;
+    });
+    QStringList chosen;
+    browser->importManager()->hooks().choosePaths = [&](bool folders, const QStringList&, const QString&) {
+        chosen << QString::fromLatin1(folders ? "folders" : "files");
+        return QStringList();
+    };
+    QApplication::setActiveWindow(browser->window());
+    // The user works in the source list: the keyboard stays there.
+    QWidget* list = browser->sourceList()->view();
+    list->setFocus();
+    ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
+    tour->settle();
+    EXPECT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, ZTLocalizedString("RemoveProject").arg(QStringLiteral("Project")));
+    EXPECT_EQ(asked[0].okTitle, ZTLocalizedString("RemoveButton"));
+    EXPECT_TRUE(ds->nodeWithID(QStringLiteral("P")).isDict());  // cancelled: still there
+    // Import Movies… by its keys, with the grid holding the keyboard and the menu never opened.
+    pane->grid()->setFocus();
+    QTest::keyClick(pane->grid(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    tour->settle();
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("files")});
     expectNothingMissing();
 }
