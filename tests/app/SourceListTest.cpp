@@ -388,8 +388,8 @@ TEST_F(SourceListTest, LabelsChangeTheirRowOnly) {
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
     QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& i) { changed << i; });
-    // The library menu's picker, the menu's last entry (Export sits before it).
-    QAction* item = browser->libraryMenu()->actions().last();
+    // The library menu's picker, at its place in the menu.
+    QAction* item = browser->libraryMenuItem(16);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(list->labelMenuAction(), item);
     list->labelView()->button(3)->click();
