@@ -324,6 +324,27 @@ TEST_F(ProjectPaneTest, ADamagedChapterListIsKeptAndNotOverwritten) {
     c->addChapterAction();
     EXPECT_EQ(Plist::readFile(list).value["chapters"].size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(aside.fileName()));
+    // Renamed in place; an empty title keeps the old one.
+    QTableWidgetItem* row = c->chapterTableView()->item(0, 0);
+    ASSERT_NE(row, nullptr);
+    row->setText(QStringLiteral("Harbour"));
+    EXPECT_EQ(Plist::readFile(list).value["chapters"].at(0)["title"].toString(), QStringLiteral("Harbour"));
+    row->setText(QString());
+    EXPECT_EQ(Plist::readFile(list).value["chapters"].at(0)["title"].toString(), QStringLiteral("Harbour"));
+    EXPECT_EQ(row->text(), QStringLiteral("Harbour"));
+}
+
+TEST(ProjectPaneFiles, SamiFilesComeBeforeSubRipFilesBesideTheMovie) {
+    TempHome home;
+    const QString movie = home.file(QStringLiteral("Film.mov"));
+    EXPECT_TRUE(MovieProjectViewController::currentMovieSubtitlePath(movie).isEmpty());
+    for (const char* name : {"Film.SRT", "Film.srt", "Film.smi"}) {
+        QFile f(home.file(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(MovieProjectViewController::currentMovieSubtitlePath(movie), home.file(QStringLiteral("Film.smi")));
+    QFile::remove(home.file(QStringLiteral("Film.smi")));
+    EXPECT_EQ(MovieProjectViewController::currentMovieSubtitlePath(movie), home.file(QStringLiteral("Film.srt")));
 }
 
 TEST_F(ProjectPaneTest, AWindows1251SubRipFileIsReadInTheRecordedEncodingAndDrawn) {
