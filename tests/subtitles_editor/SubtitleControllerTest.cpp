@@ -4,6 +4,7 @@
 #include "SubtitleEditorFixture.h"
 
 #include "Button.h"
+#include "NotificationCenter.h"
 #include "PopUpButton.h"
 #include "SearchField.h"
 #include "UserDefaults.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableView>
 
@@ -50,6 +52,29 @@ TEST(SubtitleController, ListFollowsTheStoreAndTheSelection) {
     e->deleteLanguageAction();
     EXPECT_FALSE(e->deleteLanguageButton()->isEnabled());
     e->saveLanguageAction(0);
+}
+
+TEST(SubtitleController, ListFollowsThePlayingMovie) {
+    Fixture f;
+    SubtitleController* e = f.editor;
+    Value store = Value::dict();
+    for (int i = 0; i < 40; ++i) store.set(QString::number(i * 50), entry(i * 50, i * 50 + 40, "line", f.clock));
+    ASSERT_TRUE(SubtitleStore::writeFile(f.path("English"), store));
+    f.load("English");
+    e->show();
+    QScrollBar* bar = e->tableView()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    auto& center = NotificationCenter::defaultCenter();
+    center.postNotification("ZTUpdatePlayIndexFrame", Value(1950LL));
+    EXPECT_GT(bar->value(), 0);
+    // The same frame again does not scroll a second time.
+    bar->setValue(0);
+    center.postNotification("ZTUpdatePlayIndexFrame", Value(1950LL));
+    EXPECT_EQ(bar->value(), 0);
+    // A time value scrolls to the entry that starts there, without selecting it.
+    center.postNotification("ZTUpdatePlayIndexTimeValue", Value(static_cast<long long>(f.clock.timeAt(1900))));
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(e->selectedRows().isEmpty());
 }
 
 TEST(SubtitleController, SearchPopOverCountsCaseInsensitiveMatches) {
