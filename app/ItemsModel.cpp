@@ -6,6 +6,7 @@
 #include "Text.h"
 #include "ZTFunctions.h"
 
+#include <QFileInfo>
 #include <QMimeData>
 
 namespace {
@@ -106,7 +107,9 @@ QVariant ItemsModel::data(const QModelIndex& index, int role) const
     case ImageBrowserRole::Subtitle:
         return ContentTexts::starText(item.itemDict().value(QStringLiteral("Rating")).toDouble());
     case ImageBrowserRole::LabelText:
-        return item.durationAsString();
+        // A movie whose file is gone says so on its thumbnail at once, not only when
+        // selected; asked as it is drawn, so a relinked movie shows its time again.
+        return QFileInfo::exists(item.moviePath()) ? item.durationAsString() : ZTLocalizedString("MovieMissingBadge");
     case ImageBrowserRole::Kind:
         return int(ImageBrowserCellKind::Movie);
     }

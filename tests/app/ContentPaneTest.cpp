@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -344,6 +345,28 @@ TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
         for (const ImageBrowserGroup& g : pane->grid()->layout().groups())
             EXPECT_EQ(g.title, QString::number(g.count));
     }
+}
+
+// A movie whose file is gone is marked on its thumbnail before anyone selects it, and
+// shows its time again once its file is back.
+TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
+{
+    selectNode(0);
+    pane->setItemArray({makeItem({"Here"}), makeItem({"Gone", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true})});
+    pane->grid()->setSelectionIndexes({}, false);
+    auto badge = [&](const QString& name) {
+        for (int r = 0; r < pane->model()->rowCount(); ++r)
+            if (pane->model()->item(r).itemName() == name)
+                return pane->model()->index(r, 0).data(ImageBrowserRole::LabelText).toString();
+        return QString();
+    };
+    EXPECT_EQ(badge(QStringLiteral("Here")), QStringLiteral("0:03"));
+    EXPECT_EQ(badge(QStringLiteral("Gone")), ZTLocalizedString("MovieMissingBadge"));
+    // Its file comes back (relinked, or the disk mounted again).
+    int row = 0;
+    while (pane->model()->item(row).itemName() != QLatin1String("Gone")) ++row;
+    ASSERT_TRUE(QFile::copy(movie, pane->model()->item(row).moviePath()));
+    EXPECT_EQ(badge(QStringLiteral("Gone")), QStringLiteral("0:03"));
 }
 
 TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)

@@ -88,3 +88,14 @@ TEST(MovieFunctions, VisibilityAndLinks) {
     EXPECT_EQ(ResolveAliasToPath(dir.filePath(QStringLiteral("link2"))), QFileInfo(target).canonicalFilePath());
     EXPECT_EQ(ResolveAliasToPath(target), target);
 }
+
+// When the desktop has no program for a file or an address, the user is told which one
+// (here no desktop is there at all: the headless platform opens nothing).
+TEST(MovieFunctions, DesktopThatCannotOpenIsReported) {
+    QStringList told;
+    ZTDesktopOpenFailedHandler() = [&](const QString& target) { told << target; };
+    EXPECT_FALSE(ZTOpenWithDesktop(QUrl::fromLocalFile(QStringLiteral("/tmp/Marquetide Help.pdf"))));
+    EXPECT_FALSE(ZTOpenWithDesktop(QUrl(QStringLiteral("mailto:support@marquetide.org"))));
+    ZTDesktopOpenFailedHandler() = nullptr;
+    EXPECT_EQ(told, (QStringList{QStringLiteral("/tmp/Marquetide Help.pdf"), QStringLiteral("mailto:support@marquetide.org")}));
+}
