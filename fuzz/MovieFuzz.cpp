@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The player's grab: the exact frame in the middle, at the picture's own size.
     const QImage frame = grabber.imageAt(MediaTime{length.value / 2, length.scale});
     if (!frame.isNull()) {
-        FUZZ_CHECK(frame.width() <= 16384 && frame.height() <= 16384, "a picture stays within the largest size");
+        FUZZ_CHECK(frame.width() <= 8192 && frame.height() <= 8192, "a picture stays within the largest size");
     }
     return 0;
 }

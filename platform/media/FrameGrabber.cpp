@@ -192,15 +192,25 @@ struct FrameGrabber::Impl {
 
     QImage toImage(const AVFrame* f, const QSize& box) {
         if (f->width <= 0 || f->height <= 0) return {};
-        QSizeF size = natural.isEmpty() ? QSizeF(f->width, f->height) : natural;
+        // The frame is scaled as coded and turned afterwards.
+        const bool quarter = rotation == 90 || rotation == 270;
+        QSizeF size = natural;
+        const AVCodecParameters* par = stream()->codecpar;
+        if (natural.isEmpty() || f->width != par->width || f->height != par->height) {
+            // The container claims another size than the pictures have (a damaged header
+            // would have a tiny picture blown up to its claim): the frame's own size.
+            double fw = f->width;
+            const AVRational sar = f->sample_aspect_ratio;
+            if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{16, 1}) <= 0 && av_cmp_q(sar, AVRational{1, 16}) >= 0)
+                fw = fw * sar.num / sar.den;
+            size = quarter ? QSizeF(f->height, fw) : QSizeF(fw, f->height);
+        }
         if (box.isValid() && !box.isEmpty()) size = fitted(size, QSizeF(box));
-        // Damaged headers can claim pictures no memory holds; real movies stay far below.
-        constexpr double kLargest = 16384;
+        // Real movies stay within 8K; a larger picture would only cost memory and time.
+        constexpr double kLargest = 8192;
         if (size.width() > kLargest || size.height() > kLargest) size = fitted(size, QSizeF(kLargest, kLargest));
         const int w = std::max(1, int(std::lround(size.width())));
         const int h = std::max(1, int(std::lround(size.height())));
-        // The frame is scaled as coded and turned afterwards.
-        const bool quarter = rotation == 90 || rotation == 270;
         const int sw = quarter ? h : w;
         const int sh = quarter ? w : h;
         sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), sw, sh, AV_PIX_FMT_RGB32,
