@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QUrl>
 
@@ -50,6 +51,15 @@ void drawWellString(QPainter& p, const QSizeF& viewSize, const QString& text, co
     a.lineBreak = LineBreakMode::TruncatingTail;
     a.shadow = Shadow{Colors::black(), QSizeF(2.0, -2.0), 1.0};
     const qreal h = Fonts::lineHeight(a.font);
+    // A narrow well wraps the text onto more lines rather than cutting it off.
+    const qreal width = rect.width() - 8.0;
+    if (width > 0 && textSize(text, a).width() > width) {
+        a.lineBreak = LineBreakMode::WordWrapping;
+        const qreal wrapped =
+            QFontMetricsF(a.font).boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignHCenter, text).height();
+        c.drawText(text, QRectF(rect.x() + 4.0, (rect.height() - wrapped) * 0.5, width, wrapped + h), a);
+        return;
+    }
     c.drawText(text, QRectF(rect.x(), (rect.height() - h) * 0.5, rect.width(), h), a);
 }
 
