@@ -311,7 +311,12 @@ Result write(const EpubBook& book, const QString& destination, const std::atomic
                 href = QStringLiteral("images/") + image.name;
                 image.name = QStringLiteral("OEBPS/") + href;
                 images.push_back(image);
+            } else {
+                result.warnings << (imageError.isEmpty() ? QStringLiteral("The picture %1 of page %2 is missing.")
+                                                               .arg(name, QString::number(k))
+                                                         : imageError);
             }
+            imageError.clear();
             hrefs.insert(name, href);
             return href;
         };

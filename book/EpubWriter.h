@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <atomic>
@@ -43,6 +44,7 @@ enum class Outcome { Finished, Cancelled, Failed };
 struct Result {
     Outcome outcome = Outcome::Failed;
     QString error;  // for Failed: what went wrong, naming the file
+    QStringList warnings;  // pictures that could not be read and were left out
 };
 
 // Status reports: the string-table key of the step and the percent done, in order.

@@ -151,6 +151,7 @@ TEST_F(EpubWriterTest, ArchiveHoldsEveryEntryWellFormedAndPassesEpubcheck) {
         reports << QStringLiteral("%1 %2").arg(QString::fromLatin1(key), QString::number(percent));
     });
     ASSERT_EQ(result.outcome, EpubWriter::Outcome::Finished) << result.error.toStdString();
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join('\n').toStdString();
     EXPECT_EQ(reports.first(), "BookGeneratingBase 10");
     EXPECT_EQ(reports.last(), "BookCreatingFinished 100");
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Trip.epub"});
@@ -257,6 +258,27 @@ TEST_F(EpubWriterTest, FailedOrCancelledExportLeavesThePreviousFileAndTheUsersFo
 
     EXPECT_EQ(EpubWriter::write(book, destination).outcome, EpubWriter::Outcome::Finished);
     EXPECT_TRUE(readAll(destination).startsWith("PK"));
+}
+
+TEST_F(EpubWriterTest, MissingOrOutsidePicturesAreLeftOutWithAWarning) {
+    BookFolder book(folder);
+    book.open();
+    QImage(10, 10, QImage::Format_ARGB32).save(book.coverPath(), "PNG");
+    QTextDocument page;
+    QTextCursor cursor(&page);
+    for (const char* name : {"gone.png", "../../cover.png"}) {
+        QTextImageFormat image;
+        image.setName(name);
+        cursor.insertImage(image);
+    }
+    ASSERT_TRUE(BookPageDocument::write(book.contentPath(0), page, {}));
+    const EpubWriter::Result result = EpubWriter::write(EpubBook::fromFolder(book, "Untitled"), out + "/B.epub");
+    ASSERT_EQ(result.outcome, EpubWriter::Outcome::Finished) << result.error.toStdString();
+    EXPECT_EQ(result.warnings.size(), 2);
+    QStringList names;
+    for (const auto& entry : entriesOf(out + "/B.epub"))
+        names << entry.first;
+    EXPECT_EQ(names.filter("images/"), QStringList{"OEBPS/images/cover.png"});
 }
 
 TEST(EpubWriterNames, DestinationGetsTheEpubExtensionOnce) {
