@@ -1,6 +1,7 @@
 #include "XhtmlPageWriter.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -238,7 +239,7 @@ private:
                     continue;
                 m_xml.writeEmptyElement(QStringLiteral("img"));
                 m_xml.writeAttribute(QStringLiteral("src"), href);
-                m_xml.writeAttribute(QStringLiteral("alt"), xmlSafe(QUrl(image.name()).fileName()));
+                m_xml.writeAttribute(QStringLiteral("alt"), xmlSafe(QFileInfo(image.name()).fileName()));
                 continue;
             }
             const bool link = format.isAnchor() && isWebLink(format.anchorHref());

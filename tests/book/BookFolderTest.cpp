@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QTextCursor>
 #include <QBuffer>
 #include <QTextBlock>
@@ -193,6 +194,12 @@ TEST_F(BookFolderTest, PagePackageRoundTripsFormattingAndRefusesOutsideNames) {
     QTextImageFormat image;
     image.setName("a.png");
     cursor.insertImage(image);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.insertBlock(centred);
+    cursor.insertText("centred");
+    QTextTable* table = cursor.insertTable(2, 3);
+    table->mergeCells(0, 0, 2, 2);
     ASSERT_TRUE(BookPageDocument::write(package, doc, {{"a.png", png}}));
 
     QTextDocument read;
@@ -204,6 +211,14 @@ TEST_F(BookFolderTest, PagePackageRoundTripsFormattingAndRefusesOutsideNames) {
     ASSERT_TRUE(first.next().textList());
     EXPECT_EQ(first.next().textList()->format().numberPrefix(), "(");
     EXPECT_EQ(first.next().textList()->format().numberSuffix(), ")");
+    const QTextBlock centredBlock = read.findBlock(read.toPlainText().indexOf("centred"));
+    EXPECT_EQ(centredBlock.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QTextTable* readTable = nullptr;
+    for (QTextFrame* frame : read.rootFrame()->childFrames())
+        readTable = readTable ? readTable : qobject_cast<QTextTable*>(frame);
+    ASSERT_TRUE(readTable);
+    EXPECT_EQ(readTable->cellAt(1, 1).rowSpan(), 2);
+    EXPECT_EQ(readTable->cellAt(1, 1).columnSpan(), 2);
     EXPECT_EQ(read.resource(QTextDocument::ImageResource, QUrl("a.png")).value<QImage>().size(), QSize(4, 3));
 
     for (const char* name : {"../x.png", "/etc/passwd", ".hidden", "", "page.html"})
