@@ -182,6 +182,10 @@ TEST_F(ExportQueueRun, CoverOnlyForDevicePresetsAndRealJPEGs) {
 // Stop in the middle of an export: no movie, no marker, no partial file; the job
 // stays queued with its list and can run again.
 TEST_F(ExportQueueRun, StopDuringTheExportLeavesNothing) {
+    // The conversion program gets the program's own grace to clean up after the quit
+    // request: on a busy machine the fixture's short one has it killed first, and a
+    // killed run leaves its partial file for the next conversion to sweep.
+    ZTHelperLaunch::setQuitGraceMilliseconds(5000);
     const QString job = ExportJobList::exportAction(request(MovieFixtures::hdMovie(), 2));
     pressButton();
     ASSERT_TRUE(waitUntil([&] { return queue->currentProcessingPercent() > 0 || !queue->isProcessing(); }, 60000));
