@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace {
 const char* const kColumnKeys[ItemsModel::ColumnCount] = {"Name",        "Duration",     "Rating",    "Description", "DateCreated",
                                                           "DateModified", "FrameSize", "Size",        "Format"};
@@ -27,8 +29,17 @@ int ItemsModel::columnForKey(const QString& key)
     return -1;
 }
 
-void ItemsModel::setItems(const QList<ZTItem>& items)
+void ItemsModel::setItems(const QList<ZTItem>& givenItems)
 {
+    // The items of a new list are fresh copies whose picture versions start again; a
+    // thumbnail that was replaced under the same path (a relinked movie, new artwork)
+    // must keep its newer version, or the cache hands back what it held for the old one.
+    QList<ZTItem> items = givenItems;
+    for (ZTItem& item : items) {
+        unsigned& known = m_pictureVersions[item.thumbPath()];
+        known = std::max(known, item.imageVersion());
+        item.setImageVersion(known);
+    }
     const int oldCount = count(), newCount = int(items.size());
     if (newCount < oldCount) {
         beginRemoveRows({}, newCount, oldCount - 1);
@@ -50,8 +61,11 @@ void ItemsModel::itemChanged(int row, bool newPicture)
 {
     if (row < 0 || row >= count())
         return;
-    if (newPicture)
-        m_items[row].setImageVersion(m_items[row].imageVersion() + 1);
+    if (newPicture) {
+        unsigned& known = m_pictureVersions[m_items[row].thumbPath()];
+        known = std::max(known, m_items[row].imageVersion()) + 1;
+        m_items[row].setImageVersion(known);
+    }
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 

@@ -9,6 +9,7 @@
 #include "ZTItem.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -50,5 +51,7 @@ public:
 
 private:
     QList<ZTItem> m_items;
+    // The newest picture version seen for each thumbnail path, kept across new item lists.
+    QHash<QString, unsigned> m_pictureVersions;
     std::function<bool(int, int, const QString&)> m_cellEdit;
 };

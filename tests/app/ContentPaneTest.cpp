@@ -608,3 +608,20 @@ TEST_F(ContentPaneTest, ChoosingANodeInTheSourceListShowsItsMovies)
     EXPECT_EQ(shownNames(), (QStringList{"Other", "Part 10"}));
     EXPECT_EQ(pane->countField()->text(), ContentTexts::countText(1, 2));
 }
+
+// A new list of the same movies (after another one was removed, say) is made of fresh
+// copies: a replaced picture keeps its newer version, or the grid would be handed what
+// the thumbnail cache held for the old one (a relinked movie went blank that way).
+TEST_F(ContentPaneTest, AReplacedPictureKeepsItsVersionInANewList)
+{
+    selectNode(0);
+    pane->setItemArray({makeItem({"A"}), makeItem({"B"}), makeItem({"C"})});
+    pane->grid()->setSelectionIndexes({2}, false);
+    const unsigned before = pane->model()->item(2).imageVersion();
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdatePosterImage);
+    ASSERT_EQ(pane->model()->item(2).imageVersion(), before + 1);
+    const ZTItem movieA = pane->model()->item(0), movieC = pane->model()->item(2);
+    pane->setItemArray({ZTItem(movieA.itemDict()), ZTItem(movieC.itemDict())});
+    EXPECT_EQ(pane->model()->item(1).imageVersion(), before + 1);
+    EXPECT_EQ(pane->model()->item(0).imageVersion(), movieA.imageVersion());
+}
