@@ -63,8 +63,11 @@ QString defaultChooseMovieFile(const QString& message, const QString& extension,
     panel.setOption(QFileDialog::ReadOnly, true);  // no new folders
     panel.setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
     if (!extension.isEmpty()) {
-        const QString lower = extension.toLower(), upper = extension.toUpper();
-        panel.setNameFilter(QStringLiteral("%1 (*.%2 *.%3)").arg(message, lower, upper));
+        // The filter is named as the import chooser names its own; the prompt is the title.
+        QStringList patterns{QStringLiteral("*.") + extension.toLower()};
+        if (extension.toUpper() != extension.toLower())
+            patterns << QStringLiteral("*.") + extension.toUpper();
+        panel.setNameFilter(QStringLiteral("%1 (%2)").arg(ZTLocalizedString("MovieFilesFilter"), patterns.join(QLatin1Char(' '))));
     }
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return {};

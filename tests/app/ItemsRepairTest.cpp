@@ -273,7 +273,7 @@ TEST_F(ItemsRepairTest, OpenPanelStartsAtTheMissingFile)
     EXPECT_EQ(labels, (QStringList{ZTLocalizedString("SearchQuickTimeFile").arg(QStringLiteral("Night.mov")),
                                    ZTLocalizedString("Choose")}));
     ASSERT_EQ(filters.size(), 1);
-    EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(*.mov *.MOV)"))) << filters[0].toStdString();
+    EXPECT_EQ(filters[0], ZTLocalizedString("MovieFilesFilter") + QStringLiteral(" (*.mov *.MOV)"));
     EXPECT_EQ(savedMovie(QStringLiteral("M1"))["MoviePath"].toString(), StandardPaths::abbreviateWithTilde(moved));
     EXPECT_TRUE(alerts.messages.isEmpty());
 }
