@@ -12,11 +12,16 @@
 #include "ZTSmallExtensions.h"
 
 #include <QDateTime>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <deque>
 #include <unordered_set>
 
 namespace {
+
+bool statFile(const QString& path, struct stat* st) { return ::stat(QFile::encodeName(path).constData(), st) == 0; }
 
 const void* identity(const Value& node) { return node.dictStorage(); }
 
@@ -74,6 +79,7 @@ void BrowserDataSource::readLibrary() {
         // Nothing to lose: start from the first contents; the next save creates the file.
         m_libraryDictionary = ZTDefaultXML();
         m_usable = true;
+        m_written.valid = false;
         return;
     }
     QString problem = r.error;
@@ -87,6 +93,10 @@ void BrowserDataSource::readLibrary() {
         return;
     }
     m_libraryDictionary = r.value;
+    // Keys filled in below are changes the file does not hold yet; a file that held
+    // something the reader left out is written again as what was read.
+    if (r.altered) m_written.valid = false;
+    else noteFileCurrent(Value::mutationCount());
     if (!m_libraryDictionary.contains(LibraryKeys::Library)) m_libraryDictionary.set(LibraryKeys::Library, Value::array());
     if (!m_libraryDictionary.contains(LibraryKeys::MasterList)) m_libraryDictionary.set(LibraryKeys::MasterList, Value::dict());
     m_usable = true;
@@ -109,29 +119,60 @@ Value BrowserDataSource::serialisableCopy() const {
     // nodes (which would leave the source list without a tree until the next
     // rebuild), the file is written from a shallow copy: only the root and the node
     // records are copied, everything below them is shared and written as it is.
+    // The copies are filled through their storage: they are new, so filling them is no
+    // change to the library (Value::mutationCount stays).
     Value root = Value::dict();
-    for (const auto& [key, value] : *m_libraryDictionary.dictStorage()) root.set(key, value);
+    *root.dictStorage() = *m_libraryDictionary.dictStorage();
     const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
     if (lib.isArray()) {
         Value nodes = Value::array();
+        auto* out = nodes.arrayStorage();
+        out->reserve(lib.size());
         for (const Value& node : *lib.arrayStorage()) {
             if (!node.isDict() || !node.contains(LibraryKeys::Children)) {
-                nodes.append(node);
+                out->push_back(node);
                 continue;
             }
             Value copy = Value::dict();
-            for (const auto& [key, value] : *node.dictStorage())
-                if (key != LibraryKeys::Children) copy.set(key, value);
-            nodes.append(copy);
+            *copy.dictStorage() = *node.dictStorage();
+            copy.dictStorage()->erase(LibraryKeys::Children);
+            out->push_back(copy);
         }
-        root.set(LibraryKeys::Library, nodes);
+        (*root.dictStorage())[LibraryKeys::Library] = nodes;
     }
     return root;
 }
 
+void BrowserDataSource::noteFileCurrent(unsigned long long mutationCount) {
+    struct stat st {};
+    m_written.valid = statFile(m_libraryPath, &st);
+    m_written.mutations = mutationCount;
+    m_written.inode = st.st_ino;
+    m_written.size = st.st_size;
+    m_written.modifiedNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+bool BrowserDataSource::fileHoldsMemory() const {
+    if (!m_written.valid || Value::mutationCount() != m_written.mutations) return false;
+    // A file replaced, removed or touched by anyone else is written again.
+    struct stat st {};
+    return statFile(m_libraryPath, &st) && st.st_ino == m_written.inode && st.st_size == m_written.size &&
+           st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec == m_written.modifiedNs;
+}
+
 bool BrowserDataSource::writeLibrary() {
+    // Rewriting a file that already holds every byte costs seconds on a large library
+    // (quitting one of 300,000 movies took 8 s) and changes nothing.
+    if (fileHoldsMemory()) return true;
     QString error;
-    if (Plist::writeFile(m_libraryPath, serialisableCopy(), &error)) return true;
+    const unsigned long long before = Value::mutationCount();
+    if (Plist::writeFile(m_libraryPath, serialisableCopy(), &error)) {
+        // Anything changed while writing may be missing from the file: the next save writes.
+        if (Value::mutationCount() == before) noteFileCurrent(before);
+        else m_written.valid = false;
+        return true;
+    }
+    m_written.valid = false;
     runAlert({ZTLocalizedString(QStringLiteral("Alert")),
               ZTLocalizedString(QStringLiteral("LibrarySaveErr")).arg(m_libraryPath, error), QString(), false});
     return false;
@@ -159,6 +200,9 @@ void BrowserDataSource::loadLibrary() {
 // The tree
 
 void BrowserDataSource::rebuildTree() {
+    // The Children made here live only in memory and are never written: they leave a
+    // file that held the library still holding it.
+    const bool wasCurrent = m_written.valid && Value::mutationCount() == m_written.mutations;
     m_parentOf.clear();
     std::vector<Value> nodes;
     const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
@@ -207,7 +251,9 @@ void BrowserDataSource::rebuildTree() {
     for (const Value& node : nodes)
         if (!visited.count(identity(node))) growFrom(node);
 
-    setLibraryArray(sortedByName(top));
+    const Value sortedTop = sortedByName(top);
+    if (wasCurrent) m_written.mutations = Value::mutationCount();
+    setLibraryArray(sortedTop);
 }
 
 Value BrowserDataSource::parentForItem(const Value& node) const {

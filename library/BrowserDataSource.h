@@ -215,6 +215,8 @@ private:
     void readLibrary();
     Value serialisableCopy() const;
     bool writeLibrary();
+    void noteFileCurrent(unsigned long long mutationCount);
+    bool fileHoldsMemory() const;
     Value childrenOf(const Value& node) const;
     Value siblingsOf(const Value& node) const;
     Value nodesOfType(int type) const;
@@ -240,6 +242,15 @@ private:
     bool m_usable = false;
     QString m_loadError;
     QString m_libraryPath;
+    // The file holds what memory holds while no container has changed since it was
+    // read or written (Value::mutationCount) and nobody has replaced the file since.
+    struct FileStamp {
+        bool valid = false;
+        unsigned long long mutations = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modifiedNs = 0;
+    } m_written;
     // Which node shows which in the tree, by the identity of the node dictionaries.
     std::unordered_map<const void*, Value> m_parentOf;
 };

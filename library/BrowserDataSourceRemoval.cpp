@@ -69,6 +69,7 @@ bool BrowserDataSource::removeNodeFromLibrary(const Value& node) {
     // By identity: a second node that happens to be equal (or share the ID) stays.
     for (auto it = nodes->begin(); it != nodes->end(); ++it)
         if (it->sameObject(node)) {
+            Value::noteMutation();
             nodes->erase(it);
             return true;
         }

@@ -142,6 +142,7 @@ void BrowserDataSource::outlineViewSelectionDidChange() {
         if (keyList.isArray()) {
             const QSet<QString> gone(items.missing.begin(), items.missing.end());
             auto* ids = keyList.arrayStorage();
+            Value::noteMutation();
             ids->erase(std::remove_if(ids->begin(), ids->end(),
                                       [&](const Value& v) { return v.isString() && gone.contains(v.toString()); }),
                        ids->end());

@@ -287,8 +287,8 @@ Plist::ReadResult Plist::parse(const QByteArray& bytes) {
         return r;
     }
     const bool binary = bytes.startsWith("bplist00");
-    r.value = binary ? PlistReader::parseBinary(bytes.constData(), size_t(bytes.size()), &r.error)
-                     : PlistReader::parseXml(bytes.constData(), size_t(bytes.size()), &r.error);
+    r.value = binary ? PlistReader::parseBinary(bytes.constData(), size_t(bytes.size()), &r.error, &r.altered)
+                     : PlistReader::parseXml(bytes.constData(), size_t(bytes.size()), &r.error, &r.altered);
     if (r.value.isNull() && r.error.isEmpty()) r.error = QStringLiteral("the property list holds no value");
     return r;
 }

@@ -18,6 +18,7 @@ struct ReadResult {
     Value value;          // null on failure
     QString error;        // empty on success
     bool fileMissing = false;  // the file does not exist (as opposed to damaged)
+    bool altered = false;      // read, but something in it was left out (written again, it differs)
     bool ok() const { return error.isEmpty(); }
 };
 

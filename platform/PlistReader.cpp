@@ -115,6 +115,8 @@ public:
         if (v.isNull() && error) *error = QStringLiteral("the property list holds no value");
         return v;
     }
+    bool altered() const { return m_altered; }
+    bool m_altered = false;
 
 private:
     struct Tag {
@@ -193,7 +195,9 @@ private:
             Value v = value(vt, depth + 1);
             if (!m_error.isEmpty()) return Value();
             // Files written here list the keys sorted, so each one goes at the end.
+            const size_t held = storage->size();
             if (!v.isNull()) storage->insert_or_assign(storage->end(), key, std::move(v));
+            if (storage->size() == held) m_altered = true;
         }
     }
 
@@ -211,7 +215,8 @@ private:
             }
             Value v = value(t, depth + 1);
             if (!m_error.isEmpty()) return Value();
-            if (!v.isNull()) items->push_back(std::move(v));
+            if (v.isNull()) m_altered = true;
+            else items->push_back(std::move(v));
         }
     }
 
@@ -461,6 +466,8 @@ public:
         if (v.isNull() && error) *error = QStringLiteral("the property list holds no value");
         return v;
     }
+    bool altered() const { return m_altered; }
+    bool m_altered = false;
 
 private:
     Value documentValue() {
@@ -545,7 +552,8 @@ private:
             for (uint64_t i = 0; i < length; ++i) {
                 Value v = object(ref(start + i * m_refSize), depth + 1);
                 if (!m_error.isEmpty()) return Value();
-                if (!v.isNull()) items->push_back(std::move(v));
+                if (v.isNull()) m_altered = true;
+                else items->push_back(std::move(v));
             }
             return a;
         }
@@ -562,7 +570,7 @@ private:
                 if (!m_error.isEmpty()) return Value();
                 Value v = object(ref(start + (length + i) * m_refSize), depth + 1);
                 if (!m_error.isEmpty()) return Value();
-                if (!v.isNull()) storage->insert_or_assign(key.toString(), std::move(v));
+                if (v.isNull() || !storage->insert_or_assign(key.toString(), std::move(v)).second) m_altered = true;
             }
             return d;
         }
@@ -679,12 +687,18 @@ private:
 
 }  // namespace
 
-Value PlistReader::parseXml(const char* bytes, size_t size, QString* error) {
-    return XmlParser(bytes, size).document(error);
+Value PlistReader::parseXml(const char* bytes, size_t size, QString* error, bool* altered) {
+    XmlParser parser(bytes, size);
+    Value v = parser.document(error);
+    if (altered) *altered = parser.altered();
+    return v;
 }
 
-Value PlistReader::parseBinary(const char* bytes, size_t size, QString* error) {
-    return BinaryParser(bytes, size).document(error);
+Value PlistReader::parseBinary(const char* bytes, size_t size, QString* error, bool* altered) {
+    BinaryParser parser(bytes, size);
+    Value v = parser.document(error);
+    if (altered) *altered = parser.altered();
+    return v;
 }
 
 bool PlistReader::isWritableDate(const QDateTime& date) {

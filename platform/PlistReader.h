@@ -18,8 +18,10 @@ namespace PlistReader {
 constexpr int kMaxDepth = 512;
 
 // The value of a whole document; null with `error` set when it cannot be read.
-Value parseXml(const char* bytes, size_t size, QString* error);
-Value parseBinary(const char* bytes, size_t size, QString* error);
+// `altered` (when given) turns true when the value does not hold all the file holds:
+// an entry that is no value was left out, or a key named twice kept its later value.
+Value parseXml(const char* bytes, size_t size, QString* error, bool* altered = nullptr);
+Value parseBinary(const char* bytes, size_t size, QString* error, bool* altered = nullptr);
 
 // Whether a date can be written as a property-list date and read back as the same
 // instant to the second: years 1 to 9999.

@@ -92,13 +92,22 @@ bool UserDefaults::hasUserValue(const QString& key) const {
 void UserDefaults::setObject(const QString& key, const Value& v) {
     ensureLoaded();
     // Store a private copy so later edits of the caller's container do not leak in unsaved.
-    m_values.set(key, v.deepCopy());
+    // The defaults' own dictionary holds copies nobody else holds: no library changed.
+    {
+        Value::UncountedChanges own;
+        m_values.set(key, v.deepCopy());
+    }
     scheduleSave();
 }
 
 void UserDefaults::removeObjectForKey(const QString& key) {
     ensureLoaded();
-    if (m_values.remove(key)) scheduleSave();
+    bool removed = false;
+    {
+        Value::UncountedChanges own;
+        removed = m_values.remove(key);
+    }
+    if (removed) scheduleSave();
 }
 
 void UserDefaults::registerDefaults(const Value& dict) {

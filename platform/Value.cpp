@@ -1,7 +1,40 @@
 #include "Value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+namespace {
+
+std::atomic<unsigned long long> g_mutations{0};
+thread_local int t_uncounted = 0;
+
+// The same value as far as a written file can tell, and the same container: storing
+// it again changes nothing. Stricter than ==, which takes integer 1 for real 1.0.
+bool identical(const Value& a, const Value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case Value::Type::Null: return true;
+    case Value::Type::Bool: return a.toBool() == b.toBool();
+    case Value::Type::Integer: return a.toInt64() == b.toInt64();
+    case Value::Type::Real: return a.toDouble() == b.toDouble() && std::signbit(a.toDouble()) == std::signbit(b.toDouble());
+    case Value::Type::String: return a.toString() == b.toString();
+    case Value::Type::Date: return a.toDate().toMSecsSinceEpoch() == b.toDate().toMSecsSinceEpoch();
+    case Value::Type::Data: return a.toData() == b.toData();
+    case Value::Type::Array:
+    case Value::Type::Dict: return a.sameObject(b);
+    }
+    return false;
+}
+
+}  // namespace
+
+unsigned long long Value::mutationCount() { return g_mutations.load(std::memory_order_relaxed); }
+void Value::noteMutation() {
+    if (t_uncounted == 0) g_mutations.fetch_add(1, std::memory_order_relaxed);
+}
+Value::UncountedChanges::UncountedChanges() { ++t_uncounted; }
+Value::UncountedChanges::~UncountedChanges() { --t_uncounted; }
 
 Value::Value(bool b) : m_type(Type::Bool) { m_num.b = b; }
 Value::Value(int i) : m_type(Type::Integer) { m_num.i = i; }
@@ -109,15 +142,26 @@ bool Value::contains(const QString& key) const {
 void Value::set(const QString& key, const Value& v) {
     if (m_type != Type::Dict) return;
     if (v.isNull()) {
-        m_dict->erase(key);
+        if (m_dict->erase(key) > 0) noteMutation();
         return;
     }
-    (*m_dict)[key] = v;
+    // Panes store their state at every save, mostly unchanged: that is no change.
+    auto it = m_dict->lower_bound(key);
+    if (it != m_dict->end() && it->first == key) {
+        if (identical(it->second, v)) return;
+        noteMutation();
+        it->second = v;
+        return;
+    }
+    noteMutation();
+    m_dict->emplace_hint(it, key, v);
 }
 
 bool Value::remove(const QString& key) {
     if (m_type != Type::Dict) return false;
-    return m_dict->erase(key) > 0;
+    if (m_dict->erase(key) == 0) return false;
+    noteMutation();
+    return true;
 }
 
 QStringList Value::keys() const {
@@ -137,21 +181,27 @@ Value Value::at(size_t i) const {
 }
 
 void Value::append(const Value& v) {
-    if (m_type == Type::Array && !v.isNull()) m_array->push_back(v);
+    if (m_type != Type::Array || v.isNull()) return;
+    noteMutation();
+    m_array->push_back(v);
 }
 
 void Value::insert(size_t i, const Value& v) {
     if (m_type != Type::Array || v.isNull() || i > m_array->size()) return;
+    noteMutation();
     m_array->insert(m_array->begin() + static_cast<long>(i), v);
 }
 
 void Value::replace(size_t i, const Value& v) {
     if (m_type != Type::Array || v.isNull() || i >= m_array->size()) return;
+    if (identical((*m_array)[i], v)) return;
+    noteMutation();
     (*m_array)[i] = v;
 }
 
 void Value::removeAt(size_t i) {
     if (m_type != Type::Array || i >= m_array->size()) return;
+    noteMutation();
     m_array->erase(m_array->begin() + static_cast<long>(i));
 }
 
@@ -176,6 +226,8 @@ size_t Value::size() const {
 }
 
 void Value::clear() {
+    if (size() == 0) return;
+    noteMutation();
     if (m_type == Type::Array) m_array->clear();
     else if (m_type == Type::Dict) m_dict->clear();
 }

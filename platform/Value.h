@@ -116,6 +116,23 @@ public:
     // A short description for logs and test failures.
     QString debugString() const;
 
+    // Counts the changes made to any array or dictionary, anywhere in the program. A
+    // store that remembers the count when it last read or wrote its file knows the
+    // file still holds what memory holds while the count stays the same; a change to
+    // something else only costs it a write it did not need. Whoever edits a container
+    // through dictStorage()/arrayStorage() calls noteMutation().
+    static unsigned long long mutationCount();
+    static void noteMutation();
+    // While one lives, changes made on its thread are not counted: only for a store
+    // that changes containers of its own nobody else holds (the user defaults).
+    class UncountedChanges {
+    public:
+        UncountedChanges();
+        ~UncountedChanges();
+        UncountedChanges(const UncountedChanges&) = delete;
+        UncountedChanges& operator=(const UncountedChanges&) = delete;
+    };
+
 private:
     Type m_type = Type::Null;
     union {

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -31,6 +32,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kMarker = QStringLiteral("<!-- written by the test -->");
@@ -142,6 +145,25 @@ TEST_F(AppTest, CloseButtonQuitsThroughTheSameRoad) {
     EXPECT_FALSE(app.browser()->mainWindow()->close());  // the window itself stays until the quit ends it
     EXPECT_EQ(exits, QList<int>{0});
     EXPECT_FALSE(libraryBytes().contains(kMarker.toUtf8()));
+}
+
+TEST_F(AppTest, QuitLeavesAnUnchangedLibraryFileAsItIs) {
+    AppController& app = start();
+    app.browser()->window();
+    ASSERT_TRUE(app.browser()->saveLibraryAction());  // whatever start-up changed is on disk
+    // Every save writes a new file and renames it over the old one.
+    const auto inode = [] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(ZTCurrentWorkingPath()).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const QByteArray before = libraryBytes();
+    const QDateTime modified = QFileInfo(ZTCurrentWorkingPath()).fileTime(QFileDevice::FileModificationTime);
+    const auto file = inode();
+    app.quitAction();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(libraryBytes(), before);
+    EXPECT_EQ(QFileInfo(ZTCurrentWorkingPath()).fileTime(QFileDevice::FileModificationTime), modified);
+    EXPECT_EQ(inode(), file);
 }
 
 TEST_F(AppTest, FailedLibrarySaveAsksBeforeQuitting) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 TEST(Value, ContainersShareUntilDeepCopied) {
     Value record = Value::dict({{"Name", "Movie"}});
     Value library = Value::dict({{"MasterList", Value::dict({{"A", record}})}});
@@ -64,4 +67,43 @@ TEST(Value, ArrayEditingAndEquality) {
     Value d = Value::dict({{"k", 1}});
     d.set("k", Value());
     EXPECT_FALSE(d.contains("k"));
+}
+
+TEST(Value, EveryChangeOfAContainerIsCounted) {
+    Value shared = Value::array();
+    struct Case {
+        const char* what;
+        std::function<void(Value& d, Value& a)> edit;
+        bool counted;
+    };
+    const std::vector<Case> cases = {
+        {"new key", [](Value& d, Value&) { d.set("new", 1); }, true},
+        {"other value", [](Value& d, Value&) { d.set("i", 2); }, true},
+        {"same value", [](Value& d, Value&) { d.set("i", 1); }, false},
+        {"real for an equal integer", [](Value& d, Value&) { d.set("i", 1.0); }, true},
+        {"negative zero for zero", [](Value& d, Value&) { d.set("r", -0.0); }, true},
+        {"same string", [](Value& d, Value&) { d.set("s", "x"); }, false},
+        {"same container", [&shared](Value& d, Value&) { d.set("c", shared); }, false},
+        {"equal other container", [](Value& d, Value&) { d.set("c", Value::array()); }, true},
+        {"null removes", [](Value& d, Value&) { d.set("s", Value()); }, true},
+        {"null for a missing key", [](Value& d, Value&) { d.set("missing", Value()); }, false},
+        {"remove", [](Value& d, Value&) { d.remove("i"); }, true},
+        {"remove a missing key", [](Value& d, Value&) { d.remove("missing"); }, false},
+        {"clear", [](Value& d, Value&) { d.clear(); }, true},
+        {"append", [](Value&, Value& a) { a.append(3); }, true},
+        {"insert", [](Value&, Value& a) { a.insert(0, 3); }, true},
+        {"replace", [](Value&, Value& a) { a.replace(0, 3); }, true},
+        {"replace with the same", [](Value&, Value& a) { a.replace(0, 1); }, false},
+        {"remove at", [](Value&, Value& a) { a.removeAt(0); }, true},
+        {"remove value", [](Value&, Value& a) { a.removeValue(2); }, true},
+        {"clear an empty one", [](Value&, Value&) { Value::array().clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Value d = Value::dict({{"i", 1}, {"r", 0.0}, {"s", "x"}, {"c", shared}});
+        Value a = Value::array({1, 2});
+        const unsigned long long before = Value::mutationCount();
+        c.edit(d, a);
+        EXPECT_EQ(Value::mutationCount() != before, c.counted);
+    }
 }

@@ -1,0 +1,138 @@
+// Saving writes the library only when memory holds something the file does not: an
+// unchanged library keeps its file as it is (bytes and modification time), and every
+// kind of edit is still written.
+#include "LibraryFixture.h"
+
+#include <QDateTime>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace {
+
+const QDateTime kLongAgo = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class SaveWhenChangedTest : public LibraryTest {
+protected:
+    // The library as read from disk, opened, with its file dated long ago so a
+    // rewrite shows in the modification time as well as in the bytes.
+    BrowserDataSource& openDated() {
+        write(library({node("P", 0, "Films", QString(), {"M1"}), node("F", 3, "Folder"), node("L", 1, "List", "F")},
+                      {movie("M1", "P")}));
+        age();
+        return open();
+    }
+
+    void age() {
+        QFile f(plistPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(kLongAgo, QFileDevice::FileModificationTime));
+    }
+
+    QDateTime modified() const { return QFileInfo(plistPath()).fileTime(QFileDevice::FileModificationTime).toUTC(); }
+    // Every save writes a new file and renames it over the old one.
+    unsigned long long inode() const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(plistPath()).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+};
+
+TEST_F(SaveWhenChangedTest, UnchangedLibraryKeepsItsFile) {
+    BrowserDataSource& s = openDated();
+    const QByteArray before = bytesOf(plistPath());
+    // Panes storing the state they already stored change nothing either.
+    s.hooks().saveCurrentWorkspace = [&] { s.libraryDictionary()["MasterList"]["M1"].set("Name", Value("M1")); };
+    const unsigned long long file = inode();
+    EXPECT_TRUE(s.saveLibrary());
+    s.rebuildTree();
+    EXPECT_TRUE(s.saveLibrary());
+    EXPECT_EQ(bytesOf(plistPath()), before);
+    EXPECT_EQ(modified(), kLongAgo);
+    EXPECT_EQ(inode(), file);
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(SaveWhenChangedTest, EveryEditIsWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(BrowserDataSource&)> edit;
+        std::function<bool(const Value& saved)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"rename a node", [this](BrowserDataSource& s) { s.outlineViewSetObjectValue("Renamed", live("P")); },
+         [](const Value& v) { return v["Library"].at(0)["Name"].toString() == "Renamed"; }},
+        {"edit a record", [](BrowserDataSource& s) { s.libraryDictionary()["MasterList"]["M1"].set("Name", Value("Edited")); },
+         [](const Value& v) { return v["MasterList"]["M1"]["Name"].toString() == "Edited"; }},
+        {"integer where a real was", [](BrowserDataSource& s) {
+             s.libraryDictionary()["MasterList"]["M1"].set("Rate", Value(1.0));
+             ASSERT_TRUE(s.saveLibrary());
+             s.libraryDictionary()["MasterList"]["M1"].set("Rate", Value(1));
+         },
+         [](const Value& v) { return v["MasterList"]["M1"]["Rate"].isInteger(); }},
+        {"add a movie", [this](BrowserDataSource& s) {
+             s.libraryDictionary()["MasterList"].set("M2", movie("M2", "P"));
+             live("P")["KeyList"].append(Value("M2"));
+         },
+         [](const Value& v) { return v["MasterList"].contains("M2") && v["Library"].at(0)["KeyList"].size() == 2; }},
+        {"remove a key", [](BrowserDataSource& s) { s.libraryDictionary()["MasterList"]["M1"].remove("Keywords"); },
+         [](const Value& v) { return !v["MasterList"]["M1"].contains("Keywords"); }},
+        {"a pane stores its state", [](BrowserDataSource& s) {
+             s.hooks().saveCurrentWorkspace = [&s] { s.libraryDictionary()["MasterList"]["M1"].set("LastFrame", Value(42)); };
+         },
+         [](const Value& v) { return v["MasterList"]["M1"]["LastFrame"].toInt() == 42; }},
+        {"remove a node", [this](BrowserDataSource& s) {
+             s.libraryDictionary()["Library"].removeValue(live("L"));
+         },
+         [](const Value& v) { return v["Library"].size() == 2; }},
+        {"file removed by someone else", [this](BrowserDataSource&) { QFile::remove(plistPath()); },
+         [](const Value& v) { return v["Library"].size() == 3; }},
+        {"file replaced by someone else", [this](BrowserDataSource&) {
+             ASSERT_TRUE(Plist::writeFile(plistPath(), ZTDefaultXML()));
+         },
+         [](const Value& v) { return v["Library"].size() == 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.clear();
+        BrowserDataSource& s = openDated();
+        c.edit(s);
+        EXPECT_TRUE(s.saveLibrary());
+        EXPECT_NE(modified(), kLongAgo);
+        EXPECT_TRUE(c.holds(saved()));
+        // Once written, the file holds the library: the next save leaves it as it is.
+        s.hooks().saveCurrentWorkspace = nullptr;
+        const QByteArray written = bytesOf(plistPath());
+        const QDateTime writtenAt = modified();
+        const unsigned long long file = inode();
+        EXPECT_TRUE(s.saveLibrary());
+        EXPECT_EQ(bytesOf(plistPath()), written);
+        EXPECT_EQ(modified(), writtenAt);
+        EXPECT_EQ(inode(), file);
+        EXPECT_TRUE(alerts.empty());
+    }
+}
+
+TEST_F(SaveWhenChangedTest, MissingOrIncompleteFileIsWritten) {
+    // No file: the first contents are written at the first save.
+    BrowserDataSource& s = open();
+    EXPECT_TRUE(s.saveLibrary());
+    EXPECT_TRUE(QFileInfo::exists(plistPath()));
+
+    // A file without its movie list gets one.
+    Value lib = ZTDefaultXML();
+    lib.remove("MasterList");
+    write(lib);
+    age();
+    open();
+    EXPECT_TRUE(source->saveLibrary());
+    EXPECT_TRUE(saved()["MasterList"].isDict());
+    EXPECT_NE(modified(), kLongAgo);
+}
