@@ -23,15 +23,6 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
-QString recordedEncoding(const ZTItem& item) {
-    const QString recorded = item.itemDict().value(QStringLiteral("SubtitleEncoding")).toString();
-    if (!recorded.isEmpty()) return recorded;
-    const QString fallback = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEENCODING"));
-    return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
-}
-}  // namespace
-
 QComboBox* MovieProjectViewController::makeEncodingPopup(QWidget* parent, const QString& selected) {
     auto* popup = new QComboBox(parent);
     popup->setObjectName(QStringLiteral("mEncodingPopupButton"));

@@ -53,16 +53,18 @@ bool MovieProjectViewController::useLastSavedFrame() {
     return v.isNull() ? true : v.toBool();
 }
 
+QString MovieProjectViewController::recordedEncoding(const ZTItem& item) {
+    const QString recorded = item.itemDict().value(QStringLiteral("SubtitleEncoding")).toString();
+    if (!recorded.isEmpty()) return recorded;
+    const QString fallback = UserDefaults::standard().stringForKey(kSubtitleEncodingDefault);
+    return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
+}
+
 namespace {
 
 QString defaultLanguage() {
     const QString lang = UserDefaults::standard().stringForKey(kSubtitleLangDefault);
     return lang.isEmpty() ? QStringLiteral("English") : lang;
-}
-
-QString defaultEncoding() {
-    const QString name = UserDefaults::standard().stringForKey(kSubtitleEncodingDefault);
-    return name.isEmpty() ? QStringLiteral("UTF-8") : name;
 }
 
 float defaultVolume() {
@@ -476,8 +478,7 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
     const bool hasCaption = record.value(QStringLiteral("HasCaption")).toBool();
     m_projectFolder = item.projectPath();
     const QString external = currentMovieSubtitlePath(moviePath);
-    QString encoding = record.value(QStringLiteral("SubtitleEncoding")).toString();
-    if (encoding.isEmpty()) encoding = defaultEncoding();
+    const QString encoding = recordedEncoding(item);
     QString language = defaultLanguage();
 
     m_openSubtitles = Value();

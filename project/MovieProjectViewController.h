@@ -146,6 +146,8 @@ public:
     // menu lacks it).
     static QComboBox* makeEncodingPopup(QWidget* parent, const QString& selected);
     static bool useLastSavedFrame();
+    // The movie's recorded subtitle encoding, else the default one (UTF-8 when unset).
+    static QString recordedEncoding(const ZTItem& item);
     void toggleSubtitleAction(bool show);
 
     // ---- The subtitle editor (this pane is its delegate) ------------------------------------
