@@ -2,9 +2,7 @@
 
 #include "MovieExporter.h"
 #include "ZTHelperLaunch.h"
-#include "ZTStringExtension.h"
 
-#include <QDir>
 
 #include <algorithm>
 
@@ -99,18 +97,6 @@ std::optional<TargetLook> targetLook(int tag) {
 bool chapterBoxEnabled(int tag, int chapterCount) {
     const std::optional<TargetLook> look = targetLook(tag);
     return look && look->chaptersAllowed && chapterCount > 0;
-}
-
-QStringList subtitleLanguages(const QString& projectFolder) {
-    if (projectFolder.isEmpty()) return {};
-    const QString extension = QStringLiteral(".mqsubtitle");
-    QStringList names = QDir(projectFolder).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return ZTStringExtension::finderStyleCompare(a, b) < 0; });
-    QStringList languages;
-    for (const QString& name : names)
-        if (name.endsWith(extension) && name.size() > extension.size()) languages.append(name.chopped(extension.size()));
-    return languages;
 }
 
 int languageIndex(const QStringList& languages, const QString& recordLanguage) {

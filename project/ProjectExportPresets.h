@@ -2,7 +2,7 @@
 // What the project pane's export tab offers, without any widget: the items of the
 // preset menu and their tags (the tag is the job's "exportIndex"), which presets can
 // be chosen, what the tab shows for each one, when chapters can go along, and the
-// subtitle languages a project folder holds. The export tab only shows these answers.
+// subtitle language to select. The export tab only shows these answers.
 #include "Value.h"
 
 #include <QString>
@@ -54,9 +54,6 @@ std::optional<TargetLook> targetLook(int tag);
 // and the project has some.
 bool chapterBoxEnabled(int tag, int chapterCount);
 
-// The languages with a subtitle store ("<language>.mqsubtitle") in the project
-// folder, in Finder order.
-QStringList subtitleLanguages(const QString& projectFolder);
 // The language to select: the record's language when it has at least two characters
 // and is listed, else the first.
 int languageIndex(const QStringList& languages, const QString& recordLanguage);

@@ -7,6 +7,7 @@
 #include "NamedImage.h"
 #include "PopUpButton.h"
 #include "StandardPaths.h"
+#include "SubtitleStore.h"
 #include "Text.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
@@ -180,7 +181,7 @@ void ProjectExportView::updateSubtitleListInformation() {
     mExportSubtitleLangPopupBtn->removeAllItems();
     const Value r = record();
     const QString folder = StandardPaths::expandTilde(r.value(QStringLiteral("ProjectPath")).toString());
-    const QStringList languages = ProjectExportPresets::subtitleLanguages(folder);
+    const QStringList languages = SubtitleStore::languages(folder);
     for (const QString& language : languages) mExportSubtitleLangPopupBtn->addItemWithTitle(language);
     const bool any = !languages.isEmpty();
     mExportSubtitleLangPopupBtn->setEnabled(any);
