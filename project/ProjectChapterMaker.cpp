@@ -3,22 +3,12 @@
 #include "AtomicFile.h"
 #include "FrameGrabber.h"
 #include "ProjectChapters.h"
+#include "ZTImageExtension.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMetaObject>
 
 #include <algorithm>
-
-namespace {
-QByteArray jpegBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 80)) return QByteArray();
-    return bytes;
-}
-}  // namespace
 
 ProjectChapterMaker::ProjectChapterMaker(const QString& moviePath, const QString& chapterFolder, int32_t timeScale,
                                          std::vector<Point> points, std::vector<int64_t> existingTimes, QObject* parent)
@@ -55,7 +45,8 @@ void ProjectChapterMaker::run() {
             // starting at or before the time (the one on screen then). The chapter keeps
             // the time it was asked for, so the numbering of intervals stays exact.
             const QImage image = grabber.imageAt(MediaTime{r.point.time, m_scale}, FrameGrabber::Mode::Exact);
-            const QByteArray bytes = image.isNull() ? QByteArray() : jpegBytes(image);
+            const QByteArray bytes =
+                ZTImageExtension::representationForFileType(image, ZTImageExtension::JPEG, 0.8);
             r.imagePath = ProjectChapters::imagePath(m_folder, r.point.time);
             r.written = !bytes.isEmpty() && AtomicFile::write(r.imagePath, bytes);
         }
