@@ -156,14 +156,13 @@ void ZTAlertWindow::fillIn() {
     const AlertTexts texts = alertTexts(m_titleString, m_messageString, ZTLocalizedString("Alert"));
     m_titleField->setText(texts.heading);
     m_messageField->setText(texts.body);
-    const QString headingString = texts.heading, messageString = texts.body;
 
     const int textWidth = kWidth - 2 * kMargin;
     int y = kTop;
-    const int titleHeight = headingString.isEmpty() ? 0 : m_titleField->heightForWidth(textWidth);
+    const int titleHeight = texts.heading.isEmpty() ? 0 : m_titleField->heightForWidth(textWidth);
     m_titleField->setGeometry(kMargin, y, textWidth, titleHeight);
     if (titleHeight > 0) y += titleHeight + 8;
-    const int messageHeight = messageString.isEmpty() ? 0 : m_messageField->heightForWidth(textWidth);
+    const int messageHeight = texts.body.isEmpty() ? 0 : m_messageField->heightForWidth(textWidth);
     m_messageField->setGeometry(kMargin, y, textWidth, messageHeight);
     y += messageHeight + 18;
 
