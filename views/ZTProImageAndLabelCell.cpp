@@ -169,7 +169,7 @@ void ZTProImageAndLabelCell::paint(QPainter* painter, const QStyleOptionViewItem
         painter->setFont(font);
         painter->setPen(Qt::black);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          truncateString(textForOneLine(index.data(Qt::DisplayRole).toString()), textRect.width(), metrics));
+                          truncateString(index.data(Qt::DisplayRole).toString(), textRect.width(), metrics));
     }
     if (showsButton(t, index)) {
         const QRectF b = buttonRectForBounds(t);
