@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QUrl>
 
@@ -55,8 +54,7 @@ void drawWellString(QPainter& p, const QSizeF& viewSize, const QString& text, co
     const qreal width = rect.width() - 8.0;
     if (width > 0 && textSize(text, a).width() > width) {
         a.lineBreak = LineBreakMode::WordWrapping;
-        const qreal wrapped =
-            QFontMetricsF(a.font).boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignHCenter, text).height();
+        const qreal wrapped = textHeight(text, width, a);
         c.drawText(text, QRectF(rect.x() + 4.0, (rect.height() - wrapped) * 0.5, width, wrapped + h), a);
         return;
     }
