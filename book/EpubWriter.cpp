@@ -25,12 +25,7 @@
 namespace {
 
 QString escaped(const QString& text) {
-    QString out = XhtmlPageWriter::xmlSafe(text);
-    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    return out;
+    return XhtmlPageWriter::xmlSafe(text).toHtmlEscaped();
 }
 
 // A picture name reduced to letters, digits, "-" and "_", so it is the same in the
