@@ -14,6 +14,7 @@
 #include "ZTHUDTables.h"
 #include "ZTMButton.h"
 #include "ZTRolloverButton.h"
+#include "ZTSubTitle.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
@@ -467,7 +468,7 @@ void SubtitleController::buildSearchView() {
                                           [this](int row, int role) -> QVariant {
                                               // One line per result: its line breaks read as blanks.
                                               if (role == Qt::DisplayRole)
-                                                  return SubtitleEditing::normalizedLineEnds(
+                                                  return ZTSubTitle::standardizeStringNewlines(
                                                              mSearchArray.at(size_t(row)).value(QStringLiteral("content")).toString())
                                                       .replace(QLatin1Char('\n'), QLatin1Char(' '));
                                               return {};

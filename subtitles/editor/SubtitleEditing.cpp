@@ -2,6 +2,7 @@
 
 #include "MediaTime.h"
 #include "ZTProMovieSliderView.h"
+#include "ZTSubTitle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,19 +113,12 @@ Value listEntries(const Value& store) {
     return list;
 }
 
-QString normalizedLineEnds(const QString& text) {
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
-
 bool holdsChange(const PendingEdit& edit) {
     const Value& e = edit.entry;
     // The text view shows CR line breaks (stores made from SAMI and SubRip files hold
     // them) as its own line feeds: that alone is no change.
-    if (normalizedLineEnds(edit.text) != normalizedLineEnds(e.value(kContent).toString())) return true;
+    const auto lineEnds = &ZTSubTitle::standardizeStringNewlines;
+    if (lineEnds(edit.text) != lineEnds(e.value(kContent).toString())) return true;
     const bool startMoved = edit.in.frame != e.value(kStartTime).toInt64() ||
                             edit.in.timeValue != e.value(kStartTimeValue).toInt64();
     const bool endMoved = edit.out.frame != e.value(kEndTime).toInt64() ||

@@ -55,9 +55,6 @@ inline constexpr int kMaxTextLength = 2048;
 // 2047, never inside a character (a surrogate pair is dropped whole).
 QString limitedText(const QString& text);
 
-// The text with every line end (CR LF, LF CR, CR) made one LF.
-QString normalizedLineEnds(const QString& text);
-
 // ---- Entries -------------------------------------------------------------------------
 
 // A mark of the edit pane: set or not, a frame and a time value.

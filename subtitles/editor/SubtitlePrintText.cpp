@@ -2,6 +2,7 @@
 
 #include "SubtitleEditing.h"
 #include "ZTFunctions.h"
+#include "ZTSubTitle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -18,7 +19,7 @@
 
 namespace SubtitlePrintText {
 
-QString normalizedContent(const QString& content) { return SubtitleEditing::normalizedLineEnds(content); }
+QString normalizedContent(const QString& content) { return ZTSubTitle::standardizeStringNewlines(content); }
 
 Value preparedEntries(const Value& entries) {
     Value list = Value::array();
