@@ -17,6 +17,19 @@ constexpr int64_t kIntegerBound = 1'000'000'000'000'000LL;  // 10^15
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// Decimal digits at `p`, at most `maxDigits` of them (0: any number, kept within
+// kIntegerBound); nothing when there are none or more than allowed.
+std::optional<int64_t> readDigits(QStringView line, qsizetype& p, int maxDigits) {
+    const qsizetype start = p;
+    int64_t value = 0;
+    while (p < line.size() && line.at(p) >= u'0' && line.at(p) <= u'9') {
+        if (value < kIntegerBound) value = std::min<int64_t>(kIntegerBound, value * 10 + (line.at(p).unicode() - u'0'));
+        ++p;
+    }
+    if (p == start || (maxDigits > 0 && p - start > maxDigits)) return std::nullopt;
+    return value;
+}
+
 // The integer at the start of `text` (blanks before it allowed): an optional sign
 // and decimal digits; nothing when there are no digits.
 std::optional<int64_t> leadingInteger(QStringView text) {
@@ -24,12 +37,9 @@ std::optional<int64_t> leadingInteger(QStringView text) {
     while (p < text.size() && isBlank(text.at(p))) ++p;
     bool negative = false;
     if (p < text.size() && (text.at(p) == u'-' || text.at(p) == u'+')) negative = text.at(p++) == u'-';
-    const qsizetype digitsStart = p;
-    int64_t value = 0;
-    for (; p < text.size() && text.at(p) >= u'0' && text.at(p) <= u'9'; ++p)
-        if (value < kIntegerBound) value = std::min<int64_t>(kIntegerBound, value * 10 + (text.at(p).unicode() - u'0'));
-    if (p == digitsStart) return std::nullopt;
-    return negative ? -value : value;
+    const std::optional<int64_t> value = readDigits(text, p, 0);
+    if (!value) return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 bool sensibleTime(double seconds) { return std::isfinite(seconds) && seconds >= 0.0 && seconds <= ZTSubTitle::kMaxSeconds; }
@@ -97,19 +107,6 @@ bool isLineBlank(QChar c) { return c == u' ' || c == u'\t'; }
 qsizetype skipLineBlanks(QStringView line, qsizetype p) {
     while (p < line.size() && isLineBlank(line.at(p))) ++p;
     return p;
-}
-
-// Decimal digits at `p`, at most `maxDigits` of them (0: any number, kept within
-// kIntegerBound); nothing when there are none or more than allowed.
-std::optional<int64_t> readDigits(QStringView line, qsizetype& p, int maxDigits) {
-    const qsizetype start = p;
-    int64_t value = 0;
-    while (p < line.size() && line.at(p) >= u'0' && line.at(p) <= u'9') {
-        if (value < kIntegerBound) value = std::min<int64_t>(kIntegerBound, value * 10 + (line.at(p).unicode() - u'0'));
-        ++p;
-    }
-    if (p == start || (maxDigits > 0 && p - start > maxDigits)) return std::nullopt;
-    return value;
 }
 
 // A SubRip time at `p`: H:MM:SS (minutes and seconds below 60), then a comma or a full stop and 1 to 3 digits of
