@@ -63,8 +63,9 @@ QString buildText(const Value& entries, const Options& o) {
             body += QStringLiteral("%1%2 ~ %3\n")
                         .arg(indent, SubtitleEditing::timeCode(e.value(QStringLiteral("startTimeValue")).toInt64(), clock, true),
                              SubtitleEditing::timeCode(e.value(QStringLiteral("endTimeValue")).toInt64(), clock, true));
-        const QStringList lines = e.value(QStringLiteral("content")).toString().split(QLatin1Char('\n'));
-        words += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        const QString content = e.value(QStringLiteral("content")).toString();
+        words += content + QLatin1Char('\n');
+        const QStringList lines = content.split(QLatin1Char('\n'));
         for (qsizetype l = 0; l < lines.size(); ++l)
             body += QStringLiteral("%1%2\n").arg(indent, lines[l]) + (l == lines.size() - 1 ? QStringLiteral("\n") : QString());
     }
