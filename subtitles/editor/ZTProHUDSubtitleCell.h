@@ -73,7 +73,6 @@ public:
 
 private:
     QString mTimeCodeString;
-    bool isEditingOrSelecting = false;
     bool mMouseDownInButton = false;
     bool mMouseHoveredInButton = false;
     bool mHasAction = false;
