@@ -1,5 +1,7 @@
 #include "MoviePlayer.h"
 
+#include "media/MediaInternal.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -85,15 +87,10 @@ QString rotationFilter(const QString& path) {
     if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return QString();
     QString filter;
     const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const uint8_t* matrix =
-        index >= 0 ? av_stream_get_side_data(fmt->streams[index], AV_PKT_DATA_DISPLAYMATRIX, nullptr) : nullptr;
-    if (matrix) {
-        const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-        const long quarters = std::isfinite(counterClockwise) ? ((std::lround(-counterClockwise / 90.0) % 4) + 4) % 4 : 0;
-        if (quarters == 1) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=clock");
-        if (quarters == 2) filter = QStringLiteral("@mqrotate:lavfi=[hflip,vflip]");
-        if (quarters == 3) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=cclock");
-    }
+    const int rotation = index >= 0 ? MediaInternal::rotationOf(fmt->streams[index]) : 0;
+    if (rotation == 90) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=clock");
+    if (rotation == 180) filter = QStringLiteral("@mqrotate:lavfi=[hflip,vflip]");
+    if (rotation == 270) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=cclock");
     avformat_close_input(&fmt);
     return filter;
 }
