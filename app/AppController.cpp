@@ -4,6 +4,7 @@
 #include "BatchExportController.h"
 #include "BrowserController.h"
 #include "BrowserDataSource.h"
+#include "MediaBrowser.h"
 #include "ImportManager.h"
 #include "LibraryKeys.h"
 #include "MediaFile.h"
@@ -36,6 +37,7 @@
 #include <QTextDocument>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QThread>
 #include <QTimer>
 #include <QVersionNumber>
@@ -205,6 +207,7 @@ void AppController::wireBrowser() {
     h.help = [this] { openHelpAction(); };
     h.feedback = [this] { sendFeedbackAction(); };
     h.checkUpdate = [this] { checkUpdateAction(); };
+    h.openMediaBrowser = [this] { MediaBrowser::mediaController(m_browser->mainWindow())->showWindow(); };
 }
 
 AppController::~AppController() {
