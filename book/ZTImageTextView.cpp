@@ -1,0 +1,137 @@
+#include "ZTImageTextView.h"
+
+#include "BookPageDocument.h"
+#include "BookPageImages.h"
+
+#include "ZTFunctions.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
+
+namespace {
+
+bool isPdfOnly(const QMimeData* source) {
+    return source->hasFormat(QStringLiteral("application/pdf")) && !source->hasText() && !source->hasUrls() &&
+           !source->hasImage();
+}
+
+// Rich text from elsewhere may name pictures anywhere (files, the network); the
+// page keeps only pictures it holds itself, so those are left out.
+QTextDocumentFragment withoutPictures(const QString& html) {
+    QTextDocument scratch;
+    scratch.setHtml(html);
+    QList<QPair<int, int>> pictures;
+    for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.append({it.fragment().position(), it.fragment().length()});
+    QTextCursor cursor(&scratch);
+    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    return QTextDocumentFragment(&scratch);
+}
+
+}  // namespace
+
+ZTImageTextView::ZTImageTextView(QWidget* parent) : ZTExtendedTextView(parent) {}
+
+QString ZTImageTextView::insertImageWithResize(const BookPageImages::Picture& picture) {
+    QSet<QString> taken(m_attachments.keyBegin(), m_attachments.keyEnd());
+    for (const QString& name : BookPageDocument::imageNames(*document()))
+        taken.insert(name);
+    const QString name = BookPageDocument::uniqueAttachmentName(picture.name, taken);
+    m_attachments.insert(name, picture.bytes);
+    document()->addResource(QTextDocument::ImageResource, QUrl(name), picture.image);
+
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(picture.image.width());
+    format.setHeight(picture.image.height());
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertBlock();
+    cursor.insertImage(format);
+    cursor.insertBlock();
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    return name;
+}
+
+int ZTImageTextView::insertImageFiles(const QStringList& paths) {
+    int inserted = 0;
+    for (const QString& path : paths) {
+        if (!BookPageImages::acceptsFile(path))
+            continue;
+        const BookPageImages::Picture picture = BookPageImages::fromFile(path);
+        if (!picture.ok()) {
+            emit pictureRefused(ZTLocalizedString("BookImageRefused").arg(picture.name, picture.error));
+            continue;
+        }
+        insertImageWithResize(picture);
+        ++inserted;
+    }
+    return inserted;
+}
+
+QMap<QString, QByteArray> ZTImageTextView::usedAttachments() const {
+    QMap<QString, QByteArray> used;
+    for (const QString& name : BookPageDocument::imageNames(*document()))
+        if (m_attachments.contains(name))
+            used.insert(name, m_attachments.value(name));
+    return used;
+}
+
+QImage ZTImageTextView::image() {
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    render(&image);
+    return image;
+}
+
+bool ZTImageTextView::canInsertFromMimeData(const QMimeData* source) const {
+    if (isPdfOnly(source))
+        return false;
+    return source->hasUrls() || source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+}
+
+void ZTImageTextView::insertFromMimeData(const QMimeData* source) {
+    if (source->hasUrls()) {
+        QStringList files;
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+        if (!files.isEmpty()) {
+            insertImageFiles(files);
+            return;
+        }
+    }
+    if (source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        const BookPageImages::Picture picture = BookPageImages::fromImage(image);
+        if (picture.ok())
+            insertImageWithResize(picture);
+        else if (!image.isNull())
+            emit pictureRefused(ZTLocalizedString("BookImageRefused").arg(picture.name, picture.error));
+        return;
+    }
+    if (isPdfOnly(source))
+        return;
+    if (source->hasHtml() && acceptRichText()) {
+        textCursor().insertFragment(withoutPictures(source->html()));
+        ensureCursorVisible();
+        return;
+    }
+    if (source->hasText()) {
+        textCursor().insertText(source->text());
+        ensureCursorVisible();
+    }
+}

@@ -1,0 +1,305 @@
+#include "BookPageDocument.h"
+
+#include "TempHome.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray png(const QSize& size, const QColor& color) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QTextTable* firstTable(const QTextDocument& document) {
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            return table;
+    return nullptr;
+}
+
+void styledText(QTextCursor& c) {
+    QTextCharFormat bold;
+    bold.setFontFamilies({"Nimbus Sans"});
+    bold.setFontPointSize(18.5);
+    bold.setFontWeight(QFont::Bold);
+    bold.setForeground(QColor(200, 10, 20));
+    bold.setBackground(QColor(1, 2, 3, 40));
+    c.insertText("Heading ", bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setFontUnderline(true);
+    italic.setUnderlineColor(Qt::blue);
+    italic.setFontLetterSpacing(110);
+    c.insertText("with a tab\tand a soft\x2028line", italic);
+}
+
+void alignments(QTextCursor& c) {
+    for (Qt::Alignment a : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify}) {
+        QTextBlockFormat f;
+        f.setAlignment(a);
+        f.setLeftMargin(3.25);
+        f.setTabPositions({QTextOption::Tab(10.92, QTextOption::LeftTab), QTextOption::Tab(35.56, QTextOption::RightTab)});
+        c.insertBlock(f);
+        c.insertText(QString("aligned %1").arg(int(a)));
+    }
+}
+
+void lists(QTextCursor& c) {
+    QTextListFormat decimal;
+    decimal.setStyle(QTextListFormat::ListDecimal);
+    decimal.setNumberPrefix("(");
+    decimal.setNumberSuffix(")");
+    decimal.setIndent(2);
+    c.insertBlock();
+    c.insertText("one");
+    QTextList* list = c.createList(decimal);
+    c.insertBlock();
+    c.insertText("two");
+    QTextListFormat roman;
+    roman.setStyle(QTextListFormat::ListUpperRoman);
+    roman.setNumberSuffix(".");
+    c.insertBlock(QTextBlockFormat());
+    c.insertText("roman");
+    c.createList(roman);
+    c.insertBlock(QTextBlockFormat());
+    c.insertText("back to decimal");
+    list->add(c.block());
+    QTextListFormat disc;
+    disc.setStyle(QTextListFormat::ListSquare);
+    c.insertBlock(QTextBlockFormat());
+    c.insertList(disc);
+    c.insertText("square");
+}
+
+void spannedTable(QTextCursor& c) {
+    c.insertText("before");
+    QTextTableFormat tf;
+    tf.setBorder(1.5);
+    tf.setCellPadding(4);
+    tf.setBorderBrush(QBrush(Qt::darkGreen));
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 75), QTextLength(QTextLength::PercentageLength, 30),
+                                  QTextLength(QTextLength::VariableLength, 0)});
+    tf.setAlignment(Qt::AlignHCenter);
+    QTextTable* table = c.insertTable(3, 3, tf);
+    table->mergeCells(0, 0, 1, 2);
+    table->mergeCells(1, 2, 2, 1);
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) {
+            QTextTableCell cell = table->cellAt(r, col);
+            if (cell.row() != r || cell.column() != col)
+                continue;
+            QTextTableCellFormat cf;
+            cf.setBackground(QColor(r * 40, col * 40, 100));
+            cf.setRightPadding(r + col);
+            cell.setFormat(cf);
+            QTextCursor in = cell.firstCursorPosition();
+            in.insertText(QString("cell %1,%2").arg(r).arg(col));
+            if (r == 2 && col == 0) {
+                in.insertBlock();
+                in.insertText("second paragraph");
+            }
+        }
+    c.movePosition(QTextCursor::End);
+    c.insertText("after");
+}
+
+void nestedAndAdjacentTables(QTextCursor& c) {
+    QTextTable* outer = c.insertTable(2, 2);
+    QTextCursor in = outer->cellAt(1, 1).firstCursorPosition();
+    in.insertText("outer");
+    QTextTable* inner = in.insertTable(1, 2);
+    inner->cellAt(0, 1).firstCursorPosition().insertText("inner");
+    c.movePosition(QTextCursor::End);
+    c.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText("second table");
+}
+
+void images(QTextCursor& c) {
+    c.insertText("\n");
+    QTextImageFormat image;
+    image.setName("sea.png");
+    image.setWidth(761);
+    image.setHeight(380);
+    c.insertImage(image);
+    c.insertText("\n");
+    image.setName("1.tif");
+    image.setWidth(5);
+    image.setHeight(5);
+    c.insertImage(image);
+}
+
+void awkwardCharacters(QTextCursor& c) {
+    c.insertText(QString("back\\slash \\u0041 ") + QChar(0x01) + QChar(0xFFFF) + QChar(0xD800) + " tab\t emoji " +
+                 QString::fromUtf8("\xF0\x9F\x8E\xAC") + " <&>\"'");
+}
+
+struct Case {
+    const char* name;
+    std::function<void(QTextCursor&)> build;
+};
+
+class PageRoundTrip : public ::testing::TestWithParam<Case> {};
+
+// Whatever a page holds comes back from its stored form unchanged: the stored form
+// of the reloaded page is the same, and so is the text document's own rich-text view
+// of it (an independent account of every format Qt knows).
+TEST_P(PageRoundTrip, StoredPageReadsBackWithEveryFormat) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    GetParam().build(cursor);
+    const QByteArray stored = BookPageDocument::serialize(document);
+
+    QTextDocument read;
+    QString error;
+    ASSERT_TRUE(BookPageDocument::deserialize(stored, &read, &error)) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(BookPageDocument::serialize(read)).toStdString(), QString::fromUtf8(stored).toStdString());
+    EXPECT_EQ(read.toHtml().toStdString(), document.toHtml().toStdString());
+    EXPECT_EQ(read.toRawText(), document.toRawText());
+    EXPECT_EQ(read.blockCount(), document.blockCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageRoundTrip,
+                         ::testing::Values(Case{"Empty", [](QTextCursor&) {}}, Case{"StyledText", styledText},
+                                           Case{"Alignments", alignments}, Case{"Lists", lists},
+                                           Case{"SpannedTable", spannedTable},
+                                           Case{"NestedAndAdjacentTables", nestedAndAdjacentTables},
+                                           Case{"Images", images}, Case{"AwkwardCharacters", awkwardCharacters},
+                                           Case{"Everything",
+                                                [](QTextCursor& c) {
+                                                    styledText(c);
+                                                    lists(c);
+                                                    spannedTable(c);
+                                                    images(c);
+                                                    alignments(c);
+                                                }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BookPageDocumentTest, ListsKeepMarkerStylePrefixAndSuffixAndTablesTheirSpans) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    lists(cursor);
+    spannedTable(cursor);
+    QTextDocument read;
+    ASSERT_TRUE(BookPageDocument::deserialize(BookPageDocument::serialize(document), &read));
+
+    const QTextBlock one = read.findBlock(int(read.toPlainText().indexOf("one")));
+    const QTextBlock back = read.findBlock(int(read.toPlainText().indexOf("back to decimal")));
+    ASSERT_TRUE(one.textList());
+    EXPECT_EQ(one.textList(), back.textList());  // one list, interrupted by another
+    EXPECT_EQ(one.textList()->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(one.textList()->format().numberPrefix(), "(");
+    EXPECT_EQ(one.textList()->format().numberSuffix(), ")");
+    EXPECT_EQ(one.textList()->count(), 3);
+    EXPECT_EQ(back.textList()->itemText(back), "(3)");
+
+    QTextTable* table = firstTable(read);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->cellAt(0, 1).column(), 0);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(2, 2).row(), 1);
+    EXPECT_EQ(table->cellAt(1, 2).rowSpan(), 2);
+    EXPECT_EQ(table->format().columnWidthConstraints().at(0), QTextLength(QTextLength::FixedLength, 75));
+    EXPECT_EQ(table->cellAt(1, 1).format().background().color(), QColor(40, 40, 100));
+}
+
+class BookPagePackageTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString package = home.file("Data/7/rtfd/P.rtfd");
+};
+
+TEST_F(BookPagePackageTest, PicturesTravelWithThePageAndUnusedOnesAreRemoved) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    images(cursor);
+    const QByteArray sea = png(QSize(8, 4), Qt::blue), tif = png(QSize(5, 5), Qt::red);
+    QDir().mkpath(package);
+    QFile stale(package + "/old.jpg");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_TRUE(BookPageDocument::write(package, document, {{"sea.png", sea}, {"1.tif", tif}}));
+    EXPECT_FALSE(QFile::exists(package + "/old.jpg"));
+
+    QTextDocument read;
+    QMap<QString, QByteArray> attachments;
+    QString error;
+    ASSERT_TRUE(BookPageDocument::read(package, &read, &error, &attachments)) << error.toStdString();
+    EXPECT_EQ(attachments.value("sea.png"), sea);
+    EXPECT_EQ(attachments.value("1.tif"), tif);
+    EXPECT_EQ(read.resource(QTextDocument::ImageResource, QUrl("sea.png")).value<QImage>().size(), QSize(8, 4));
+    EXPECT_EQ(BookPageDocument::imageNames(read), QStringList({"sea.png", "1.tif"}));
+}
+
+TEST_F(BookPagePackageTest, DamagedOrMissingDocumentIsAnErrorAndOldHtmlPagesStillRead) {
+    QTextDocument read;
+    QString error;
+    EXPECT_FALSE(BookPageDocument::read(package, &read, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    QDir().mkpath(package);
+    QFile html(package + "/page.html");
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<html><body><p align=\"center\"><b>old page</b></p></body></html>");
+    html.close();
+    ASSERT_TRUE(BookPageDocument::read(package, &read));
+    EXPECT_EQ(read.toPlainText(), "old page");
+    EXPECT_EQ(read.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    for (const QByteArray& damaged : {QByteArray("<page><frame><block>"), QByteArray("not xml"), QByteArray("<other/>")}) {
+        QFile file(BookPageDocument::documentPath(package));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        error.clear();
+        EXPECT_FALSE(BookPageDocument::read(package, &read, &error)) << damaged.constData();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(read.isEmpty());
+    }
+}
+
+TEST(BookPageDocumentTest, AttachmentNamesAreMadePlainAndUnique) {
+    struct Row {
+        const char* wanted;
+        QSet<QString> taken;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"1.tif", {}, "1.tif"},
+        {"1.tif", {"1.tif"}, "1-2.tif"},
+        {"1.tif", {"1.tif", "1-2.tif"}, "1-3.tif"},
+        {"/home/me/Pictures/sea.png", {}, "sea.png"},
+        {"..\\..\\evil.png", {}, "evil.png"},
+        {"../../.hidden.png", {}, "hidden.png"},
+        {"page.xml", {}, "image-page.xml"},
+        {"", {}, "image"},
+        {"a\nb:c.png", {}, "abc.png"},
+        {"noext", {"noext"}, "noext-2"},
+    };
+    for (const Row& row : rows) {
+        const QString name = BookPageDocument::uniqueAttachmentName(row.wanted, row.taken);
+        EXPECT_EQ(name, row.expected) << row.wanted;
+        EXPECT_FALSE(BookPageDocument::attachmentPath("/p", name).isEmpty()) << row.wanted;
+    }
+}
+
+}  // namespace
