@@ -2,6 +2,7 @@
 
 #include "KeywordController.h"
 #include "PreferencesWindow.h"
+#include "PlaylistPaneHost.h"
 #include "ProjectPaneHost.h"
 
 #include "BrowserDataSource.h"
@@ -360,7 +361,8 @@ void BrowserController::awakeFromNib() {
     buildMenuItems();
     m_itemsDataSource = std::make_unique<ItemsDataSource>();
     m_itemsDataSource->installInto(this);
-    m_itemsDataSource->setPaneFactory({[] { return std::make_unique<ProjectPaneHost>(); }, {}, {}, {}});
+    m_itemsDataSource->setPaneFactory({[] { return std::make_unique<ProjectPaneHost>(); },
+                                       [] { return std::make_unique<PlaylistPaneHost>(); }, {}, {}});
     fillStandInSourceList();
     // The row selected when the window was last saved; row 0 for anything unusable.
     const Value saved = prefs.objectForKey(kLastSelectedIndex);

@@ -8,6 +8,7 @@
 #include "NotificationCenter.h"
 #include "ZTAlertWindow.h"
 #include "ZTCollectionKeywordViewItem.h"
+#include "ZTPlaylistCollectionViewItem.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
 #include "ZTNotifications.h"
@@ -561,9 +562,17 @@ QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
         if (r < 0 || r >= m_playlistArray.size() || m_playlistArray[r].use == use)
             return;
         m_playlistArray[r].use = use;
+        if (auto* row = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(it)))
+            row->setUse(use);
         // A tick is announced, as the playlist player's entries do: the pane keeps it
         // with the node and shows the new totals.
         NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdatePlaylistItem));
+    });
+    // Each entry draws its own selection.
+    connect(list, &QListWidget::itemSelectionChanged, this, [list] {
+        for (int r = 0; r < list->count(); ++r)
+            if (auto* row = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(r))))
+                row->setSelected(list->item(r)->isSelected());
     });
     m_playlistView = list;
 
@@ -591,6 +600,13 @@ void ItemsDragDrop::fillPlaylistView()
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable);
         it->setCheckState(e.use ? Qt::Checked : Qt::Unchecked);
         it->setData(Qt::UserRole + 1, e.item.itemID());
+        // The entry's own row (Use box, facts, language and encoding menu) over the item;
+        // its clicks fall through to the list, which selects and drags.
+        auto* row = new ZTPlaylistCollectionViewItem(e.item, e.use);
+        it->setSizeHint(QSize(0, row->height()));
+        row->useChanged = [it](bool use) { it->setCheckState(use ? Qt::Checked : Qt::Unchecked); };
+        m_playlistView->setItemWidget(it, row);
+        row->setSelected(it->isSelected());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ProjectPaneHost.h"
 
 #include "MovieProjectViewController.h"
+#include "PaneTransport.h"
 
 ProjectPaneHost::ProjectPaneHost() : m_controller(std::make_unique<MovieProjectViewController>()) {}
 
@@ -13,21 +14,7 @@ void ProjectPaneHost::save() { m_controller->saveLastFrameInformation(); }
 // The pane shows its transport strip under its movie itself.
 QWidget* ProjectPaneHost::playControlView() { return nullptr; }
 
-void ProjectPaneHost::transport(TransportCommand command) {
-    MovieProjectViewController& c = *m_controller;
-    switch (command) {
-    case TransportCommand::VolumeMute: c.volumeMuteAction(); break;
-    case TransportCommand::VolumeDown: c.volumeDownAction(); break;
-    case TransportCommand::VolumeUp: c.volumeUpAction(); break;
-    case TransportCommand::NextFrame: c.jumpToNextFrameAction(); break;
-    case TransportCommand::PreviousFrame: c.jumpToPrevFrameAction(); break;
-    case TransportCommand::StepForward: c.stepForwardAction(); break;
-    case TransportCommand::StepBackward: c.stepBackwardAction(); break;
-    case TransportCommand::GotoEnd: c.gotoEndAction(); break;
-    case TransportCommand::GotoBegin: c.gotoBeginAction(); break;
-    case TransportCommand::FullScreen: c.fullScreenAction(); break;
-    }
-}
+void ProjectPaneHost::transport(TransportCommand command) { sendTransportCommand(*m_controller, command); }
 
 void ProjectPaneHost::setMovieItem(const ZTItem& item) { m_controller->setMovieItem(item); }
 

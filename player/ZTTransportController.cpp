@@ -71,6 +71,11 @@ void ZTTransportController::setupTransportButtons() {
          [this](ZTTransportButton* b) { fullScreenAction(b); }, false},
         {mFullScreenPlayBtn, QString(), "blk_remote_play", "", "playAction:",
          [this](ZTTransportButton* b) { playAction(b); }, false},
+        // The full-screen panel's fast buttons run as the strip's do while held.
+        {mFullScreenFastRewindBtn, QString(), "rewind", "rewind_p", "fastRewind:",
+         [this](ZTTransportButton* b) { fastRewind(b); }, true},
+        {mFullScreenFastForwardBtn, QString(), "forward", "forward_p", "fastForward:",
+         [this](ZTTransportButton* b) { fastForward(b); }, true},
     };
     for (const Setup& s : setups) {
         if (!s.button) continue;

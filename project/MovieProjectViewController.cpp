@@ -13,7 +13,6 @@
 #include "UserDefaults.h"
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
-#include "ZTInfoViewLayer.h"
 #include "ZTMButton.h"
 #include "ZTProHeaderTabButton.h"
 #include "ZTProMovieSliderView.h"
@@ -21,6 +20,7 @@
 #include "ZTSubTitle.h"
 #include "ZTToolViews.h"
 #include "ZTTransportButton.h"
+#include "ZTTransportStrip.h"
 
 #include <QDialog>
 #include <QDir>
@@ -70,12 +70,6 @@ QString defaultLanguage() {
 float defaultVolume() {
     const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTVOLUME"));
     return v.isNull() ? 1.0f : v.toFloat();
-}
-
-ZTTransportButton* transportButton(QWidget* parent, const char* name) {
-    auto* b = new ZTTransportButton(parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 void setImages(Button* b, const char* image, const char* alternate) {
@@ -263,90 +257,18 @@ void MovieProjectViewController::MovieProjectViewControllerNib() {
 }
 
 QWidget* MovieProjectViewController::makePlayControlView() {
-    auto* strip = new QWidget;
-    strip->setObjectName(QStringLiteral("projectPlayControlView"));
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    // Dark, as the picture above it: the transport pictures are light glyphs.
-    pal.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
-    strip->setPalette(pal);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(6, 2, 6, 2);
-    row->setSpacing(4);
-    mGotoBeginBtn = transportButton(strip, "mGotoBeginBtn");
-    mFastBackwardButton = transportButton(strip, "mFastBackwardButton");
-    mStepbacwardBtn = transportButton(strip, "mStepbacwardBtn");
-    mPlayButton = transportButton(strip, "mPlayButton");
-    mStepforwardBtn = transportButton(strip, "mStepforwardBtn");
-    mFastForwardBtn = transportButton(strip, "mFastForwardBtn");
-    mGotoEndBtn = transportButton(strip, "mGotoEndBtn");
-    for (QWidget* b : {static_cast<QWidget*>(mGotoBeginBtn), static_cast<QWidget*>(mFastBackwardButton),
-                       static_cast<QWidget*>(mStepbacwardBtn), static_cast<QWidget*>(mPlayButton),
-                       static_cast<QWidget*>(mStepforwardBtn), static_cast<QWidget*>(mFastForwardBtn),
-                       static_cast<QWidget*>(mGotoEndBtn)})
-        row->addWidget(b);
-    row->addSpacing(8);
-    mTimeCodeView = new ZTProTimeCodeView(strip);
-    mTimeCodeView->setObjectName(QStringLiteral("mTimeCodeView"));
-    row->addWidget(mTimeCodeView);
-    mMovieSlider = new ZTProMovieSliderView(strip);
-    mMovieSlider->setObjectName(QStringLiteral("mScrubbingSlider"));
-    mMovieSlider->setMinimumWidth(120);
-    row->addWidget(mMovieSlider, 1);
-    mTotalTimeCodeView = new ZTProTimeCodeView(strip);
-    mTotalTimeCodeView->setObjectName(QStringLiteral("mTotalTimeCodeView"));
-    row->addWidget(mTotalTimeCodeView);
-    mJumpBacwardBtn = transportButton(strip, "mJumpBacwardBtn");
-    mJumpforwardBtn = transportButton(strip, "mJumpforwardBtn");
-    row->addWidget(mJumpBacwardBtn);
-    row->addWidget(mJumpforwardBtn);
-    row->addSpacing(8);
-    mVolumeImageView = new QLabel(strip);
-    mVolumeImageView->setObjectName(QStringLiteral("mVolumeImageView"));
-    mVolumeImageView->setFixedSize(16, 16);
-    row->addWidget(mVolumeImageView);
-    mMovieVolumeSlider = new Slider(strip);
-    mMovieVolumeSlider->setObjectName(QStringLiteral("mMovieVolumeSlider"));
-    mMovieVolumeSlider->setFixedWidth(70);
-    row->addWidget(mMovieVolumeSlider);
-    mFullScreenBtn = transportButton(strip, "mFullScreenBtn");
-    row->addWidget(mFullScreenBtn);
-
-    // The full-screen panel the movie view shows over the picture.
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("fullScreenControlView"));
-    panel->setFixedSize(420, 60);
-    auto* panelRow = new QHBoxLayout(panel);
-    mFullScreenFastRewindBtn = transportButton(panel, "mFullScreenFastRewindBtn");
-    mFullScreenPlayBtn = transportButton(panel, "mFullScreenPlayBtn");
-    mFullScreenFastForwardBtn = transportButton(panel, "mFullScreenFastForwardBtn");
-    mFullScreenVolumeSlider = new Slider(panel);
-    mFullScreenVolumeSlider->setObjectName(QStringLiteral("mFullScreenVolumeSlider"));
-    mFullScreenToggleSubtitleBtn = new Button(panel);
+    const ZTTransportStrip strip = ZTTransportStrip::make(*this, mMovieView, "projectPlayControlView");
+    mTimeCodeView = strip.timeCode;
+    mTotalTimeCodeView = strip.totalTimeCode;
+    mMovieSlider = strip.slider;
+    mVolumeImageView = strip.volumeImage;
+    // The subtitle switch on the full-screen panel.
+    mFullScreenToggleSubtitleBtn = new Button(strip.fullScreenPanel);
     mFullScreenToggleSubtitleBtn->setObjectName(QStringLiteral("mFullScreenToggleSubtitleBtn"));
     mFullScreenToggleSubtitleBtn->setSwitchButton(true);
     setImages(mFullScreenToggleSubtitleBtn, "blk_remote_subtitle", "blk_remote_subtitle_p");
-    mFullScreenFastRewindBtn->setImage(QStringLiteral("rewind"));
-    mFullScreenFastForwardBtn->setImage(QStringLiteral("forward"));
-    mFullScreenFastRewindBtn->setAction(QStringLiteral("fastRewind:"), [this](ZTTransportButton* b) { fastRewind(b); });
-    mFullScreenFastRewindBtn->setContinuous(true);
-    mFullScreenFastRewindBtn->setState(1);
-    mFullScreenFastForwardBtn->setAction(QStringLiteral("fastForward:"), [this](ZTTransportButton* b) { fastForward(b); });
-    mFullScreenFastForwardBtn->setContinuous(true);
-    mFullScreenFastForwardBtn->setState(1);
-    for (QWidget* w : {static_cast<QWidget*>(mFullScreenFastRewindBtn), static_cast<QWidget*>(mFullScreenPlayBtn),
-                       static_cast<QWidget*>(mFullScreenFastForwardBtn), static_cast<QWidget*>(mFullScreenVolumeSlider),
-                       static_cast<QWidget*>(mFullScreenToggleSubtitleBtn)})
-        panelRow->addWidget(w);
-
-    mMovieView->setTimeCodeView(mTimeCodeView);
-    mMovieView->setTotalTimeCodeView(mTotalTimeCodeView);
-    mMovieView->setScrubbingSlider(mMovieSlider);
-    mMovieView->setVolumeImageView(mVolumeImageView);
-    mMovieView->setFullScreenControlView(panel);
-    auto* info = new ZTInfoViewLayer(mMovieView);
-    mMovieView->setInfoView(info);
-    return strip;
+    strip.panelRow->addWidget(mFullScreenToggleSubtitleBtn);
+    return strip.strip;
 }
 
 void MovieProjectViewController::awakeFromNib() {

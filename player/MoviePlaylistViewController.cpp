@@ -1,0 +1,402 @@
+#include "MoviePlaylistViewController.h"
+
+#include "MoviePlayer.h"
+#include "NotificationCenter.h"
+#include "Slider.h"
+#include "SubtitleStore.h"
+#include "UserDefaults.h"
+#include "ZTAlertWindow.h"
+#include "ZTDefaultLists.h"
+#include "ZTFunctions.h"
+#include "ZTProMovieSliderView.h"
+#include "ZTQTMovieView.h"
+#include "ZTSubTitle.h"
+#include "ZTTransportButton.h"
+#include "ZTTransportStrip.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString kCaptionInfo = QStringLiteral("ZTUpdateCaptionInfo");
+
+float defaultVolume() {
+    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTVOLUME"));
+    return v.isNull() ? 1.0f : v.toFloat();
+}
+
+QString defaultLanguage() {
+    const QString lang = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLELANG"));
+    return lang.isEmpty() ? QStringLiteral("English") : lang;
+}
+
+// The movie's recorded subtitle encoding, else the default one (UTF-8 when unset).
+QString subtitleEncoding(const ZTItem& item) {
+    const QString recorded = item.encodingType();
+    if (!recorded.isEmpty()) return recorded;
+    const QString fallback = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEENCODING"));
+    return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
+}
+
+}  // namespace
+
+MoviePlaylistViewController::MoviePlaylistViewController(QObject* parent)
+    : ZTTransportController(Pane::Playlist, parent) {
+    buildInterface();
+    awakeFromNib();
+    setMovieArray({}, false, 0, QString(), 0);
+    setCanBePlay(false);
+    setPlayIndex(-1);
+    setPlaylistFolderID(QString());
+}
+
+MoviePlaylistViewController::~MoviePlaylistViewController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (mMovieViewWidget) {
+        mMovieViewWidget->setPlaylistMode(false);
+        if (mMovieViewWidget->playRate()) mMovieViewWidget->stopAction();
+    }
+    if (PlaylistController* window = PlaylistController::existingController(); window && window->delegate() == this) {
+        window->setDelegate(nullptr);
+        window->closePlaylistController();
+    }
+    setMovieView(nullptr);
+    delete mMainView;
+}
+
+// ---- The interface ---------------------------------------------------------------------
+
+void MoviePlaylistViewController::buildInterface() {
+    mMainView = new QWidget;
+    mMainView->setObjectName(QStringLiteral("playlistPaneView"));
+    mMainView->setAutoFillBackground(true);
+    QPalette pal = mMainView->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    mMainView->setPalette(pal);
+    auto* root = new QVBoxLayout(mMainView);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    mMovieViewWidget = new ZTQTMovieView(mMainView);
+    mMovieViewWidget->setObjectName(QStringLiteral("mMovieView"));
+    mMovieViewWidget->setMinimumSize(320, 180);
+    root->addWidget(mMovieViewWidget, 1);
+    // The pane's keyboard goes to the movie: its keys work without a click first.
+    mMainView->setFocusProxy(mMovieViewWidget);
+    // The transport strip under the movie, inside the pane, as the project pane has it.
+    mMainPlayControlView = makePlayControlView();
+    mMainPlayControlView->setParent(mMainView);
+    root->addWidget(mMainPlayControlView);
+}
+
+QWidget* MoviePlaylistViewController::makePlayControlView() {
+    const ZTTransportStrip strip = ZTTransportStrip::make(*this, mMovieViewWidget, "playlistPlayControlView");
+    mMovieSlider = strip.slider;
+    // The playlist window's button, in the strip and on the full-screen panel.
+    mTogglePlayListBtn = new ZTTransportButton(strip.strip);
+    mTogglePlayListBtn->setObjectName(QStringLiteral("mTogglePlayListBtn"));
+    strip.insertBeforeFullScreen(mTogglePlayListBtn);
+    mFullScreenPlayListBtn = new ZTTransportButton(strip.fullScreenPanel);
+    mFullScreenPlayListBtn->setObjectName(QStringLiteral("mFullScreenPlayListBtn"));
+    strip.panelRow->addWidget(mFullScreenPlayListBtn);
+    return strip.strip;
+}
+
+void MoviePlaylistViewController::awakeFromNib() {
+    setMovieView(mMovieViewWidget);
+    connect(mMovieViewWidget, &ZTQTMovieView::movieLoaded, this, &MoviePlaylistViewController::movieDidLoad);
+    NotificationCenter::defaultCenter().addObserver(
+        this, kCaptionInfo, [this](const Notification& n) { updateCaption(n.object, n.userInfo); });
+    setupButtons();
+    setupSliders();
+}
+
+void MoviePlaylistViewController::setupButtons() {
+    setupTransportButtons();
+    for (ZTTransportButton* b : {mTogglePlayListBtn.data(), mFullScreenPlayListBtn.data()}) {
+        b->setToolTip(ZTLocalizedString("TogglePlaylist"));
+        b->setImage(QStringLiteral("remote_playlist_btn_n"));
+        b->setAlternateImage(QStringLiteral("remote_playlist_btn_p"));
+        b->setAction(QStringLiteral("openPlayListPanel:"), [this](ZTTransportButton*) { openPlayListPanel(); });
+    }
+}
+
+void MoviePlaylistViewController::setupSliders() { setupVolumeSliders(); }
+
+void MoviePlaylistViewController::showDefaultVolume() {
+    for (Slider* s : {mMovieVolumeSlider.data(), mFullScreenVolumeSlider.data()})
+        if (s) s->setFloatValue(defaultVolume());
+    if (mMovieVolumeSlider) changeVolumeAction(mMovieVolumeSlider);
+}
+
+void MoviePlaylistViewController::makeMovieViewKey() {
+    if (!mMovieViewWidget) return;
+    if (mMovieViewWidget->isInFullScreenMode()) mMovieViewWidget->setFocus(Qt::OtherFocusReason);
+    else if (mMovieViewWidget->isVisible()) mMovieViewWidget->window()->activateWindow();
+}
+
+// ---- Starting and loading ----------------------------------------------------------------
+
+void MoviePlaylistViewController::setMovieArray(const QList<ZTItem>& items, bool loop, int playIndex,
+                                                const QString& folderID, int64_t startTimeValue) {
+    mMovieArray = items;
+    mIsLoopMode = loop;
+    mPlayStartTimeValue = std::max<int64_t>(0, startTimeValue);
+    if (!mMovieArray.isEmpty()) {
+        // An index that names no entry starts at the first.
+        setPlayIndex(validIndex(playIndex) ? playIndex : 0);
+        if (!validIndex(playIndex)) mPlayStartTimeValue = 0;
+        setPlaylistFolderID(folderID);
+        mMovieViewWidget->setPlaylistMode(true);
+        m_playOnLoad = true;
+        updatePlayMovie();
+        openPlayListPanel();
+    }
+    showDefaultVolume();
+}
+
+QString MoviePlaylistViewController::currentMovieSubtitlePath(const QString& moviePath) {
+    if (moviePath.isEmpty()) return QString();
+    const QFileInfo info(moviePath);
+    const QString base = info.dir().filePath(info.completeBaseName());
+    for (const QString& ext : ZTSupportedSubtitles()) {
+        const QString candidate = base + QLatin1Char('.') + ext;
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    return QString();
+}
+
+void MoviePlaylistViewController::updatePlayMovie() {
+    if (!validIndex(mPlayIndex)) return;
+    const ZTItem item = mMovieArray[mPlayIndex];
+    const QString path = item.moviePath();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        setCanBePlay(false);
+        m_playOnLoad = false;
+        emit entryDidLoad(mPlayIndex, false);
+        return;
+    }
+    const QString project = item.projectPath();
+    Value subtitles;
+    bool fromStore = false;
+    bool parseFailed = false;
+    QString language;
+    if (item.hasSubtitle()) {
+        language = item.language();
+        // A language that cannot name a store (or a missing, damaged store) plays
+        // without subtitles.
+        const SubtitleStore::ReadResult store = SubtitleStore::read(project, language);
+        if (store.ok()) subtitles = store.store;
+        fromStore = true;
+    } else if (const QString external = currentMovieSubtitlePath(path); !external.isEmpty()) {
+        language = item.language().isEmpty() ? defaultLanguage() : item.language();
+        // The record may say there is no store while one stands in the project (edited
+        // by the user): it is shown as it is, never written over from here.
+        const SubtitleStore::ReadResult existing = SubtitleStore::read(project, language);
+        if (existing.ok()) {
+            subtitles = existing.store;
+            fromStore = true;
+        } else if (existing.status != SubtitleStore::Status::Damaged) {
+            const ZTSubTitle parsed(external, subtitleEncoding(item));
+            const Value entries = parsed.subTitleItems();
+            parseFailed = entries.size() == 0;
+            if (!parseFailed) subtitles = entries.deepCopy();
+        }
+    }
+    setCanBePlay(true);
+
+    m_loadedIndex = mPlayIndex;
+    mMovieViewWidget->setCurrentMovie(path);
+    if (!mMovieViewWidget->currentMovie()) {
+        // The file is there but no player could open it.
+        setCanBePlay(false);
+        m_playOnLoad = false;
+        const int index = mPlayIndex;
+        QTimer::singleShot(0, this, [this, index] { emit entryDidLoad(index, false); });
+        return;
+    }
+    if (subtitles.isDict() && subtitles.size() > 0) mMovieViewWidget->loadSubtitle(subtitles, fromStore, project, language);
+    if (parseFailed) {
+        // The alert waits until the caller (possibly the movie view's end-of-movie
+        // handling) has returned; the entry plays only if the user confirms it.
+        m_alertPending = true;
+        const QString name = item.name();
+        const int index = mPlayIndex;
+        QTimer::singleShot(0, this, [this, name, index] {
+            const bool confirmed = [&] {
+                const QString message = ZTLocalizedString("SubtitleEncodingAndConvertErr").arg(name);
+                if (m_environment.alert) return m_environment.alert(ZTLocalizedString("Alert"), message);
+                ZTAlertWindow* a = ZTAlertWindow::defaultController();
+                a->setShowCancel(true);
+                a->runAlertWindow(ZTLocalizedString("Alert"), message);
+                return a->returnValue();
+            }();
+            m_alertPending = false;
+            makeMovieViewKey();
+            if (index != mPlayIndex) return;
+            if (confirmed && m_playOnLoad) {
+                playWhenLoaded();
+            } else {
+                m_playOnLoad = false;
+                updatePlaylistController(false);
+            }
+        });
+    }
+    showDefaultVolume();
+}
+
+void MoviePlaylistViewController::movieDidLoad(bool ok) {
+    const int index = m_loadedIndex;
+    if (!ok) {
+        setCanBePlay(false);
+        m_playOnLoad = false;
+        updatePlaylistController(false);
+        emit entryDidLoad(index, false);
+        return;
+    }
+    // The resume position, kept inside the movie: a stored time at (or past) the end
+    // starts the last frame rather than ending the entry at once.
+    if (mPlayStartTimeValue > 0) {
+        const QTTime duration = mMovieViewWidget->currentQTTime();
+        const double fps = mMovieViewWidget->currentFps();
+        const int64_t frame = fps > 0.0 && duration.scale > 0 ? int64_t(std::ceil(duration.scale / fps)) : 1;
+        const int64_t last = std::max<int64_t>(0, duration.value - frame);
+        mMovieViewWidget->moveToPlayedFrame(std::clamp<int64_t>(mPlayStartTimeValue, 0, last));
+    }
+    emit entryDidLoad(index, true);
+    if (m_playOnLoad && !m_alertPending) {
+        m_playOnLoad = false;
+        playAction(nullptr);
+    }
+}
+
+void MoviePlaylistViewController::playWhenLoaded() {
+    if (mMovieViewWidget->isMovieLoaded() && !m_alertPending) {
+        m_playOnLoad = false;
+        playAction(nullptr);
+    } else if (canBePlay()) {
+        m_playOnLoad = true;
+        updatePlaylistController(true);
+    }
+}
+
+void MoviePlaylistViewController::playListAction() {
+    // Before the movie has loaded, the toggle says whether it starts once it has.
+    if (!mMovieViewWidget->isMovieLoaded()) {
+        if (m_playOnLoad) {
+            m_playOnLoad = false;
+            updatePlaylistController(false);
+        } else {
+            playWhenLoaded();
+        }
+        return;
+    }
+    ZTTransportController::playListAction();
+}
+
+// ---- Moving on ---------------------------------------------------------------------------
+
+void MoviePlaylistViewController::advancePlaylist() {
+    // The movie view is inside its own end-of-movie handling: the next movie replaces
+    // this one once that has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (mMovieArray.isEmpty()) return;
+        const int next = mPlayIndex + 1;
+        const int last = int(mMovieArray.size()) - 1;
+        if (next <= last) {
+            mPlayIndex = next;
+        } else if (mIsLoopMode) {
+            mPlayIndex = 0;
+        } else {
+            mPlayIndex = last;
+            updatePlaylistController(false);
+            return;
+        }
+        mPlayStartTimeValue = 0;
+        m_playOnLoad = true;
+        updatePlayMovie();
+        updatePlaylistController(m_playOnLoad);
+    });
+}
+
+// ---- The playlist window ---------------------------------------------------------------
+
+void MoviePlaylistViewController::updatePlaylistController(bool playing) {
+    PlaylistController* window = PlaylistController::existingController();
+    if (window && window->isVisible() && window->delegate() == this) window->setCurrentPlayIndex(mPlayIndex, playing);
+}
+
+void MoviePlaylistViewController::openPlayListPanel() {
+    if (PlaylistController::isShown()) {
+        PlaylistController::existingController()->closePlaylistController();
+        if (mFullScreenPlayListBtn) mFullScreenPlayListBtn->setImage(QStringLiteral("remote_playlist_btn_n"));
+    } else {
+        PlaylistController* window = PlaylistController::sharedController();
+        window->setDelegate(this);
+        window->setPlayIndex(mPlayIndex);
+        // Giving the window its list asks for the current entry to play.
+        window->setItemList(mMovieArray);
+        window->setCurrentPlayIndex(mPlayIndex, true);
+        window->showWindow();
+        if (mFullScreenPlayListBtn) mFullScreenPlayListBtn->setImage(QStringLiteral("remote_playlist_btn_p"));
+    }
+    makeMovieViewKey();
+}
+
+void MoviePlaylistViewController::playlistControllerWillClose(PlaylistController*) {
+    if (mFullScreenPlayListBtn) mFullScreenPlayListBtn->setImage(QStringLiteral("remote_playlist_btn_n"));
+    if (mMovieViewWidget && !mMovieViewWidget->isInFullScreenMode()) makeMovieViewKey();
+    else if (mMovieViewWidget) mMovieViewWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void MoviePlaylistViewController::requestPlayMovieAtIndex(PlaylistController* controller) {
+    if (!controller) return;
+    const int index = controller->playIndex();
+    if (!validIndex(index)) return;
+    if (index == mPlayIndex && m_loadedIndex == mPlayIndex) {
+        if (!mMovieViewWidget->playRate()) playWhenLoaded();
+        return;
+    }
+    mPlayStartTimeValue = 0;
+    setPlayIndex(index);
+    m_playOnLoad = true;
+    updatePlayMovie();
+}
+
+void MoviePlaylistViewController::requestPauseMovieAtIndex(PlaylistController* controller) {
+    // Only the entry that is playing can be paused; a request for another one (or for
+    // none) changes nothing, so the current index always names the loaded movie.
+    if (!controller || controller->playIndex() != mPlayIndex || !validIndex(mPlayIndex)) return;
+    playListAction();
+}
+
+// ---- Values for the resume file ----------------------------------------------------------
+
+QString MoviePlaylistViewController::playedItemID() const {
+    return validIndex(mPlayIndex) ? mMovieArray[mPlayIndex].itemID() : QString();
+}
+
+int64_t MoviePlaylistViewController::playedTimeValue() const {
+    if (!mMovieViewWidget || !mMovieViewWidget->currentMovie() || m_loadedIndex != mPlayIndex) return 0;
+    // Before the movie has loaded, the position it is going to start at.
+    if (!mMovieViewWidget->isMovieLoaded()) return mPlayStartTimeValue;
+    return mMovieViewWidget->currentTime().value;
+}
+
+// ---- Subtitles written by the movie view ---------------------------------------------------
+
+void MoviePlaylistViewController::updateCaption(const Value& language, const Value& info) {
+    if (!validIndex(mPlayIndex)) return;
+    ZTItem item = mMovieArray[mPlayIndex];
+    // Only an import into the current entry's own project counts.
+    const QString folder = info.value(QStringLiteral("path")).toString();
+    if (folder.isEmpty() || folder != item.projectPath()) return;
+    item.setHasSubtitle(true);
+    item.setLanguage(language.isString() ? language.toString() : defaultLanguage());
+    item.setDateModified(QDateTime::currentDateTime());
+}

@@ -1,0 +1,129 @@
+#pragma once
+// The playlist pane: plays the movies of a playlist node one after another, each with
+// its subtitles (the project's store when the record says it has one, else a subtitle
+// file beside the movie), and moves on at the end of each. It carries the transport of
+// the playlist kind and works with the floating playlist window, which lists the
+// entries and asks for plays and pauses.
+//
+// The movie view loads asynchronously, so everything that needs the loaded movie (the
+// start of playback, the resume position, the import of a subtitle file) waits for its
+// movieLoaded; nothing runs on a timer that could fire before it.
+#include "PlaylistController.h"
+#include "Value.h"
+#include "ZTItem.h"
+#include "ZTTransportButton.h"
+#include "ZTTransportController.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QWidget;
+class ZTProMovieSliderView;
+class ZTProTimeCodeView;
+
+class MoviePlaylistViewController : public ZTTransportController, public PlaylistControllerDelegate {
+    Q_OBJECT
+public:
+    // What the pane asks of the desktop; tests replace it.
+    struct Environment {
+        // Runs an alert; answers whether the user confirmed it.
+        std::function<bool(const QString& title, const QString& message)> alert;
+    };
+
+    explicit MoviePlaylistViewController(QObject* parent = nullptr);
+    ~MoviePlaylistViewController() override;
+
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
+
+    QWidget* view() const { return mMainView; }
+    QWidget* playControlView() const { return mMainPlayControlView; }
+
+    // Starts a playlist: the entries in playing order, whether to start again after the
+    // last, the entry to start at, the playlist's folder name (its node ID) and the time
+    // value the first entry starts at (0: from the beginning).
+    void setMovieArray(const QList<ZTItem>& items, bool loop, int playIndex, const QString& folderID,
+                       int64_t startTimeValue);
+    QList<ZTItem> movieArray() const { return mMovieArray; }
+
+    // The ID of the current entry; empty when there is none.
+    QString playedItemID() const;
+    // The current time value of the current movie; 0 without one.
+    int64_t playedTimeValue() const;
+
+    void setPlayIndex(int index) { mPlayIndex = index; }
+    int playIndex() const { return mPlayIndex; }
+    void setPlaylistFolderID(const QString& folderID) { mPlaylistFolderID = folderID; }
+    QString playlistFolderID() const { return mPlaylistFolderID; }
+    void setCanBePlay(bool can) { mCanBePlay = can; }
+    bool canBePlay() const { return mCanBePlay; }
+    bool isLoopMode() const { return mIsLoopMode; }
+
+    // The first subtitle file beside a movie, trying .smi, .SMI, .srt, .SRT in that
+    // order; empty when there is none.
+    static QString currentMovieSubtitlePath(const QString& moviePath);
+
+    // Opens the playlist window, or closes it when it is open.
+    void openPlayListPanel();
+
+    // ---- The playlist window's requests -------------------------------------------------
+    void requestPlayMovieAtIndex(PlaylistController* controller) override;
+    void requestPauseMovieAtIndex(PlaylistController* controller) override;
+    void playlistControllerWillClose(PlaylistController* controller) override;
+
+    // Play or pause (the menu's toggle); before the movie has loaded it says whether
+    // the entry starts once it has.
+    void playListAction();
+
+    ZTQTMovieView* movieView() const { return ZTTransportController::movieView(); }
+    ZTTransportButton* togglePlayListButton() const { return mTogglePlayListBtn; }
+    ZTTransportButton* fullScreenPlayListButton() const { return mFullScreenPlayListBtn; }
+
+signals:
+    // The current entry was set up (or could not be: `ok` false).
+    void entryDidLoad(int index, bool ok);
+
+protected:
+    void updatePlaylistController(bool playing) override;
+    void advancePlaylist() override;
+
+private:
+    void awakeFromNib();
+    void buildInterface();
+    QWidget* makePlayControlView();
+    void setupButtons();
+    void setupSliders();
+    void updatePlayMovie();
+    void movieDidLoad(bool ok);
+    void playWhenLoaded();
+    void showDefaultVolume();
+    void updateCaption(const Value& language, const Value& info);
+    void showSubtitleFailure(const QString& name);
+    void makeMovieViewKey();
+    bool validIndex(int index) const { return index >= 0 && index < mMovieArray.size(); }
+
+    QWidget* mMainView = nullptr;
+    QWidget* mMainPlayControlView = nullptr;
+    ZTQTMovieView* mMovieViewWidget = nullptr;
+    ZTProMovieSliderView* mMovieSlider = nullptr;
+    QPointer<ZTTransportButton> mFullScreenPlayListBtn;
+    QPointer<ZTTransportButton> mTogglePlayListBtn;
+
+    QList<ZTItem> mMovieArray;
+    bool mIsLoopMode = false;
+    QString mPlaylistFolderID;
+    int mPlayIndex = -1;
+    int64_t mPlayStartTimeValue = 0;
+
+    // The entry being set up waits for the movie to load before it plays.
+    bool m_playOnLoad = false;
+    // The subtitle failure alert is still to be answered: nothing starts meanwhile.
+    bool m_alertPending = false;
+    // The index of the entry whose movie the view holds (loaded or loading).
+    int m_loadedIndex = -1;
+    Environment m_environment;
+};

@@ -1,0 +1,306 @@
+// The playlist player in the real main window (offscreen): a playlist node of three
+// short movies (one a large HD movie that takes longer to open), opened the way a user
+// opens it (the node selected, then the playlist view's Play button). The movies play
+// one after another, a subtitle file beside a movie becomes its store once, a store
+// that stands is never written over, and the resume file brings the playlist back
+// where it stood after a restart.
+#include "BrowserController.h"
+#include "Button.h"
+#include "BrowserDataSource.h"
+#include "ImportMovie.h"
+#include "ItemsDataSource.h"
+#include "MediaFile.h"
+#include "MovieFixtures.h"
+#include "MoviePlaylistViewController.h"
+#include "NotificationCenter.h"
+#include "PlaylistController.h"
+#include "PlaylistPaneHost.h"
+#include "PlaylistResume.h"
+#include "Plist.h"
+#include "StandardPaths.h"
+#include "SubtitleStore.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTCodecGuide.h"
+#include "ZTFunctions.h"
+#include "ZTMButton.h"
+#include "ZTQTMovieView.h"
+#include "ZTTransportButton.h"
+#include "ZTSubtitleDisplayView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QStringList kIDs = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+
+class PlaylistPaneTest : public ::testing::Test {
+protected:
+    static bool waitFor(const std::function<bool()>& done, int ms = 30000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    static QString movie(const QString& id) {
+        // One second each; B is a large HD movie in Matroska, slower to open.
+        if (id == QLatin1String("B"))
+            return MovieFixtures::make(QStringLiteral("playlist-b.mkv"),
+                                       {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=1", "-f", "lavfi", "-i",
+                                        "sine=frequency=440:duration=1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                        "yuv420p", "-c:a", "aac", "-shortest"});
+        return MovieFixtures::make(QStringLiteral("playlist-%1.mov").arg(id.toLower()),
+                                   {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+                                    "sine=frequency=440:duration=1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                    "-c:a", "aac", "-shortest"});
+    }
+
+    void SetUp() override {
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        QDir().mkpath(ZTArchiveDataPath());
+        QDir().mkpath(nodeFolder());
+        Value lib = ZTDefaultXML();
+        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},
+                                           {"KeyList", Value(kIDs)}, {"Label", -1}, {"Index", 0}}));
+        lib["Library"].append(Value::dict({{"ID", "L"}, {"Type", 1}, {"Name", "Evening"},
+                                           {"KeyList", Value(kIDs)}, {"Label", -1}, {"Index", 1}}));
+        const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
+                                         Value(QStringLiteral("UTF-8"))};
+        for (const QString& id : kIDs) {
+            // Each movie file of its own in the home folder, so a subtitle file can lie beside it.
+            const QString path = home.file(id + QStringLiteral(".") + QFileInfo(movie(id)).suffix());
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(movie(id), path));
+            const std::unique_ptr<MediaFile> media = MediaFile::open(path);
+            ASSERT_TRUE(media);
+            Value record = ImportMovie::movieRecord(*media, id, target);
+            QDir().mkpath(projectFolder(record));
+            QImage poster(64, 48, QImage::Format_RGB32);
+            poster.fill(Qt::darkCyan);
+            ASSERT_TRUE(poster.save(StandardPaths::expandTilde(record.value(QStringLiteral("ThumbPath")).toString()), "JPEG"));
+            lib["MasterList"].set(id, record);
+        }
+        library = lib;
+    }
+    void TearDown() override { BrowserController::releaseDefaultController(); }
+
+    static QString projectFolder(const Value& record) {
+        return StandardPaths::expandTilde(record.value(QStringLiteral("ProjectPath")).toString());
+    }
+    static QString nodeFolder() { return ZTArchiveDataPath() + QStringLiteral("/L"); }
+    QString moviePath(const QString& id) const { return StandardPaths::expandTilde(library["MasterList"][id]["MoviePath"].toString()); }
+
+    // Writes the library and opens the real main window on it.
+    void openWindow() {
+        BrowserController::releaseDefaultController();
+        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
+        browser = BrowserController::defaultController();
+        browser->window()->resize(1200, 800);
+        browser->window()->show();
+        pane = browser->itemsDataSource();
+        ds = browser->dataSource();
+    }
+    // The user selects the playlist node and clicks its Play button.
+    MoviePlaylistViewController* playPlaylist() {
+        ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
+        QList<ZTItem> items;
+        for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
+        pane->setItemArray(items);
+        QWidget* view = pane->currentWorkspaceView();
+        EXPECT_TRUE(view && view->objectName() == QLatin1String("playlistView"));
+        auto* play = view ? view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton")) : nullptr;
+        EXPECT_TRUE(play && play->isEnabled());
+        if (!play) return nullptr;
+        play->click();
+        auto* host = dynamic_cast<PlaylistPaneHost*>(pane->openPane());
+        EXPECT_NE(host, nullptr);
+        if (!host) return nullptr;
+        MoviePlaylistViewController* c = host->controller();
+        c->setEnvironment({[this](const QString& title, const QString& message) {
+            alerts << title + QStringLiteral(": ") + message;
+            return true;
+        }});
+        QObject::connect(c, &MoviePlaylistViewController::entryDidLoad, c, [this, c](int index, bool ok) {
+            loads << index;
+            loadedAt << (ok ? c->movieView()->currentTime().value : -1);
+        });
+        return c;
+    }
+    // Closes the player the way the user does: another node selected.
+    void leavePlaylist() {
+        ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
+        pane->setItemArray({});
+        QApplication::processEvents();
+    }
+    void writeSrt(const QString& id, const QByteArray& text) {
+        QFile f(QFileInfo(moviePath(id)).dir().filePath(id + QStringLiteral(".SRT")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    TempHome home;
+    Value library;
+    BrowserController* browser = nullptr;
+    ItemsDataSource* pane = nullptr;
+    BrowserDataSource* ds = nullptr;
+    QStringList alerts;
+    QList<int> loads;
+    QList<int64_t> loadedAt;
+};
+
+}  // namespace
+
+TEST_F(PlaylistPaneTest, PlaysEveryMovieInOrderWithTheSubtitleFileStoredOnce) {
+    // A subtitle file beside A (upper-case extension), none beside the others.
+    writeSrt(QStringLiteral("A"), "1\r\n00:00:00,200 --> 00:00:00,600\r\nHello\r\n\r\n");
+    int captionPosts = 0;
+    const QString projectA = projectFolder(library["MasterList"]["A"]);
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdateCaptionInfo"), [&](const Notification& n) {
+        if (n.userInfo.value(QStringLiteral("path")).toString() == projectA) ++captionPosts;
+    });
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(PlaylistController::isShown()) << "the playlist window opens with the player";
+
+    // Every entry is seen playing, in order; the last one plays to its end and stops there.
+    QList<int> played;
+    const bool ended = waitFor([&] {
+        if (c->movieView()->playRate() && (played.isEmpty() || played.last() != c->playIndex())) played << c->playIndex();
+        return loads.size() == 3 && c->playIndex() == 2 && played.size() == 3 && !c->movieView()->playRate() &&
+               c->movieView()->isMovieLoaded() &&
+               c->movieView()->currentTime().value >= c->movieView()->currentQTTime().value * 9 / 10;
+    });
+    NotificationCenter::defaultCenter().removeObserver(this);
+    ASSERT_TRUE(ended) << "loads " << loads.size() << " played " << played.size();
+    EXPECT_EQ(loads, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(played, (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+    EXPECT_EQ(c->playIndex(), 2) << "without loop the playlist stays on its last entry";
+    EXPECT_FALSE(PlaylistController::existingController()->cellItem(2)->isPlaying());
+
+    // A's subtitle file became its store once, at the movie's frames: 0.2 s..0.6 s at 25 fps.
+    EXPECT_EQ(captionPosts, 1);
+    const SubtitleStore::ReadResult store = SubtitleStore::read(projectA, QStringLiteral("English"));
+    ASSERT_TRUE(store.ok());
+    EXPECT_EQ(store.store.keys(), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(store.store["5"]["endTime"].toInt64(), 14);
+    EXPECT_EQ(store.store["5"]["content"].toString(), QStringLiteral("Hello"));
+    const ZTItem a(ds->libraryDictionary()["MasterList"]["A"]);
+    EXPECT_TRUE(a.hasSubtitle());
+    EXPECT_EQ(a.language(), QStringLiteral("English"));
+}
+
+TEST_F(PlaylistPaneTest, AStoreThatStandsIsShownAndNeverWrittenOver) {
+    // The record says "no store" while one stands (the user's edits); a file lies beside it too.
+    const QString projectC = projectFolder(library["MasterList"]["C"]);
+    writeSrt(QStringLiteral("C"), "1\r\n00:00:00,000 --> 00:00:00,900\r\nFrom the file\r\n\r\n");
+    Value edited = Value::dict();
+    edited.set(QStringLiteral("2"), Value::dict({{"startTime", 2}, {"endTime", 20}, {"startTimeValue", 1000},
+                                                {"endTimeValue", 10000}, {"rating", 0}, {"content", "Edited by hand"}}));
+    const QString storeFile = SubtitleStore::storePath(projectC, QStringLiteral("English"));
+    ASSERT_TRUE(SubtitleStore::writeFile(storeFile, edited));
+    QFile before(storeFile);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    // The playlist resumes at C.
+    ASSERT_TRUE(PlaylistResume::write(nodeFolder(), {QStringLiteral("C"), 0}));
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty() && c->movieView()->playRate(); }));
+    EXPECT_EQ(loads.first(), 2);
+    EXPECT_EQ(c->movieView()->subtitleDictionary()["2"]["content"].toString(), QStringLiteral("Edited by hand"));
+    leavePlaylist();
+    QFile after(storeFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(PlaylistPaneTest, TheResumeFileBringsTheSecondMovieBackAfterARestart) {
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    // The user asks the playlist window for B, pauses it half-way and quits.
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty(); }));
+    PlaylistController* window = PlaylistController::existingController();
+    ASSERT_NE(window, nullptr);
+    window->cellItem(1)->playButton()->click();
+    ASSERT_TRUE(waitFor([&] { return loads.size() >= 2 && loads.last() == 1 && c->movieView()->playRate(); }));
+    window->cellItem(1)->playButton()->click();  // pause
+    EXPECT_FALSE(c->movieView()->playRate());
+    const int64_t scale = c->movieView()->currentQTTime().scale;
+    ASSERT_GT(scale, 0);
+    c->movieView()->moveToPlayedFrame(scale / 2);
+    const int64_t stoodAt = c->movieView()->currentTime().value;
+    ASSERT_GT(stoodAt, 0);
+    ASSERT_TRUE(browser->saveLibraryAction());
+    const std::optional<PlaylistResume::Position> kept = PlaylistResume::read(nodeFolder());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->itemID, QStringLiteral("B"));
+    EXPECT_EQ(kept->timeValue, stoodAt);
+    QFile file(nodeFolder() + QStringLiteral("/playlist.index"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QStringLiteral("B::%1").arg(stoodAt).toUtf8()) << "one line, no line end";
+
+    // Started again: B comes back at that time and plays on to C.
+    loads.clear();
+    loadedAt.clear();
+    openWindow();
+    c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(waitFor([&] { return loads.size() >= 2; }));
+    EXPECT_EQ(loads.mid(0, 2), (QList<int>{1, 2}));
+    EXPECT_EQ(loadedAt.first(), stoodAt);
+    EXPECT_EQ(loadedAt.at(1), 0) << "the next movie starts from the beginning";
+}
+
+TEST_F(PlaylistPaneTest, AnUnusableResumeFileStartsFromTheBeginning) {
+    const struct {
+        const char* what;
+        QByteArray text;
+        int index;
+        bool atStart;
+    } cases[] = {
+        {"garbage", "not a position", 0, true},
+        {"negative time", "B::-600", 0, true},
+        {"number with garbage", "B::12ab", 0, true},
+        {"a movie not in the list", "Z::600", 0, true},
+        {"past the end", "B::99999999", 1, false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        QFile f(nodeFolder() + QStringLiteral("/playlist.index"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(tc.text);
+        f.close();
+        loads.clear();
+        loadedAt.clear();
+        openWindow();
+        MoviePlaylistViewController* c = playPlaylist();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !loads.isEmpty() && c->movieView()->playRate(); }))
+            << "the entry plays, none is skipped";
+        EXPECT_EQ(loads.first(), tc.index);
+        if (tc.atStart) {
+            EXPECT_EQ(loadedAt.first(), 0);
+        } else {
+            // Kept inside the movie: the last frame, so the entry still plays.
+            EXPECT_GT(loadedAt.first(), 0);
+            EXPECT_LT(loadedAt.first(), c->movieView()->currentQTTime().value);
+        }
+    }
+}
