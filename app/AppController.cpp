@@ -5,6 +5,7 @@
 #include "BrowserController.h"
 #include "BrowserDataSource.h"
 #include "MediaBrowser.h"
+#include "MovieBrowserController.h"
 #include "ImportManager.h"
 #include "LibraryKeys.h"
 #include "MediaFile.h"
@@ -208,6 +209,7 @@ void AppController::wireBrowser() {
     h.feedback = [this] { sendFeedbackAction(); };
     h.checkUpdate = [this] { checkUpdateAction(); };
     h.openMediaBrowser = [this] { MediaBrowser::mediaController(m_browser->mainWindow())->showWindow(); };
+    h.openMovieBrowser = [this] { MovieBrowserController::movieController(m_browser->mainWindow())->showWindow(); };
 }
 
 AppController::~AppController() {

@@ -544,6 +544,7 @@ void BrowserController::buildMenuItems() {
     QMenu* windowMenu = menu("Window");
     windowMenu->addActions(m_toolsMenu->actions());
     item(windowMenu, "MediaBrowser", &BrowserController::openMediaBrowserAction);
+    item(windowMenu, "MovieBrowserWindow", &BrowserController::openMovieBrowserAction);
 
     QMenu* help = menu("Help");
     item(help, "MarquetideHelp", [this] { if (m_hooks.help) m_hooks.help(); }, -1, QKeySequence::HelpContents);
@@ -654,6 +655,10 @@ void BrowserController::openKeywordAction() {
 
 void BrowserController::openMediaBrowserAction() {
     if (m_hooks.openMediaBrowser) m_hooks.openMediaBrowser();
+}
+
+void BrowserController::openMovieBrowserAction() {
+    if (m_hooks.openMovieBrowser) m_hooks.openMovieBrowser();
 }
 
 void BrowserController::openBatchExportAction() {

@@ -117,6 +117,7 @@ public:
         std::function<void()> openMKV;          // tools menu: the Matroska drop area
         std::function<void()> openKeyword;      // tools menu: the keyword window
         std::function<void()> openMediaBrowser;
+        std::function<void()> openMovieBrowser;
         std::function<void()> about, help, feedback, checkUpdate;
     };
     Hooks& hooks() { return m_hooks; }
@@ -144,6 +145,7 @@ public:
     void showAsListAction();
     void openKeywordAction();
     void openMediaBrowserAction();
+    void openMovieBrowserAction();
     void openBatchExportAction();
     void openMKVConvertAction();
     // Collapses the items pane, or brings it back to the width it had.

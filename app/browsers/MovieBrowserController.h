@@ -1,0 +1,92 @@
+#pragma once
+// The movie browser: a list of movie folders (MOVIESEARCHLOCATION) on the left and a
+// grid of the movies found below the chosen one, with a zoom slider, a count and a
+// progress page while the folder is searched.
+//
+// The search is a folder scan on a worker (hidden entries skipped, linked folders not
+// entered, each candidate opened with FFmpeg there); only files that open as movies are
+// shown and counted, sorted by file name. Choosing another folder or closing the window
+// drops the running search. Choosing the folder already shown does not search again.
+#include "MovieItem.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class FolderScanner;
+class ImageBrowserView;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QTreeWidget;
+class SpinningIndicator;
+
+class MovieBrowserController : public QWidget {
+    Q_OBJECT
+public:
+    // The shared window, made on first use over `host`.
+    static MovieBrowserController* movieController(QWidget* host = nullptr);
+    static MovieBrowserController* existingController();
+    ~MovieBrowserController() override;
+
+    void showWindow();
+
+    // The folders of the list (tilde expanded), in order.
+    const QStringList& movieArray() const { return mMovieArray; }
+    void setMovieArray(const QStringList& folders);
+    const QVector<MovieItem>& itemArray() const;
+    void setItemArray(QVector<MovieItem> items);
+    int selectedIndex() const { return mSelectedIndex; }
+
+    // The list's selection changed: search the chosen folder (or clear the grid).
+    void outlineViewSelectionDidChange();
+    // The file addresses of the selected movies, in grid order; shows the first one.
+    QList<QUrl> showPreviewAction();
+    void zoomSliderDidChange();
+
+    QTreeWidget* movieOutlineView() const { return mOutlineView; }
+    ImageBrowserView* movieGridView() const { return mMovieGridView; }
+    QPushButton* previewButton() const { return mPreviewButton; }
+    QLabel* mediaCountField() const { return mMediaCountField; }
+    QSlider* zoomSlider() const { return mSlider; }
+    QStackedWidget* tabView() const { return mTabView; }
+    SpinningIndicator* progressIndicator() const { return mProgressIndicator; }
+    bool isSearching() const;
+
+    // Where the preview sends a movie (the desktop's player; tests record it).
+    static std::function<void(const QUrl&)>& previewHook();
+    // The count line for `count` movies.
+    static QString countText(int count);
+
+signals:
+    // A search reached the grid.
+    void moviesLoaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    explicit MovieBrowserController(QWidget* host);
+    void MovieBrowserNib();
+    void awakeFromNib();
+    void loadMovieData(const QVector<FolderEntry>& found);
+    void imageBrowserSelectionDidChange();
+
+    QTreeWidget* mOutlineView = nullptr;
+    QWidget* mMovieResultView = nullptr;
+    QStackedWidget* mTabView = nullptr;  // page 0: results, page 1: progress
+    ImageBrowserView* mMovieGridView = nullptr;
+    QPushButton* mPreviewButton = nullptr;
+    QLabel* mMediaCountField = nullptr;
+    QSlider* mSlider = nullptr;
+    SpinningIndicator* mProgressIndicator = nullptr;
+    QStringList mMovieArray;
+    MovieItemModel* mItemModel = nullptr;
+    FolderScanner* m_scanner = nullptr;
+    int mSelectedIndex = -1;
+    // The folder whose movies the grid shows (or is searching for).
+    QString m_shownFolder;
+};
