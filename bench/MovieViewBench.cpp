@@ -1,12 +1,29 @@
 // Speed of the movie view on a 1080p movie: open until the first picture, exact seek,
-// one frame forward and back. The same moves are timed on the mpv tool itself (driven
-// over its JSON IPC socket, software decoding, no picture output) on the same file, as
-// the figure to compare with. Each iteration is timed by hand (UseManualTime) from the
+// one frame forward and back, in the project pane of the real main window and in a
+// view of its own. The same moves are timed on the mpv tool itself (driven over its
+// JSON IPC socket, software decoding, no picture output) on the same file, as the
+// figure to compare with. Each iteration is timed by hand (UseManualTime) from the
 // command to the moment the new picture is there.
+#include "BenchHome.h"
+#include "BrowserController.h"
+#include "BrowserDataSource.h"
+#include "ZTCodecGuide.h"
+#include "ImageBrowserView.h"
+#include "ImportMovie.h"
+#include "ItemsDataSource.h"
+#include "ItemsModel.h"
+#include "MediaFile.h"
+#include "MovieProjectViewController.h"
 #include "MoviePlayer.h"
+#include "Plist.h"
+#include "ProjectPaneHost.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
 #include "ZTQTMovieView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QSize>
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,16 +140,15 @@ void BM_ViewOpenToFirstFrame(benchmark::State& state) {
     }
 }
 
-void BM_ViewExactSeek(benchmark::State& state) {
-    auto view = openedView(state);
-    if (!view) return;
+// Exact seeks to places spread over the movie, visited in turn.
+void seekMoves(benchmark::State& state, ZTQTMovieView& view) {
     size_t i = 0;
     for (auto _ : state) {
         const double seconds = kSeekTimes[i++ % std::size(kSeekTimes)];
         QElapsedTimer t;
         t.start();
-        view->moveToPlayedFrame(std::llround(seconds * view->currentQTTime().scale));
-        if (!waitForPicture(*view)) {
+        view.moveToPlayedFrame(std::llround(seconds * view.currentQTTime().scale));
+        if (!waitForPicture(view)) {
             state.SkipWithError("seek never finished");
             return;
         }
@@ -140,31 +156,188 @@ void BM_ViewExactSeek(benchmark::State& state) {
     }
 }
 
-// Steps from a place in the middle of a group of pictures, going back there between
-// rounds so every step has frames on both sides.
-void viewStep(benchmark::State& state, bool forward) {
-    auto view = openedView(state);
-    if (!view) return;
+// Steps (`step` asks for one) from a place in the middle of a group of pictures, going
+// back there between rounds so every step has frames on both sides.
+void stepMoves(benchmark::State& state, ZTQTMovieView& view, const std::function<void()>& step) {
     int n = 0;
     for (auto _ : state) {
         if (n++ % 20 == 0) {
             state.PauseTiming();
-            view->moveToPlayedFrame(std::llround(4.4 * view->currentQTTime().scale));
-            waitForPicture(*view);
+            view.moveToPlayedFrame(std::llround(4.4 * view.currentQTTime().scale));
+            waitForPicture(view);
             state.ResumeTiming();
         }
         QElapsedTimer t;
         t.start();
-        forward ? view->stepForwardAction() : view->stepBackwardAction();
-        if (!waitForPicture(*view)) {
+        step();
+        if (!waitForPicture(view)) {
             state.SkipWithError("step never finished");
             return;
         }
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
+
+void BM_ViewExactSeek(benchmark::State& state) {
+    if (auto view = openedView(state)) seekMoves(state, *view);
+}
+
+void viewStep(benchmark::State& state, bool forward) {
+    auto view = openedView(state);
+    if (!view) return;
+    stepMoves(state, *view, [&] { forward ? view->stepForwardAction() : view->stepBackwardAction(); });
+}
 void BM_ViewStepForward(benchmark::State& state) { viewStep(state, true); }
 void BM_ViewStepBackward(benchmark::State& state) { viewStep(state, false); }
+
+// ---- The project pane -------------------------------------------------------------------
+
+// The real main window with a library whose project holds the movie twice (two
+// records, one file), the way a user sees it: the movie is selected in the content
+// pane and opened with its Open button, and the pane shows it at the size the window
+// gives it. Leaving is selecting the other record, which closes the pane.
+class PaneFixture {
+public:
+    bool start() {
+        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        QDir().mkpath(ZTArchiveDataPath());
+        Value lib = ZTDefaultXML();
+        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},
+                                           {"KeyList", Value(QStringList{QStringLiteral("M1"), QStringLiteral("M2")})},
+                                           {"Label", -1}, {"Index", 0}}));
+        const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
+                                         Value(QStringLiteral("UTF-8"))};
+        const std::unique_ptr<MediaFile> movie = MediaFile::open(hdMovie());
+        if (!movie) return false;
+        for (const char* id : {"M1", "M2"}) {
+            Value record = ImportMovie::movieRecord(*movie, QString::fromLatin1(id), target);
+            QDir().mkpath(record.value(QStringLiteral("ProjectPath")).toString().replace(QLatin1Char('~'), QDir::homePath()));
+            lib["MasterList"].set(QString::fromLatin1(id), record);
+        }
+        if (!Plist::writeFile(ZTCurrentWorkingPath(), lib)) return false;
+        m_browser = BrowserController::defaultController();
+        m_browser->window()->resize(1200, 800);
+        m_browser->window()->show();
+        m_items = m_browser->itemsDataSource();
+        BrowserDataSource* ds = m_browser->dataSource();
+        ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
+        m_items->setItemArray({ZTItem(ds->libraryDictionary()["MasterList"]["M1"]),
+                               ZTItem(ds->libraryDictionary()["MasterList"]["M2"])});
+        return open() && waitUntil([this] { return view()->isMovieLoaded() && view()->hasFrameIndex(); });
+    }
+    // The user selects the first record and clicks Open; false when no pane came up.
+    bool open() {
+        select(QStringLiteral("M1"));
+        QWidget* w = m_items->currentWorkspaceView();
+        auto* button = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
+        if (!button) return false;
+        button->click();
+        return controller() != nullptr;
+    }
+    // Leaves the movie at its start, so the next opening starts there as a new
+    // movie's does (leaving stores the place to go on from).
+    void leave() {
+        if (ZTQTMovieView* v = view(); v && v->isMovieLoaded()) {
+            pause();
+            v->gotoBeginAction();
+            waitForPicture(*v);
+        }
+        select(QStringLiteral("M2"));
+    }
+    MovieProjectViewController* controller() const {
+        auto* host = dynamic_cast<ProjectPaneHost*>(m_items->openPane());
+        return host ? host->controller() : nullptr;
+    }
+    ZTQTMovieView* view() const { return controller() ? controller()->movieView() : nullptr; }
+    // Paused where a user would start moving frame by frame.
+    void pause() {
+        if (view()->isPlaying()) controller()->stopAction(nullptr);
+        view()->stopAction();
+    }
+
+private:
+    void select(const QString& id) {
+        int row = -1;
+        for (int r = 0; r < m_items->model()->rowCount(); ++r)
+            if (m_items->model()->item(r).itemID() == id) row = r;
+        m_items->grid()->setSelectionIndexes({}, false);
+        m_items->grid()->setSelectionIndexes({row}, false);
+        QCoreApplication::processEvents();
+    }
+    BrowserController* m_browser = nullptr;
+    ItemsDataSource* m_items = nullptr;
+};
+
+PaneFixture* sharedPane(benchmark::State& state) {
+    static std::unique_ptr<PaneFixture> pane = [] {
+        auto p = std::make_unique<PaneFixture>();
+        if (!p->start()) p.reset();
+        return p;
+    }();
+    if (!pane) state.SkipWithError("the project pane did not open the movie");
+    return pane.get();
+}
+
+// From the click on Open (the movie selected in the content pane) until the movie's
+// first picture is drawn in the pane; the pane is left between rounds, not timed.
+void BM_PaneOpenToFirstFrame(benchmark::State& state) {
+    PaneFixture* pane = sharedPane(state);
+    if (!pane) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane->leave();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        if (!pane->open() || !waitUntil([&] { return pane->view() && pictureOnScreen(*pane->view()); })) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+    // The other figures start from the movie loaded and paused.
+    waitUntil([&] { return pane->view()->isMovieLoaded() && pane->view()->hasFrameIndex(); });
+    pane->pause();
+}
+
+// Another movie opened in the pane's movie view (the call the pane makes on opening),
+// until its first picture is drawn.
+void BM_PaneViewOpenToFirstFrame(benchmark::State& state) {
+    PaneFixture* pane = sharedPane(state);
+    if (!pane) return;
+    ZTQTMovieView* view = pane->view();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        view->setCurrentMovie(hdMovie());
+        if (!view->currentMovie() || !waitUntil([&] { return pictureOnScreen(*view); })) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex(); });
+        state.ResumeTiming();
+    }
+}
+
+void BM_PaneExactSeek(benchmark::State& state) {
+    PaneFixture* pane = sharedPane(state);
+    if (!pane) return;
+    pane->pause();
+    seekMoves(state, *pane->view());
+}
+
+// The pane's step buttons (its transport controller).
+void paneStep(benchmark::State& state, bool forward) {
+    PaneFixture* pane = sharedPane(state);
+    if (!pane) return;
+    pane->pause();
+    MovieProjectViewController* c = pane->controller();
+    stepMoves(state, *pane->view(), [&] { forward ? c->stepForwardAction(nullptr) : c->stepBackwardAction(nullptr); });
+}
+void BM_PaneStepForward(benchmark::State& state) { paneStep(state, true); }
+void BM_PaneStepBackward(benchmark::State& state) { paneStep(state, false); }
 
 // ---- The mpv tool -------------------------------------------------------------------------
 
@@ -337,6 +510,11 @@ void BM_MpvToolStepBackward(benchmark::State& state) { mpvStep(state, false); }
 #define MQ_MOVES(fn, iterations, repetitions) \
     BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repetitions)
 
+MQ_MOVES(BM_PaneOpenToFirstFrame, 1, 15);
+MQ_MOVES(BM_PaneViewOpenToFirstFrame, 1, 15);
+MQ_MOVES(BM_PaneExactSeek, 5, 8);
+MQ_MOVES(BM_PaneStepForward, 5, 12);
+MQ_MOVES(BM_PaneStepBackward, 5, 12);
 MQ_MOVES(BM_ViewOpenToFirstFrame, 1, 15);
 MQ_MOVES(BM_MpvToolOpenToFirstFrame, 1, 15);
 MQ_MOVES(BM_ViewExactSeek, 5, 8);
@@ -366,10 +544,12 @@ MQ_MOVES(BM_PlayerOpenToFirstFrame, 1, 15);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome home;  // the pane's library, defaults and projects live here
     QApplication app(argc, argv);
     MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    BrowserController::releaseDefaultController();
     return 0;
 }

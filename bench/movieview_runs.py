@@ -16,10 +16,15 @@ import subprocess
 import sys
 
 PAIRS = [
-    ("open -> first picture", "BM_ViewOpenToFirstFrame", "BM_MpvToolOpenToFirstFrame"),
-    ("exact seek", "BM_ViewExactSeek", "BM_MpvToolExactSeek"),
-    ("one frame forward", "BM_ViewStepForward", "BM_MpvToolStepForward"),
-    ("one frame back", "BM_ViewStepBackward", "BM_MpvToolStepBackward"),
+    ("pane: Open -> picture", "BM_PaneOpenToFirstFrame", "BM_MpvToolOpenToFirstFrame"),
+    ("pane: open in its view", "BM_PaneViewOpenToFirstFrame", "BM_MpvToolOpenToFirstFrame"),
+    ("pane: exact seek", "BM_PaneExactSeek", "BM_MpvToolExactSeek"),
+    ("pane: one frame forward", "BM_PaneStepForward", "BM_MpvToolStepForward"),
+    ("pane: one frame back", "BM_PaneStepBackward", "BM_MpvToolStepBackward"),
+    ("view: open", "BM_ViewOpenToFirstFrame", "BM_MpvToolOpenToFirstFrame"),
+    ("view: exact seek", "BM_ViewExactSeek", "BM_MpvToolExactSeek"),
+    ("view: one frame forward", "BM_ViewStepForward", "BM_MpvToolStepForward"),
+    ("view: one frame back", "BM_ViewStepBackward", "BM_MpvToolStepBackward"),
 ]
 
 
@@ -49,16 +54,16 @@ def report(title, per_run):
             all_times.setdefault(name, []).extend(values)
     others = sorted(set(all_times) - {n for _, a, b in PAIRS for n in (a, b)})
     print(title)
-    print(f"{'move':<24}{'view ms':>9}{'mpv ms':>9}{'ratio':>7}{'per-run ratios':>26}{'view IQR':>10}")
+    print(f"{'move':<26}{'view ms':>9}{'mpv ms':>9}{'ratio':>7}{'per-run ratios':>26}{'view IQR':>10}")
     for label, ours, tool in PAIRS:
         if ours not in all_times or tool not in all_times:
             continue
         a, b = statistics.median(all_times[ours]), statistics.median(all_times[tool])
         ratios = [statistics.median(t[ours]) / statistics.median(t[tool]) for t in per_run if ours in t and tool in t]
         spread = f"{min(ratios):.2f}-{max(ratios):.2f}" if ratios else ""
-        print(f"{label:<24}{a:>9.1f}{b:>9.1f}{a / b:>7.2f}{spread:>26}{iqr_ratio(all_times[ours]):>9.0%}")
+        print(f"{label:<26}{a:>9.1f}{b:>9.1f}{a / b:>7.2f}{spread:>26}{iqr_ratio(all_times[ours]):>9.0%}")
     for name in others:
-        print(f"{name:<24}{statistics.median(all_times[name]):>9.1f}")
+        print(f"{name:<26}{statistics.median(all_times[name]):>9.1f}")
 
 
 def main():
