@@ -1,8 +1,8 @@
 #include "BrowserController.h"
 
 #include "KeywordController.h"
-#include "PreferencesWindow.h"
 #include "PlaylistPaneHost.h"
+#include "PreferenceController.h"
 #include "ProjectPaneHost.h"
 
 #include "BrowserDataSource.h"
@@ -640,11 +640,12 @@ void BrowserController::showAsListAction() {
     if (m_contentPane) m_contentPane->showAsListAction();
 }
 
+PreferenceController* BrowserController::preferencesWindow() const {
+    return PreferenceController::sharedInstance();
+}
+
 void BrowserController::openPreferencesAction() {
-    if (!m_preferences) m_preferences = new PreferencesWindow(m_window);
-    m_preferences->show();
-    m_preferences->raise();
-    m_preferences->activateWindow();
+    PreferenceController::defaultController(m_window)->showWindow();
 }
 
 void BrowserController::openKeywordAction() {

@@ -36,7 +36,7 @@ class BrowserDataSource;
 class ContentPaneInterface;
 class ImportManager;
 class ItemsDataSource;
-class PreferencesWindow;
+class PreferenceController;
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -123,9 +123,9 @@ public:
     Hooks& hooks() { return m_hooks; }
 
     // ---- commands ----
-    // The preferences window, made on first use.
+    // The preferences window, made on first use (one for the whole program).
     void openPreferencesAction();
-    PreferencesWindow* preferencesWindow() const { return m_preferences; }
+    PreferenceController* preferencesWindow() const;
     void createProjectAction();
     void createPlaylistAction();
     void createMovieTrailerAction();
@@ -210,7 +210,6 @@ private:
     QWidget* m_toolControlView = nullptr;
     QListWidget* m_standInList = nullptr;
     QMenu* m_toolsMenu = nullptr;
-    PreferencesWindow* m_preferences = nullptr;  // a child of the main window
     SourceListInterface* m_sourceList = nullptr;
     ContentPaneInterface* m_contentPane = nullptr;
     std::unique_ptr<ItemsDataSource> m_itemsDataSource;

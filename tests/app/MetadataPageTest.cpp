@@ -3,7 +3,7 @@
 #include "MetaDataController.h"
 #include "MetadataLists.h"
 #include "Plist.h"
-#include "PreferencesWindow.h"
+#include "PreferenceController.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"

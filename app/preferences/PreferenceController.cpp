@@ -1,0 +1,95 @@
+#include "PreferenceController.h"
+
+#include "GeneralController.h"
+#include "MetaDataController.h"
+#include "PrefsTabView.h"
+#include "SubtitlePrefsController.h"
+
+#include "NotificationCenter.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
+#include "ZTNotifications.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+QPointer<PreferenceController>& sharedPointer() {
+    static QPointer<PreferenceController> instance;
+    return instance;
+}
+}
+
+PreferenceController* PreferenceController::defaultController(QWidget* parent) {
+    QPointer<PreferenceController>& shared = sharedPointer();
+    if (!shared) shared = new PreferenceController(parent);
+    return shared;
+}
+
+PreferenceController* PreferenceController::sharedInstance() {
+    return sharedPointer();
+}
+
+PreferenceController::PreferenceController(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("Preferences"));
+    Preferences();
+}
+
+PreferenceController::~PreferenceController() {
+    // Gone with the main window (end of the run) rather than closed: the pages' values
+    // still reach the file, but nobody is told, since the observers are going too.
+    if (!mClosed) savePages(false);
+}
+
+void PreferenceController::Preferences() {
+    setWindowTitle(ZTLocalizedString("Preferences"));
+    auto* content = new QWidget(this);
+    mTabView = new PrefsTabView(content, this);
+    mGeneralController = new GeneralController(this);
+    mMetaDataController = new MetaDataController(this);
+    mSubController = new SubtitlePrefsController(this);
+    mTabView->addTab(QStringLiteral("General"), QStringLiteral("prefs_general"), mGeneralController);
+    mTabView->addTab(QStringLiteral("Meta"), QStringLiteral("prefs_metadata"), mMetaDataController);
+    mTabView->addTab(QStringLiteral("Subtitle"), QStringLiteral("prefs_subtitle"), mSubController);
+    // Further pages: mTabView->addTab(labelKey, iconName, page) here, one line each.
+    mGeneralController->readPreferences();
+    mTabView->updateActiveView();
+}
+
+void PreferenceController::showWindow() {
+    if (!mPlaced) {
+        mPlaced = true;
+        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect r = frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreferenceController::changeFont(const QFont& font) {
+    mSubController->setFont(font, true);
+}
+
+bool PreferenceController::savePages(bool tellObservers) {
+    mGeneralController->savePreferences();
+    if (tellObservers) mSubController->saveSubtitlePreferences();
+    else mSubController->writeSubtitlePreferences();
+    return UserDefaults::standard().synchronize();
+}
+
+void PreferenceController::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (mClosed) return;
+    mClosed = true;
+    if (sharedPointer() == this) sharedPointer() = nullptr;
+    const bool saved = savePages(true);
+    if (saved) NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+    deleteLater();
+}
