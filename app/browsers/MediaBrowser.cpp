@@ -99,7 +99,11 @@ void MediaBrowser::awakeFromNib() {
     if (const std::optional<QRect> frame = WindowFrame::storedFrame(kFrameKey, minimumSize())) {
         setGeometry(*frame);
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        resize(size().boundedTo(screen->availableGeometry().size()));
+        // The top right corner of the screen's free area; a window's position is that
+        // of its frame.
+        const QRect area = screen->availableGeometry();
+        resize(size().boundedTo(area.size()));
+        move(area.right() + 1 - width(), area.top());
         m_placeAtTopRight = true;
     }
     setWindowTitle(ZTLocalizedString("MediaBrowser"));
@@ -121,9 +125,10 @@ void MediaBrowser::awakeFromNib() {
 void MediaBrowser::showWindow() {
     show();
     if (m_placeAtTopRight) {
-        // Placed once shown, when the desktop's frame around the window is known.
+        // Where the desktop already knows the frame's size, the whole frame goes
+        // inside the screen.
         m_placeAtTopRight = false;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen(); screen && frameGeometry() != geometry()) {
             const QRect area = screen->availableGeometry();
             move(area.right() + 1 - frameGeometry().width(), area.top());
         }
