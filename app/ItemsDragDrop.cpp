@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -527,6 +528,15 @@ void ItemsDragDrop::refreshKeywordView()
 
 // ---- the playlist entries ----
 
+namespace {
+// Paints nothing: a row widget covers each item.
+class RowWidgetDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+};
+}  // namespace
+
 QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
 {
     auto* list = new DropList;
@@ -568,6 +578,9 @@ QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
         // with the node and shows the new totals.
         NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdatePlaylistItem));
     });
+    // Each entry's row draws the whole entry (its Use box and its selection too): the
+    // list draws nothing of its own under it.
+    list->setItemDelegate(new RowWidgetDelegate(list));
     // Each entry draws its own selection.
     connect(list, &QListWidget::itemSelectionChanged, this, [list] {
         for (int r = 0; r < list->count(); ++r)

@@ -190,10 +190,11 @@ void PlaylistController::setupWindow() {
     if (const std::optional<QRect> stored = WindowFrame::storedFrame(kFrameKey, minimum)) {
         setGeometry(*stored);
     } else {
-        // At the top right of the screen.
+        // At the top right of the screen, its title bar included.
         const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                               : QRect(0, 0, 1024, 768);
-        setGeometry(QRect(QPoint(screen.right() - size.width() + 1, screen.top()), size));
+        resize(size);
+        move(screen.right() - size.width() + 1, screen.top());
     }
 }
 
@@ -244,7 +245,10 @@ void PlaylistController::setupViews() {
     int r = 0;
     for (const char* key : labels) {
         QLabel* label = whiteLabel(mInformationView, 10, true);
-        label->setText(ZTLocalizedString(key));
+        // Every label ends in a colon, whichever table its text comes from.
+        QString text = ZTLocalizedString(key);
+        if (!text.endsWith(QLatin1Char(':'))) text += QLatin1Char(':');
+        label->setText(text);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         QLabel* value = whiteLabel(mInformationView, 10, false);
         value->setObjectName(QLatin1String(key) + QStringLiteral("Field"));

@@ -9,6 +9,7 @@
 #include "BrowserDataSource.h"
 #include "ImportMovie.h"
 #include "ItemsDataSource.h"
+#include "ItemsDragDrop.h"
 #include "MediaFile.h"
 #include "MovieFixtures.h"
 #include "MoviePlaylistViewController.h"
@@ -26,6 +27,7 @@
 #include "ZTMButton.h"
 #include "ZTQTMovieView.h"
 #include "ZTTransportButton.h"
+#include "ZTPlaylistCollectionViewItem.h"
 #include "ZTSubtitleDisplayView.h"
 
 #include <QApplication>
@@ -35,6 +37,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -130,7 +135,7 @@ protected:
         MoviePlaylistViewController* c = host->controller();
         c->setEnvironment({[this](const QString& title, const QString& message) {
             alerts << title + QStringLiteral(": ") + message;
-            return true;
+            return confirm;
         }});
         QObject::connect(c, &MoviePlaylistViewController::entryDidLoad, c, [this, c](int index, bool ok) {
             loads << index;
@@ -156,6 +161,7 @@ protected:
     ItemsDataSource* pane = nullptr;
     BrowserDataSource* ds = nullptr;
     QStringList alerts;
+    bool confirm = true;
     QList<int> loads;
     QList<int64_t> loadedAt;
 };
@@ -303,4 +309,168 @@ TEST_F(PlaylistPaneTest, AnUnusableResumeFileStartsFromTheBeginning) {
             EXPECT_LT(loadedAt.first(), c->movieView()->currentQTTime().value);
         }
     }
+}
+
+TEST_F(PlaylistPaneTest, EditorEntriesSwitchUseAndChooseLanguageAndEncoding) {
+    // A: a subtitle file beside it, no store. B: a French store and a file beside it.
+    // C: a store but no file beside it.
+    writeSrt(QStringLiteral("A"), "1\r\n00:00:00,000 --> 00:00:00,500\r\nA\r\n\r\n");
+    writeSrt(QStringLiteral("B"), "1\r\n00:00:00,000 --> 00:00:00,500\r\nB\r\n\r\n");
+    const Value store = Value::dict({{"0", Value::dict({{"startTime", 0}, {"endTime", 5}, {"startTimeValue", 0},
+                                                        {"endTimeValue", 100}, {"rating", 0}, {"content", "x"}})}});
+    for (const char* id : {"B", "C"}) {
+        const QString lang = QString::fromLatin1(id) == QLatin1String("B") ? QStringLiteral("French") : QStringLiteral("German");
+        ASSERT_TRUE(SubtitleStore::writeFile(SubtitleStore::storePath(projectFolder(library["MasterList"][id]), lang), store));
+        library["MasterList"][id].set("HasCaption", true);
+        library["MasterList"][id].set("SubtitleLang", lang);
+    }
+    library["MasterList"]["A"].set("SubtitleLang", "English");
+    library["MasterList"]["B"].set("Rating", 3);
+    library["MasterList"]["B"].set("isHD", true);
+    openWindow();
+    ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
+    QList<ZTItem> items;
+    for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
+    pane->setItemArray(items);
+    QListWidget* list = pane->dragDrop()->playlistView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    auto row = [&](int r) { return qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(r))); };
+    ASSERT_TRUE(row(0) && row(1) && row(2));
+
+    // What each entry shows.
+    EXPECT_EQ(row(0)->ratingField()->text(), ZTLocalizedString("NoRating"));
+    EXPECT_EQ(row(1)->ratingField()->text(), ZTLocalizedString("RatingLabel") + ZTGenerateRating(3));
+    EXPECT_EQ(row(0)->hdImage(), QStringLiteral("sd_icon"));
+    EXPECT_EQ(row(1)->hdImage(), QStringLiteral("hd_icon"));
+    EXPECT_EQ(row(0)->subtitleImage(), QStringLiteral("no_sub"));
+    EXPECT_EQ(row(1)->subtitleImage(), QStringLiteral("sub_ok"));
+    EXPECT_EQ(row(0)->subtitleField()->text(), ZTLocalizedString("AvailableExternalSubtitle").arg("SRT"));
+    EXPECT_EQ(row(1)->subtitleField()->text(), ZTLocalizedString("AvailableMarquetdeSubtitle"));
+
+    // The tool menu's enabling rules, as the menu opens.
+    const struct {
+        int row;
+        bool languages;        // the language submenu
+        QStringList enabled;   // the language items that can be chosen (empty: all of them, or none)
+        bool encodings;
+    } rules[] = {
+        {0, true, {}, true},                           // a file, no store
+        {1, true, {QStringLiteral("French")}, false},  // a store: only its languages, no encodings
+        {2, false, {}, false},                         // no file: nothing, even with a store
+    };
+    for (const auto& r : rules) {
+        SCOPED_TRACE(r.row);
+        ZTPlaylistCollectionViewItem* e = row(r.row);
+        emit e->toolMenu()->aboutToShow();
+        EXPECT_EQ(e->languageMenu()->menuAction()->isEnabled(), r.languages);
+        EXPECT_EQ(e->textEncodingMenu()->menuAction()->isEnabled(), r.encodings);
+        QStringList enabled;
+        int enabledCount = 0;
+        for (QAction* a : e->languageMenu()->actions())
+            if (a->isEnabled()) {
+                ++enabledCount;
+                enabled << a->text();
+            }
+        if (!r.enabled.isEmpty()) EXPECT_EQ(enabled, r.enabled);
+        else EXPECT_EQ(enabledCount, r.languages ? e->languageMenu()->actions().size() : 0);
+        for (QAction* a : e->textEncodingMenu()->actions()) EXPECT_EQ(a->isEnabled(), r.encodings);
+        emit e->toolMenu()->aboutToHide();
+    }
+    EXPECT_EQ(row(0)->textEncodingMenu()->actions().size(), 37);
+
+    // Check marks while open, none after.
+    ZTPlaylistCollectionViewItem* a = row(0);
+    emit a->toolMenu()->aboutToShow();
+    QStringList checked;
+    for (QMenu* m : {a->languageMenu(), a->textEncodingMenu()})
+        for (QAction* act : m->actions())
+            if (act->isChecked()) checked << act->text();
+    EXPECT_EQ(checked, (QStringList{"English", ZTItem(ds->libraryDictionary()["MasterList"]["A"]).currentEncodingName()}));
+    // Choosing goes into the movie's record.
+    for (QAction* act : a->languageMenu()->actions())
+        if (act->text() == QLatin1String("Japanese")) act->trigger();
+    for (QAction* act : a->textEncodingMenu()->actions())
+        if (act->data().toString() == QLatin1String("Shift_JIS")) act->trigger();
+    emit a->toolMenu()->aboutToHide();
+    for (QMenu* m : {a->languageMenu(), a->textEncodingMenu()})
+        for (QAction* act : m->actions()) EXPECT_FALSE(act->isChecked());
+    const Value recordA = ds->libraryDictionary()["MasterList"]["A"];
+    EXPECT_EQ(recordA["SubtitleLang"].toString(), QStringLiteral("Japanese"));
+    EXPECT_EQ(recordA["SubtitleEncoding"].toString(), QStringLiteral("Shift_JIS"));
+
+    // The Use box: one announcement per click; the totals and the player follow.
+    int posts = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdatePlaylistItem"), [&](const Notification&) { ++posts; });
+    row(1)->useButton()->click();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    auto* count = pane->currentWorkspaceView()->findChild<QLabel*>(QStringLiteral("playlistFilesField"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("2"));
+    QStringList played;
+    for (const ZTItem& it : pane->dragDrop()->playlistMovies()) played << it.itemID();
+    EXPECT_EQ(played, (QStringList{"A", "C"}));
+}
+
+TEST_F(PlaylistPaneTest, AnUnreadableSubtitleFileIsToldOnceAndTheUserDecides) {
+    // B's file beside it holds no subtitles in any encoding.
+    writeSrt(QStringLiteral("B"), "nothing to read here\r\n");
+    const QString projectB = projectFolder(library["MasterList"]["B"]);
+    for (bool confirmed : {true, false}) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "refused");
+        confirm = confirmed;
+        alerts.clear();
+        loads.clear();
+        loadedAt.clear();
+        // A plays to its end; B's alert comes once the end has been handled.
+        ASSERT_TRUE(PlaylistResume::write(nodeFolder(), {QStringLiteral("A"), 0}));
+        openWindow();
+        MoviePlaylistViewController* c = playPlaylist();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(waitFor([&] { return loads.size() >= 2 && !alerts.isEmpty(); }));
+        EXPECT_EQ(loads.mid(0, 2), (QList<int>{0, 1}));
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first().contains(QStringLiteral("B"))) << alerts.first().toStdString();
+        if (confirmed) {
+            EXPECT_TRUE(waitFor([&] { return c->playIndex() == 1 && c->movieView()->playRate(); })) << "plays without subtitles";
+        } else {
+            waitFor([&] { return c->movieView()->isMovieLoaded(); });
+            QApplication::processEvents();
+            EXPECT_EQ(c->playIndex(), 1);
+            EXPECT_FALSE(c->movieView()->playRate()) << "left paused";
+            EXPECT_FALSE(PlaylistController::existingController()->cellItem(1)->isPlaying());
+        }
+        EXPECT_TRUE(SubtitleStore::languages(projectB).isEmpty()) << "nothing was stored";
+        EXPECT_EQ(alerts.size(), 1);
+    }
+}
+
+TEST_F(PlaylistPaneTest, RequestsForOtherEntriesKeepTheCurrentOneAndLoopStartsAgain) {
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty() && c->movieView()->playRate(); }));
+    PlaylistController* window = PlaylistController::existingController();
+    ASSERT_NE(window, nullptr);
+    // A pause asked for another entry, or for no entry at all, changes nothing: the
+    // current entry still names the loaded movie (what the resume file pairs).
+    for (int index : {2, 7, -1}) {
+        SCOPED_TRACE(index);
+        window->setPlayIndex(index);
+        c->requestPauseMovieAtIndex(window);
+        if (index != 2) c->requestPlayMovieAtIndex(window);
+        EXPECT_EQ(c->playIndex(), 0);
+        EXPECT_EQ(c->playedItemID(), QStringLiteral("A"));
+        EXPECT_EQ(loads.size(), 1);
+        EXPECT_TRUE(c->movieView()->playRate());
+    }
+    // In loop mode the end of the last entry starts the first again.
+    loads.clear();
+    c->setMovieArray(c->movieArray(), true, 2, QStringLiteral("L"), 0);
+    EXPECT_TRUE(c->isLoopMode());
+    ASSERT_TRUE(waitFor([&] { return loads.size() >= 2; }));
+    EXPECT_EQ(loads.mid(0, 2), (QList<int>{2, 0}));
+    EXPECT_EQ(loadedAt.at(1), 0);
 }
