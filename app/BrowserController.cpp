@@ -1,6 +1,7 @@
 #include "BrowserController.h"
 
 #include "KeywordController.h"
+#include "BookPaneHost.h"
 #include "PlaylistPaneHost.h"
 #include "PreferenceController.h"
 #include "ProjectPaneHost.h"
@@ -362,7 +363,8 @@ void BrowserController::awakeFromNib() {
     m_itemsDataSource = std::make_unique<ItemsDataSource>();
     m_itemsDataSource->installInto(this);
     m_itemsDataSource->setPaneFactory({[] { return std::make_unique<ProjectPaneHost>(); },
-                                       [] { return std::make_unique<PlaylistPaneHost>(); }, {}, {}});
+                                       [] { return std::make_unique<PlaylistPaneHost>(); }, {},
+                                       [] { return std::make_unique<BookPaneHost>(); }});
     fillStandInSourceList();
     // The row selected when the window was last saved; row 0 for anything unusable.
     const Value saved = prefs.objectForKey(kLastSelectedIndex);

@@ -29,7 +29,7 @@ enum : int {
 };
 }
 
-enum class ImageBrowserCellKind : int { Other = 0, Movie = 1, Shot = 2, Scene = 3 };
+enum class ImageBrowserCellKind : int { Other = 0, Movie = 1, Shot = 2, Scene = 3, Page = 4 };
 
 class ImageBrowserView;
 
