@@ -34,6 +34,12 @@ public:
 
 signals:
     void contentsChanged();
+    // The word counter's text for the page as it now stands.
+    void wordCountChanged(const QString& text);
+    // The tool strip's movie-frames button: the pane opens the movie grabber.
+    void movieToolRequested();
+    // A picture dropped or pasted on the page was refused; the pane tells the user.
+    void errorOccurred(const QString& message);
 };
 
 std::unique_ptr<BookPageEditor> makeBookPageEditor(QWidget* parent = nullptr);

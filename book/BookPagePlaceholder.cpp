@@ -1,5 +1,6 @@
 #include "BookPagePlaceholder.h"
 
+#include "BookEditingTools.h"
 #include "BookImages.h"
 #include "BookPageDocument.h"
 
@@ -7,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -39,28 +39,14 @@ protected:
             return;
         }
         QString error;
-        m_editor->insertImageFiles(paths, &error);
+        if (!m_editor->insertImageFiles(paths, &error))
+            emit m_editor->errorOccurred(error);
     }
 
 private:
     BookPagePlaceholder* m_editor;
 };
 
-// A file name that stays inside the package and does not collide with a picture the
-// document already has.
-QString uniqueName(const QTextDocument& document, const QMap<QString, QByteArray>& taken, const QString& path) {
-    QString base = QFileInfo(path).completeBaseName();
-    QString ext = QFileInfo(path).suffix().toLower();
-    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    if (base.isEmpty())
-        base = QStringLiteral("picture");
-    if (ext.isEmpty())
-        ext = QStringLiteral("png");
-    QString name = base + QLatin1Char('.') + ext;
-    for (int n = 2; taken.contains(name) || !document.resource(QTextDocument::ImageResource, QUrl(name)).isNull(); ++n)
-        name = QStringLiteral("%1-%2.%3").arg(base, QString::number(n), ext);
-    return name;
-}
 }  // namespace
 
 BookPagePlaceholder::BookPagePlaceholder(QWidget* parent) : BookPageEditor(parent) {
@@ -70,7 +56,10 @@ BookPagePlaceholder::BookPagePlaceholder(QWidget* parent) : BookPageEditor(paren
     m_text->setObjectName(QStringLiteral("bookTextView"));
     m_text->setAcceptRichText(true);
     layout->addWidget(m_text);
-    connect(m_text->document(), &QTextDocument::contentsChanged, this, &BookPageEditor::contentsChanged);
+    connect(m_text->document(), &QTextDocument::contentsChanged, this, [this] {
+        emit contentsChanged();
+        emit wordCountChanged(BookEditingTools::wordCountText(BookEditingTools::wordCount(m_text->toPlainText())));
+    });
 }
 
 QTextDocument* BookPagePlaceholder::document() const { return m_text->document(); }
@@ -91,6 +80,7 @@ bool BookPagePlaceholder::loadPage(const QString& package, QString* error) {
     m_text->document()->clearUndoRedoStacks();
     m_text->document()->setModified(false);
     emit contentsChanged();
+    emit wordCountChanged(BookEditingTools::wordCountText(BookEditingTools::wordCount(m_text->toPlainText())));
     return ok;
 }
 
@@ -112,7 +102,9 @@ bool BookPagePlaceholder::insertImageFiles(const QStringList& paths, QString* er
             failed << (why.isEmpty() ? bytes.error : why);
             continue;
         }
-        const QString name = uniqueName(*m_text->document(), m_attachments, path);
+        QStringList used = BookPageDocument::imageNames(*m_text->document());
+        used << m_attachments.keys();
+        const QString name = BookPageDocument::uniqueAttachmentName(QFileInfo(path).fileName(), QSet<QString>(used.begin(), used.end()));
         m_attachments.insert(name, bytes.bytes);
         m_text->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat format;

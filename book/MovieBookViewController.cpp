@@ -211,7 +211,9 @@ void MovieBookViewController::MovieBookViewControllerNib() {
     mBookWordCountField->setContentsMargins(8, 2, 8, 2);
     lightText(mBookWordCountField, 0.8);
     detail->addWidget(mBookWordCountField);
-    connect(mBookTextView, &BookPageEditor::contentsChanged, this, &MovieBookViewController::updateWordCount);
+    connect(mBookTextView, &BookPageEditor::wordCountChanged, mBookWordCountField, &QLabel::setText);
+    connect(mBookTextView, &BookPageEditor::movieToolRequested, this, &MovieBookViewController::showMovieGrabberAction);
+    connect(mBookTextView, &BookPageEditor::errorOccurred, this, &MovieBookViewController::tell);
     // The paper ground behind the title and the page.
     const QImage paper = namedImage("book_contents_bg");
     if (!paper.isNull()) {
@@ -440,7 +442,6 @@ void MovieBookViewController::loadEditedPage() {
     if (!mBookTextView->loadPage(package, &error))
         tell(ZTLocalizedString("BookOpenErr").arg(error));
     mBookChapterTitleField->setText(m_book->chapterTitle(mEditPageIndex));
-    updateWordCount();
 }
 
 void MovieBookViewController::updatePrevAndNextButtons() {
@@ -480,19 +481,6 @@ void MovieBookViewController::showPageThumbnailViewAction() {
     mEditPageIndex = -1;
     mBookTextView->clearPage();
     mBookIndexBrowserView->setFocus();
-}
-
-int MovieBookViewController::wordCountForString(const QString& text) {
-    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+(?:['’-][\\p{L}\\p{N}]+)*"));
-    int count = 0;
-    for (auto it = word.globalMatch(text); it.hasNext(); it.next())
-        ++count;
-    return count;
-}
-
-void MovieBookViewController::updateWordCount() {
-    const QTextDocument* doc = mBookTextView->document();
-    mBookWordCountField->setText(ZTLocalizedString("BookWordCount").arg(doc ? wordCountForString(doc->toPlainText()) : 0));
 }
 
 // ---- saving ----

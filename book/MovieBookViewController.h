@@ -97,9 +97,6 @@ public:
     BookMetadataPanel* metadataPanel();
     BookExportController* exportController();
 
-    // The number of words in a text.
-    static int wordCountForString(const QString& text);
-
 private:
     // Builds the pane's widgets.
     void MovieBookViewControllerNib();
@@ -107,7 +104,6 @@ private:
     QWidget* buildDetailToolStrip();
     void updateSummary();
     void updatePrevAndNextButtons();
-    void updateWordCount();
     void loadEditedPage();
     QList<int> selectedPages() const;
     void selectPage(int index);

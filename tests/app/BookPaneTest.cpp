@@ -3,6 +3,7 @@
 // deleted (after the question) and reordered; leaving the book saves it.
 #include "BookPaneFixture.h"
 
+#include "BookEditingTools.h"
 #include "BookPageDocument.h"
 #include "BookPageEditor.h"
 #include "BookPageModel.h"
@@ -77,7 +78,7 @@ TEST_F(BookPaneTest, PagesAreTypedIntoWalkedThroughAndSavedOnlyWhenChanged) {
     ASSERT_NE(text, nullptr);
     text->setFocus();
     QTest::keyClicks(text, "Hello movie world");
-    EXPECT_EQ(c->wordCountField()->text(), ZTLocalizedString("BookWordCount").arg(3));
+    EXPECT_EQ(c->wordCountField()->text(), BookEditingTools::wordCountText(3));
     c->chapterTitleField()->setText("Opening & <more>");
     const unsigned before = c->pageModel()->imageVersion(0);
     c->nextPageButton()->click();
