@@ -1,7 +1,12 @@
 // The page of the media browser's search folders: each change is in the defaults file
 // on disk at once; duplicates are found through links and path spellings; blank names
 // are refused and an unchanged one is not an error.
+#include "BrowserWindowsFixture.h"
+#include "MediaBrowser.h"
 #include "MediaBrowserPrefsController.h"
+#include "PopUpButton.h"
+#include "PreferenceController.h"
+#include "PrefsTabView.h"
 #include "Plist.h"
 #include "TempHome.h"
 #include "TextField.h"
@@ -12,6 +17,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -170,6 +178,50 @@ TEST_F(MediaBrowserPrefsTest, RemovingAsksOnceAndRemovesEverySelectedRow) {
     EXPECT_TRUE(onDisk().isEmpty());
     page.addItemAction();
     EXPECT_EQ(panelStarts.last(), QDir::homePath());
+}
+
+// The page as a user reaches it: Marquetide ▸ Preferences, its last tab; a folder
+// added there is in the file at once and in the media browser's pop-up next time.
+class MediaBrowserPrefsRoad : public BrowserWindowsFixture {
+protected:
+    void TearDown() override {
+        MediaBrowserPrefsController::chooseFolderHook() = nullptr;
+        if (MediaBrowser* b = MediaBrowser::existingController()) delete b;
+        BrowserWindowsFixture::TearDown();
+    }
+};
+
+TEST_F(MediaBrowserPrefsRoad, TheLastPreferencesTabKeepsTheMediaBrowserFolders) {
+    start();
+    QDir().mkpath(home.file("Films"));
+    for (QAction* a : app->browser()->mainWindow()->menuBar()->findChildren<QAction*>())
+        if (a->objectName() == "PreferencesMenu") a->trigger();
+    PreferenceController* prefs = app->browser()->preferencesWindow();
+    ASSERT_TRUE(prefs);
+    PrefsTabView* tabs = prefs->tabView();
+    ASSERT_EQ(tabs->tabCount(), 4);
+    const QPointF onLastTab(tabs->width() * PrefsTabView::kTabFraction * 3.5, 20);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, onLastTab, tabs->mapToGlobal(onLastTab), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tabs, &e);
+    }
+    auto* page = qobject_cast<MediaBrowserPrefsController*>(tabs->currentPage());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->mediaArray().size(), 1);  // the seeded Movies folder
+
+    MediaBrowserPrefsController::chooseFolderHook() = [this](const QString&) { return home.file("Films"); };
+    page->addButton()->click();
+    // In the file while the window is still open: a quit now loses nothing.
+    const Value onDisk = Plist::readFile(UserDefaults::standard().filePath()).value;
+    EXPECT_EQ(SearchFolders::fromValue(onDisk[QStringLiteral("MOVIESEARCHAREA")]).size(), 2);
+
+    windowMenuItem("MediaBrowser")->trigger();
+    MediaBrowser* browser = MediaBrowser::existingController();
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(browser->sourcePopupButton()->numberOfItems(), 2);
+    EXPECT_EQ(PopUpButton::titleOfItem(browser->sourcePopupButton()->itemAtIndex(1)), "Films");
 }
 
 }  // namespace

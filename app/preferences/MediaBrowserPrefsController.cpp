@@ -40,6 +40,8 @@ MediaBrowserPrefsController::~MediaBrowserPrefsController() = default;
 
 void MediaBrowserPrefsController::MediaBrowserPrefsNib() {
     setObjectName(QStringLiteral("MediaBrowserPrefs"));
+    // The width of the other pages, so the window keeps its width from tab to tab.
+    setMinimumSize(560, 380);
     auto* grid = new QGridLayout(this);
     mTitle = new QLabel(ZTLocalizedString("ScanDir"), this);
     mTitle->setTextFormat(Qt::PlainText);
