@@ -16,6 +16,7 @@ extern "C" {
 #include <mpv/render.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -42,6 +43,9 @@ constexpr size_t kKeptCores = 2;
 // A pending seek gives up after this long, so a core that never answers cannot
 // freeze the position for good.
 constexpr int kPendingWatchdogMs = 5000;
+// The core waits this long at most for a picture it handed over to be rendered
+// (200 ms), with room for the time the render thread takes to wake.
+constexpr std::chrono::milliseconds kLateRequest{120};
 // Backward motion: how often a new backward seek may be issued.
 constexpr int kBackwardIntervalMs = 80;
 
@@ -105,6 +109,13 @@ QString rotationFilter(const QString& path) {
 // core waits until its first picture has been rendered and only then reports the
 // restart, so the count read on hearing of the restart includes that picture.
 //
+// A redraw of the picture the player already has, at the size it has it, is taken
+// without rendering: nothing drawn over the picture changes it (no on-screen display,
+// subtitles are the view's), so it would come out the same. The core asks for one
+// on every seek, just before it decodes the new place, which then waited for it.
+// Only when the request is answered late may the core have given up waiting for a
+// new picture and asked for a redraw in its place: then the redraw is rendered.
+//
 // The renderer lives as long as its core, which may serve several players in turn
 // (see MoviePlayer::Core); adopt() hands it to the next one.
 class MoviePlayer::Renderer {
@@ -122,6 +133,7 @@ public:
     void wake(bool force) {
         {
             std::lock_guard<std::mutex> lk(m_mutex);
+            if (!m_updateRequested) m_requestedAt = std::chrono::steady_clock::now();
             m_updateRequested = true;
             if (force) m_forceRender = true;
         }
@@ -170,17 +182,23 @@ public:
 private:
     void run() {
         bool skippedNew = false;
+        // The size the owner's newest picture was rendered at (0: it has none).
+        int shownW = 0, shownH = 0;
         for (;;) {
             int w = 0, h = 0;
             bool owned = false;
             bool force = false;
+            bool late = false;
             QString probePath;
             {
                 std::unique_lock<std::mutex> lk(m_mutex);
                 m_cv.wait(lk, [this] { return m_stop || m_updateRequested || !m_probePath.isEmpty(); });
                 if (m_stop) return;
                 probePath = std::exchange(m_probePath, QString());
-                if (std::exchange(m_dropSkipped, false)) skippedNew = false;
+                if (std::exchange(m_dropSkipped, false)) {
+                    skippedNew = false;
+                    shownW = shownH = 0;
+                }
             }
             if (!probePath.isEmpty()) {
                 const QSize s = probeDisplaySize(probePath);
@@ -196,6 +214,7 @@ private:
                 // Clear the request before asking the core, so a picture announced
                 // while we render is not lost.
                 m_updateRequested = false;
+                late = std::chrono::steady_clock::now() - m_requestedAt > kLateRequest;
                 force = std::exchange(m_forceRender, false);
                 w = m_width;
                 h = m_height;
@@ -214,12 +233,16 @@ private:
             }
             if (w <= 0 || h <= 0 || !owned) {
                 // The core waits (up to 200 ms, holding up a seek, a load or a stop)
-                // until the picture it handed over has been rendered: take it into a
-                // scratch picture. The picture itself is rendered again (a redraw)
-                // once the size is known; a core kept for the next movie has nobody
-                // to show it to.
-                if (framePending) renderScratch();
+                // until the picture it handed over has been rendered: take it without
+                // rendering. The core keeps it, and it is rendered (as a redraw) once
+                // the size is known; a core kept for the next movie has nobody to
+                // show it to.
+                if (framePending) skipFrame();
                 skippedNew = owned && isNew;
+                continue;
+            }
+            if (framePending && !isNew && !force && !skippedNew && !late && w == shownW && h == shownH) {
+                skipFrame();
                 continue;
             }
             skippedNew = false;
@@ -231,6 +254,8 @@ private:
                 std::free(buf);
                 continue;
             }
+            shownW = w;
+            shownH = h;
             QImage image(static_cast<uchar*>(buf), w, h, stride, QImage::Format_RGB32, freeAligned, buf);
             std::lock_guard<std::mutex> lk(m_mutex);
             if (!m_owner) continue;  // a core kept for the next movie: nobody looks
@@ -259,9 +284,16 @@ private:
         };
         return mpv_render_context_render(m_ctx, params) >= 0;
     }
-    void renderScratch() {
-        alignas(64) static thread_local uint32_t scratch[16 * 4];
-        renderInto(16, 4, 16 * sizeof(uint32_t), scratch);
+    // Takes the core's picture as rendered without converting it.
+    void skipFrame() {
+        int skip = 1;
+        int block = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(m_ctx, params);
     }
 
     mpv_render_context* m_ctx;
@@ -272,6 +304,7 @@ private:
     std::condition_variable m_cv;
     bool m_stop = false;
     bool m_updateRequested = false;
+    std::chrono::steady_clock::time_point m_requestedAt;  // the oldest request not answered
     bool m_forceRender = false;
     QString m_probePath;
     int m_width = 0;
