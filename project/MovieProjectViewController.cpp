@@ -457,7 +457,9 @@ void MovieProjectViewController::movieDidLoadHandler(bool ok) {
     }
     if (useLastSavedFrame()) {
         const Value last = mMovieItem.itemDict().value(kLastPlayedFrame);
-        if (last.isNumber()) mMovieView->moveToPlayedFrame(last.toInt64());
+        // The movie opens at its start: only a later place needs a seek (one to the
+        // start would decode the first picture a second time).
+        if (last.isNumber() && last.toInt64() > 0) mMovieView->moveToPlayedFrame(last.toInt64());
     }
     if (m_copyMovieChapters) {
         m_copyMovieChapters = false;
