@@ -5,6 +5,7 @@
 #include "PlaylistPaneHost.h"
 #include "PreferenceController.h"
 #include "ProjectPaneHost.h"
+#include "TrailerPaneHost.h"
 
 #include "BrowserDataSource.h"
 #include "ContentPaneInterface.h"
@@ -363,7 +364,8 @@ void BrowserController::awakeFromNib() {
     m_itemsDataSource = std::make_unique<ItemsDataSource>();
     m_itemsDataSource->installInto(this);
     m_itemsDataSource->setPaneFactory({[] { return std::make_unique<ProjectPaneHost>(); },
-                                       [] { return std::make_unique<PlaylistPaneHost>(); }, {},
+                                       [] { return std::make_unique<PlaylistPaneHost>(); },
+                                       [] { return std::make_unique<TrailerPaneHost>(); },
                                        [] { return std::make_unique<BookPaneHost>(); }});
     fillStandInSourceList();
     // The row selected when the window was last saved; row 0 for anything unusable.

@@ -1,6 +1,7 @@
 #include "ZTQTMovieView.h"
 
 #include "MediaFile.h"
+#include "MovieComposition.h"
 #include "MoviePlayer.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
@@ -108,6 +109,7 @@ void ZTQTMovieView::teardownMovie() {
     }
     mMovie.reset();
     m_media.reset();
+    m_composition.reset();
     m_path.clear();
     m_frameTimes.clear();
     m_shownFrameSerial = 0;
@@ -126,14 +128,26 @@ void ZTQTMovieView::teardownMovie() {
 
 void ZTQTMovieView::setCurrentMovie(const QString& path) {
     teardownMovie();
+    openMovie(path, path);
+}
+
+void ZTQTMovieView::setComposition(const MovieComposition& composition) {
+    teardownMovie();
+    if (composition.isEmpty()) return;
+    m_composition = std::make_shared<const MovieComposition>(composition);
+    openMovie(composition.toMpvEdl(), composition.sourcePath());
+    if (!mMovie) m_composition.reset();
+}
+
+void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath) {
     auto player = std::make_unique<MoviePlayer>();
     // The core starts loading first; the file's facts are read meanwhile.
-    if (!player->open(path)) return;
-    std::unique_ptr<MediaFile> media = MediaFile::open(path);
+    if (!player->open(playPath, mediaPath)) return;
+    std::unique_ptr<MediaFile> media = MediaFile::open(mediaPath);
     if (!media) return;
     mMovie = std::move(player);
     m_media = std::move(media);
-    m_path = path;
+    m_path = mediaPath;
     MoviePlayer* p = mMovie.get();
     connect(p, &MoviePlayer::loadStateChanged, this, [this] { handleLoadStateChanged(); });
     connect(p, &MoviePlayer::positionChanged, this, [this](double seconds) {
@@ -201,7 +215,9 @@ void ZTQTMovieView::handleLoadStateChanged() {
 void ZTQTMovieView::setupMovie() {
     mFps = fps();
     mQTTime = m_media->duration();
-    if (!m_media->hasDuration() && mMovie->duration() > 0.0)
+    if (m_composition)
+        mQTTime = QTTime{m_composition->duration(), m_composition->timeScale()};
+    else if (!m_media->hasDuration() && mMovie->duration() > 0.0)
         mQTTime = QTTime::fromSeconds(mMovie->duration(), m_media->timeScale());
     m_time = 0;
 
@@ -248,11 +264,14 @@ void ZTQTMovieView::startFrameIndex() {
     m_indexCancel = cancel;
     auto handOver = m_handOver;
     const QString path = m_path;
+    std::shared_ptr<const MovieComposition> composition = m_composition;
     QPointer<ZTQTMovieView> self(this);
-    QThreadPool::globalInstance()->start([path, cancel, handOver, self] {
+    QThreadPool::globalInstance()->start([path, cancel, handOver, self, composition] {
         std::unique_ptr<MediaFile> media = MediaFile::open(path);
         if (!media) return;
         std::vector<int64_t> times = media->videoFrameTimes(cancel.get());
+        // A composition steps through the frames of its spans, where they stand in it.
+        if (composition) times = composition->mappedFrameTimes(times);
         std::lock_guard<std::mutex> lk(handOver->mutex);
         if (!handOver->alive || *cancel) return;
         QMetaObject::invokeMethod(self.data(), [self, cancel, times = std::move(times)]() mutable {

@@ -30,6 +30,7 @@
 #include <vector>
 
 class MediaFile;
+class MovieComposition;
 class MoviePlayer;
 class QLabel;
 class ScreenSaverInhibitor;
@@ -78,6 +79,13 @@ public:
     // Opens the movie file; the set-up follows when the movie has loaded. A file that
     // cannot be opened leaves the view without a movie.
     void setCurrentMovie(const QString& path);
+    // Shows a composition of spans of one movie (a trailer's edit movie) as one movie:
+    // its duration, time scale and frame steps are the composition's, and playing,
+    // seeking and stepping cross from one span to the next. An empty composition
+    // leaves the view without a movie.
+    void setComposition(const MovieComposition& composition);
+    // The composition shown, or nullptr when the view shows a movie file.
+    const MovieComposition* composition() const { return m_composition.get(); }
     // The open movie's player, or nullptr without a movie.
     MoviePlayer* currentMovie() const;
     QString moviePath() const { return m_path; }
@@ -252,6 +260,7 @@ protected:
 
 private:
     void teardownMovie();
+    void openMovie(const QString& playPath, const QString& mediaPath);
     void handleLoadStateChanged();
     void setupMovie();
     void timeUpdated();
@@ -301,6 +310,7 @@ private:
     // The movie.
     std::unique_ptr<MoviePlayer> mMovie;
     std::unique_ptr<MediaFile> m_media;
+    std::shared_ptr<const MovieComposition> m_composition;
     QString m_path;
     double mFps = 0.0;
     QTTime mQTTime{0, 0};

@@ -283,25 +283,7 @@ FrameGrabber::FrameGrabber(const QString& path, int decoderThreads) : d(std::mak
     d->rotation = rotationOf(st);
     for (unsigned i = 0; i < d->fmt->nb_streams; ++i)
         d->fmt->streams[i]->discard = int(i) == d->vs ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
-    if (!decoder) {
-        d->error = QStringLiteral("The movie's video format cannot be decoded.");
-        return;
-    }
-    d->codec.reset(avcodec_alloc_context3(decoder));
-    if (!d->codec || avcodec_parameters_to_context(d->codec.get(), st->codecpar) < 0) {
-        d->error = QStringLiteral("The movie's video could not be prepared for decoding.");
-        d->codec.reset();
-        return;
-    }
-    d->codec->pkt_timebase = st->time_base;
-    d->codec->thread_count = std::max(0, decoderThreads);
-    d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    const int rc = avcodec_open2(d->codec.get(), decoder, nullptr);
-    if (rc < 0) {
-        d->error = QStringLiteral("The movie's video could not be decoded (%1).").arg(errorText(rc));
-        d->codec.reset();
-    }
+    d->codec = openVideoDecoder(st, decoderThreads, &d->error);
 }
 
 FrameGrabber::~FrameGrabber() = default;

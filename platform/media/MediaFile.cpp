@@ -44,6 +44,28 @@ QString MediaInternal::errorText(int averror) {
     return QString::fromUtf8(buf);
 }
 
+MediaInternal::CodecPtr MediaInternal::openVideoDecoder(const AVStream* st, int threads, QString* message) {
+    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!decoder) {
+        *message = QStringLiteral("The movie's video format cannot be decoded.");
+        return nullptr;
+    }
+    CodecPtr codec(avcodec_alloc_context3(decoder));
+    if (!codec || avcodec_parameters_to_context(codec.get(), st->codecpar) < 0) {
+        *message = QStringLiteral("The movie's video could not be prepared for decoding.");
+        return nullptr;
+    }
+    codec->pkt_timebase = st->time_base;
+    codec->thread_count = std::max(0, threads);
+    codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    const int rc = avcodec_open2(codec.get(), decoder, nullptr);
+    if (rc < 0) {
+        *message = QStringLiteral("The movie's video could not be decoded (%1).").arg(errorText(rc));
+        return nullptr;
+    }
+    return codec;
+}
+
 FormatPtr MediaInternal::openFormat(const QString& path, bool findStreamInfo, QString* message, MediaError* error) {
     initOnce();
     auto fail = [&](MediaError e, const QString& text) {

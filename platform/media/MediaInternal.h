@@ -60,4 +60,7 @@ int rotationOf(const AVStream* st);
 QSizeF naturalSizeOf(const AVStream* st);
 
 QString errorText(int averror);
+// An opened video decoder for the stream, with `threads` frame and slice threads (0:
+// one per core); nullptr with a sentence for the user in *message when it cannot be.
+CodecPtr openVideoDecoder(const AVStream* st, int threads, QString* message);
 }

@@ -585,9 +585,11 @@ void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t repl
     mpv_command_async(m_mpv, replyId, a.data());
 }
 
-bool MoviePlayer::open(const QString& path) {
+bool MoviePlayer::open(const QString& path) { return open(path, path); }
+
+bool MoviePlayer::open(const QString& path, const QString& mediaPath) {
     close();
-    if (!QFileInfo(path).isFile()) return false;
+    if (!QFileInfo(mediaPath).isFile()) return false;
     // A core of its own state for every movie: the audio output may have changed,
     // and nothing of the previous movie (filters, speed, a half-finished seek) may
     // leak over. The core is a kept one when there is one (see Core).
@@ -603,9 +605,9 @@ bool MoviePlayer::open(const QString& path) {
     setPropertyLater("mute", m_muted ? "yes" : "no");
     // Filters chosen before opening apply from the movie's first sample on.
     setPropertyLater("af", m_audioFilters.toUtf8());
-    m_rotationFilter = rotationFilter(path);
+    m_rotationFilter = rotationFilter(mediaPath);
     setPropertyLater("vf", videoFilterChainText());
-    m_renderer->probe(path);
+    m_renderer->probe(mediaPath);
     const QByteArray file = path.toUtf8();
     command({"loadfile", file.constData(), "replace"});
     return true;

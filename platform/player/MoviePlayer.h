@@ -43,6 +43,9 @@ public:
     // Starts loading `path`, paused at its start. False when the file is missing or
     // the core could not be started; otherwise loadStateChanged() follows.
     bool open(const QString& path);
+    // The same for a movie that is no file of its own (an mpv "edl://" composition):
+    // `mediaPath` is the file its pictures come from, which must exist.
+    bool open(const QString& path, const QString& mediaPath);
     void close();
     QString path() const { return m_path; }
     LoadState loadState() const { return m_loadState; }

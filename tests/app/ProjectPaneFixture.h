@@ -40,15 +40,17 @@ protected:
     }
 
     // A library whose project node "P" holds the given movies (id → movie file), each with
-    // its record made as an import makes it; then the real main window.
-    void openLibrary(const std::vector<std::pair<QString, QString>>& movies, const Value& extra = Value()) {
+    // its record made as an import makes it; then the real main window. `nodeType` makes
+    // "P" another kind of node (2: a movie trailer).
+    void openLibrary(const std::vector<std::pair<QString, QString>>& movies, const Value& extra = Value(),
+                     int nodeType = 0) {
         BrowserController::releaseDefaultController();
         UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         QStringList ids;
         for (const auto& m : movies) ids << m.first;
-        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},
+        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", nodeType}, {"Name", "Project"},
                                            {"KeyList", Value(ids)}, {"Label", -1}, {"Index", 0}}));
         const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
@@ -56,6 +58,7 @@ protected:
             const std::unique_ptr<MediaFile> movie = MediaFile::open(m.second);
             ASSERT_TRUE(movie) << m.second.toStdString();
             Value record = ImportMovie::movieRecord(*movie, m.first, target);
+            if (nodeType == 2) record.set(QStringLiteral("MovieTrailer"), true);
             if (extra.isDict() && extra.value(m.first).isDict())
                 for (const QString& k : extra.value(m.first).keys()) record.set(k, extra.value(m.first).value(k));
             QDir().mkpath(record.value(QStringLiteral("ProjectPath")).toString().replace(QLatin1Char('~'), home.path()));

@@ -1,0 +1,237 @@
+// The trailer pane in the real main window (offscreen), driven as a user drives it: a
+// movie in a trailer node is selected and opened with its Edit button; shots are
+// marked in the Source panel and played as the edit movie; scenes are found by
+// detection and commented. Results are checked in the trailer folder's files.
+#include "ProjectPaneFixture.h"
+
+#include "MovieTrailerViewController.h"
+#include "TrailerPaneHost.h"
+
+#include "MovieFixtures.h"
+#include "MoviePlayer.h"
+#include "ZTProCheckboxButton.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+// Black 0-4 s, white 4-8 s, grey 8-12 s.
+QString threeToneMovie() {
+    return MovieFixtures::make(
+        QStringLiteral("trailer_three_tone.mov"),
+        {"-f", "lavfi", "-i", "color=c=black:s=160x120:r=25:d=4", "-f", "lavfi", "-i", "color=c=white:s=160x120:r=25:d=4",
+         "-f", "lavfi", "-i", "color=c=gray:s=160x120:r=25:d=4", "-filter_complex", "[0:v][1:v][2:v]concat=n=3:v=1:a=0",
+         "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"});
+}
+
+class TrailerPaneTest : public ProjectPaneTest {
+protected:
+    // A library whose trailer node "T" holds the movie, opened from its Edit button.
+    MovieTrailerViewController* openTrailer() {
+        MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
+        openLibrary({{QStringLiteral("M1"), threeToneMovie()}}, Value(), 2);
+        if (HasFatalFailure()) return nullptr;
+        item = ZTItem(record("M1"));
+        QDir().mkpath(item.trailerPath());
+        selectMovie(QStringLiteral("M1"));
+        QWidget* w = pane->currentWorkspaceView();
+        auto* edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieTrailerPlayButton")) : nullptr;
+        EXPECT_NE(edit, nullptr);
+        if (!edit) return nullptr;
+        EXPECT_TRUE(edit->isEnabled());
+        edit->click();
+        auto* host = dynamic_cast<TrailerPaneHost*>(pane->openPane());
+        EXPECT_NE(host, nullptr);
+        if (!host) return nullptr;
+        MovieTrailerViewController* c = host->controller();
+        c->setEnvironment({[this](const QString&, const QString& message, bool) {
+            alerts << message;
+            return confirm;
+        }});
+        EXPECT_TRUE(waitFor([c] { return c->sourceMovieView()->isMovieLoaded() && c->sourceMovieView()->hasFrameIndex(); }));
+        return c;
+    }
+    Value readList(const QString& relative) const { return Plist::readFile(item.trailerPath() + QLatin1Char('/') + relative).value; }
+    // The user drags the scrubber's play head to a time value.
+    static void scrubTo(MovieTrailerViewController* c, int64_t value) {
+        c->scrubberView()->setCurrent(double(value));
+        c->willDragCurrent(c->scrubberView());
+        c->didDragCurrent(c->scrubberView());
+    }
+    static void click(QWidget* root, const char* name) {
+        auto* b = root->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+    }
+    ZTItem item;
+};
+
+TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
+    MovieTrailerViewController* c = openTrailer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isSourcePanelShown());
+    EXPECT_TRUE(c->sourcePanel()->isVisible());
+    EXPECT_TRUE(c->view()->isVisible());
+    const int32_t S = c->sourceMovieView()->currentQTTime().scale;
+    EXPECT_EQ(c->scrubberView()->duration(), double(12 * S));
+    EXPECT_EQ(c->mainStatusField()->text(), ZTLocalizedString("SegmentItem").arg(0));
+
+    // Mark in at 2 s: the mark-out becomes 0 and the button stays off.
+    scrubTo(c, 2 * S);
+    click(c->sourcePanel(), "trailerMarkInButton");
+    EXPECT_EQ(c->markOutValue(), 0);
+    EXPECT_EQ(c->durationField()->text(), "00:00:02:00 ~ --:--:--:--");
+    EXPECT_FALSE(c->addToMovieButton()->isEnabled());
+    scrubTo(c, 5 * S);
+    click(c->sourcePanel(), "trailerMarkOutButton");
+    EXPECT_EQ(c->durationField()->text(), "00:00:02:00 ~ 00:00:05:00");
+    bool rebuilt = false;
+    QObject::connect(c, &MovieTrailerViewController::editMovieChanged, [&] { rebuilt = true; });
+    click(c->sourcePanel(), "trailerAddToMovieButton");
+    EXPECT_TRUE(rebuilt);
+    // A second shot, earlier in the movie: the list keeps time order.
+    scrubTo(c, S / 2);
+    click(c->sourcePanel(), "trailerMarkInButton");
+    scrubTo(c, S);
+    click(c->sourcePanel(), "trailerMarkOutButton");
+    click(c->sourcePanel(), "trailerAddToMovieButton");
+    // The same start again is refused.
+    scrubTo(c, S / 2);
+    click(c->sourcePanel(), "trailerMarkInButton");
+    scrubTo(c, 3 * S);
+    click(c->sourcePanel(), "trailerMarkOutButton");
+    click(c->sourcePanel(), "trailerAddToMovieButton");
+    ASSERT_EQ(alerts, QStringList{ZTLocalizedString("TrailerAddErr")});
+
+    const Value shots = readList("Shots/shots.plist")["shots"];
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots.at(0)["start"].toInt64(), S / 2);
+    EXPECT_EQ(shots.at(1)["start"].toInt64(), 2 * S);
+    EXPECT_EQ(shots.at(1)["shotStart"].toInt64(), S / 2);
+    EXPECT_EQ(QImage(item.trailerShotPath() + QStringLiteral("/%1-%2.png").arg(2 * S).arg(5 * S)).width(), 139);
+    EXPECT_EQ(c->shotBrowser()->model()->rowCount(), 2);
+    EXPECT_EQ(c->mainStatusField()->text(), ZTLocalizedString("SegmentItems").arg(2));
+
+    // The edit movie is the two spans.
+    ZTQTMovieView* edit = c->editMovieView();
+    ASSERT_NE(edit->composition(), nullptr);
+    ASSERT_TRUE(waitFor([edit] { return edit->isMovieLoaded(); }));
+    EXPECT_EQ(edit->currentQTTime().value, S / 2 + 3 * S);
+    // Selecting the second shot moves the edit movie to where it begins.
+    c->shotBrowser()->setSelectionIndexes({1}, false);
+    EXPECT_EQ(edit->currentTime().value, S / 2);
+    EXPECT_EQ(c->durationField()->text(), "00:00:02:00 ~ 00:00:05:00");
+
+    // Deleting it (confirmed) removes its thumbnail and rebuilds the edit movie.
+    alerts.clear();
+    click(c->view(), "trailerDeleteSegmentButton");
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("RemoveItemMsg")});
+    EXPECT_EQ(readList("Shots/shots.plist")["shots"].size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(item.trailerShotPath() + QStringLiteral("/%1-%2.png").arg(2 * S).arg(5 * S)));
+    ASSERT_NE(edit->composition(), nullptr);
+    EXPECT_EQ(edit->composition()->duration(), S / 2);
+
+    // The source panel's button hides it for real and shows it again.
+    click(c->view(), "trailerToggleSourceButton");
+    EXPECT_FALSE(c->sourcePanel()->isVisible());
+    EXPECT_FALSE(c->isSourcePanelShown());
+    click(c->view(), "trailerToggleSourceButton");
+    EXPECT_TRUE(c->sourcePanel()->isVisible());
+    const QRect frame = c->sourcePanel()->geometry();
+    EXPECT_TRUE(c->sourcePanel()->screen()->availableGeometry().intersects(frame));
+
+    // Leaving the movie closes the pane and its panel.
+    QPointer<QWidget> panel = c->sourcePanel();
+    pane->grid()->setSelectionIndexes({}, false);
+    QApplication::processEvents();
+    EXPECT_EQ(pane->openPane(), nullptr);
+    EXPECT_TRUE(!panel || !panel->isVisible());
+}
+
+TEST_F(TrailerPaneTest, ScenesAreFoundCommentedAndMarked) {
+    MovieTrailerViewController* c = openTrailer();
+    ASSERT_NE(c, nullptr);
+    const int32_t S = c->sourceMovieView()->currentQTTime().scale;
+    click(c->view(), "trailerTab1");
+    EXPECT_EQ(c->currentTab(), 1);
+    EXPECT_EQ(c->markInValue(), -1);
+
+    // A scene by hand at 1 s.
+    scrubTo(c, S);
+    EXPECT_EQ(c->sceneTimeField()->text(), "00:00:01:00");
+    click(c->sourcePanel(), "trailerAddSceneActionButton");
+    ASSERT_EQ(c->sceneBrowser()->model()->rowCount(), 1);
+    EXPECT_FALSE(readList("Scenes/scenes.plist")["scenes"].at(0).contains("goodShot"));
+    // The same frame again: refused with a message.
+    click(c->sourcePanel(), "trailerAddSceneActionButton");
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("SceneDupErr")});
+
+    // Options: typed values are kept in range, the buttons step within it.
+    click(c->view(), "trailerDetectionOptionsButton");
+    ASSERT_TRUE(c->detectionOptionsView()->isVisible());
+    QLineEdit* interval = c->intervalField();
+    interval->selectAll();
+    QTest::keyClicks(interval, "0");
+    EXPECT_EQ(interval->text(), "1");
+    QLineEdit* sensitivity = c->sensitivityField();
+    sensitivity->selectAll();
+    QTest::keyClicks(sensitivity, "7x");
+    EXPECT_EQ(sensitivity->text(), "7");
+    sensitivity->setText("100");
+    click(c->detectionOptionsView(), "trailerDetectionSensitivityIncrement");
+    EXPECT_EQ(sensitivity->text(), "100");
+    sensitivity->setText("60");
+    click(c->detectionOptionsView(), "trailerDetectionOptionsOK");
+    EXPECT_FALSE(c->detectionOptionsView()->isVisible());
+    EXPECT_TRUE(c->sceneStatusField()->text().contains("60")) << c->sceneStatusField()->text().toStdString();
+
+    // Start: the scene made by hand is replaced after the user agrees.
+    alerts.clear();
+    bool finished = false;
+    QObject::connect(c, &MovieTrailerViewController::detectionFinished, [&] { finished = true; });
+    click(c->view(), "trailerDetectionStartButton");
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("DetectionReplaceMsg").arg(1)});
+    EXPECT_FALSE(QFileInfo::exists(item.trailerScenePath() + QStringLiteral("/%1.png").arg(S)));
+    ASSERT_TRUE(waitFor([&] { return finished; }, 60000));
+    EXPECT_FALSE(c->detectionSheet()->isVisible());
+    const Value scenes = readList("Scenes/scenes.plist")["scenes"];
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes.at(0)["start"].toInt64(), 4 * S);
+    EXPECT_EQ(scenes.at(1)["start"].toInt64(), 8 * S);
+    EXPECT_EQ(c->sceneBrowser()->model()->rowCount(), 2);
+
+    // One scene: its comment and marks are edited and written at once.
+    c->sceneBrowser()->setSelectionIndexes({1}, false);
+    EXPECT_TRUE(c->goodShotButton()->isEnabled());
+    c->commentView()->setFocus();
+    QTest::keyClicks(c->commentView(), "<b>grey</b> & 100%");
+    c->goodShotButton()->click();
+    const Value second = readList("Scenes/scenes.plist")["scenes"].at(1);
+    EXPECT_EQ(second["comment"].toString(), "<b>grey</b> & 100%");
+    EXPECT_TRUE(second["goodShot"].toBool());
+    EXPECT_FALSE(second["goodAudio"].toBool());
+    // Two scenes: nothing to edit.
+    c->sceneBrowser()->setSelectionIndexes({0, 1}, false);
+    EXPECT_FALSE(c->goodShotButton()->isEnabled());
+    EXPECT_EQ(c->commentView()->toPlainText(), ZTLocalizedString("MultipleValues"));
+    EXPECT_TRUE(c->commentView()->isReadOnly());
+
+    // Declining the replacement keeps everything.
+    alerts.clear();
+    confirm = false;
+    finished = false;
+    click(c->view(), "trailerDetectionStartButton");
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_FALSE(c->isDetecting());
+    EXPECT_EQ(readList("Scenes/scenes.plist")["scenes"].size(), 2u);
+    EXPECT_TRUE(QFileInfo::exists(item.trailerScenePath() + QStringLiteral("/%1.png").arg(4 * S)));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The edit movie in the movie view: three spans of a movie whose frames carry their
+// number play, seek and step across the joins on exactly the right frames.
+#include "TrailerFixtures.h"
+
+#include "MediaFile.h"
+#include "MovieComposition.h"
+#include "MoviePlayer.h"
+#include "ZTQTMovieView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The frame number a picture shows (its grey level).
+int frameShown(const ZTQTMovieView& view) {
+    const QImage img = view.currentMovie() ? view.currentMovie()->currentFrame() : QImage();
+    if (img.isNull()) return -1;
+    return qGray(img.pixel(img.width() / 2, img.height() / 2));
+}
+
+bool settle(ZTQTMovieView& view, const std::function<void()>& move) {
+    bool moved = false;
+    QMetaObject::Connection c = QObject::connect(&view, &ZTQTMovieView::moveFinished, [&] { moved = true; });
+    move();
+    const bool ok = waitFor([&] { return moved; });
+    QObject::disconnect(c);
+    return ok;
+}
+
+TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
+    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
+    const QString movie = TrailerFixtures::numberedMovie();
+    const std::unique_ptr<MediaFile> m = MediaFile::open(movie);
+    ASSERT_TRUE(m);
+    const int32_t S = m->timeScale();
+    const auto at = [S](int frame) { return int64_t(frame) * S / 25; };
+    // Frames 50-87, 150-199 and 20-29.
+    const MovieComposition c(movie, S, {{at(50), at(88)}, {at(150), at(200)}, {at(20), at(30)}});
+    ZTQTMovieView view;
+    view.resize(320, 240);
+    view.setComposition(c);
+    ASSERT_NE(view.composition(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return view.isMovieLoaded() && view.hasFrameIndex(); }));
+    EXPECT_EQ(view.currentQTTime(), (MediaTime{at(98), S}));
+    EXPECT_EQ(view.totalFrame(), 98);
+    // Seeking into each span shows the span's frame.
+    struct Seek {
+        int editFrame, shown;
+    };
+    for (const Seek& s : {Seek{0, 50}, Seek{37, 87}, Seek{38, 150}, Seek{87, 199}, Seek{88, 20}, Seek{97, 29}}) {
+        ASSERT_TRUE(settle(view, [&] { view.moveToPlayedFrame(at(s.editFrame)); })) << s.editFrame;
+        EXPECT_EQ(frameShown(view), s.shown) << "edit frame " << s.editFrame;
+    }
+    // Stepping across the joins: no frame doubled or dropped.
+    ASSERT_TRUE(settle(view, [&] { view.moveToPlayedFrame(at(36)); }));
+    std::vector<int> forward;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(settle(view, [&] { view.stepForwardAction(); }));
+        forward.push_back(frameShown(view));
+    }
+    EXPECT_EQ(forward, (std::vector<int>{87, 150, 151, 152}));
+    EXPECT_EQ(view.currentTime().value, at(40));
+    std::vector<int> backward;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(settle(view, [&] { view.stepBackwardAction(); }));
+        backward.push_back(frameShown(view));
+    }
+    EXPECT_EQ(backward, (std::vector<int>{151, 150, 87}));
+    // Playing runs through the second join to the end.
+    ASSERT_TRUE(settle(view, [&] { view.moveToPlayedFrame(at(84)); }));
+    bool ended = false;
+    struct EndWatch : ZTQTMovieViewDelegate {
+        bool* ended;
+        void didFinishedPlayMovie(ZTQTMovieView*) override { *ended = true; }
+    } watch;
+    watch.ended = &ended;
+    view.setDelegate(&watch);
+    std::vector<int> seen;
+    QObject::connect(view.currentMovie(), &MoviePlayer::frameChanged, &view, [&] { seen.push_back(frameShown(view)); });
+    view.playAction();
+    ASSERT_TRUE(waitFor([&] { return ended; }, 30000));
+    view.setDelegate(nullptr);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 29);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 20), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 199), seen.end());
+    // An empty list shows no movie.
+    view.setComposition(MovieComposition(movie, S, {}));
+    EXPECT_EQ(view.currentMovie(), nullptr);
+    EXPECT_EQ(view.composition(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#pragma once
+// The trailer pane: builds a trailer for one library item. Four tabs (Workspace,
+// MakePhoto, MakePoster, Publish) and a floating Source panel with the item's movie.
+// In the Source panel the user marks spans of the movie and adds them as shots; the
+// Workspace plays the shots one after the other as the edit movie. MakePhoto keeps
+// the scenes (still frames with a comment and good-shot / good-audio marks), added by
+// hand from the Source panel or found by detection.
+//
+// Every change is written to the trailer folder at once (TrailerFolder); save() writes
+// everything again and reports what could not be written.
+#include "SceneDetection.h"
+#include "TrailerFolder.h"
+#include "ZTItem.h"
+#include "ZTProScrubberView.h"
+#include "ZTQTMovieView.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class ImageBrowserView;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSlider;
+class QStackedWidget;
+class QStandardItemModel;
+class QTextEdit;
+class QAbstractButton;
+class ZTMButton;
+class ZTProCheckboxButton;
+class ZTProHeaderTabButton;
+class ZTTransportButton;
+
+class MovieTrailerViewController : public QObject, public ZTQTMovieViewDelegate, public ZTProScrubberViewDelegate {
+    Q_OBJECT
+public:
+    // How the pane asks the user: an alert with a title and message, with or without
+    // Cancel; true for OK. Tests answer it themselves.
+    struct Environment {
+        std::function<bool(const QString& title, const QString& message, bool showCancel)> alert;
+    };
+
+    explicit MovieTrailerViewController(QObject* parent = nullptr);
+    ~MovieTrailerViewController() override;
+
+    void setEnvironment(Environment environment) { m_env = std::move(environment); }
+    QWidget* view() const { return mMainView; }
+
+    void setItem(const ZTItem& item);
+    ZTItem item() const { return m_folder.item(); }
+    TrailerFolder& folder() { return m_folder; }
+
+    // Stops a detection run (waiting for its worker) and writes every list; an alert
+    // says what could not be written.
+    void saveTrailerInformation();
+    // Stops both movies and the detection and hides the Source panel: the pane goes.
+    void teardown();
+    void playTrailerAction();
+    void gotoBeginTrailerAction();
+    void gotoEndTrailerAction();
+
+    // Tabs: 0 Workspace, 1 MakePhoto, 2 MakePoster, 3 Publish.
+    void changeTab(int tab);
+    int currentTab() const { return m_tab; }
+
+    // Source panel.
+    void toggleSourceWindow();
+    void showSceneManuallyAction();
+    bool isSourcePanelShown() const { return m_sourceShown; }
+    QWidget* sourcePanel() const { return mMovieSourcePanel; }
+
+    // Source movie and marks.
+    void markInAction();
+    void markOutAction();
+    void addMovieAction();
+    void stepForwardAction();
+    void stepBackwardAction();
+    void playAction(bool editMovie);
+    int64_t markInValue() const { return mMarkInValue; }
+    int64_t markOutValue() const { return mMarkOutValue; }
+    int64_t markNewSceneValue() const { return mMarkNewSceneValue; }
+    void changeVolumeAction(float volume);
+
+    // Shots and scenes by hand.
+    void removeMovieAction();
+    void removeSceneAction();
+    void addSceneManuallyAction();
+    void assignSceneStatus(bool goodShot, bool on);
+    void zoomAction(double zoom);
+
+    // Detection.
+    void showDetectionOptionsAction();
+    void hideDetectionOptionsAction();
+    void startDetectAction();
+    void cancelDetectionAction();
+    bool isDetecting() const { return m_detector && m_detector->isRunning(); }
+
+    // Widgets, for the content pane's tests.
+    ZTQTMovieView* editMovieView() const { return mEditMovieView; }
+    ZTQTMovieView* sourceMovieView() const { return mOriginalMovieView; }
+    ZTProScrubberView* scrubberView() const { return mScrubberView; }
+    ImageBrowserView* shotBrowser() const { return mMovieCollectionView; }
+    ImageBrowserView* sceneBrowser() const { return mSceneDetectImageBrowserView; }
+    QLabel* mainStatusField() const { return mMainStatusField; }
+    QLabel* sceneStatusField() const { return mSceneDetectStatusField; }
+    QLabel* durationField() const { return mDurationField; }
+    QLabel* sceneTimeField() const { return mSceneTimeField; }
+    QAbstractButton* addToMovieButton() const;
+    QAbstractButton* addSceneActionButton() const;
+    QTextEdit* commentView() const { return mSceneDetectCommentTextView; }
+    ZTProCheckboxButton* goodShotButton() const { return mSceneDetectGoodShotBtn; }
+    ZTProCheckboxButton* goodAudioButton() const { return mSceneDetectGoodAudioBtn; }
+    QLineEdit* intervalField() const { return mSceneDetectTimeField; }
+    QLineEdit* sensitivityField() const { return mSceneDetectSensitivityField; }
+    QWidget* detectionOptionsView() const { return mSceneDetectionOptionView; }
+    QDialog* detectionSheet() const { return mSceneDetectWindow; }
+    QProgressBar* detectionProgress() const { return mSceneDetectProgressIndicator; }
+    QLabel* detectionStatusField() const { return mSceneDetectProcessingField; }
+
+    // ZTQTMovieViewDelegate
+    void didFinishedPlayMovie(ZTQTMovieView* view) override;
+    // ZTProScrubberViewDelegate
+    void willDragCurrent(ZTProScrubberView*) override;
+    void currentChangedDuringDrag(ZTProScrubberView*) override;
+    void didDragCurrent(ZTProScrubberView*) override;
+
+signals:
+    // The edit movie was rebuilt (the shot list changed).
+    void editMovieChanged();
+    // A detection run ended and its scenes are in the list.
+    void detectionFinished();
+
+private:
+    void MovieTrailerViewController_ui();
+    QWidget* makeWorkspaceView();
+    QWidget* makeSceneDetectView();
+    void makeSourcePanel();
+    void makeDetectionViews();
+    void sourceMovieLoaded(bool ok);
+    void generateReferenceMovie();
+    void reloadShots();
+    void reloadScenes();
+    void shotSelectionDidChange();
+    void sceneSelectionDidChange();
+    void commentDidChange();
+    void updateMainStatusField();
+    void updateSceneStatusField();
+    void updateDurationField();
+    void updateSceneTimeField();
+    void updatePlayButtonStatus();
+    void placeSourcePanel();
+    void storeSourcePanelFrame();
+    void detectionDidEnd(const SceneDetection::Result& result);
+    void controlFieldAction(QLineEdit* field, int limit, int delta);
+    QString timeCode(int64_t value) const { return m_folder.timeCode(value); }
+    bool alert(const QString& message, bool showCancel = false);
+    void fileError(const QString& detail);
+    QImage frameAt(int64_t value);
+
+    Environment m_env;
+    TrailerFolder m_folder;
+    QString m_moviePath;
+    int m_tab = 0;
+
+    QPointer<QWidget> mMainView;
+    QLabel* mMainStatusField = nullptr;
+    ZTProHeaderTabButton* mTabButtons[4] = {};
+    QStackedWidget* mContentView = nullptr;
+
+    // Workspace.
+    ZTQTMovieView* mEditMovieView = nullptr;
+    ImageBrowserView* mMovieCollectionView = nullptr;
+    QStandardItemModel* m_shotModel = nullptr;
+    ZTMButton* mDeleteSegmentBtn = nullptr;
+    ZTMButton* mToogleSourceViewBtn = nullptr;
+    ZTTransportButton* mEditPlayBtn = nullptr;
+    QSlider* mEditMovieVolumeSlider = nullptr;
+
+    // Source panel.
+    QPointer<QWidget> mMovieSourcePanel;
+    ZTQTMovieView* mOriginalMovieView = nullptr;
+    ZTProScrubberView* mScrubberView = nullptr;
+    QStackedWidget* mMovieSourceControlView = nullptr;
+    QLabel* mDurationField = nullptr;
+    ZTMButton* mAddToMovieBtn = nullptr;
+    QLabel* mSceneTimeField = nullptr;
+    ZTMButton* mAddSceneActionBtn = nullptr;
+    ZTTransportButton* mMovieSourcePlayBtn = nullptr;
+    bool m_sourceShown = false;
+    bool mMovieIsPlaying = false;
+    bool mAddSceneMode = false;
+    int64_t mMarkInValue = -1, mMarkOutValue = -1, mMarkNewSceneValue = -1;
+    std::unique_ptr<class FrameGrabber> m_grabber;
+
+    // MakePhoto.
+    ImageBrowserView* mSceneDetectImageBrowserView = nullptr;
+    QStandardItemModel* m_sceneModel = nullptr;
+    QLabel* mSceneDetectStatusField = nullptr;
+    QTextEdit* mSceneDetectCommentTextView = nullptr;
+    ZTProCheckboxButton* mSceneDetectGoodShotBtn = nullptr;
+    ZTProCheckboxButton* mSceneDetectGoodAudioBtn = nullptr;
+    ZTMButton* mDeleteShotBtn = nullptr;
+    QSlider* mSceneDetectSlider = nullptr;
+    bool m_fillingComment = false;
+
+    // Detection.
+    QPointer<QFrame> mSceneDetectionOptionView;
+    QLineEdit* mSceneDetectTimeField = nullptr;
+    QLineEdit* mSceneDetectSensitivityField = nullptr;
+    QPointer<QDialog> mSceneDetectWindow;
+    QLabel* mSceneDetectProcessingField = nullptr;
+    QProgressBar* mSceneDetectProgressIndicator = nullptr;
+    SceneDetector* m_detector = nullptr;
+};
