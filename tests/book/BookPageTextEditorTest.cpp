@@ -222,3 +222,31 @@ TEST_F(BookPageTextEditorTest, TheStripHidesToolsThatNoLongerFit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookPageTextEditorTest, FontAndColourPanelsChangeTheSelection) {
+    QTest::keyClicks(editor->textView(), "colour me");
+    selectAll();
+    editor->changeFontAction();
+    ASSERT_TRUE(editor->fontPanel());
+    EXPECT_TRUE(editor->fontPanel()->isVisible());
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPointSize(20);
+    editor->fontPanel()->setCurrentFont(serif);
+    const QTextCharFormat after = editor->document()->begin().begin().fragment().charFormat();
+    EXPECT_EQ(after.fontPointSize(), 20);
+    EXPECT_EQ(after.fontFamilies().toStringList().value(0), QFontInfo(serif).family());
+    editor->changeFontAction();
+    EXPECT_FALSE(editor->fontPanel()->isVisible());
+
+    editor->colorButton()->click();
+    ASSERT_TRUE(editor->colorPanel());
+    EXPECT_TRUE(editor->colorPanel()->isVisible());
+    editor->colorPanel()->setCurrentColor(QColor(0, 128, 0));
+    EXPECT_EQ(editor->document()->begin().begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(editor->colorButton()->selectedColor(), QColor(0, 128, 0));
+    EXPECT_EQ(editor->document()->toPlainText(), "colour me");
+}
+
+}  // namespace

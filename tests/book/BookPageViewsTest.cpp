@@ -145,13 +145,16 @@ TEST_F(BookPageViewsTest, UnreadableOrHugePicturesAreRefusedWithAMessage) {
     g.write(huge);
     g.close();
     const QString good = writePicture(home.file("good.jpg"), QSize(10, 10), "JPEG");
+    // A thin strip would round down to no height at all; it keeps one pixel.
+    const QString strip = writePicture(home.file("strip.png"), QSize(4000, 2), "PNG");
     QStringList messages;
     QObject::connect(&view, &ZTImageTextView::pictureRefused, [&](const QString& m) { messages << m; });
-    EXPECT_EQ(view.insertImageFiles({broken, giant, good}), 1);
+    EXPECT_EQ(view.insertImageFiles({broken, giant, good, strip}), 2);
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].contains("broken.jpg"));
     EXPECT_TRUE(messages[1].contains("giant.png"));
-    EXPECT_EQ(pictures(*view.document()).size(), 1);
+    ASSERT_EQ(pictures(*view.document()).size(), 2);
+    EXPECT_EQ(pictures(*view.document())[1].size, QSizeF(761, 1));
 }
 
 TEST_F(BookPageViewsTest, PicturesSurviveSavingAndReadingThePage) {

@@ -142,6 +142,20 @@ TEST(BookTableEditingTest, NewColumnIs75WideAndNewRowCopiesTheClickedRowsLook) {
     EXPECT_EQ(describe(table), "a,_,b;_,_,_;c,_,d");
 }
 
+TEST(BookTableEditingTest, WidthsNeverStayNegative) {
+    QTextDocument document;
+    QTextTable* table = makeTable(document, 2, 3, {{0, 0, 1, 2}});
+    QTextTableFormat format = table->format();
+    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, -40), QTextLength(QTextLength::FixedLength, 30),
+                                      QTextLength(QTextLength::FixedLength, 20)});
+    table->setFormat(format);
+    ASSERT_TRUE(BookTableEditing::apply(table, table->cellAt(1, 1), Edit::DeleteColumn));
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_EQ(widths[0], QTextLength(QTextLength::FixedLength, 0));
+    EXPECT_EQ(widths[1], QTextLength(QTextLength::FixedLength, 20));
+}
+
 TEST(BookTableEditingTest, DeleteColumnTitleFollowsTheClickedSpan) {
     QTextDocument document;
     QTextTable* table = makeTable(document, 2, 3, {{0, 0, 1, 2}});
