@@ -52,6 +52,14 @@ void styledText(QTextCursor& c) {
     italic.setUnderlineColor(Qt::blue);
     italic.setFontLetterSpacing(110);
     c.insertText("with a tab\tand a soft\x2028line", italic);
+    // What Qt's own HTML form of a document drops: wavy underlines, absolute letter
+    // spacing and colours finer than 8 bits.
+    QTextCharFormat fine;
+    fine.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    fine.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    fine.setFontLetterSpacing(2);
+    fine.setForeground(QColor::fromRgba64(1000, 2000, 3000));
+    c.insertText(" fine", fine);
 }
 
 void alignments(QTextCursor& c) {
@@ -90,6 +98,10 @@ void lists(QTextCursor& c) {
     c.insertBlock(QTextBlockFormat());
     c.insertList(disc);
     c.insertText("square");
+    QTextBlockFormat checked;
+    checked.setMarker(QTextBlockFormat::MarkerType::Checked);
+    c.insertBlock(checked);
+    c.insertText("checked");
 }
 
 void spannedTable(QTextCursor& c) {
@@ -220,6 +232,29 @@ TEST(BookPageDocumentTest, ListsKeepMarkerStylePrefixAndSuffixAndTablesTheirSpan
     EXPECT_EQ(table->cellAt(1, 2).rowSpan(), 2);
     EXPECT_EQ(table->format().columnWidthConstraints().at(0), QTextLength(QTextLength::FixedLength, 75));
     EXPECT_EQ(table->cellAt(1, 1).format().background().color(), QColor(40, 40, 100));
+    const QTextBlock checked = read.findBlock(int(read.toPlainText().indexOf("checked")));
+    EXPECT_EQ(checked.blockFormat().marker(), QTextBlockFormat::MarkerType::Checked);
+    EXPECT_EQ(read.findBlock(int(read.toPlainText().indexOf("roman"))).textList()->format().style(),
+              QTextListFormat::ListUpperRoman);
+}
+
+TEST(BookPageDocumentTest, KeepsWhatTheHtmlFormLoses) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    styledText(cursor);
+    alignments(cursor);
+    QTextDocument read;
+    ASSERT_TRUE(BookPageDocument::deserialize(BookPageDocument::serialize(document), &read));
+    const QTextBlock aligned = read.findBlock(int(read.toPlainText().indexOf("aligned 1")));
+    ASSERT_EQ(aligned.blockFormat().tabPositions().size(), 2);
+    EXPECT_DOUBLE_EQ(aligned.blockFormat().tabPositions().at(1).position, 35.56);
+    EXPECT_EQ(aligned.blockFormat().tabPositions().at(1).type, QTextOption::RightTab);
+    QTextCursor at(&read);
+    at.setPosition(int(read.toPlainText().indexOf("fine")) + 1);
+    const QTextCharFormat fine = at.charFormat();
+    EXPECT_EQ(fine.underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(fine.fontLetterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_EQ(fine.foreground().color().rgba64(), QRgba64::fromRgba64(1000, 2000, 3000, 65535));
 }
 
 class BookPagePackageTest : public ::testing::Test {
