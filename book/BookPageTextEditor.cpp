@@ -341,6 +341,8 @@ void BookPageTextEditor::setUpButtons() {
         QAction* item = sender->selectedItem();
         if (item && item->property("styleIndex").isValid())
             controlParagraphStyleAction(item->property("styleIndex").toInt());
+        else
+            prepareFontAttributes();  // the pop-up goes on showing the text's style
     });
     connect(mBookFontPanelBtn, &QAbstractButton::clicked, this, [this] { changeFontAction(); });
     connect(mBookFontColorBtn, &QAbstractButton::clicked, this, [this] { controlFontColorAction(); });
