@@ -5,6 +5,7 @@
 
 #include "ZTFunctions.h"
 
+#include <QDataStream>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,6 +14,8 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -42,7 +45,73 @@ QTextDocumentFragment withoutPictures(const QString& html) {
 
 }  // namespace
 
+const QString ZTImageTextView::kPageFragmentType = QStringLiteral("application/x-marquetide-page-fragment");
+
 ZTImageTextView::ZTImageTextView(QWidget* parent) : ZTExtendedTextView(parent) {}
+
+QMimeData* ZTImageTextView::createMimeDataFromSelection() const {
+    // The text edit's own mime data lists a fixed set of formats; ours is added to a
+    // plain copy of them.
+    const std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    for (const QString& format : standard->formats())
+        data->setData(format, standard->data(format));
+    QTextDocument selection;
+    QTextCursor(&selection).insertFragment(textCursor().selection());
+    QMap<QString, QByteArray> pictures;
+    for (const QString& name : BookPageDocument::imageNames(selection))
+        if (m_attachments.contains(name))
+            pictures.insert(name, m_attachments.value(name));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << BookPageDocument::serialize(selection) << pictures;
+    data->setData(kPageFragmentType, bytes);
+    return data;
+}
+
+bool ZTImageTextView::insertPageFragment(const QByteArray& data) {
+    QDataStream in(data);
+    QByteArray serialized;
+    QMap<QString, QByteArray> pictures;
+    in >> serialized >> pictures;
+    QTextDocument fragment;
+    if (in.status() != QDataStream::Ok || !BookPageDocument::deserialize(serialized, &fragment))
+        return false;
+    // A picture keeps its name unless the page already has another picture by it.
+    QSet<QString> taken(m_attachments.keyBegin(), m_attachments.keyEnd());
+    for (const QString& name : BookPageDocument::imageNames(*document()))
+        taken.insert(name);
+    QMap<QString, QString> renamed;
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+        const bool same = m_attachments.value(it.key()) == it.value() && m_attachments.contains(it.key());
+        const QString name = same ? it.key() : BookPageDocument::uniqueAttachmentName(it.key(), taken);
+        taken.insert(name);
+        renamed.insert(it.key(), name);
+        m_attachments.insert(name, it.value());
+        QImage image;
+        image.loadFromData(it.value());
+        document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    }
+    for (QTextBlock block = fragment.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            if (!piece.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = piece.charFormat().toImageFormat();
+            const QString name = renamed.value(format.name());
+            if (name.isEmpty() || name == format.name())
+                continue;
+            format.setName(name);
+            QTextCursor cursor(&fragment);
+            cursor.setPosition(piece.position());
+            cursor.setPosition(piece.position() + piece.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+    textCursor().insertFragment(QTextDocumentFragment(&fragment));
+    ensureCursorVisible();
+    return true;
+}
 
 QString ZTImageTextView::insertImageWithResize(const BookPageImages::Picture& picture) {
     QSet<QString> taken(m_attachments.keyBegin(), m_attachments.keyEnd());
@@ -104,6 +173,8 @@ bool ZTImageTextView::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void ZTImageTextView::insertFromMimeData(const QMimeData* source) {
+    if (source->hasFormat(kPageFragmentType) && insertPageFragment(source->data(kPageFragmentType)))
+        return;
     if (source->hasUrls()) {
         QStringList files;
         for (const QUrl& url : source->urls())

@@ -36,13 +36,20 @@ public:
     // The view rendered to an image.
     QImage image();
 
+    // Copies and drags between page views carry the text with its pictures in this
+    // format, so a picture moved or copied within the book is never lost.
+    static const QString kPageFragmentType;
+
 signals:
     void pictureRefused(const QString& message);
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    bool insertPageFragment(const QByteArray& data);
+
     QMap<QString, QByteArray> m_attachments;
 };

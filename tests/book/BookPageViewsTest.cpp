@@ -28,6 +28,7 @@ class TestTextView : public ZTImageTextView {
 public:
     using ZTImageTextView::ZTImageTextView;
     void paste(const QMimeData* data) { insertFromMimeData(data); }
+    QMimeData* copy() const { return createMimeDataFromSelection(); }
     bool canPaste(const QMimeData* data) const { return canInsertFromMimeData(data); }
 };
 
@@ -127,6 +128,41 @@ TEST_F(BookPageViewsTest, PastedPicturesGetUniqueNamesAndRichTextComesWithoutPic
     QMimeData nothing;
     nothing.setImageData(empty);
     view.paste(&nothing);
+    EXPECT_EQ(pictures(*view.document()).size(), 2);
+}
+
+TEST_F(BookPageViewsTest, CopiedTextTakesItsPicturesAlongBetweenPages) {
+    QImage red(6, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QMimeData copied;
+    copied.setImageData(red);
+    view.insertPlainText("before ");
+    view.paste(&copied);
+    view.insertPlainText(" after");
+    view.selectAll();
+    std::unique_ptr<QMimeData> clip(view.copy());
+    ASSERT_TRUE(clip->hasFormat(ZTImageTextView::kPageFragmentType));
+
+    // Another page that already has a different "1.tif".
+    TestTextView other;
+    QImage blue(3, 3, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QMimeData own;
+    own.setImageData(blue);
+    other.paste(&own);
+    other.paste(clip.get());
+    EXPECT_EQ(BookPageDocument::imageNames(*other.document()), QStringList({"1.tif", "1-2.tif"}));
+    EXPECT_EQ(other.usedAttachments().value("1-2.tif"), view.usedAttachments().value("1.tif"));
+    EXPECT_TRUE(other.toPlainText().contains("before"));
+    EXPECT_EQ(other.document()->resource(QTextDocument::ImageResource, QUrl("1-2.tif")).value<QImage>().size(),
+              QSize(6, 4));
+
+    // Within the same page the picture keeps its name.
+    QTextCursor end = view.textCursor();
+    end.movePosition(QTextCursor::End);
+    view.setTextCursor(end);
+    view.paste(clip.get());
+    EXPECT_EQ(BookPageDocument::imageNames(*view.document()), QStringList({"1.tif"}));
     EXPECT_EQ(pictures(*view.document()).size(), 2);
 }
 
