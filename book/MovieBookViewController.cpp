@@ -214,6 +214,14 @@ void MovieBookViewController::MovieBookViewControllerNib() {
     connect(mBookTextView, &BookPageEditor::wordCountChanged, mBookWordCountField, &QLabel::setText);
     connect(mBookTextView, &BookPageEditor::movieToolRequested, this, &MovieBookViewController::showMovieGrabberAction);
     connect(mBookTextView, &BookPageEditor::errorOccurred, this, &MovieBookViewController::tell);
+    // The editor's formatting tools (its movie-frames button among them) take the page
+    // strip's free width, after the navigation.
+    if (QWidget* tools = mBookTextView->toolStrip()) {
+        auto* row = static_cast<QBoxLayout*>(mBookDetailToolView->layout());
+        delete row->takeAt(row->indexOf(mBookMovieToolBtn) + 1);  // the stretch
+        row->insertWidget(row->indexOf(mBookMovieToolBtn), tools, 1);
+        mBookMovieToolBtn->hide();
+    }
     // The paper ground behind the title and the page.
     const QImage paper = namedImage("book_contents_bg");
     if (!paper.isNull()) {
@@ -317,8 +325,6 @@ QWidget* MovieBookViewController::buildDetailToolStrip() {
     row->addWidget(mBookPrevPageBtn);
     row->addWidget(mBookNextPageBtn);
     row->addSpacing(8);
-    if (QWidget* tools = mBookTextView ? mBookTextView->toolStrip() : nullptr)
-        row->addWidget(tools);
     row->addWidget(mBookMovieToolBtn);
     row->addStretch(1);
     row->addWidget(mBookPageIndexField);

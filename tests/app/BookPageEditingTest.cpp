@@ -11,6 +11,7 @@
 #include "ZTMButton.h"
 #include "ZTPageBrowserView.h"
 
+#include "BezelButtons.h"
 #include "Button.h"
 #include "PopUpButton.h"
 
