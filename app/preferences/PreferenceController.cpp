@@ -54,7 +54,7 @@ void PreferenceController::Preferences() {
     mTabView->addTab(QStringLiteral("General"), QStringLiteral("prefs_general"), mGeneralController);
     mTabView->addTab(QStringLiteral("Meta"), QStringLiteral("prefs_metadata"), mMetaDataController);
     mTabView->addTab(QStringLiteral("Subtitle"), QStringLiteral("prefs_subtitle"), mSubController);
-    mTabView->addTab(QStringLiteral("MediaBrowser"), QStringLiteral("18x18_folder"), new MediaBrowserPrefsController(this));
+    mTabView->addTab(QStringLiteral("MediaBrowser"), QStringLiteral("prefs_folder"), new MediaBrowserPrefsController(this));
     // Further pages: mTabView->addTab(labelKey, iconName, page) here, one line each.
     mGeneralController->readPreferences();
     mTabView->updateActiveView();
