@@ -377,9 +377,13 @@ void observeProperties(mpv_handle* h) {
 }
 }
 
+namespace {
+// libmpv parses numbers with the C locale only. Set on the GUI thread, before a core
+// is made on any thread.
+void useCNumbers() { std::setlocale(LC_NUMERIC, "C"); }
+}
+
 std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, const QString& aoFile) {
-    // libmpv parses numbers with the C locale only.
-    std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
     if (!h) return nullptr;
     auto core = std::make_unique<Core>();
@@ -485,6 +489,10 @@ void MoviePlayer::releaseCore() {
     core->idle = false;
     const char* stop[] = {"stop", nullptr};
     mpv_command_async(core->mpv, core->stopReply, stop);
+    keepSpare(std::move(core));
+}
+
+void MoviePlayer::keepSpare(std::unique_ptr<Core> core) {
     const uint64_t id = core->id;
     mpv_set_wakeup_callback(
         core->mpv,
@@ -537,11 +545,45 @@ std::unique_ptr<MoviePlayer::Core> MoviePlayer::takeSpareCore(const QString& ao,
     return core;
 }
 
+namespace {
+bool g_preparingSpare = false;
+bool g_prepareSpares = true;
+}
+
+void MoviePlayer::setPreparesSpareCores(bool on) { g_prepareSpares = on; }
+
+// A player took the last core kept for its audio output: the next movie opened
+// (the next of a playlist, another project) would wait for this one to stop, or
+// start a core of its own, on the GUI thread. One is made ready on a worker thread
+// meanwhile, while this movie plays.
+void MoviePlayer::prepareSpare(const QString& ao) {
+    if (!g_prepareSpares || g_preparingSpare || !QCoreApplication::instance()) return;
+    for (const std::unique_ptr<Core>& c : spareCores())
+        if (c->ao == ao && c->aoFile.isEmpty()) return;
+    g_preparingSpare = true;
+    useCNumbers();
+    QThreadPool::globalInstance()->start([ao] {
+        auto made = std::make_shared<std::unique_ptr<Core>>(createCore(ao, QString()));
+        // Without an application to take it, the core ends with the call (or here).
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [made] {
+            g_preparingSpare = false;
+            if (!*made) return;
+            Core& core = **made;
+            core.idle = core.idleActive = true;  // it never played
+            keepSpare(std::move(*made));
+        }, Qt::QueuedConnection);
+    });
+}
+
 bool MoviePlayer::acquireCore() {
     std::unique_ptr<Core> core = takeSpareCore(m_ao, m_aoFile);
     const bool reused = core != nullptr;
-    if (!core) core = createCore(m_ao, m_aoFile);
+    if (!core) {
+        useCNumbers();
+        core = createCore(m_ao, m_aoFile);
+    }
     if (!core) return false;
+    if (m_aoFile.isEmpty()) prepareSpare(m_ao);
     m_coreIdle = reused;
     m_mpv = core->mpv;
     m_render = core->render;

@@ -99,6 +99,9 @@ public:
     QString propertyString(const char* name) const;
     // A stopped core is kept for the next movie (for tests and diagnostics).
     static bool hasSpareCore();
+    // Whether a core is made ready in the background for the next movie when a player
+    // takes the last one kept (on by default; tests of the kept core itself turn it off).
+    static void setPreparesSpareCores(bool on);
 
 signals:
     void loadStateChanged(MoviePlayer::LoadState state);
@@ -119,6 +122,8 @@ private:
     static std::unique_ptr<Core> takeSpareCore(const QString& ao, const QString& aoFile);
     static void settleSpare(Core& core, int timeoutMs);
     static void destroyLater(std::unique_ptr<Core> core);
+    static void keepSpare(std::unique_ptr<Core> core);
+    static void prepareSpare(const QString& ao);
     bool acquireCore();
     void releaseCore();
     void drainEvents();

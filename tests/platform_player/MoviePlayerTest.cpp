@@ -35,6 +35,13 @@ protected:
     }
 };
 
+// While it lives no core is made ready in the background, so the next player opens
+// on the core the last one let go of.
+struct OnlyKeptCores {
+    OnlyKeptCores() { MoviePlayer::setPreparesSpareCores(false); }
+    ~OnlyKeptCores() { MoviePlayer::setPreparesSpareCores(true); }
+};
+
 // The frame the ffmpeg tool decodes at `seconds` of a 25 fps movie. Every frame is
 // decoded once per movie, in one run of the tool.
 QImage ffmpegFrame(const QString& path, double seconds) {
@@ -297,6 +304,7 @@ TEST_F(MoviePlayerTest, TwoPlayersNeverDisturbEachOther) {
 // reaches the new player, and its rate, speed, filters, volume, size and length are
 // the new movie's own.
 TEST_F(MoviePlayerTest, AKeptCoreOpensTheNextMovieWithNothingOfTheOldOne) {
+    OnlyKeptCores keptOnly;
     const QString blue = MovieFixtures::make(QStringLiteral("blue_160x120_30fps.mp4"),
                                              {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                               QStringLiteral("color=c=blue:s=160x120:r=30:d=2"), QStringLiteral("-c:v"),
@@ -355,6 +363,7 @@ TEST_F(MoviePlayerTest, AKeptCoreOpensTheNextMovieWithNothingOfTheOldOne) {
 // A movie without pictures after one with them: the kept core shows nothing of the
 // old pictures.
 TEST_F(MoviePlayerTest, AKeptCoreShowsNoOldPictureForAMovieWithoutPictures) {
+    OnlyKeptCores keptOnly;
     {
         MoviePlayer old;
         openAndWait(old, MovieFixtures::mp4Movie());
@@ -367,4 +376,23 @@ TEST_F(MoviePlayerTest, AKeptCoreShowsNoOldPictureForAMovieWithoutPictures) {
     EXPECT_FALSE(p.hasVideo());
     EXPECT_TRUE(p.currentFrame().isNull());
     EXPECT_EQ(frames, 0);
+}
+
+// A player that takes the last kept core has another one made ready while its movie
+// plays: the next movie opens on that one, and taking it makes the next one ready.
+TEST_F(MoviePlayerTest, ACoreIsMadeReadyForTheNextMovieWhileOnePlays) {
+    MoviePlayer first;
+    openAndWait(first, MovieFixtures::mp4Movie());
+    ASSERT_TRUE(waitUntil([] { return MoviePlayer::hasSpareCore(); }));
+    MoviePlayer next;
+    openAndWait(next, MovieFixtures::mkvMovie());
+    EXPECT_TRUE(next.hasVideo());
+    ASSERT_TRUE(waitUntil([] { return MoviePlayer::hasSpareCore(); }));
+    // Both play on, each on its own core.
+    seekAndWait(first, 1.0);
+    seekAndWait(next, 0.5);
+    EXPECT_NEAR(first.position(), 1.0, 1e-3);
+    EXPECT_NEAR(next.position(), 0.5, 1e-3);
+    EXPECT_FALSE(first.currentFrame().isNull());
+    EXPECT_FALSE(next.currentFrame().isNull());
 }
