@@ -21,9 +21,11 @@ extern "C" {
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 enum PropertyId : uint64_t {
@@ -49,7 +51,72 @@ constexpr std::chrono::milliseconds kLateRequest{120};
 // Backward motion: how often a new backward seek may be issued.
 constexpr int kBackwardIntervalMs = 80;
 
-void freeAligned(void* p) { std::free(p); }
+// Memory for rendered pictures. A picture's buffer comes back here when the last
+// image using it is gone, so the next picture is rendered into memory that is
+// already mapped: a fresh buffer for a 1080p picture costs its page faults, about
+// 2 ms, every time. A few buffers of the current size are kept; images may outlive
+// the renderer, so the pool lives as long as either.
+class PictureBuffers {
+public:
+    // A 64-byte aligned buffer of `bytes`, or nullptr.
+    static void* take(const std::shared_ptr<PictureBuffers>& pool, size_t bytes) {
+        {
+            std::lock_guard<std::mutex> lk(pool->m_mutex);
+            if (bytes != pool->m_bytes) pool->dropLocked(bytes);
+            if (!pool->m_free.empty()) {
+                void* buf = pool->m_free.back();
+                pool->m_free.pop_back();
+                return buf;
+            }
+        }
+        return std::aligned_alloc(64, bytes);
+    }
+    // An image on a buffer from take(); the buffer comes back when the image's last
+    // copy is gone.
+    static QImage image(const std::shared_ptr<PictureBuffers>& pool, void* buf, size_t bytes, int w, int h, int stride) {
+        auto* loan = new Loan{pool, buf, bytes};
+        return QImage(static_cast<uchar*>(buf), w, h, stride, QImage::Format_RGB32, &giveBack, loan);
+    }
+    static void giveBack(void* info) {
+        std::unique_ptr<Loan> loan(static_cast<Loan*>(info));
+        loan->pool->put(loan->buf, loan->bytes);
+    }
+    void put(void* buf, size_t bytes) {
+        {
+            std::lock_guard<std::mutex> lk(m_mutex);
+            if (bytes == m_bytes && m_free.size() < kKept) {
+                m_free.push_back(buf);
+                return;
+            }
+        }
+        std::free(buf);
+    }
+    // Frees the kept buffers (nobody shows the pictures for a while).
+    void drop() {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        dropLocked(0);
+    }
+    ~PictureBuffers() {
+        for (void* buf : m_free) std::free(buf);
+    }
+
+private:
+    struct Loan {
+        std::shared_ptr<PictureBuffers> pool;
+        void* buf;
+        size_t bytes;
+    };
+    // One picture on screen, one on its way, one being rendered.
+    static constexpr size_t kKept = 2;
+    void dropLocked(size_t bytes) {
+        for (void* buf : m_free) std::free(buf);
+        m_free.clear();
+        m_bytes = bytes;
+    }
+    std::mutex m_mutex;
+    size_t m_bytes = 0;
+    std::vector<void*> m_free;
+};
 
 
 // The size the core will show a movie's picture at: the coded size stretched by the
@@ -166,6 +233,7 @@ public:
         m_latest = QImage();
         m_hasLatest = false;
         m_dropSkipped = true;
+        if (!owner) m_buffers->drop();
     }
     quint64 newFrames() const { return m_newFrames.load(); }
     // The newest picture and its serial; false when none came since the last call.
@@ -247,16 +315,17 @@ private:
             }
             skippedNew = false;
             const int stride = ((w * 4) + 63) & ~63;
-            void* buf = std::aligned_alloc(64, size_t(stride) * size_t(h));
+            const size_t bytes = size_t(stride) * size_t(h);
+            void* buf = PictureBuffers::take(m_buffers, bytes);
             if (!buf) continue;
             const quint64 serial = isNew ? m_newFrames.fetch_add(1) + 1 : m_newFrames.load();
             if (!renderInto(w, h, size_t(stride), buf)) {
-                std::free(buf);
+                m_buffers->put(buf, bytes);
                 continue;
             }
             shownW = w;
             shownH = h;
-            QImage image(static_cast<uchar*>(buf), w, h, stride, QImage::Format_RGB32, freeAligned, buf);
+            QImage image = PictureBuffers::image(m_buffers, buf, bytes, w, h, stride);
             std::lock_guard<std::mutex> lk(m_mutex);
             if (!m_owner) continue;  // a core kept for the next movie: nobody looks
             m_latest = std::move(image);
@@ -310,6 +379,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::atomic<quint64> m_newFrames{0};
+    std::shared_ptr<PictureBuffers> m_buffers = std::make_shared<PictureBuffers>();
     QImage m_latest;
     quint64 m_latestSerial = 0;
     bool m_hasLatest = false;
