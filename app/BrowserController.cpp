@@ -1,7 +1,7 @@
 #include "BrowserController.h"
 
-#include "KeywordController.h"
 #include "BookPaneHost.h"
+#include "KeywordController.h"
 #include "PlaylistPaneHost.h"
 #include "PreferenceController.h"
 #include "ProjectPaneHost.h"

@@ -68,7 +68,8 @@ QImage pageImage(const QString& package, int width, int minHeight, bool transpar
 }
 
 bool writePageThumbnail(const QString& package, const QString& thumbPath, QString* error) {
-    const QImage image = pageImage(package, kThumbnailWidth, 1, false, error);
+    // A page is at least a page high (768 x 1024), however little it holds.
+    const QImage image = pageImage(package, kThumbnailWidth, kThumbnailHeight, false, error);
     if (image.isNull())
         return false;
     const QByteArray jpeg = ZTImageExtension::JPEGRepresentation(image);

@@ -10,6 +10,7 @@
 namespace BookRendering {
 
 constexpr int kThumbnailWidth = 768;
+constexpr int kThumbnailHeight = 1024;
 constexpr QSize kCoverSize{761, 1000};
 
 // The page drawn `width` wide, as high as its text needs (at least `minHeight`), on

@@ -152,6 +152,10 @@ void MovieBookViewController::MovieBookViewControllerNib() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // The editor comes first: its tools go into the page tool strip.
+    mBookTextView = makeBookPageEditor(mMainView).release();
+    mBookTextView->setObjectName(QStringLiteral("bookPageEditor"));
+
     mContentToolView = new QStackedWidget(mMainView);
     mContentToolView->setObjectName(QStringLiteral("bookToolView"));
     mBookIndexToolView = buildIndexToolStrip();
@@ -202,9 +206,7 @@ void MovieBookViewController::MovieBookViewControllerNib() {
     mBookChapterTitleField->setPlaceholderText(ZTLocalizedString("EnterPageTitle"));
     titleRow->addWidget(mBookChapterTitleField);
     detail->addWidget(mBookTitleView);
-    std::unique_ptr<BookPageEditor> editor = makeBookPageEditor(mBookDetailView);
-    mBookTextView = editor.release();
-    mBookTextView->setObjectName(QStringLiteral("bookPageEditor"));
+    mBookTextView->setParent(mBookDetailView);
     detail->addWidget(mBookTextView, 1);
     mBookWordCountField = plainLabel(QStringLiteral("bookWordCountField"), mBookDetailView);
     mBookWordCountField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -326,6 +328,11 @@ QWidget* MovieBookViewController::buildDetailToolStrip() {
     row->addWidget(mBookNextPageBtn);
     row->addSpacing(8);
     row->addWidget(mBookMovieToolBtn);
+    // An editor with its own tools brings its own movie-frames button.
+    if (QWidget* tools = mBookTextView ? mBookTextView->toolStrip() : nullptr) {
+        row->insertWidget(row->indexOf(mBookMovieToolBtn), tools, 1);
+        mBookMovieToolBtn->hide();
+    }
     row->addStretch(1);
     row->addWidget(mBookPageIndexField);
     return strip;

@@ -7,6 +7,8 @@
 #include "Colors.h"
 #include "FrameGrabber.h"
 #include "ImageBrowserView.h"
+#include "ZTImageBrowserBackgroundLayer.h"
+#include "ZTProImageBrowserCell.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
 #include "WindowFrame.h"
@@ -176,9 +178,8 @@ void MovieGrabber::MovieGrabberNib() {
     mMovieBrowserView = new ImageBrowserView(this);
     mMovieBrowserView->setObjectName(QStringLiteral("grabberMovieBrowser"));
     mMovieBrowserView->setModel(m_movies);
-    mMovieBrowserView->setZoomValue(0.3);
+    setupImageBrowserView(mMovieBrowserView);
     mMovieBrowserView->setAllowsMultipleSelection(false);
-    mMovieBrowserView->setFixedHeight(150);
     column->addWidget(mMovieBrowserView);
 
     mMovieTitleField = whiteLabel(QStringLiteral("grabberTitleField"), this);
@@ -230,10 +231,9 @@ void MovieGrabber::MovieGrabberNib() {
     mShotImageBrowserView = new ImageBrowserView(this);
     mShotImageBrowserView->setObjectName(QStringLiteral("grabberShotBrowser"));
     mShotImageBrowserView->setModel(m_shots);
-    mShotImageBrowserView->setZoomValue(0.3);
+    setupImageBrowserView(mShotImageBrowserView);
     mShotImageBrowserView->setAllowsMultipleSelection(true);
     mShotImageBrowserView->setDragEnabled(true);
-    mShotImageBrowserView->setFixedHeight(170);
     column->addWidget(mShotImageBrowserView);
     auto* shotRow = new QHBoxLayout;
     mDeleteShotBtn = new ZTMButton(this);
@@ -260,6 +260,14 @@ void MovieGrabber::MovieGrabberNib() {
     setTransportEnabled(false);
     mMovieTimeField->setText(QStringLiteral("--:--:--"));
     mRemainTimeField->setText(QStringLiteral("--:--:--"));
+}
+
+void MovieGrabber::setupImageBrowserView(ImageBrowserView* view) {
+    // Both grids: small cells on a flat dark ground (no texture), the movie grid's look.
+    view->setZoomValue(0.12);
+    view->setBackgroundPainter(std::make_shared<ZTImageBrowserBackgroundLayer>(QImage()));
+    view->setCellPainter(std::make_shared<ZTProImageBrowserCell>());
+    view->setFixedHeight(ImageBrowserView::pictureSideForZoom(0.12) + view->cellPainter().titleAreaHeight() + 30);
 }
 
 void MovieGrabber::setTransportEnabled(bool enabled) {

@@ -95,6 +95,7 @@ private:
     void loadShots();
     void updateMovieTime();
     void setTransportEnabled(bool enabled);
+    static void setupImageBrowserView(ImageBrowserView* view);
 
     static QPointer<MovieGrabber>& shared();
 

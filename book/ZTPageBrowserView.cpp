@@ -20,6 +20,7 @@ void ZTPageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, const I
         p.setPen(Qt::NoPen);
         p.setBrush(selectionColor(kind));
         p.drawRoundedRect(QRectF(cell.cellRect), 5, 5);
+        p.setBrush(Qt::NoBrush);
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     if (!cell.image.isNull()) {
@@ -33,7 +34,8 @@ void ZTPageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, const I
         p.setPen(QPen(QColor(90, 150, 230), 3));
         p.drawRect(selectionFrame(cell.imageFrame));
     }
-    // Page number (bold, white) and chapter title (grey) below the picture, plain text.
+    // Page number (bold) and chapter title below the picture, plain text, dark on the
+    // light paper ground and on the amber selection alike.
     QFont title = view.font();
     title.setPixelSize(cell.selected ? 11 : 10);
     title.setBold(true);
@@ -43,12 +45,12 @@ void ZTPageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, const I
     const QRect titleRect(cell.cellRect.x() + 4, top, cell.cellRect.width() - 8, 15);
     const QRect subtitleRect(titleRect.x(), titleRect.bottom() + 1, titleRect.width(), 14);
     p.setFont(title);
-    p.setPen(cell.selected && kind == ImageBrowserCellKind::Page ? Colors::white(0.1) : QColor(Qt::white));
+    p.setPen(Colors::white(0.1));
     p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter,
                QFontMetrics(title).elidedText(textForOneLine(cell.index.data(ImageBrowserRole::Title).toString()),
                                               Qt::ElideRight, titleRect.width()));
     p.setFont(subtitle);
-    p.setPen(cell.selected && kind == ImageBrowserCellKind::Page ? Colors::white(0.2) : Colors::rgb(0.68, 0.68, 0.68));
+    p.setPen(Colors::white(0.3));
     p.drawText(subtitleRect, Qt::AlignHCenter | Qt::AlignVCenter,
                QFontMetrics(subtitle).elidedText(textForOneLine(cell.index.data(ImageBrowserRole::Subtitle).toString()),
                                                  Qt::ElideRight, subtitleRect.width()));

@@ -72,7 +72,7 @@ TEST(BookRenderingTest, PageAndBookThumbnails) {
     QImageReader thumb(book + "/rtfd/P1.jpg");
     EXPECT_EQ(thumb.format(), "jpeg");
     EXPECT_EQ(thumb.size().width(), 768);
-    EXPECT_GE(thumb.size().height(), 1);
+    EXPECT_EQ(thumb.size().height(), 1024);  // a short page is still a whole page
 
     // Without cover and pages the placeholders stand in; with them the picture changes.
     const QImage empty = BookRendering::bookThumbnail(book + "/cover.png", QString());

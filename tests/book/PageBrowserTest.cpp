@@ -74,3 +74,29 @@ TEST(PageBrowserTest, PatternStripOpacityStaysAboveZero) {
 }
 
 }  // namespace
+
+#include "MovieBookViewController.h"
+#include "TempHome.h"
+
+namespace {
+// A page without a thumbnail shows the blank page, not an empty frame.
+TEST(PageBrowserTest, PagesWithoutThumbnailShowTheBlankPage) {
+    MovieBookViewController pane;
+    const QImage blank = pane.pageBrowser()->fallbackImage();
+    ASSERT_FALSE(blank.isNull());
+    EXPECT_EQ(blank.pixelColor(blank.width() / 2, blank.height() / 20), QColor(Qt::white));
+
+    // Drawn in the browser over the amber selection of the page.
+    TempHome home;
+    pane.setWorkingPath(home.file("Data/B"));
+    pane.view()->resize(800, 600);
+    pane.view()->show();
+    ImageBrowserView* browser = pane.pageBrowser();
+    ASSERT_EQ(browser->selectionIndexes(), QVector<int>{0});
+    const QImage shot = browser->viewport()->grab().toImage();
+    const QRect cell = browser->visualRect(browser->model()->index(0, 0));
+    const QRect picture = ImageBrowserView::aspectFitFrame(browser->imageBoxForCell(cell), blank.size());
+    EXPECT_EQ(shot.pixelColor(picture.center().x(), picture.top() + picture.height() / 20), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(cell.left() + 2, cell.center().y()).rgb(), ZTPageBrowserCell::selectionColor(ImageBrowserCellKind::Page).rgb());
+}
+}  // namespace
