@@ -187,10 +187,13 @@ TEST_F(PlaylistPaneTest, PlaysEveryMovieInOrderWithTheSubtitleFileStoredOnce) {
         if (c->movieView()->playRate() && (played.isEmpty() || played.last() != c->playIndex())) played << c->playIndex();
         return loads.size() == 3 && c->playIndex() == 2 && played.size() == 3 && !c->movieView()->playRate() &&
                c->movieView()->isMovieLoaded() &&
-               c->movieView()->currentTime().value >= c->movieView()->currentQTTime().value * 9 / 10;
+               c->movieView()->currentTime().value >= c->movieView()->currentQTTime().value * 9 / 10 &&
+               !PlaylistController::existingController()->cellItem(2)->isPlaying();
     });
     NotificationCenter::defaultCenter().removeObserver(this);
-    ASSERT_TRUE(ended) << "loads " << loads.size() << " played " << played.size();
+    // The window hears of the end after the movie view stops, so its indicator is part of the wait.
+    ASSERT_TRUE(ended) << "loads " << loads.size() << " played " << played.size() << " window still playing "
+                       << PlaylistController::existingController()->cellItem(2)->isPlaying();
     EXPECT_EQ(loads, (QList<int>{0, 1, 2}));
     EXPECT_EQ(played, (QList<int>{0, 1, 2}));
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
