@@ -1,8 +1,11 @@
 // The content pane's grid against Qt's own icon view, over the same model of 10,000
-// movies of the synthetic library with generated thumbnails: the model set until the
+// movies of the synthetic library (or --movies=N) with generated thumbnails: the model set until the
 // first paint, select all, one zoom step and one scroll step with the thumbnails
 // already decoded. The yardstick is a QListView in icon mode with a plain delegate
-// that draws the same pictures from an in-memory table.
+// that draws the same pictures from an in-memory table. The icon view lays its items
+// out on a timer after a model or grid size is set; every step lays it out where the
+// grid would have laid out (inside the timing for the first paint and the zoom step,
+// before it for the others), so both paint the same cells.
 #include "BenchHome.h"
 #include "ImageBrowserView.h"
 #include "ItemsModel.h"
@@ -26,17 +29,17 @@
 
 namespace {
 
-constexpr int kMovies = 10000;
+int g_movies = 10000;
 constexpr int kWidth = 900, kHeight = 700;
 
 BenchHome* g_home = nullptr;
 QList<ZTItem> g_items;
 QHash<QString, QImage> g_pictures;  // the yardstick's ready pictures, by path
 
-// 10,000 movie records, each with its own small poster file.
+// The movie records, each with its own small poster file.
 void makeLibrary()
 {
-    const Value library = SyntheticLibrary::library({kMovies, 200});
+    const Value library = SyntheticLibrary::library({g_movies, 200});
     const Value master = library.value(QStringLiteral("MasterList"));
     const QString dir = g_home->file(QStringLiteral("posters"));
     QDir().mkpath(dir);
@@ -149,11 +152,14 @@ void BM_IconList_SetModelToFirstPaint(benchmark::State& state)
         view.resize(kWidth, kHeight);
         view.show();
         QApplication::processEvents();
+        const int before = PlainDelegate::painted;
         QElapsedTimer t;
         t.start();
         view.setModel(&model);
+        view.doItemsLayout();  // what its layout timer would do after the first paint
         view.viewport()->grab();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["cells_painted"] = PlainDelegate::painted - before;
     }
 }
 
@@ -176,15 +182,20 @@ void BM_IconList_SelectAll(benchmark::State& state)
 {
     IconList l;
     l.view.setModel(&l.model);
+    l.view.doItemsLayout();
     l.paint();
+    int cells = 0;
     for (auto _ : state) {
         l.view.selectionModel()->clearSelection();
+        const int before = PlainDelegate::painted;
         QElapsedTimer t;
         t.start();
         l.view.selectAll();
         l.paint();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        cells = PlainDelegate::painted - before;
     }
+    state.counters["cells_painted"] = cells;
 }
 
 void BM_Grid_ZoomStep(benchmark::State& state)
@@ -302,6 +313,7 @@ BENCHMARK(BM_Grid_WholeScrollMemory)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    g_movies = SyntheticLibrary::moviesFromArguments(&argc, argv);
     BenchHome home;
     g_home = &home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

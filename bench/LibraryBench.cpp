@@ -1,10 +1,11 @@
-// The library store at start and at a save, with the 10,000-movie synthetic library
-// over 200 nodes, next to libplist's bare parse and write of the same file.
+// The library store at start and at a save, with the synthetic library (10,000 movies
+// over 200 nodes, or --movies=N) next to libplist's bare parse and write of the same file.
 //
-// Start-up is what the program does when the main window opens: the store reads
-// Marquetide.plist, then rebuilds the node tree, which saves the library once
-// (so it is set against a bare parse plus a bare write). Save is one saveLibrary.
-// Open (the read alone) is reported too, to tell reading from rebuilding.
+// Start-up is the store reading Marquetide.plist, then rebuilding the node tree with
+// loadLibrary, set against a bare parse plus a bare write; loadLibrary's save finds the
+// file holding the library as read and writes nothing. Save is one saveLibrary after
+// one record changed; Quit is saveLibrary with nothing changed, as at quit (it writes
+// nothing). Open (the read alone) is reported too, to tell reading from rebuilding.
 #include "BarePlist.h"
 #include "BenchHome.h"
 #include "BrowserDataSource.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+int g_movies = 10000;
+
 struct Library {
     BenchHome home;
     QString bareCopy = home.file(QStringLiteral("bare.plist"));
@@ -33,7 +36,7 @@ struct Library {
     Library() {
         UserDefaults::standard().setString(QStringLiteral("Archive Path"), QStringLiteral("~/Documents/Bench.mqlib"));
         QDir().mkpath(ZTArchiveDataPath());
-        const Value lib = SyntheticLibrary::library({}, StandardPaths::abbreviateWithTilde(ZTArchiveDataPath()));
+        const Value lib = SyntheticLibrary::library({g_movies, 200}, StandardPaths::abbreviateWithTilde(ZTArchiveDataPath()));
         if (!Plist::writeFile(ZTCurrentWorkingPath(), lib)) std::abort();
         bytes = QFile(ZTCurrentWorkingPath()).size();
     }
@@ -106,6 +109,19 @@ void Open_Bare(benchmark::State& state) {
 void Save_Ours(benchmark::State& state) {
     auto store = openStore(state);
     store->loadLibrary();
+    Value master = store->libraryDictionary().value(QStringLiteral("MasterList"));
+    Value record = master.value(master.keys().value(0));
+    long long turn = 0;
+    for (auto _ : state) {
+        record.set(QStringLiteral("Rating"), Value(++turn % 6));
+        if (!store->saveLibrary()) state.SkipWithError("save failed");
+    }
+    setBytes(state);
+}
+
+void Quit_Ours(benchmark::State& state) {
+    auto store = openStore(state);
+    store->loadLibrary();
     for (auto _ : state)
         if (!store->saveLibrary()) state.SkipWithError("save failed");
     setBytes(state);
@@ -156,9 +172,11 @@ BENCHMARK(Open_Ours)->Apply(configure);
 BENCHMARK(Open_Bare)->Apply(configure);
 BENCHMARK(Save_Ours)->Apply(configure);
 BENCHMARK(Save_Bare)->Apply(configure);
+BENCHMARK(Quit_Ours)->Apply(configure);
 BENCHMARK(Save_Bare_Flushed)->Apply(configure);
 
 int main(int argc, char** argv) {
+    g_movies = SyntheticLibrary::moviesFromArguments(&argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

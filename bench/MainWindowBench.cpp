@@ -1,5 +1,5 @@
-// Start-up to the first painted main window with the 10,000-movie synthetic library,
-// against the library open alone in the same run.
+// Start-up to the first painted main window with the synthetic library (10,000 movies,
+// or --movies=N), against the library open alone in the same run.
 //
 // Window: the main window built the way start-up builds it (the library read into
 // the store, the toolbar, split views, menus, the content pane), shown, and run until
@@ -24,6 +24,8 @@
 #include <cstdlib>
 
 namespace {
+int g_movies = 10000;
+
 struct Library {
     BenchHome home;
     Library() {
@@ -32,7 +34,7 @@ struct Library {
         d.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
         d.setBool(QStringLiteral("TURNONSPLITVIEWMODE"), true);
         QDir().mkpath(ZTArchiveDataPath());
-        const Value lib = SyntheticLibrary::library({}, StandardPaths::abbreviateWithTilde(ZTArchiveDataPath()));
+        const Value lib = SyntheticLibrary::library({g_movies, 200}, StandardPaths::abbreviateWithTilde(ZTArchiveDataPath()));
         if (!Plist::writeFile(ZTCurrentWorkingPath(), lib)) std::abort();
     }
 };
@@ -91,6 +93,7 @@ BENCHMARK(Library_Open)->Apply(configure);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_movies = SyntheticLibrary::moviesFromArguments(&argc, argv);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

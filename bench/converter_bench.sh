@@ -7,7 +7,9 @@
 set -eu
 BUILD=${1:-build}
 HELPER="$BUILD/bin/MarquetideHelper"
+STYLE="$BUILD/bin/JobSubtitleStyle"
 [ -x "$HELPER" ] || { echo "no $HELPER: build the MarquetideHelper target first" >&2; exit 1; }
+[ -x "$STYLE" ] || { echo "no $STYLE: build the JobSubtitleStyle target (-DMQ_BUILD_BENCH=ON) first" >&2; exit 1; }
 WORK=${MQ_BENCH_DIR:-/tmp/mq-converter-bench}
 mkdir -p "$WORK"
 SRC="$WORK/source-1080p-60s.mp4"
@@ -27,8 +29,10 @@ fi
 SCALE=$(ffprobe -v error -select_streams v:0 -show_entries stream=time_base -of csv=p=0 "$SRC" | cut -d/ -f2)
 
 # Job list: the iPad preset (1280x720, H.264 Main 3.1, CRF 20, peak 10 Mb/s,
-# x264 "fast", AAC 160 kb/s 48 kHz), a subtitle every 4 s, a chapter every 10 s.
+# x264 "fast", AAC 160 kb/s 48 kHz), a subtitle every 4 s, a chapter every 10 s, and
+# the subtitle style the program stores in its job lists (without it nothing is burnt in).
 JOB="$WORK/job.plist"
+FONT_ATTRIBUTES=$("$STYLE")
 {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
     echo '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">'
@@ -36,6 +40,7 @@ JOB="$WORK/job.plist"
     echo "<key>source</key><string>$SRC</string>"
     echo '<key>exportIndex</key><integer>2</integer>'
     echo '<key>marginValue</key><real>20</real><key>fontSize</key><real>36</real>'
+    echo "<key>fontAttributes</key>$FONT_ATTRIBUTES"
     echo '<key>meta</key><dict><key>kQTMetaDataCommonKeyDisplayName</key><string>Bench</string>'
     echo '<key>kQTMetaDataCommonKeyGenre</key><string>Test</string></dict>'
     echo '<key>chapters</key><array>'
@@ -83,9 +88,25 @@ while [ $i -lt "$REPEAT" ]; do
     i=$((i + 1))
 done
 
+# The subtitles must be in the picture: at 2 s (the first subtitle shows from 1 s to
+# 3 s) the lower quarter of our frame differs from the ffmpeg tool's, which has none.
+lower_quarter() {
+    ffmpeg -hide_banner -loglevel error -ss 2 -i "$1" -frames:v 1 \
+        -vf "crop=iw:ih/4:0:ih*3/4,format=gray" -f rawvideo -
+}
+lower_quarter "$OURS" > "$WORK/ours.gray"
+lower_quarter "$THEIRS" > "$WORK/ffmpeg.gray"
+DRAWN=$(python3 -c '
+import sys
+a = open(sys.argv[1], "rb").read(); b = open(sys.argv[2], "rb").read()
+print(sum(1 for x, y in zip(a, b) if abs(x - y) > 64) if a and len(a) == len(b) else -1)
+' "$WORK/ours.gray" "$WORK/ffmpeg.gray")
+[ "$DRAWN" -gt 500 ] || { echo "no subtitle text in the converted frame at 2 s ($DRAWN pixels differ)" >&2; exit 1; }
+
 OURS_FPS=$(echo "$FRAMES / $OURS_S" | bc -l)
 THEIRS_FPS=$(echo "$FRAMES / $THEIRS_S" | bc -l)
 printf 'frames: %d (1920x1080 -> 1280x720), best of %d runs each\n' "$FRAMES" "$REPEAT"
 printf 'MarquetideHelper: %6.2f s  %6.1f fps  (burn-in, chapters, metadata)\n' "$OURS_S" "$OURS_FPS"
 printf 'ffmpeg tool:      %6.2f s  %6.1f fps\n' "$THEIRS_S" "$THEIRS_FPS"
+printf 'subtitle drawn: %d pixels of the frame at 2 s differ from the ffmpeg tool'"'"'s\n' "$DRAWN"
 printf 'ratio: %.2f\n' "$(echo "$OURS_FPS / $THEIRS_FPS" | bc -l)"

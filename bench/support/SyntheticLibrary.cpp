@@ -6,6 +6,9 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -226,4 +229,24 @@ Value SyntheticLibrary::library(const Shape& shape, const QString& archivePath) 
                         {LibraryKeys::Library, nodes},
                         {QStringLiteral("KeywordsList"), keywords},
                         {LibraryKeys::MasterList, master}});
+}
+
+int SyntheticLibrary::moviesFromArguments(int* argc, char** argv, int fallback) {
+    int movies = fallback;
+    int kept = 0;
+    for (int i = 0; i < *argc; ++i) {
+        if (i > 0 && std::strncmp(argv[i], "--movies=", 9) == 0) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[i] + 9, &end, 10);
+            if (end == argv[i] + 9 || *end || n <= 0 || n > 10000000) {
+                std::fprintf(stderr, "--movies wants a positive count, not \"%s\"\n", argv[i] + 9);
+                std::exit(2);
+            }
+            movies = static_cast<int>(n);
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    *argc = kept;
+    return movies;
 }

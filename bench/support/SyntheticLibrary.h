@@ -29,6 +29,11 @@ Value library(const Shape& shape = {}, const QString& archivePath = QStringLiter
 // One movie record, numbered `index`, owned by the node `pid` of type `type`.
 Value movieRecord(int index, const QString& pid, int type = 0);
 
+// The movie count a benchmark runs with: `--movies=N` (1000, 10000, 100000, 300000...)
+// taken out of the arguments, so the benchmark library never sees it; `fallback`
+// without it. Ends the program with a message on a count that is not a positive number.
+int moviesFromArguments(int* argc, char** argv, int fallback = 10000);
+
 // A fixed identifier in UUID form for a number and a namespace letter.
 QString identifier(char space, int index);
 
