@@ -233,10 +233,12 @@ void AppController::makeFoldersAndFirstFiles() {
 
     // A library file that exists but cannot be read is the user's library all the
     // same: it is reported and never replaced by an empty one.
-    const Plist::ReadResult current = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
+    Plist::ReadResult current = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
     if (current.fileMissing) Plist::writeFile(m_libraryPath, ZTDefaultXML());
     else if (!current.ok()) m_libraryProblem = current.error;
     else m_libraryProblem = BrowserDataSource::libraryContentProblem(current.value);
+    // The library store opens the same file next: a large library is parsed once.
+    if (m_libraryProblem.isEmpty()) BrowserDataSource::keepStartupRead(m_libraryPath, std::move(current));
 
     writeWhenMissing(ZTCurrentMetadataPath(), Value::dict({{QStringLiteral("studio"), Value(ZTDefaultStudioList())},
                                                            {QStringLiteral("genre"), Value(ZTDefaultGenreList())},

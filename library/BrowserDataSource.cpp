@@ -17,11 +17,29 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <optional>
 #include <unordered_set>
 
 namespace {
 
 bool statFile(const QString& path, struct stat* st) { return ::stat(QFile::encodeName(path).constData(), st) == 0; }
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The reading start-up's check made, waiting for the store (see keepStartupRead).
+struct StartupRead {
+    QString path;
+    struct stat file {};
+    Plist::ReadResult read;
+};
+std::optional<StartupRead>& startupRead() {
+    static std::optional<StartupRead> kept;
+    return kept;
+}
 
 const void* identity(const Value& node) { return node.dictStorage(); }
 
@@ -67,6 +85,27 @@ QString BrowserDataSource::libraryContentProblem(const Value& root) {
     return QString();
 }
 
+void BrowserDataSource::keepStartupRead(const QString& path, Plist::ReadResult read) {
+    // Only a reading of an existing file: a missing one is created after the check.
+    StartupRead kept{path, {}, std::move(read)};
+    if (kept.read.fileMissing || !statFile(path, &kept.file)) {
+        startupRead().reset();
+        return;
+    }
+    startupRead() = std::move(kept);
+}
+
+Plist::ReadResult BrowserDataSource::readLibraryFile() {
+    // The reading is taken once, whatever becomes of it: a second store reads the file.
+    std::optional<StartupRead> kept = std::move(startupRead());
+    startupRead().reset();
+    struct stat now {};
+    if (kept && kept->path == m_libraryPath && statFile(m_libraryPath, &now) && sameFile(now, kept->file))
+        return std::move(kept->read);
+    kept.reset();  // a large library's tree is let go before the file is read again
+    return Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
+}
+
 void BrowserDataSource::readLibrary() {
     // The file read here is the one written back: a library moved elsewhere during the
     // run must never be overwritten with this run's contents.
@@ -74,7 +113,7 @@ void BrowserDataSource::readLibrary() {
     // A save that was killed left its temporary copy beside the library, hidden and
     // as large as the library; nothing will ever use it.
     AtomicFile::removeStaleTemporaries(m_libraryPath);
-    Plist::ReadResult r = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
+    Plist::ReadResult r = readLibraryFile();
     if (r.fileMissing) {
         // Nothing to lose: start from the first contents; the next save creates the file.
         m_libraryDictionary = ZTDefaultXML();
@@ -271,12 +310,15 @@ Value BrowserDataSource::siblingsOf(const Value& node) const {
     return parent.isNull() ? m_libraryArray : childrenOf(parent);
 }
 
+// The lists below are new arrays nobody else holds, filled through their storage:
+// answering them changes nothing in the library (Value::mutationCount stays), so the
+// menus that ask for them at start-up leave the file current.
 Value BrowserDataSource::rootItems() const {
     Value out = Value::array();
     const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
     if (lib.isArray())
         for (const Value& node : *lib.arrayStorage())
-            if (node.isDict() && !m_parentOf.count(identity(node))) out.append(node);
+            if (node.isDict() && !m_parentOf.count(identity(node))) out.arrayStorage()->push_back(node);
     return out;
 }
 
@@ -286,7 +328,7 @@ Value BrowserDataSource::nodesOfType(int type) const {
     if (lib.isArray())
         for (const Value& node : *lib.arrayStorage()) {
             const Value t = node.value(LibraryKeys::Type);
-            if (t.isNumber() && t.toInt() == type) out.append(node);
+            if (t.isNumber() && t.toInt() == type) out.arrayStorage()->push_back(node);
         }
     return sortedByName(out);
 }

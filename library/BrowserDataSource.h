@@ -12,6 +12,7 @@
 //
 // Everything here runs on the main thread.
 
+#include "Plist.h"
 #include "Value.h"
 
 #include <QString>
@@ -68,6 +69,11 @@ public:
     void setLibraryDictionary(const Value& dict);
     Value libraryArray() const { return m_libraryArray; }
     void setLibraryArray(const Value& array);
+
+    // Start-up reads the library file once to check it before the window opens; the
+    // store opened next takes that reading instead of parsing the file again, as long
+    // as the file is still the one that was read (same inode, size and change time).
+    static void keepStartupRead(const QString& path, Plist::ReadResult read);
 
     // False when the library file could not be read; libraryLoadError() says why.
     bool isLibraryUsable() const { return m_usable; }
@@ -215,6 +221,7 @@ private:
     void readLibrary();
     Value serialisableCopy() const;
     bool writeLibrary();
+    Plist::ReadResult readLibraryFile();
     void noteFileCurrent(unsigned long long mutationCount);
     bool fileHoldsMemory() const;
     Value childrenOf(const Value& node) const;

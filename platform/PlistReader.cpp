@@ -1,6 +1,5 @@
 #include "PlistReader.h"
 
-#include <QTimeZone>
 
 #include <charconv>
 #include <cmath>
@@ -41,7 +40,7 @@ Value dateFromUnixSeconds(double seconds) {
     if (!std::isfinite(seconds) || seconds < double(kFirstSecond) || seconds >= double(kPastLastSecond)) return Value();
     const qint64 ms = std::llround(seconds * 1000.0);
     if (ms < kFirstSecond * 1000 || ms >= kPastLastSecond * 1000) return Value();
-    return Value(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
+    return Value::dateFromMSecsSinceEpoch(ms);
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

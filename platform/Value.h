@@ -134,17 +134,36 @@ public:
     };
 
 private:
-    Type m_type = Type::Null;
-    union {
+    // One field per kind of value, overlapping: a library holds millions of values, and
+    // each costs only its largest payload (a string or byte array) beside the type.
+    // Dates are held as milliseconds since 1970, UTC.
+    union Payload {
+        Payload() : i(0) {}
+        ~Payload() {}
         bool b;
         long long i;
         double d;
-    } m_num{};
-    QString m_str;
-    QDateTime m_date;
-    QByteArray m_data;
-    std::shared_ptr<ArrayStorage> m_array;
-    std::shared_ptr<DictStorage> m_dict;
+        QString str;
+        QByteArray data;
+        std::shared_ptr<ArrayStorage> array;
+        std::shared_ptr<DictStorage> dict;
+    };
+
+    void copyFrom(const Value& other);
+    void moveFrom(Value&& other) noexcept;
+    void release() noexcept;
+
+    Type m_type = Type::Null;
+    Payload m_u;
+
+public:
+    Value(const Value& other) { copyFrom(other); }
+    Value(Value&& other) noexcept { moveFrom(std::move(other)); }
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+    ~Value() { release(); }
+    // A date from milliseconds since 1970 (UTC), without building a QDateTime first.
+    static Value dateFromMSecsSinceEpoch(long long msecs);
 };
 
 // Pretty-printer for GoogleTest failure messages.

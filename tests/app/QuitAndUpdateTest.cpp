@@ -166,6 +166,35 @@ TEST_F(AppTest, QuitLeavesAnUnchangedLibraryFileAsItIs) {
     EXPECT_EQ(inode(), file);
 }
 
+TEST_F(AppTest, QuitRightAfterStartLeavesTheLibraryFileAsItWasRead) {
+    // A library with a node of every kind the menus list, dated long ago.
+    const auto node = [](const char* id, int type) {
+        return Value::dict({{"ID", id}, {"Type", type}, {"Name", id}, {"KeyList", Value::array()}, {"Label", -1}});
+    };
+    Value lib = ZTDefaultXML();
+    for (const Value& n : {node("P", 0), node("L", 1), node("T", 2), node("B", 5)}) lib["Library"].append(n);
+    lib["MasterList"].set("M1", Value::dict({{"ID", "M1"}, {"PID", "P"}, {"Name", "Movie"}}));
+    lib["Library"].at(0)["KeyList"].append(Value("M1"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ZTCurrentWorkingPath()).path()));
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+    const QDateTime longAgo(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    {
+        QFile f(ZTCurrentWorkingPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = libraryBytes();
+
+    AppController& app = start();
+    app.browser()->showWindow();
+    QCoreApplication::processEvents();
+    app.quitAction();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(libraryBytes(), before);
+    EXPECT_EQ(QFileInfo(ZTCurrentWorkingPath()).fileTime(QFileDevice::FileModificationTime).toUTC(), longAgo);
+    EXPECT_TRUE(libraryAlerts.isEmpty());
+}
+
 TEST_F(AppTest, FailedLibrarySaveAsksBeforeQuitting) {
     AppController& app = start();
     app.browser()->window();

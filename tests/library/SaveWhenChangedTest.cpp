@@ -136,3 +136,47 @@ TEST_F(SaveWhenChangedTest, MissingOrIncompleteFileIsWritten) {
     EXPECT_TRUE(saved()["MasterList"].isDict());
     EXPECT_NE(modified(), kLongAgo);
 }
+
+TEST_F(SaveWhenChangedTest, StoreTakesStartupReadingOnlyOfTheFileAsItStands) {
+    struct Case {
+        const char* what;
+        std::function<void()> afterReading;  // what happens between start-up's reading and the store
+        bool taken;
+        const char* firstNode;  // the name of the first node the store holds
+    };
+    const std::vector<Case> cases = {
+        {"file as read", [] {}, true, "Films"},
+        {"file rewritten since", [this] {
+             Value lib = saved();
+             lib["Library"].at(0).set("Name", Value("Renamed on disk"));
+             write(lib);
+         },
+         false, "Renamed on disk"},
+        {"file removed since", [this] { QFile::remove(plistPath()); }, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(library({node("P", 0, "Films", QString(), {"M1"}), node("L", 1, "List")}, {movie("M1", "P")}));
+        Plist::ReadResult reading = Plist::readFile(plistPath(), SafeFile::kLibraryLimit);
+        ASSERT_TRUE(reading.ok());
+        const Value tree = reading.value;
+        BrowserDataSource::keepStartupRead(plistPath(), std::move(reading));
+        c.afterReading();
+        BrowserDataSource& s = open();
+        EXPECT_EQ(s.libraryDictionary().sameObject(tree), c.taken);
+        EXPECT_EQ(s.libraryDictionary()["Library"].at(0)["Name"].toString(), QString::fromUtf8(c.firstNode));
+        // The reading is used once: a second store reads the file.
+        open();
+        EXPECT_FALSE(source->libraryDictionary().sameObject(tree));
+    }
+}
+
+TEST_F(SaveWhenChangedTest, AnsweringNodeListsChangesNothing) {
+    BrowserDataSource& s = openDated();
+    const unsigned long long file = inode();
+    EXPECT_EQ(names(s.playlists()), QStringList{"List"});
+    EXPECT_EQ(s.rootItems().size(), 2u);
+    EXPECT_TRUE(s.saveLibrary());
+    EXPECT_EQ(modified(), kLongAgo);
+    EXPECT_EQ(inode(), file);
+}

@@ -107,3 +107,28 @@ TEST(Value, EveryChangeOfAContainerIsCounted) {
         EXPECT_EQ(Value::mutationCount() != before, c.counted);
     }
 }
+
+// A value may be given one of the values it holds itself: the container it lets go of
+// may be the last owner of the value coming in.
+TEST(Value, TakingAValueItHoldsKeepsThatValue) {
+    const QDateTime when(QDate(2009, 8, 28), QTime(12, 30, 15), Qt::UTC);
+    const std::vector<Value> inner = {Value("text"), Value(QByteArray("\x01\x02", 2)), Value(when), Value(7), Value(2.5),
+                                      Value::dict({{"k", "v"}}), Value::array({1, 2})};
+    for (const Value& element : inner) {
+        SCOPED_TRACE(element.debugString().toStdString());
+        const Value expected = element.deepCopy();
+        Value holder = Value::array({element.deepCopy()});
+        holder = (*holder.arrayStorage())[0];  // the array's only owner is `holder`
+        EXPECT_EQ(holder, expected);
+        Value moved = Value::dict({{"only", element.deepCopy()}});
+        moved = std::move(moved.dictStorage()->begin()->second);
+        EXPECT_EQ(moved, expected);
+        Value self = element;
+        self = self;
+        EXPECT_EQ(self, expected);
+        EXPECT_EQ(self.type(), expected.type());
+    }
+    EXPECT_EQ(Value(when).toDate(), when);
+    EXPECT_EQ(Value(when).toDate().timeSpec(), Qt::UTC);
+    EXPECT_EQ(Value(when.toOffsetFromUtc(3600)).toDate(), when);
+}
