@@ -190,11 +190,12 @@ const AlignmentLook kAlignments[] = {
     {3, "30_18_btn_justify", "AlignTextToJustify", GlyphButton::Glyph::AlignJustify},
 };
 
-// The list menu's items in tag order 0 to 12.
-const char* const kListTitles[] = {"BookListNone", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr};
-const char* const kListSamples[] = {"", "\u2022", "\u25E6", "\u25AA", "\u2713", "1.", "1)",
-                                    "A.", "A)", "a.", "a)", "I.", "i."};
+// The list menu's items in tag order 0 to 12: "No List", then each marker as its
+// first items read.
+const char* const kListSamples[] = {nullptr, "\u2022  \u2022  \u2022", "\u25E6  \u25E6  \u25E6",
+                                    "\u25AA  \u25AA  \u25AA", "\u2713  \u2713  \u2713", "1.  2.  3.",
+                                    "1)  2)  3)", "A.  B.  C.", "A)  B)  C)", "a.  b.  c.", "a)  b)  c)",
+                                    "I.  II.  III.", "i.  ii.  iii."};
 
 }  // namespace
 
@@ -233,7 +234,7 @@ BookPageTextEditor::BookPageTextEditor(QWidget* parent) : BookPageEditor(parent)
     NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(ParagraphStyles::kUpdatedNotification),
                                                     [this](const Notification&) { updateParagraphStyles(); });
     chooseImageFiles = [this](const QString& folder) {
-        const QString filter = QStringLiteral("%1 (*.jpg *.jpeg *.gif *.png)").arg(ZTLocalizedString("ChooseImage"));
+        const QString filter = QStringLiteral("%1 (*.jpg *.jpeg *.gif *.png)").arg(ZTLocalizedString("BookPictureFiles"));
         return QFileDialog::getOpenFileNames(this, ZTLocalizedString("ChooseImage"), folder, filter);
     };
 }
@@ -370,9 +371,8 @@ void BookPageTextEditor::setUpMenus() {
     lists->setFont(menuFont);
     // Each item's position in the submenu is its tag.
     for (int tag = 0; tag < BookEditingTools::kListTagCount; ++tag) {
-        const QString title = kListTitles[tag] ? ZTLocalizedString(kListTitles[tag])
-                                               : QString::fromUtf8(kListSamples[tag]) + QStringLiteral("  ") +
-                                                     QString::fromUtf8(kListSamples[tag]);
+        const QString title =
+            kListSamples[tag] ? QString::fromUtf8(kListSamples[tag]) : ZTLocalizedString("BookListNone");
         QAction* item = lists->addAction(title);
         item->setData(tag);
         connect(item, &QAction::triggered, this, [this, tag] { makeListAction(tag); });
@@ -553,6 +553,9 @@ void BookPageTextEditor::insertTable(int rows, int columns) {
     format.setCellPadding(4);
     format.setCellSpacing(0);
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    // Columns start equally wide.
+    format.setColumnWidthConstraints(
+        QList<QTextLength>(columns, QTextLength(QTextLength::PercentageLength, 100.0 / columns)));
     QTextCursor cursor = mBookTextView->textCursor();
     cursor.beginEditBlock();
     // An empty list item the table is put at stops being one: it would show a marker
@@ -576,6 +579,7 @@ void BookPageTextEditor::insertTable(int rows, int columns) {
 void BookPageTextEditor::insertTableAction() {
     QDialog dialog(window());
     dialog.setWindowTitle(ZTLocalizedString("BookInsertTable"));
+    dialog.setMinimumWidth(280);
     auto* rows = new QSpinBox(&dialog);
     auto* columns = new QSpinBox(&dialog);
     rows->setRange(1, 100);

@@ -1,6 +1,7 @@
 #include "ZTExtendedTextView.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTextCursor>
 #include <QTextTable>
@@ -55,6 +56,37 @@ void ZTExtendedTextView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = menuForEvent(event->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void ZTExtendedTextView::keyPressEvent(QKeyEvent* event) {
+    const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool backward = event->key() == Qt::Key_Backtab;
+    QTextCursor cursor = textCursor();
+    QTextTable* table = cursor.currentTable();
+    if (!table || !(forward || backward)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QTextTableCell cell = table->cellAt(cursor);
+    // Cells in reading order; a spanning cell counts once.
+    int row = cell.row(), column = cell.column();
+    for (;;) {
+        column += forward ? table->cellAt(row, column).columnSpan() : -1;
+        if (column >= table->columns()) {
+            column = 0;
+            ++row;
+        } else if (column < 0) {
+            column = table->columns() - 1;
+            --row;
+        }
+        if (row < 0 || row >= table->rows())
+            return;  // no cell beyond the first or the last
+        const QTextTableCell next = table->cellAt(row, column);
+        if (next.row() == row && next.column() == column && next != cell) {
+            setTextCursor(next.firstCursorPosition());
+            return;
+        }
+    }
 }
 
 void ZTExtendedTextView::tableEdit(BookTableEditing::Edit edit) {

@@ -34,6 +34,8 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Tab and Shift-Tab in a table move to the next and the previous cell.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int clickedIndex() const;

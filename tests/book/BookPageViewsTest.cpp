@@ -17,6 +17,7 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -242,6 +243,30 @@ TEST_F(BookPageViewsTest, TableItemsJoinTheContextMenuOnlyInsideTables) {
     EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);  // the wide cell lost the deleted column
     view.document()->undo();
     EXPECT_EQ(table->columns(), 3);
+}
+
+TEST_F(BookPageViewsTest, TabWalksTheTableCellsInReadingOrder) {
+    view.show();
+    QTextCursor cursor(view.document());
+    QTextTable* table = cursor.insertTable(2, 3);
+    table->mergeCells(0, 0, 1, 2);  // a wide first cell
+    view.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    const auto at = [&] {
+        const QTextTableCell cell = table->cellAt(view.textCursor());
+        return std::make_pair(cell.row(), cell.column());
+    };
+    const std::pair<int, int> order[] = {{0, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 2}};
+    for (const auto& expected : order) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        EXPECT_EQ(at(), expected);
+    }
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    EXPECT_EQ(at(), std::make_pair(0, 2));
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    EXPECT_EQ(at(), std::make_pair(0, 0));
+    EXPECT_FALSE(view.toPlainText().contains('\t'));
 }
 
 TEST(ZTBookToolViewTest, ButtonsReachingTheRightEdgeAreHidden) {
