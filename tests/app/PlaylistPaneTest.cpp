@@ -18,7 +18,9 @@
 #include "PlaylistPaneHost.h"
 #include "PlaylistResume.h"
 #include "Plist.h"
+#include "NamedImage.h"
 #include "StandardPaths.h"
+#include "StringTable.h"
 #include "SubtitleStore.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
@@ -476,4 +478,60 @@ TEST_F(PlaylistPaneTest, RequestsForOtherEntriesKeepTheCurrentOneAndLoopStartsAg
     ASSERT_TRUE(waitFor([&] { return loads.size() >= 2; }));
     EXPECT_EQ(loads.mid(0, 2), (QList<int>{2, 0}));
     EXPECT_EQ(loadedAt.at(1), 0);
+}
+
+TEST_F(PlaylistPaneTest, TheStripOpensAndClosesThePlaylistWindowWhereItStood) {
+    StringTable::clearMissingKeys();
+    NamedImage::clearMissingNames();
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty() && c->movieView()->playRate(); }));
+    ASSERT_TRUE(PlaylistController::isShown());
+    EXPECT_EQ(c->fullScreenPlayListButton()->image(), QStringLiteral("remote_playlist_btn_p"));
+    // The full-screen panel's fast buttons run while held, as the strip's do.
+    for (ZTTransportButton* b : {c->mFullScreenFastRewindBtn.data(), c->mFullScreenFastForwardBtn.data()}) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isContinuous());
+        EXPECT_FALSE(b->image().isEmpty());
+    }
+    EXPECT_EQ(c->mFullScreenFastRewindBtn->actionName(), QStringLiteral("fastRewind:"));
+    EXPECT_EQ(c->mFullScreenFastForwardBtn->actionName(), QStringLiteral("fastForward:"));
+
+    PlaylistController* w = PlaylistController::existingController();
+    w->setGeometry(QRect(120, 90, 300, 400));
+    QApplication::processEvents();
+    const QRect stood = w->geometry();
+    w->cellItem(1)->infoButton()->click();
+    w->grab();
+    browser->window()->grab();
+    c->togglePlayListButton()->performClick();
+    EXPECT_FALSE(PlaylistController::isShown());
+    EXPECT_EQ(c->fullScreenPlayListButton()->image(), QStringLiteral("remote_playlist_btn_n"));
+    EXPECT_TRUE(c->movieView()->playRate()) << "the movie plays on without the window";
+    c->togglePlayListButton()->performClick();
+    ASSERT_TRUE(PlaylistController::isShown());
+    EXPECT_EQ(PlaylistController::existingController()->geometry(), stood);
+    EXPECT_TRUE(PlaylistController::existingController()->cellItem(0)->isPlaying());
+    PlaylistController::existingController()->grab();
+    // Nothing the user met showed a raw key or lacked its picture.
+    EXPECT_EQ(StringTable::missingKeys().join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(NamedImage::missingNames().join(QStringLiteral(", ")).toStdString(), "");
+}
+
+TEST_F(PlaylistPaneTest, ARecordWithoutAUsableLanguagePlaysWithoutSubtitles) {
+    // The record says it has a store, under no language (or one that cannot name a file).
+    for (const char* lang : {"", "../escape"}) {
+        SCOPED_TRACE(lang);
+        library["MasterList"]["A"].set("HasCaption", true);
+        library["MasterList"]["A"].set("SubtitleLang", QString::fromLatin1(lang));
+        loads.clear();
+        openWindow();
+        MoviePlaylistViewController* c = playPlaylist();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !loads.isEmpty() && c->movieView()->playRate(); }));
+        EXPECT_EQ(loads.first(), 0);
+        EXPECT_TRUE(c->movieView()->subtitleDictionary().isNull() || c->movieView()->subtitleDictionary().size() == 0);
+        EXPECT_TRUE(alerts.isEmpty());
+    }
 }
