@@ -4,6 +4,7 @@
 #include "BatchExportController.h"
 #include "BrowserController.h"
 #include "BrowserDataSource.h"
+#include "GeneralController.h"
 #include "MediaBrowser.h"
 #include "MovieBrowserController.h"
 #include "ImportManager.h"
@@ -210,11 +211,18 @@ void AppController::wireBrowser() {
     h.checkUpdate = [this] { checkUpdateAction(); };
     h.openMediaBrowser = [this] { MediaBrowser::mediaController(m_browser->mainWindow())->showWindow(); };
     h.openMovieBrowser = [this] { MovieBrowserController::movieController(m_browser->mainWindow())->showWindow(); };
+    GeneralController::Environment& general = GeneralController::environment();
+    general.checkUpdate = [this](std::function<void()> done) { checkUpdateAction(std::move(done)); };
+    general.relaunch = [this] { return relaunchAction(); };
+    general.isMovieImporting = [this] { return isMovieImporting(); };
+    general.saveAllLibraryData = [this] { return m_browser->saveLibraryAction(); };
+    general.libraryMoved = [this] { markLibraryStale(); };
 }
 
 AppController::~AppController() {
     ZTDesktopOpenFailedHandler() = nullptr;
     if (m_browser && BrowserController::defaultController() == m_browser) m_browser->hooks() = {};
+    GeneralController::environment() = {};
     if (m_panel) {
         // The drop area belongs to this controller, not to the panel it was shown in.
         m_dropView->setParent(nullptr);
@@ -356,27 +364,32 @@ bool AppController::isCheckUpdating() const {
     return m_updateChecker->isChecking();
 }
 
-void AppController::checkUpdateAction() {
-    if (isCheckUpdating()) return;
-    startVersionCheck(true);
+void AppController::checkUpdateAction(std::function<void()> done) {
+    if (isCheckUpdating()) {
+        if (done) done();
+        return;
+    }
+    startVersionCheck(true, std::move(done));
 }
 
-void AppController::startVersionCheck(bool byHand) {
+void AppController::startVersionCheck(bool byHand, std::function<void()> done) {
     if (isCheckUpdating()) return;
     m_checkUpdateByManually = byHand;
     const QString local = versionInformation();
-    m_updateChecker->start(local, [this, local](const ZTUpdateChecker::Result& r) {
+    m_updateChecker->start(local, [this, local, done = std::move(done)](const ZTUpdateChecker::Result& r) {
         const bool byHand = m_checkUpdateByManually;
         m_checkUpdateByManually = false;
         using O = ZTUpdateChecker::Outcome;
+        // Whoever waits for the check hears of its end before any window it opens.
+        if (r.outcome == O::Newer || r.outcome == O::UpToDate)
+            UserDefaults::standard().setObject(QStringLiteral("ZTLATESTUPDATEDATE"), Value(QDateTime::currentDateTimeUtc()));
+        if (done) done();
         if (r.outcome == O::Newer) {
             ZTUpdateWindow window(m_browser && m_browser->isWindowBuilt() ? m_browser->window() : nullptr);
             window.setContents(r.remoteVersion, r.releaseNotes);
-            UserDefaults::standard().setObject(QStringLiteral("ZTLATESTUPDATEDATE"), Value(QDateTime::currentDateTimeUtc()));
             if (m_env.runUpdateWindow(&window)) m_env.openUrl(QUrl(QString::fromLatin1(ZTUpdateCheck::ProductAddress)));
             NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
         } else if (r.outcome == O::UpToDate) {
-            UserDefaults::standard().setObject(QStringLiteral("ZTLATESTUPDATEDATE"), Value(QDateTime::currentDateTimeUtc()));
             if (byHand) m_env.runAlert(ZTLocalizedString("Uptodate"), ZTLocalizedString("UpToDate").arg(local));
         } else if (byHand) {
             // No address, no answer, no document: a check asked for by hand says so.

@@ -99,8 +99,10 @@ public:
     void setHelperWaitMilliseconds(int ms) { m_helperWaitMs = ms; }
 
     // ---- update check ----
-    void checkUpdateAction();                // by hand: always answers
-    void startVersionCheck(bool byHand);     // at start: silent unless there is news
+    // By hand: always answers; `done` runs once the check has ended (the date of the
+    // last check is then up to date).
+    void checkUpdateAction(std::function<void()> done = {});
+    void startVersionCheck(bool byHand, std::function<void()> done = {});  // at start: silent unless there is news
     bool isCheckUpdating() const;
     ZTUpdateChecker* updateChecker() const { return m_updateChecker; }
 

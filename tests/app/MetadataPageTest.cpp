@@ -4,6 +4,7 @@
 #include "MetadataLists.h"
 #include "Plist.h"
 #include "PreferenceController.h"
+#include "PrefsTabView.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
@@ -52,7 +53,12 @@ protected:
         ASSERT_NE(prefs, nullptr);
         prefs->trigger();
         ASSERT_NE(browser->preferencesWindow(), nullptr);
+        // The user picks the metadata tab.
+        PrefsTabView* tabs = browser->preferencesWindow()->tabView();
+        tabs->setSelectedTab(1);
+        tabs->updateActiveView();
         page = browser->preferencesWindow()->metaDataPage();
+        ASSERT_EQ(tabs->currentPage(), page);
     }
     void TearDown() override {
         MetaDataController::alertHook() = nullptr;

@@ -82,7 +82,7 @@ TEST_F(PreferencesWindowTest, PressDragAndReleaseOnTheStrip) {
     PreferenceController* prefs = openFromMenu();
     PrefsTabView* tabs = prefs->tabView();
     const int top = prefs->geometry().top();
-    const double tw = tabs->width() * PrefsTabView::kTabFraction;
+    double tw = tabs->width() * PrefsTabView::kTabFraction;
     const int last = tabs->tabCount() - 1;
 
     // Pressed on the metadata tab: marked at once, drawn pressed, page not yet changed.
@@ -106,6 +106,7 @@ TEST_F(PreferencesWindowTest, PressDragAndReleaseOnTheStrip) {
     EXPECT_EQ(prefs->geometry().top(), top);
 
     // Left of the strip's tabs nothing is picked; right of the last tab neither.
+    tw = tabs->width() * PrefsTabView::kTabFraction;
     struct Case { double x; int index; } cases[] = {
         {-1.0, -1}, {0.0, 0}, {tw - 0.5, 0}, {tw, 1}, {tw * 2.5, 2}, {tw * tabs->tabCount() + 1.0, -1},
     };
