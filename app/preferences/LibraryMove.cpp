@@ -53,6 +53,16 @@ QString makeSiblingFolder(const QString& target, const char* purpose, QString* e
     return path;
 }
 
+// Whether a folder can be made beside the new library: tried, not guessed from the
+// permission bits, which say nothing for a read-only mount or a privileged user.
+bool canCreateFolderIn(const QString& folder, const QString& name) {
+    QString error;
+    const QString probe = makeSiblingFolder(folder + QLatin1Char('/') + name, "probe", &error);
+    if (probe.isEmpty()) return false;
+    QDir().rmdir(probe);
+    return true;
+}
+
 void removeQuietly(const QString& folder) {
     std::error_code ec;
     fs::remove_all(toFs(folder), ec);
@@ -141,7 +151,7 @@ Plan plan(const QString& oldLibrary, const QString& chosenFolder) {
         p.refusal = Refusal::InsideLibrary;
     else if (isSameOrBelow(oldCanonical, newCanonical))
         p.refusal = Refusal::ContainsLibrary;
-    else if (!QFileInfo(chosenCanonical).isWritable())
+    else if (!canCreateFolderIn(chosenCanonical, name))
         p.refusal = Refusal::NotWritable;
     p.destinationExists = QFileInfo::exists(p.newLibrary) || QFileInfo(p.newLibrary).isSymLink();
     return p;
