@@ -7,6 +7,17 @@
 #include "Plist.h"
 #include "PreferenceController.h"
 #include "PrefsTextField.h"
+#include "PrefsColorWell.h"
+#include "PrefsTabView.h"
+#include "PopUpButton.h"
+#include "SubtitlePrefsController.h"
+#include "SubtitleAttributes.h"
+#include "ZTSubtitleDisplayView.h"
+#include "KeyedArchive.h"
+#include "NotificationCenter.h"
+#include "ZTNotifications.h"
+#include "ZTDefaultLists.h"
+#include "ZTStringExtension.h"
 #include "Slider.h"
 #include "StandardPaths.h"
 #include "TempHome.h"
@@ -391,4 +402,120 @@ TEST_F(GeneralPrefsTest, ReplacingAnExistingFolderOfTheSameName) {
     EXPECT_TRUE(QFileInfo::exists(existing + "/" + LibraryMove::libraryFileName()));
     EXPECT_EQ(QDir(holder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(library));
+}
+
+// ---- the Subtitle page ---------------------------------------------------------------
+
+namespace {
+using SubtitlePrefsTest = GeneralPrefsTest;
+
+SubtitlePrefsController* subtitlePage(PreferenceController* prefs) {
+    PrefsTabView* tabs = prefs->tabView();
+    tabs->setSelectedTab(2);
+    tabs->updateActiveView();
+    return prefs->subtitlePage();
+}
+
+// The user's edits on the page.
+void editSubtitles(SubtitlePrefsController* page) {
+    SubtitlePrefsController::fontChooser() = [](const QFont&, QWidget*) {
+        return std::optional<QFont>(ZTFontWithName("DejaVuSans-Bold", 48.0));
+    };
+    PrefsColorWell::chooser() = [](const QColor& current, QWidget*) {
+        return current == QColor(Qt::white) ? QColor(255, 255, 0) : QColor(0, 0, 255, 128);
+    };
+    static_cast<QAbstractButton*>(page->control("mChangeFontBtn"))->click();
+    static_cast<QAbstractButton*>(page->control("mSubtitleColorWell"))->click();
+    static_cast<QAbstractButton*>(page->control("mSubtitleShadowColorWell"))->click();
+    for (auto [name, value] : {std::pair{"mSubtitleShadowOffsetSlider", 2.5}, {"mSubtitleBlurSlider", 7.0}, {"mSubtitleMarginSlider", 20.0}}) {
+        auto* slider = static_cast<Slider*>(page->control(QLatin1String(name)));
+        slider->setDoubleValue(value);
+        emit slider->action(slider);
+    }
+    EXPECT_EQ(static_cast<PrefsTextField*>(page->control("mSubtitleBlurField"))->stringValue(), "7.0");
+    auto* align = static_cast<PopUpButton*>(page->control("mAlignPopup"));
+    align->selectItemAtIndex(0);
+    emit align->action(align);
+    auto* lang = static_cast<PopUpButton*>(page->control("mLangPopup"));
+    lang->selectItemAtIndex(2);
+    emit lang->action(lang);
+    auto* duration = static_cast<QLineEdit*>(page->control("mSubtitleDefaultDurationField"));
+    duration->selectAll();
+    QTest::keyClicks(duration, "75");
+    EXPECT_EQ(duration->text(), "60");
+}
+
+void expectSubtitleEditsOnDisk(const Value& d) {
+    EXPECT_EQ(d.value("ZTSUBTITLEFONT").toString(), "DejaVuSans-Bold");
+    EXPECT_EQ(d.value("ZTSUBTITLEFONTSIZE").toDouble(), 48.0);
+    EXPECT_EQ(KeyedArchive::unarchiveColor(d.value("ZTSUBTITLEFONTCOLOR").toData()).value_or(QColor()), QColor(255, 255, 0));
+    EXPECT_EQ(KeyedArchive::unarchiveColor(d.value("ZTSUBTITLESHADOWCLR").toData()).value_or(QColor()), QColor(0, 0, 255, 128));
+    EXPECT_NEAR(d.value("ZTSUBTITLEOFFSET").toDouble(), 2.5, 1e-6);
+    EXPECT_NEAR(d.value("ZTSUBTITLEBLUR").toDouble(), 7.0, 1e-6);
+    EXPECT_NEAR(d.value("ZTSUBTITLEMARGINY").toDouble(), 20.0, 1e-6);
+    EXPECT_EQ(d.value("ZTSUBTITLEALIGNMENT").toInt(), -1);
+    EXPECT_EQ(d.value("ZTSUBTITLELANG").toString(), ZTDefaultCountryList().at(2));
+    EXPECT_EQ(d.value("ZTSUBTITLEDURATION").toInt(), 60);
+}
+}  // namespace
+
+TEST_F(SubtitlePrefsTest, EachControlReachesTheFileWhenTheWindowClosesAndTheNextOpeningShowsIt) {
+    start();
+    SubtitlePrefsController* page = subtitlePage(prefs);
+    int told = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(ZTNotification::UpdateSubtitleAttribute),
+                                                    [&told](const Notification&) { ++told; });
+    editSubtitles(page);
+    // Stored at 48 points, previewed at no more than 36.
+    EXPECT_EQ(SubtitleAttributes::fontSize(*SubtitleAttributes::font(page->preview()->fontAttributes())), 36.0);
+    EXPECT_EQ(told, 0);
+    prefs->close();
+    EXPECT_EQ(told, 1);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    expectSubtitleEditsOnDisk(defaultsOnDisk());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    controller->browser()->openPreferencesAction();
+    page = subtitlePage(PreferenceController::sharedInstance());
+    EXPECT_EQ(static_cast<PopUpButton*>(page->control("mAlignPopup"))->indexOfSelectedItem(), 0);
+    EXPECT_EQ(static_cast<PrefsTextField*>(page->control("mFontField"))->stringValue(), "DejaVuSans-Bold - 48pt");
+    SubtitlePrefsController::fontChooser() = nullptr;
+    PrefsColorWell::chooser() = nullptr;
+}
+
+TEST_F(SubtitlePrefsTest, QuittingWithTheWindowOpenLosesNothing) {
+    start();
+    editSubtitles(subtitlePage(prefs));
+    quitItem()->trigger();
+    ASSERT_EQ(exits, QList<int>{0});
+    expectSubtitleEditsOnDisk(defaultsOnDisk());
+    SubtitlePrefsController::fontChooser() = nullptr;
+    PrefsColorWell::chooser() = nullptr;
+}
+
+TEST_F(SubtitlePrefsTest, OpeningAndClosingKeepsWhatTheListsDoNotHold) {
+    UserDefaults& d = UserDefaults::standard();
+    AppController::initialize();
+    struct Case { QString lang, encoding, savedLang, savedEncoding; } cases[] = {
+        {"Klingon", "x-unknown-charset", "Klingon", "x-unknown-charset"},  // nothing matches: kept as stored
+        {ZTDefaultCountryList().at(1).toUpper(), "utf-8", ZTDefaultCountryList().at(1), "UTF-8"},  // case ignored
+    };
+    start();
+    prefs->close();  // opened fresh below, over the values set
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const Case& c : cases) {
+        d.setString("ZTSUBTITLELANG", c.lang);
+        d.setString("ZTSUBTITLEENCODING", c.encoding);
+        controller->browser()->openPreferencesAction();
+        PreferenceController* window = PreferenceController::sharedInstance();
+        SubtitlePrefsController* page = subtitlePage(window);
+        EXPECT_EQ(static_cast<PopUpButton*>(page->control("mLangPopup"))->indexOfSelectedItem() >= 0, c.lang != "Klingon");
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Value saved = defaultsOnDisk();
+        EXPECT_EQ(saved.value("ZTSUBTITLELANG").toString(), c.savedLang);
+        EXPECT_EQ(saved.value("ZTSUBTITLEENCODING").toString(), c.savedEncoding);
+        // The seeded face is not installed here; opening the page does not replace it.
+        EXPECT_EQ(saved.value("ZTSUBTITLEFONT").toString(), "HelveticaNeue-Bold");
+        EXPECT_EQ(KeyedArchive::unarchiveColor(saved.value("ZTSUBTITLEFONTCOLOR").toData()).value_or(QColor()), QColor(Qt::white));
+    }
 }
