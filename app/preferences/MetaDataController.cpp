@@ -158,7 +158,9 @@ void MetaDataController::setObjectValue(List which, int row, const QString& text
         return;
     }
     if (!isNew && t == old) {
-        reload(which);  // nothing changed
+        // An entry given its own name again is answered like an empty one.
+        alert(ZTLocalizedString("MessageEmptyErr"), false);
+        reload(which);
         return;
     }
     QStringList others = stored;
@@ -192,9 +194,12 @@ void MetaDataController::removeItemAction(List which) {
     QList<int> selected;
     for (const QModelIndex& i : tableView(which)->selectionModel()->selectedRows()) selected << i.row();
     if (selected.isEmpty()) return;
-    if (!alert(ZTLocalizedString("RemoveItemMsg"), true)) return;
+    // Confirmed or not, the lists are written and the menus told: a refused removal
+    // writes them as they stand.
+    const bool confirmed = alert(ZTLocalizedString("RemoveItemMsg"), true);
     QString error;
-    if (!MetadataLists::shared().remove(which, selected, &error))
+    if (!MetadataLists::shared().remove(which, confirmed ? selected : QList<int>(), &error))
         alert(ZTLocalizedString("FileSaveErr") + QStringLiteral("\n") + error, false);
-    reload(which);
+    // A refused removal keeps the rows and their selection as they are.
+    if (confirmed) reload(which);
 }

@@ -2,7 +2,9 @@
 #include "BrowserDataSource.h"
 #include "MetaDataController.h"
 #include "MetadataLists.h"
+#include "NotificationCenter.h"
 #include "Plist.h"
+#include <QFile>
 #include "PreferenceController.h"
 #include "PrefsTabView.h"
 #include "TempHome.h"
@@ -105,8 +107,9 @@ TEST_F(MetadataPageTest, RefusedNamesKeepTheEntry) {
         EXPECT_EQ(page->rows(List::Genre), before);
     }
     alerts.clear();
-    page->setObjectValue(List::Genre, 0, before.at(0));  // unchanged: no alert, no change
-    EXPECT_TRUE(alerts.isEmpty());
+    page->setObjectValue(List::Genre, 0, before.at(0));  // unchanged: answered like an empty name, no change
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("MessageEmptyErr")});
+    EXPECT_EQ(page->rows(List::Genre), before);
 }
 
 TEST_F(MetadataPageTest, AddGivesUniqueUntitledAndRemoveAsksFirst) {
@@ -124,8 +127,15 @@ TEST_F(MetadataPageTest, AddGivesUniqueUntitledAndRemoveAsksFirst) {
     table->selectRow(0);
     EXPECT_TRUE(page->removeButton(List::Genre)->isEnabled());
     answer = false;
+    int updates = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdateMetadata"), [&updates](const Notification&) { ++updates; });
+    QFile::remove(ZTCurrentMetadataPath());
     page->removeItemAction(List::Genre);
+    NotificationCenter::defaultCenter().removeObserver(this);
     EXPECT_EQ(page->rows(List::Genre).size(), row + 2);
+    // Refused, yet the lists are written as they stand and the menus told.
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(onDisk(ZTCurrentMetadataPath()).value("genre").toStringList(), page->rows(List::Genre));
     answer = true;
     const QString first = page->rows(List::Genre).first();
     page->removeItemAction(List::Genre);
