@@ -7,6 +7,7 @@
 #include "MetadataLists.h"
 #include "NamedImage.h"
 #include "Slider.h"
+#include "ZTSlider.h"
 #include "StandardPaths.h"
 #include "UserDefaults.h"
 #include "ZTAlertWindow.h"
@@ -110,6 +111,7 @@ void GeneralController::GeneralNib() {
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     grid->setColumnMinimumWidth(0, 150);
+    setMinimumWidth(620);
     grid->setColumnStretch(1, 1);
     auto field = [this] { return new PrefsTextField(this); };
     int row = 0;
@@ -168,7 +170,7 @@ void GeneralController::GeneralNib() {
     mUpdateSystemSoundBtn = makeCheckbox(this, "UpdateSystemVolume");
     grid->addWidget(mUpdateSystemSoundBtn, row++, 1, 1, 3);
     mDefaultSoundVolumeMsgField = field();
-    mDefaultSoundVolumeSlider = new Slider(this);
+    mDefaultSoundVolumeSlider = new ZTSlider(this);
     mDefaultSoundVolumeValueField = field();
     mDefaultSoundVolumeValueField->setFixedWidth(56);
     grid->addWidget(mDefaultSoundVolumeMsgField, row, 0);

@@ -8,6 +8,7 @@
 #include "NotificationCenter.h"
 #include "PopUpButton.h"
 #include "Slider.h"
+#include "ZTSlider.h"
 #include "SubtitleAttributes.h"
 #include "TextEncoding.h"
 #include "UserDefaults.h"
@@ -103,7 +104,7 @@ void SubtitlePrefsController::SubtitleNib() {
         return f;
     };
     auto slider = [&](double min, double max) {
-        auto* s = new Slider(this);
+        auto* s = new ZTSlider(this);
         s->setMinValue(min);
         s->setMaxValue(max);
         s->setContinuous(true);
@@ -112,8 +113,8 @@ void SubtitlePrefsController::SubtitleNib() {
     };
 
     heading("LanguageAndEncoding");
-    mLangPopup = new PopUpButton(this);
-    mEncodingPopup = new PopUpButton(this);
+    mLangPopup = new ZTProPopUpButton(this);
+    mEncodingPopup = new ZTProPopUpButton(this);
     grid->addWidget(label("DefaultLanguage"), row, 0);
     grid->addWidget(mLangPopup, row++, 1, 1, 2);
     grid->addWidget(label("DefaultTextEncoding"), row, 0);
@@ -145,7 +146,7 @@ void SubtitlePrefsController::SubtitleNib() {
     grid->addWidget(label("FontShadowBlur"), row, 0);
     grid->addWidget(mSubtitleBlurSlider, row, 1);
     grid->addWidget(mSubtitleBlurField, row++, 2);
-    mAlignPopup = new PopUpButton(this);
+    mAlignPopup = new ZTProPopUpButton(this);
     grid->addWidget(label("SubtitleAlignment"), row, 0);
     grid->addWidget(mAlignPopup, row++, 1, Qt::AlignLeft);
     mSubtitleMarginSlider = slider(1.0, 30.0);
