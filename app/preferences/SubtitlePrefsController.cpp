@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -154,13 +155,18 @@ void SubtitlePrefsController::SubtitleNib() {
     grid->addWidget(label("LowerMargin"), row, 0);
     grid->addWidget(mSubtitleMarginSlider, row, 1);
     grid->addWidget(mSubtitleMarginField, row++, 2);
-    mSubtitlePreview = new ZTSubtitleDisplayView(QRectF(0, 0, 400, 70), this);
-    mSubtitlePreview->setMinimumSize(400, 70);
-    mSubtitlePreview->setAutoFillBackground(true);
-    QPalette dark = mSubtitlePreview->palette();
+    // The subtitle view draws only the text; a dark picture stands behind it.
+    auto* picture = new QWidget(this);
+    picture->setMinimumSize(400, 70);
+    picture->setAutoFillBackground(true);
+    QPalette dark = picture->palette();
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
-    mSubtitlePreview->setPalette(dark);
-    grid->addWidget(mSubtitlePreview, row++, 0, 1, 3);
+    picture->setPalette(dark);
+    auto* pictureLayout = new QVBoxLayout(picture);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    mSubtitlePreview = new ZTSubtitleDisplayView(QRectF(0, 0, 400, 70), picture);
+    pictureLayout->addWidget(mSubtitlePreview);
+    grid->addWidget(picture, row++, 0, 1, 3);
 
     heading("SubtitleCreationOption");
     mSubtitleDefaultDurationField = new QLineEdit(this);
