@@ -7,6 +7,7 @@
 #include "WindowFrame.h"
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
+#include "ZTImageBrowserBackgroundLayer.h"
 #include "ZTMButton.h"
 #include "ZTProCheckboxButton.h"
 #include "ZTProHeaderTabButton.h"
@@ -96,6 +97,20 @@ void MovieTrailerViewController::fileError(const QString& detail) {
 
 // ---- Building the pane --------------------------------------------------------------------
 
+void MovieTrailerViewController::setupBrowserLook(ImageBrowserView* browser) {
+    // A dark ground under the cells' light titles, with a line of text while empty.
+    QPalette pal = browser->palette();
+    pal.setColor(QPalette::Base, QColor(64, 64, 64));
+    browser->setPalette(pal);
+    browser->setBackgroundPainter(std::make_shared<ZTImageBrowserTextBackgroundLayer>());
+}
+
+void MovieTrailerViewController::setEmptyText(ImageBrowserView* browser, bool empty, const char* key) {
+    if (auto* layer = dynamic_cast<ZTImageBrowserTextBackgroundLayer*>(browser->backgroundPainter()))
+        layer->setText(empty ? ZTLocalizedString(key) : QStringLiteral(" "));
+    browser->viewport()->update();
+}
+
 void MovieTrailerViewController::MovieTrailerViewController_ui() {
     mMainView = new QWidget;
     mMainView->setObjectName(QStringLiteral("movieTrailerPane"));
@@ -181,6 +196,7 @@ QWidget* MovieTrailerViewController::makeWorkspaceView() {
     mMovieCollectionView->setModel(m_shotModel);
     mMovieCollectionView->setZoomValue(0.23);
     mMovieCollectionView->setAllowsMultipleSelection(true);
+    setupBrowserLook(mMovieCollectionView);
     connect(mMovieCollectionView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { shotSelectionDidChange(); });
     connect(mMovieCollectionView, &ImageBrowserView::deleteKeyPressed, this, [this] { removeMovieAction(); });
@@ -213,6 +229,7 @@ QWidget* MovieTrailerViewController::makeSceneDetectView() {
     mSceneDetectImageBrowserView->setModel(m_sceneModel);
     mSceneDetectImageBrowserView->setZoomValue(0.45);
     mSceneDetectImageBrowserView->setAllowsMultipleSelection(true);
+    setupBrowserLook(mSceneDetectImageBrowserView);
     connect(mSceneDetectImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { sceneSelectionDidChange(); });
     connect(mSceneDetectImageBrowserView, &ImageBrowserView::deleteKeyPressed, this, [this] { removeSceneAction(); });
@@ -446,6 +463,8 @@ void MovieTrailerViewController::setItem(const ZTItem& item) {
         mScrubberView->setDuration(double(media->duration().value));
     }
     m_folder.load();
+    // Places in the edit movie follow the list as it is now (a list edited elsewhere may be stale).
+    if (!m_folder.shots().isEmpty()) m_folder.generateReferenceMovie();
     m_grabber.reset();
     mOriginalMovieView->setCurrentMovie(m_moviePath);
     mScrubberView->setCurrent(0.0);
@@ -565,10 +584,12 @@ void MovieTrailerViewController::placeSourcePanel() {
         panel->setGeometry(*frame);
         return;
     }
-    // No usable frame: the top right corner of the screen's free area.
+    // No usable frame: the top right corner of the screen's free area, title bar included
+    // (a window's position is its frame's).
     const QRect area = primary ? primary->availableGeometry() : QRect(0, 0, 1280, 800);
     const QSize size = panel->size().boundedTo(area.size());
-    panel->setGeometry(QRect(QPoint(area.right() + 1 - size.width(), area.top()), size));
+    panel->resize(size);
+    panel->move(area.right() + 1 - size.width(), area.top());
 }
 
 void MovieTrailerViewController::storeSourcePanelFrame() {
@@ -758,6 +779,7 @@ void MovieTrailerViewController::reloadShots() {
         m_shotModel->appendRow(row);
     }
     mDeleteSegmentBtn->setEnabled(false);
+    setEmptyText(mMovieCollectionView, m_folder.shots().isEmpty(), "NoTrailer");
     updateMainStatusField();
 }
 
@@ -796,6 +818,7 @@ void MovieTrailerViewController::reloadScenes() {
         row->setEditable(false);
         m_sceneModel->appendRow(row);
     }
+    setEmptyText(mSceneDetectImageBrowserView, m_folder.scenes().isEmpty(), "NoScenes");
     sceneSelectionDidChange();
     updateSceneStatusField();
 }

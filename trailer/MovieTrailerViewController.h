@@ -143,6 +143,8 @@ private:
     void makeSourcePanel();
     void makeDetectionViews();
     void sourceMovieLoaded(bool ok);
+    static void setupBrowserLook(ImageBrowserView* browser);
+    static void setEmptyText(ImageBrowserView* browser, bool empty, const char* key);
     void generateReferenceMovie();
     void reloadShots();
     void reloadScenes();

@@ -39,6 +39,7 @@ protected:
         if (HasFatalFailure()) return nullptr;
         item = ZTItem(record("M1"));
         QDir().mkpath(item.trailerPath());
+        if (before) before();
         selectMovie(QStringLiteral("M1"));
         QWidget* w = pane->currentWorkspaceView();
         auto* edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieTrailerPlayButton")) : nullptr;
@@ -71,6 +72,7 @@ protected:
         b->click();
     }
     ZTItem item;
+    std::function<void()> before;  // run once the trailer folder exists, before the pane opens
 };
 
 TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
@@ -232,6 +234,27 @@ TEST_F(TrailerPaneTest, ScenesAreFoundCommentedAndMarked) {
     EXPECT_FALSE(c->isDetecting());
     EXPECT_EQ(readList("Scenes/scenes.plist")["scenes"].size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(item.trailerScenePath() + QStringLiteral("/%1.png").arg(4 * S)));
+}
+
+TEST_F(TrailerPaneTest, ReopenedTrailerShowsItsShotsAndBothMovies) {
+    before = [this] {
+        const int32_t S = MediaFile::open(threeToneMovie())->timeScale();
+        QDir().mkpath(item.trailerShotPath());
+        ASSERT_TRUE(Plist::writeFile(item.trailerShotPath() + "/shots.plist",
+                                     Value::dict({{"shots", Value::array({Value::dict({{"start", S}, {"end", 2 * S}}),
+                                                                          Value::dict({{"start", 5 * S}, {"end", 7 * S}})})}})));
+    };
+    MovieTrailerViewController* c = openTrailer();
+    ASSERT_NE(c, nullptr);
+    ZTQTMovieView* source = c->sourceMovieView();
+    ZTQTMovieView* edit = c->editMovieView();
+    ASSERT_TRUE(waitFor([&] { return edit->isMovieLoaded(); }));
+    ASSERT_TRUE(waitFor([&] { return source->currentMovie() && !source->currentMovie()->currentFrame().isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return edit->currentMovie() && !edit->currentMovie()->currentFrame().isNull(); }));
+    const int32_t S = source->currentQTTime().scale;
+    EXPECT_EQ(edit->currentQTTime().value, 3 * S);
+    EXPECT_EQ(c->shotBrowser()->model()->rowCount(), 2);
+    EXPECT_EQ(c->folder().shots()[1].shotStart(), S);  // recomputed on the way in
 }
 
 }  // namespace

@@ -101,3 +101,25 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
 }
 
 }  // namespace
+
+namespace {
+
+// The source and the edit movie of one trailer open together, as the pane opens them.
+TEST(EditMovie, OpensBesideItsSourceMovie) {
+    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
+    const QString movie = TrailerFixtures::numberedMovie();
+    const std::unique_ptr<MediaFile> m = MediaFile::open(movie);
+    ASSERT_TRUE(m);
+    const int32_t S = m->timeScale();
+    ZTQTMovieView source, edit;
+    source.resize(160, 120);
+    edit.resize(160, 120);
+    source.setCurrentMovie(movie);
+    edit.setComposition(MovieComposition(movie, S, {{S, 2 * S}}));
+    ASSERT_TRUE(waitFor([&] { return source.isMovieLoaded() && edit.isMovieLoaded(); }));
+    ASSERT_TRUE(waitFor([&] { return !source.currentMovie()->currentFrame().isNull() && !edit.currentMovie()->currentFrame().isNull(); }));
+    EXPECT_EQ(frameShown(source), 0);
+    EXPECT_EQ(frameShown(edit), 25);
+}
+
+}  // namespace
