@@ -19,14 +19,14 @@ namespace {
 QString benchMovie() {
     QString dir = qEnvironmentVariable("MQ_BENCH_DIR");
     if (dir.isEmpty()) dir = QDir::tempPath();
-    const QString path = dir + QStringLiteral("/mq-scene-bench-1080p-10min.mp4");
+    const QString path = dir + QStringLiteral("/mq-scene-bench-1080p-10min-cuts.mp4");
     if (QFileInfo(path).size() > 0) return path;
-    // A picture that changes all the time, with a cut every 7 seconds, a key frame
-    // every 10 seconds as encoders commonly place them.
+    // A picture that changes all the time, with a cut every 7 seconds (to its negative
+    // and back), a key frame every 10 seconds as encoders commonly place them.
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "testsrc2=size=1920x1080:rate=25:duration=600,hue=h='360*floor(t/7)/7'", "-c:v", "libx264", "-preset",
+             "testsrc2=size=1920x1080:rate=25:duration=600,negate=enable='mod(floor(t/7),2)'", "-c:v", "libx264", "-preset",
              "ultrafast", "-threads", "4", "-pix_fmt", "yuv420p", "-g", "250", path + QStringLiteral(".part.mp4")});
     p.waitForFinished(-1);
     QFile::rename(path + QStringLiteral(".part.mp4"), path);

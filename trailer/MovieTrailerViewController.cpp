@@ -3,6 +3,7 @@
 #include "FrameGrabber.h"
 #include "ImageBrowserView.h"
 #include "MediaFile.h"
+#include "MoviePlayer.h"
 #include "UserDefaults.h"
 #include "WindowFrame.h"
 #include "ZTAlertWindow.h"
@@ -60,6 +61,11 @@ ZTMButton* textButton(const QString& title, const char* name, QWidget* parent) {
 
 ZTTransportButton* transportButton(const char* image, const char* name, const QString& tip, QWidget* parent) {
     auto* b = new ZTTransportButton(parent);
+    // Fast motion runs while the button is held (state 1) and ends on its release.
+    if (QByteArray(image) == "rewind" || QByteArray(image) == "forward") {
+        b->setContinuous(true);
+        b->setState(1);
+    }
     b->setObjectName(QLatin1String(name));
     b->setImage(QLatin1String(image));
     b->setAlternateImage(QLatin1String(image) + QStringLiteral("_p"));
@@ -171,11 +177,11 @@ QWidget* MovieTrailerViewController::makeWorkspaceView() {
     auto* begin = transportButton("gotoBeg", "trailerEditGotoBeginButton", ZTLocalizedString("GotoBeginBtnStr"), view);
     begin->setAction(QStringLiteral("begin"), [this](ZTTransportButton*) { gotoBeginTrailerAction(); });
     auto* back = transportButton("rewind", "trailerEditFastBackwardButton", ZTLocalizedString("FastBackwardBtnStr"), view);
-    back->setAction(QStringLiteral("rewind"), [this](ZTTransportButton*) { mEditMovieView->fastRewindAction(); });
+    back->setAction(QStringLiteral("rewind"), [this](ZTTransportButton* b) { fastMotion(b, false, mEditMovieView); });
     mEditPlayBtn = transportButton("play", "trailerEditPlayButton", ZTLocalizedString("PlayAndPauseBtnStr"), view);
     mEditPlayBtn->setAction(QStringLiteral("play"), [this](ZTTransportButton*) { playAction(true); });
     auto* fwd = transportButton("forward", "trailerEditFastForwardButton", ZTLocalizedString("FastForwardBtnStr"), view);
-    fwd->setAction(QStringLiteral("forward"), [this](ZTTransportButton*) { mEditMovieView->fastForwardAction(); });
+    fwd->setAction(QStringLiteral("forward"), [this](ZTTransportButton* b) { fastMotion(b, true, mEditMovieView); });
     auto* end = transportButton("gotoEnd", "trailerEditGotoEndButton", ZTLocalizedString("GotoEndBtnStr"), view);
     end->setAction(QStringLiteral("end"), [this](ZTTransportButton*) { gotoEndTrailerAction(); });
     for (QWidget* w : {static_cast<QWidget*>(begin), static_cast<QWidget*>(back), static_cast<QWidget*>(mEditPlayBtn),
@@ -314,10 +320,7 @@ void MovieTrailerViewController::makeSourcePanel() {
 
     auto* transport = new QHBoxLayout;
     auto* back = transportButton("rewind", "trailerSourceFastBackwardButton", ZTLocalizedString("FastBackwardBtnStr"), panel);
-    back->setAction(QStringLiteral("rewind"), [this](ZTTransportButton*) {
-        mOriginalMovieView->fastRewindAction();
-        mScrubberView->setCurrent(double(mOriginalMovieView->currentTime().value));
-    });
+    back->setAction(QStringLiteral("rewind"), [this](ZTTransportButton* b) { fastMotion(b, false, mOriginalMovieView); });
     auto* stepBack = transportButton("sbackward", "trailerSourceStepBackwardButton", ZTLocalizedString("StepBackwardBtnStrShortCut"), panel);
     stepBack->setAction(QStringLiteral("stepBackward"), [this](ZTTransportButton*) { stepBackwardAction(); });
     mMovieSourcePlayBtn = transportButton("play", "trailerSourcePlayButton", ZTLocalizedString("PlayAndPauseBtnStrShortCut"), panel);
@@ -325,10 +328,7 @@ void MovieTrailerViewController::makeSourcePanel() {
     auto* stepFwd = transportButton("sforward", "trailerSourceStepForwardButton", ZTLocalizedString("StepForwardBtnStrShortCut"), panel);
     stepFwd->setAction(QStringLiteral("stepForward"), [this](ZTTransportButton*) { stepForwardAction(); });
     auto* fwd = transportButton("forward", "trailerSourceFastForwardButton", ZTLocalizedString("FastForwardBtnStr"), panel);
-    fwd->setAction(QStringLiteral("forward"), [this](ZTTransportButton*) {
-        mOriginalMovieView->fastForwardAction();
-        mScrubberView->setCurrent(double(mOriginalMovieView->currentTime().value));
-    });
+    fwd->setAction(QStringLiteral("forward"), [this](ZTTransportButton* b) { fastMotion(b, true, mOriginalMovieView); });
     auto* markIn = textButton(ZTLocalizedString("MarkIn"), "trailerMarkInButton", panel);
     markIn->setToolTip(ZTLocalizedString("MarkInBtnStrShortCut"));
     connect(markIn, &QAbstractButton::clicked, this, [this] { markInAction(); });
@@ -650,6 +650,28 @@ void MovieTrailerViewController::updatePlayButtonStatus() {
 }
 
 void MovieTrailerViewController::didFinishedPlayMovie(ZTQTMovieView*) { updatePlayButtonStatus(); }
+
+void MovieTrailerViewController::fastMotion(ZTTransportButton* sender, bool forward, ZTQTMovieView* view) {
+    // One flag per direction, shared by both transports.
+    bool& latch = forward ? mPressedForwardBtn : mPressedBackwardBtn;
+    if (sender->state() == 1) {
+        if (!latch) {
+            latch = true;
+            if (view->currentMovie()) view->currentMovie()->setRate(forward ? 2.0 : -2.0);
+            forward ? view->fastForwardAction() : view->fastRewindAction();
+        }
+    } else {
+        // Released: back to normal speed, playing or paused as before.
+        latch = false;
+        sender->setState(1);
+        if (view->currentMovie()) view->currentMovie()->setRate(1.0);
+        if (view->isPlaying()) view->playAction();
+        else view->stopAction();
+        updatePlayButtonStatus();
+    }
+    if (view == mOriginalMovieView) mScrubberView->setCurrent(double(mOriginalMovieView->currentTime().value));
+    updateSceneTimeField();
+}
 
 void MovieTrailerViewController::stepForwardAction() {
     mOriginalMovieView->stepForwardAction();

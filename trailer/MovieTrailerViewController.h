@@ -156,6 +156,7 @@ private:
     void updateDurationField();
     void updateSceneTimeField();
     void updatePlayButtonStatus();
+    void fastMotion(ZTTransportButton* sender, bool forward, ZTQTMovieView* view);
     void placeSourcePanel();
     void storeSourcePanelFrame();
     void detectionDidEnd(const SceneDetection::Result& result);
@@ -197,6 +198,7 @@ private:
     bool m_sourceShown = false;
     bool mMovieIsPlaying = false;
     bool mAddSceneMode = false;
+    bool mPressedBackwardBtn = false, mPressedForwardBtn = false;
     int64_t mMarkInValue = -1, mMarkOutValue = -1, mMarkNewSceneValue = -1;
     std::unique_ptr<class FrameGrabber> m_grabber;
 

@@ -10,6 +10,7 @@
 #include "MovieFixtures.h"
 #include "MoviePlayer.h"
 #include "ZTProCheckboxButton.h"
+#include "ZTTransportButton.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -255,6 +256,17 @@ TEST_F(TrailerPaneTest, ReopenedTrailerShowsItsShotsAndBothMovies) {
     EXPECT_EQ(edit->currentQTTime().value, 3 * S);
     EXPECT_EQ(c->shotBrowser()->model()->rowCount(), 2);
     EXPECT_EQ(c->folder().shots()[1].shotStart(), S);  // recomputed on the way in
+
+    // Fast forward runs at twice the speed while held and stops on release.
+    auto* fast = c->sourcePanel()->findChild<ZTTransportButton*>(QStringLiteral("trailerSourceFastForwardButton"));
+    ASSERT_NE(fast, nullptr);
+    fast->sendWhileHeld();
+    EXPECT_EQ(source->currentMovie()->rate(), 2.0);
+    fast->sendWhileHeld();  // the repeats change nothing
+    EXPECT_EQ(source->currentMovie()->rate(), 2.0);
+    fast->release();
+    EXPECT_EQ(source->currentMovie()->rate(), 0.0);  // it was paused before
+    EXPECT_EQ(fast->state(), 1);
 }
 
 }  // namespace
