@@ -89,7 +89,7 @@ Result run(const Params& params, const std::atomic_bool& cancel, const std::func
     const QSize thumb(TrailerFolder::kSceneThumbWidth,
                       std::max(1, int(std::lround(natural.height() * TrailerFolder::kSceneThumbWidth / natural.width()))));
     QDir().mkpath(params.sceneFolder);
-    std::unique_ptr<FrameGrabber> grabber;  // made at the first scene: only scenes need full pictures
+    std::unique_ptr<FrameGrabber> grabber;  // only when the scanner has no picture to give
     TrailerFolder times;
     times.setMovieFacts(scale, params.fps, natural);
 
@@ -105,8 +105,12 @@ Result run(const Params& params, const std::atomic_bool& cancel, const std::func
             const float d = difference(previous, current);
             if (d >= limit) {
                 ++result.found;
-                if (!grabber) grabber = std::make_unique<FrameGrabber>(params.moviePath);
-                const QImage picture = grabber->imageAt(MediaTime{t, scale}, FrameGrabber::Mode::Exact, thumb);
+                // The frame just compared is the scene's picture: no second decode.
+                QImage picture = scanner.currentImage(thumb);
+                if (picture.isNull()) {
+                    if (!grabber) grabber = std::make_unique<FrameGrabber>(params.moviePath);
+                    picture = grabber->imageAt(MediaTime{t, scale}, FrameGrabber::Mode::Exact, thumb);
+                }
                 QByteArray png;
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);

@@ -6,6 +6,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QTransform>
+
 #include <algorithm>
 
 using namespace MediaInternal;
@@ -30,8 +32,13 @@ struct FrameScanner::Impl {
     bool positioned = false;  // decoding has begun (from the start or after a seek)
     int seeks = 0;
     SwsContext* sws = nullptr;
+    SwsContext* colour = nullptr;
+    int rotation = 0;
 
-    ~Impl() { sws_freeContext(sws); }
+    ~Impl() {
+        sws_freeContext(sws);
+        sws_freeContext(colour);
+    }
 
     static int64_t ptsOf(const AVFrame* f) {
         return f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
@@ -159,6 +166,7 @@ FrameScanner::FrameScanner(const QString& path, const QSize& size, double seekAh
         return;
     }
     AVStream* st = d->fmt->streams[d->vs];
+    d->rotation = rotationOf(st);
     d->seekAhead = av_rescale_q(int64_t(std::max(0.0, seekAhead) * 1000.0), AVRational{1, 1000}, st->time_base);
     for (unsigned i = 0; i < d->fmt->nb_streams; ++i)
         d->fmt->streams[i]->discard = int(i) == d->vs ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -190,4 +198,26 @@ QByteArray FrameScanner::greyAt(const MediaTime& time) {
     }
     if (!d->advanceTo(target)) return {};
     return d->grey(d->current.get());
+}
+
+QImage FrameScanner::currentImage(const QSize& size) {
+    if (!d->haveCurrent || size.isEmpty()) return {};
+    const AVFrame* f = d->current.get();
+    if (f->width <= 0 || f->height <= 0) return {};
+    // Scaled as coded, turned afterwards.
+    const bool quarter = d->rotation == 90 || d->rotation == 270;
+    const int w = quarter ? size.height() : size.width();
+    const int h = quarter ? size.width() : size.height();
+    d->colour = sws_getCachedContext(d->colour, f->width, f->height, AVPixelFormat(f->format), w, h, AV_PIX_FMT_RGB32,
+                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!d->colour) return {};
+    // Room to spare: the scaler writes whole blocks past the end of a row.
+    const int stride = FFALIGN(w * 4, 64) + 64;
+    QByteArray buffer(stride * (h + 2), '\0');
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(buffer.data()), nullptr, nullptr, nullptr};
+    int dstStride[4] = {stride, 0, 0, 0};
+    if (sws_scale(d->colour, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return {};
+    QImage img = QImage(reinterpret_cast<const uchar*>(buffer.constData()), w, h, stride, QImage::Format_RGB32).copy();
+    if (d->rotation != 0) img = img.transformed(QTransform().rotate(d->rotation));
+    return img;
 }

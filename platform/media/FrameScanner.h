@@ -7,6 +7,7 @@
 #include "MediaTime.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +31,9 @@ public:
     // before it; the first frame for earlier times), width x height bytes, rows without
     // padding. Empty when there is no such frame.
     QByteArray greyAt(const MediaTime& time);
+    // The picture greyAt last answered for, in colour, drawn at `size` (upright). Null
+    // before the first picture.
+    QImage currentImage(const QSize& size);
     // How many times the scanner sought (tests and benchmarks).
     int seekCount() const;
 

@@ -102,6 +102,10 @@ TEST(SceneDetection, FindsThePicturesChangesAtTheSteps) {
             EXPECT_FALSE(v["goodAudio"].toBool());
             const QImage thumb(dir.path() + QStringLiteral("/%1.png").arg(start));
             EXPECT_EQ(thumb.size(), QSize(200, 150));
+            // The picture of the scene's own time: white from 4 s, grey from 8 s.
+            const double seconds = double(start) / S;
+            const int want = seconds < 4 ? 0 : seconds < 8 ? 255 : 128;
+            EXPECT_NEAR(qGray(thumb.pixel(100, 75)), want, 12) << seconds;
         }
         if (!c.scenes.empty()) EXPECT_EQ(r.records.front()["startTime"].toString(),
                                          QStringLiteral("00:00:%1:00").arg(int(c.scenes.front()), 2, 10, QLatin1Char('0')));
