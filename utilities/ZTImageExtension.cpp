@@ -1,5 +1,6 @@
 #include "ZTImageExtension.h"
 
+#include "BundleImages.h"
 #include "FrameGrabber.h"
 #include "MediaFile.h"
 #include "ZTFunctions.h"
@@ -243,8 +244,10 @@ QImage ZTImageExtension::imageByScalingProportionallyToSize(const QImage& image,
     return imageByScalingProportionallyToSize(image, target, flipped, false, false);
 }
 
-QByteArray ZTImageExtension::representationForFileType(const QImage& image, BitmapFileType type,
-                                                       double compressionFactor) {
+namespace {
+// `quality` -1 leaves the writer's own default.
+QByteArray writeImage(const QImage& image, ZTImageExtension::BitmapFileType type, int quality) {
+    using namespace ZTImageExtension;
     if (image.isNull()) return {};
     const char* format = nullptr;
     switch (type) {
@@ -254,21 +257,182 @@ QByteArray ZTImageExtension::representationForFileType(const QImage& image, Bitm
     case GIF: format = "GIF"; break;
     case JPEG2000: format = "JP2"; break;
     }
-    if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower())) return {};
+    if (!format || !QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower())) return {};
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (type == JPEG) writer.setQuality(int(std::lround(std::clamp(compressionFactor, 0.0, 1.0) * 100)));
+    if (type == JPEG && quality >= 0) writer.setQuality(quality);
     // JPEG has no alpha: flatten onto white as a saved thumbnail shows it. An opaque
     // picture (every movie frame) goes to the writer as it is, without a full copy.
     QImage src = image;
     if ((type == JPEG || type == BMP) && image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
+        flat.setDotsPerMeterX(image.dotsPerMeterX());
+        flat.setDotsPerMeterY(image.dotsPerMeterY());
         QPainter(&flat).drawImage(0, 0, image);
         src = flat;
     }
-    if (!writer.write(src)) return {};
+    // A writer that fails, or writes nothing, must not pass for a saved picture.
+    if (!writer.write(src) || data.isEmpty()) return {};
     return data;
+}
+}  // namespace
+
+QByteArray ZTImageExtension::representationForFileType(const QImage& image, BitmapFileType type,
+                                                       double compressionFactor) {
+    return writeImage(image, type, int(std::lround(std::clamp(compressionFactor, 0.0, 1.0) * 100)));
+}
+
+QByteArray ZTImageExtension::rawRepresentationForFileType(const QImage& image, BitmapFileType type) {
+    return writeImage(image, type, -1);
+}
+
+QImage ZTImageExtension::createImageFromData(const QByteArray& data) {
+    if (data.isEmpty()) return {};
+    return QImage::fromData(data);
+}
+
+QImage ZTImageExtension::createImageWithFileName(const QString& fileName) {
+    if (fileName.isEmpty()) return {};
+    QImage image = createImageWithName(fileName);
+    if (!image.isNull()) return image;
+    const QString base = QFileInfo(fileName).completeBaseName();
+    if (base.isEmpty() || !BundleImages::contains(base)) return {};
+    return BundleImages::image(base).toImage();
+}
+
+QImage ZTImageExtension::cropImage(const QImage& image, const QRectF& rect) {
+    if (image.isNull() || rect.isEmpty()) return {};
+    QImage out = canvas(rect.size());
+    QPainter p(&out);
+    p.drawImage(QPointF(0, 0), image, rect);
+    return out;
+}
+
+QImage ZTImageExtension::maskImage(const QImage& image, const QImage& mask) {
+    if (image.isNull() || mask.isNull()) return {};
+    QImage out = image.scaled(mask.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage grey = mask.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* m = grey.constScanLine(y);
+        for (int x = 0; x < out.width(); ++x) {
+            const int keep = 255 - m[x];  // dark mask samples let the picture through
+            const QRgb c = line[x];
+            line[x] = qRgba(qRed(c) * keep / 255, qGreen(c) * keep / 255, qBlue(c) * keep / 255, qAlpha(c) * keep / 255);
+        }
+    }
+    return out;
+}
+
+QImage ZTImageExtension::makeRoundCornerImage(const QImage& image, double cornerWidth, double cornerHeight) {
+    if (image.isNull()) return {};
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const QRectF bounds(QPointF(0, 0), QSizeF(image.size()));
+    if (cornerWidth > 0 && cornerHeight > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(bounds, cornerWidth, cornerHeight);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(clip);
+    }
+    p.drawImage(bounds, image);
+    return out;
+}
+
+QImage ZTImageExtension::rotateVerticalImage(const QImage& image) {
+    if (image.isNull()) return {};
+    return image.mirrored(false, true);
+}
+
+QImage ZTImageExtension::rotateVertical(const QString& path) {
+    return rotateVerticalImage(path.isEmpty() ? QImage() : QImage(path));
+}
+
+namespace {
+// The picture over `reflection` rows of its own lower part mirrored, each row one
+// hundredth more opaque than the row below it, the lowest row not drawn at all.
+QImage standOnReflection(const QImage& image, int reflection, const QColor& color) {
+    if (image.isNull()) return {};
+    const int w = image.width(), h = image.height();
+    reflection = std::clamp(reflection, 0, h);
+    QImage out(w, h + reflection, QImage::Format_ARGB32_Premultiplied);
+    out.fill(color.isValid() ? color : QColor(Qt::transparent));
+    QPainter p(&out);
+    p.drawImage(0, 0, image);
+    const QImage mirrored = ZTImageExtension::rotateVerticalImage(image);
+    for (int j = 0; j < reflection; ++j) {
+        const double fraction = std::min(1.0, 0.01 * (reflection - 1 - j));
+        if (fraction <= 0) continue;
+        p.setOpacity(fraction);
+        p.drawImage(QPointF(0, h + j), mirrored, QRectF(0, j, w, 1));
+    }
+    return out;
+}
+}  // namespace
+
+QImage ZTImageExtension::reflectedImage(const QString& path, const QColor& color) {
+    const QImage image = path.isEmpty() ? QImage() : QImage(path);
+    return standOnReflection(image, image.height() / 2, color);
+}
+
+QImage ZTImageExtension::reflectedWithImage(const QImage& image, const QColor& color) {
+    return standOnReflection(image, int(image.height() / 2.9), color);
+}
+
+QImage ZTImageExtension::reflectedImage(const QImage& image, double amountReflected) {
+    if (image.isNull()) return {};
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    const double h = image.height();
+    const double band = std::clamp(amountReflected, 0.0, 1.0) * h;
+    QPainter p(&out);
+    if (band > 0) {
+        QLinearGradient g(QPointF(0, h), QPointF(0, h - band));
+        g.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.5));
+        g.setColorAt(1, Qt::transparent);
+        p.fillRect(QRectF(0, h - band, image.width(), band), g);
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.drawImage(0, 0, image);
+    return out;
+}
+
+namespace {
+// The leading whole number of the text ("480 px" gives 480), 0 when none.
+long long leadingNumber(const QString& text) {
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
+    long long n = 0;
+    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) n = std::min(n * 10 + (t[i].unicode() - '0'), 1LL << 40);
+    return negative ? -n : n;
+}
+}  // namespace
+
+QByteArray ZTImageExtension::sourceImage(const QImage& image, int resolution, const QString& imageSize) {
+    if (image.isNull() || resolution <= 0) return {};
+    QSize pixels = image.size();
+    if (imageSize.trimmed() != QStringLiteral("-")) {
+        const long long longest = leadingNumber(imageSize);
+        if (longest <= 0) return {};
+        const int w = pixels.width(), h = pixels.height();
+        if (std::max(w, h) > longest) {
+            // The longer side becomes `longest`, the other keeps the proportion (at least one pixel).
+            if (w >= h) pixels = QSize(int(longest), std::max(1, int(h * longest / w)));
+            else pixels = QSize(std::max(1, int(w * longest / h)), int(longest));
+        }
+    }
+    QImage resampled = pixels == image.size() ? image.convertToFormat(QImage::Format_ARGB32)
+                                              : image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                    .convertToFormat(QImage::Format_ARGB32);
+    const int dotsPerMeter = int(std::lround(resolution / 0.0254));
+    resampled.setDotsPerMeterX(dotsPerMeter);
+    resampled.setDotsPerMeterY(dotsPerMeter);
+    return JPEGRawRepresentation(resampled);
 }

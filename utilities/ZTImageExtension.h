@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -51,5 +52,44 @@ QByteArray representationForFileType(const QImage& image, BitmapFileType type, d
 inline QByteArray PNGRepresentation(const QImage& image) { return representationForFileType(image, PNG); }
 inline QByteArray JPEGRepresentation(const QImage& image) { return representationForFileType(image, JPEG); }
 inline QByteArray BMPRepresentation(const QImage& image) { return representationForFileType(image, BMP); }
+inline QByteArray GIFRepresentation(const QImage& image) { return representationForFileType(image, GIF); }
+inline QByteArray JPEG2000Representation(const QImage& image) { return representationForFileType(image, JPEG2000); }
+// The same written with the format's own defaults (the writer's usual JPEG quality).
+QByteArray rawRepresentationForFileType(const QImage& image, BitmapFileType type);
+inline QByteArray JPEGRawRepresentation(const QImage& image) { return rawRepresentationForFileType(image, JPEG); }
+
+// The picture of image file data; a null image for empty or unreadable data.
+QImage createImageFromData(const QByteArray& data);
+// An image of the program's own artwork by file name ("QuickTimeX_Thumb.png"): the
+// resource file of that name, else the drawn picture of its base name; null when none.
+QImage createImageWithFileName(const QString& fileName);
+
+// Every operation below gives a null image (or empty data) for a null image.
+
+// The part of the image inside `rect` (pixels, origin top left) as an image of the
+// rectangle's size; what lies outside the image stays transparent. Null for an empty rect.
+QImage cropImage(const QImage& image, const QRectF& rect);
+// The image (stretched to the mask's size) shown where the mask is dark: black shows
+// the picture, white hides it, greys let it through in part.
+QImage maskImage(const QImage& image, const QImage& mask);
+// The image clipped to a rectangle with elliptic corners of the given radii; a radius
+// of 0 (or less) keeps square corners. Premultiplied ARGB of the image's size.
+QImage makeRoundCornerImage(const QImage& image, double cornerWidth, double cornerHeight);
+// The image mirrored top to bottom.
+QImage rotateVerticalImage(const QImage& image);
+QImage rotateVertical(const QString& path);
+// The image standing on its own reflection: the picture on top, below it its lower
+// part mirrored and fading out downwards, on `color` (transparent when invalid). The
+// reflection is half the height of the picture read from a file, and a 2.9th of an image's.
+QImage reflectedImage(const QString& path, const QColor& color = QColor());
+QImage reflectedWithImage(const QImage& image, const QColor& color = QColor());
+// The image of its own size faded in from nothing: only its lower `amountReflected`
+// (0..1) shows, half transparent at the bottom edge and clear at the top of that band.
+QImage reflectedImage(const QImage& image, double amountReflected);
+// JPEG data (the writer's usual quality) of the image for `resolution` dots per inch.
+// `imageSize` "-" keeps the pixel size; otherwise its leading number is the longest side
+// in pixels, and only a larger image is reduced to it, the other side in proportion.
+// Empty data for a resolution or size of 0 (or less) and for a null image.
+QByteArray sourceImage(const QImage& image, int resolution, const QString& imageSize);
 
 }  // namespace ZTImageExtension
