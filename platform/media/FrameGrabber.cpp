@@ -15,14 +15,8 @@ extern "C" {
 
 using namespace MediaInternal;
 
-struct FrameGrabber::Impl {
-    QString error;
-    FormatPtr fmt;
+struct FrameGrabber::Impl : VideoSource {
     CodecPtr codec;
-    int vs = -1;
-    int32_t scale = 600;
-    int64_t origin = 0;
-    MediaTime duration;
     QSizeF natural;
     PacketPtr pkt{av_packet_alloc()};
     FramePtr frame{av_frame_alloc()};
@@ -263,21 +257,9 @@ struct FrameGrabber::Impl {
 };
 
 FrameGrabber::FrameGrabber(const QString& path, int decoderThreads) : d(std::make_unique<Impl>()) {
-    QString message;
-    d->fmt = openFormat(path, true, &message, nullptr);
-    if (!d->fmt) {
-        d->error = message;
-        return;
-    }
-    d->vs = pickVideoStream(d->fmt.get());
-    d->scale = timeScaleFor(d->fmt.get(), d->vs);
-    d->origin = originOf(d->fmt.get());
-    d->duration = durationOf(d->fmt.get(), d->scale, nullptr);
-    d->last = MediaTime{0, d->scale};
-    if (d->vs < 0) {
-        d->error = QStringLiteral("The movie has no video.");
-        return;
-    }
+    const bool opened = openVideoSource(path, d.get());
+    if (d->fmt) d->last = MediaTime{0, d->scale};
+    if (!opened) return;
     AVStream* st = d->fmt->streams[d->vs];
     d->natural = naturalSizeOf(st);
     d->rotation = rotationOf(st);

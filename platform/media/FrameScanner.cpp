@@ -12,14 +12,8 @@ extern "C" {
 
 using namespace MediaInternal;
 
-struct FrameScanner::Impl {
-    QString error;
-    FormatPtr fmt;
+struct FrameScanner::Impl : VideoSource {
     CodecPtr codec;
-    int vs = -1;
-    int32_t scale = 600;
-    int64_t origin = 0;
-    MediaTime duration;
     QSize size;
     int64_t seekAhead = 0;  // stream units
     PacketPtr pkt{av_packet_alloc()};
@@ -151,20 +145,7 @@ struct FrameScanner::Impl {
 
 FrameScanner::FrameScanner(const QString& path, const QSize& size, double seekAhead) : d(std::make_unique<Impl>()) {
     d->size = size.isValid() && !size.isEmpty() ? size : QSize(64, 48);
-    QString message;
-    d->fmt = openFormat(path, true, &message, nullptr);
-    if (!d->fmt) {
-        d->error = message;
-        return;
-    }
-    d->vs = pickVideoStream(d->fmt.get());
-    d->scale = timeScaleFor(d->fmt.get(), d->vs);
-    d->origin = originOf(d->fmt.get());
-    d->duration = durationOf(d->fmt.get(), d->scale, nullptr);
-    if (d->vs < 0) {
-        d->error = QStringLiteral("The movie has no video.");
-        return;
-    }
+    if (!openVideoSource(path, d.get())) return;
     AVStream* st = d->fmt->streams[d->vs];
     d->rotation = rotationOf(st);
     d->seekAhead = av_rescale_q(int64_t(std::max(0.0, seekAhead) * 1000.0), AVRational{1, 1000}, st->time_base);

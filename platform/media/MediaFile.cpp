@@ -66,6 +66,20 @@ MediaInternal::CodecPtr MediaInternal::openVideoDecoder(const AVStream* st, int 
     return codec;
 }
 
+bool MediaInternal::openVideoSource(const QString& path, VideoSource* source) {
+    source->fmt = openFormat(path, true, &source->error, nullptr);
+    if (!source->fmt) return false;
+    source->vs = pickVideoStream(source->fmt.get());
+    source->scale = timeScaleFor(source->fmt.get(), source->vs);
+    source->origin = originOf(source->fmt.get());
+    source->duration = durationOf(source->fmt.get(), source->scale, nullptr);
+    if (source->vs < 0) {
+        source->error = QStringLiteral("The movie has no video.");
+        return false;
+    }
+    return true;
+}
+
 FormatPtr MediaInternal::openFormat(const QString& path, bool findStreamInfo, QString* message, MediaError* error) {
     initOnce();
     auto fail = [&](MediaError e, const QString& text) {

@@ -59,6 +59,20 @@ int rotationOf(const AVStream* st);
 // width and height exchanged for a quarter turn.
 QSizeF naturalSizeOf(const AVStream* st);
 
+// A movie opened for reading its pictures: the format, its video stream and the
+// movie's time rules. The frame readers keep one each.
+struct VideoSource {
+    QString error;
+    FormatPtr fmt;
+    int vs = -1;
+    int32_t scale = 600;
+    int64_t origin = 0;
+    MediaTime duration;
+};
+// Fills `source` from the file; false with source->error set when the file cannot be
+// opened or has no video (the facts read before that stay filled).
+bool openVideoSource(const QString& path, VideoSource* source);
+
 QString errorText(int averror);
 // An opened video decoder for the stream, with `threads` frame and slice threads (0:
 // one per core); nullptr with a sentence for the user in *message when it cannot be.
