@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ChapterAndMetadata {
@@ -60,19 +61,14 @@ std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTi
     return out;
 }
 
-QString fixUpMovieSize(const QString& html, QSize source, QSize converted) {
-    const int box = html.indexOf(QStringLiteral("id=\"moviebox\""), 0, Qt::CaseInsensitive);
-    if (box < 0 || source == converted) return html;
-    int start = html.lastIndexOf(QStringLiteral("<table"), box, Qt::CaseInsensitive);
-    if (start < 0) start = box;
-    int end = html.indexOf(QStringLiteral("</object>"), box, Qt::CaseInsensitive);
-    if (end < 0) end = html.indexOf(QStringLiteral("</div>"), box, Qt::CaseInsensitive);
-    if (end < 0) end = int(html.size());
+namespace {
 
+// The width and height attributes of one movie element (from its table to the end of
+// its object) that name the source's size, changed to the converted size.
+QString fixUpMovieRegion(const QString& region, QSize source, QSize converted) {
     static const QRegularExpression attribute(QStringLiteral("(?<![\\w-])(width|height)(\\s*=\\s*\")(\\d+)\""),
                                               QRegularExpression::CaseInsensitiveOption);
     const int controller = 16;  // the height the page adds for the controller bar
-    QString region = html.mid(start, end - start);
     QString result;
     int last = 0;
     auto it = attribute.globalMatch(region);
@@ -90,7 +86,31 @@ QString fixUpMovieSize(const QString& html, QSize source, QSize converted) {
         last = m.capturedEnd(3);
     }
     result += region.mid(last);
-    return html.left(start) + result + html.mid(end);
+    return result;
+}
+
+}  // namespace
+
+QString fixUpMovieSize(const QString& html, QSize source, QSize converted) {
+    if (source == converted) return html;
+    static const QString marker = QStringLiteral("id=\"moviebox\"");
+    // A page may hold several movie elements: each one shows the same movie.
+    QString result;
+    qsizetype done = 0;
+    qsizetype box = html.indexOf(marker, 0, Qt::CaseInsensitive);
+    while (box >= 0) {
+        qsizetype start = html.lastIndexOf(QStringLiteral("<table"), box, Qt::CaseInsensitive);
+        if (start < done) start = box;
+        qsizetype end = html.indexOf(QStringLiteral("</object>"), box, Qt::CaseInsensitive);
+        if (end < 0) end = html.indexOf(QStringLiteral("</div>"), box, Qt::CaseInsensitive);
+        if (end < 0) end = html.size();
+        result += html.mid(done, start - done);
+        result += fixUpMovieRegion(html.mid(start, end - start), source, converted);
+        done = end;
+        box = html.indexOf(marker, std::max(end, box + 1), Qt::CaseInsensitive);
+    }
+    result += html.mid(done);
+    return result;
 }
 
 bool fixUpWebPage(const QString& folder, QSize source, QSize converted) {

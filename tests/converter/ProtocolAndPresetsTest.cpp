@@ -136,6 +136,10 @@ TEST(ChapterAndMetadata, WebPageFixUpChangesOnlyTheMovieElement) {
         {"other sizes stay", page(500, 300, 640), {640, 480}, {320, 240}, page(500, 300, 640)},
         {"no movie element", QStringLiteral("<img width=\"640\" height=\"480\">"), {640, 480}, {320, 240},
          QStringLiteral("<img width=\"640\" height=\"480\">")},
+        // Every movie element of the page shows the converted movie.
+        {"two movie elements", page(640, 496, 480) + page(640, 480, 640), {640, 480}, {480, 360},
+         page(480, 376, 480).replace("<p width=\"480\">", "<p width=\"640\">") +
+             page(480, 360, 640).replace("<p width=\"480\">", "<p width=\"640\">")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChapterAndMetadata::fixUpMovieSize(c.before, c.source, c.converted), c.after) << c.what;
