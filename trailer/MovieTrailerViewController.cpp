@@ -1,5 +1,8 @@
 #include "MovieTrailerViewController.h"
 
+#include "TrailerPosterTab.h"
+#include "ZTPosterImageView.h"
+
 #include "FrameGrabber.h"
 #include "ImageBrowserView.h"
 #include "MediaFile.h"
@@ -146,8 +149,11 @@ void MovieTrailerViewController::MovieTrailerViewController_ui() {
     mContentView = new QStackedWidget(mMainView);
     mContentView->addWidget(makeWorkspaceView());
     mContentView->addWidget(makeSceneDetectView());
-    // The poster and the page are made in the other two tabs.
-    for (const char* name : {"trailerPosterView", "trailerPublishView"}) {
+    mPosterTab = new TrailerPosterTab(mContentView);
+    mPosterTab->posterView()->setAlert([this](const QString&, const QString& message, bool showCancel) { return alert(message, showCancel); });
+    mContentView->addWidget(mPosterTab);
+    // The page is made in the last tab.
+    for (const char* name : {"trailerPublishView"}) {
         auto* w = new QWidget(mContentView);
         w->setObjectName(QLatin1String(name));
         mContentView->addWidget(w);
@@ -466,6 +472,7 @@ void MovieTrailerViewController::setItem(const ZTItem& item) {
     // Places in the edit movie follow the list as it is now (a list edited elsewhere may be stale).
     if (!m_folder.shots().isEmpty()) m_folder.generateReferenceMovie();
     m_grabber.reset();
+    mPosterTab->setTrailerFolder(item.trailerPath());
     mOriginalMovieView->setCurrentMovie(m_moviePath);
     mScrubberView->setCurrent(0.0);
     mScrubberView->setSelectionStart(0.0, 0.0);
@@ -507,6 +514,7 @@ void MovieTrailerViewController::saveTrailerInformation() {
     }
     QString error;
     if (!m_folder.saveTrailerInformation(&error)) fileError(error);
+    else if (m_folder.canSave() && !mPosterTab->save(&error)) fileError(error);
 }
 
 void MovieTrailerViewController::teardown() {

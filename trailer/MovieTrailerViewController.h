@@ -36,6 +36,7 @@ class ZTMButton;
 class ZTProCheckboxButton;
 class ZTProHeaderTabButton;
 class ZTTransportButton;
+class TrailerPosterTab;
 
 class MovieTrailerViewController : public QObject, public ZTQTMovieViewDelegate, public ZTProScrubberViewDelegate {
     Q_OBJECT
@@ -122,6 +123,7 @@ public:
     QDialog* detectionSheet() const { return mSceneDetectWindow; }
     QProgressBar* detectionProgress() const { return mSceneDetectProgressIndicator; }
     QLabel* detectionStatusField() const { return mSceneDetectProcessingField; }
+    TrailerPosterTab* posterTab() const { return mPosterTab; }
 
     // ZTQTMovieViewDelegate
     void didFinishedPlayMovie(ZTQTMovieView* view) override;
@@ -221,4 +223,7 @@ private:
     QLabel* mSceneDetectProcessingField = nullptr;
     QProgressBar* mSceneDetectProgressIndicator = nullptr;
     SceneDetector* m_detector = nullptr;
+
+    // MakePoster.
+    TrailerPosterTab* mPosterTab = nullptr;
 };
