@@ -4,6 +4,7 @@
 // judged in one place: numbers are held to the ranges drawing can take, texts to
 // the lengths the editor allows.
 #include "ExportSettings.h"
+#include "MovieComposition.h"
 #include "Value.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ struct ConversionJob {
     Value subtitles;         // the list; null when the job has none
     Value meta;              // a dictionary or null
     Value chapters;          // an array or null
+    // A trailer job: the spans of the source to convert, one after the other, in the
+    // job's time scale. Empty for a whole-movie job.
+    MovieComposition edit;
 
     static ConversionJob read(const Value& job);
 };

@@ -143,10 +143,17 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMovFileInP
 
     auto movie = std::make_unique<MovieExporter>();
     std::unique_ptr<MediaFile> facts = job.source.isEmpty() ? nullptr : MediaFile::open(job.source);
-    if (!facts || !facts->hasVideo() || !movie->open(job.source)) return quitActionWhenInvalid(ERR_MOVOEPN);
+    // A trailer job converts its spans of the movie, one after the other.
+    const bool opened = job.edit.isEmpty() ? movie->open(job.source) : movie->open(job.edit);
+    if (!facts || !facts->hasVideo() || !opened) return quitActionWhenInvalid(ERR_MOVOEPN);
     m_movie = std::move(movie);
-    m_timeScale = facts->timeScale();
-    m_durationValue = facts->duration().value;
+    if (job.edit.isEmpty()) {
+        m_timeScale = facts->timeScale();
+        m_durationValue = facts->duration().value;
+    } else {
+        m_timeScale = job.edit.timeScale();
+        m_durationValue = job.edit.duration();
+    }
     // The settings first: pictures laid over the frames are made for its size.
     m_movie->setSettings(m_exportSettings);
 

@@ -24,15 +24,19 @@ constexpr long long kQuickTime = 0x4D6F6F56;  // 'MooV'
 constexpr long long kApple = 0x6170706C;      // 'appl'
 }  // namespace
 
-QString freeJobPath(const QString& folder, const QString& fileName) {
+QString freeJobPath(const QString& folder, const QString& fileName, const QString& suffix) {
     // A job list on disk is queued (or running): a second export of the same movie
     // gets a name of its own instead of replacing the first job's list.
     const QDir dir(folder);
     QString path = dir.filePath(fileName);
-    const QString base = fileName.left(fileName.size() - int(qstrlen(".mov.plist")));
+    const QString base = fileName.endsWith(suffix) ? fileName.chopped(suffix.size()) : fileName;
     for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = dir.filePath(QStringLiteral("%1 - %2.mov.plist").arg(base, QString::number(n)));
+        path = dir.filePath(QStringLiteral("%1 - %2%3").arg(base, QString::number(n), suffix));
     return path;
+}
+
+QString freeJobPath(const QString& folder, const QString& fileName) {
+    return freeJobPath(folder, fileName, QStringLiteral(".mov.plist"));
 }
 
 QString jobFileName(const QString& moviePath) {
@@ -43,6 +47,19 @@ Value orderedSubtitles(const QString& storePath) {
     const SubtitleStore::ReadResult store = SubtitleStore::readFile(storePath);
     return store.ok() ? SubtitleStore::orderedEntries(store.store) : Value::array();
 }
+
+namespace {
+void setSubtitleStyle(Value& job, double fontSize, const QByteArray& fontAttributes) {
+    job.set(QStringLiteral("marginValue"), double(UserDefaults::standard().floatForKey(QStringLiteral("ZTSUBTITLEMARGINY"))));
+    job.set(QStringLiteral("fontSize"), fontSize);
+    // The movie view's render attributes when the pane hands them over, else the
+    // same attributes made from the user's subtitle preferences: a job always says how
+    // its subtitles look.
+    job.set(QStringLiteral("fontAttributes"), fontAttributes.isEmpty()
+                                                  ? SubtitleAttributes::archive(SubtitleAttributes::fromDefaults())
+                                                  : fontAttributes);
+}
+}  // namespace
 
 Value projectJob(const ProjectExport& request) {
     const QString source = StandardPaths::expandTilde(request.record.value(QStringLiteral("MoviePath")).toString());
@@ -84,20 +101,12 @@ Value projectJob(const ProjectExport& request) {
     job.set(QStringLiteral("meta"), ZTMetadataForMovie(request.record));
 
     UserDefaults& defaults = UserDefaults::standard();
-    const float margin = defaults.floatForKey(QStringLiteral("ZTSUBTITLEMARGINY"));
     const float size = defaults.floatForKey(QStringLiteral("ZTSUBTITLEFONTSIZE"));
     const QString fontName = defaults.stringForKey(QStringLiteral("ZTSUBTITLEFONT"));
     // Every font name finds a font here (the closest installed family stands in),
     // so only a missing name leaves the size at 0.
     const double fontSize = fontName.isEmpty() ? 0.0 : ZTFontWithName(fontName, size).pointSizeF();
-    job.set(QStringLiteral("marginValue"), double(margin));
-    job.set(QStringLiteral("fontSize"), fontSize);
-    // The movie view's render attributes when the pane hands them over, else the
-    // same attributes made from the user's subtitle preferences: a job always says how
-    // its subtitles look.
-    job.set(QStringLiteral("fontAttributes"), request.fontAttributes.isEmpty()
-                                                  ? SubtitleAttributes::archive(SubtitleAttributes::fromDefaults())
-                                                  : request.fontAttributes);
+    setSubtitleStyle(job, fontSize, request.fontAttributes);
 
     const Value hasArtCover = request.record.value(QStringLiteral("hasArtCover"));
     if (hasArtCover.toBool())
@@ -111,6 +120,41 @@ QString exportAction(const ProjectExport& request) {
     if (job.isNull()) return {};
     const QString folder = ZTDefaultAppSupportFolder();
     const QString path = freeJobPath(folder, jobFileName(job.value(QStringLiteral("source")).toString()));
+    if (!Plist::writeFile(path, job)) return {};
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTREEL_ADDJOB"), Value(path));
+    return path;
+}
+
+Value trailerJob(const TrailerExport& request) {
+    const MovieComposition& edit = request.edit;
+    if (edit.isEmpty() || edit.sourcePath().isEmpty()) return {};
+    Value job = Value::dict();
+    job.set(QStringLiteral("source"), StandardPaths::expandTilde(edit.sourcePath()));
+    Value spans = Value::array();
+    for (const CompositionSpan& span : edit.spans())
+        spans.append(Value::dict({{QStringLiteral("start"), Value::integer(span.start)},
+                                  {QStringLiteral("end"), Value::integer(span.end)}}));
+    job.set(QStringLiteral("spans"), spans);
+    job.set(QStringLiteral("timeScale"), Value::integer(edit.timeScale()));
+    job.set(QStringLiteral("dest"), QDir(request.destinationFolder).filePath(QStringLiteral("trailer.mov")));
+    job.set(QStringLiteral("exportIndex"), request.exportIndex);
+    // The size as the user stored it: the trailer's text has no font of its own.
+    setSubtitleStyle(job, double(UserDefaults::standard().floatForKey(QStringLiteral("ZTSUBTITLEFONTSIZE"))),
+                     request.fontAttributes);
+    job.set(QStringLiteral("ForWeb"), true);
+    return job;
+}
+
+QString trailerExportAction(const TrailerExport& request) {
+    const Value job = trailerJob(request);
+    if (job.isNull()) return {};
+    QString name = request.movieName;
+    // The name becomes a file name in the support folder: no folder of its own.
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QFileInfo(job.value(QStringLiteral("source")).toString()).completeBaseName();
+    const QString path =
+        freeJobPath(ZTDefaultAppSupportFolder(), name + QStringLiteral("_trailer.plist"), QStringLiteral(".plist"));
     if (!Plist::writeFile(path, job)) return {};
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTREEL_ADDJOB"), Value(path));
     return path;

@@ -3,6 +3,7 @@
 // movie, which preset, what to add) and that the conversion program reads. The
 // project pane's export writes one per job with `exportAction` and announces it
 // with the local notification ZTREEL_ADDJOB; the export queue takes it from there.
+#include "MovieComposition.h"
 #include "Value.h"
 
 #include <QByteArray>
@@ -33,8 +34,10 @@ struct ProjectExport {
 
 // "Holiday.mov.plist" for /x/Holiday.avi: only the last extension goes.
 QString jobFileName(const QString& moviePath);
-// The path for a new job list named `fileName` ("<base>.mov.plist") in `folder`:
-// the name itself when free, else the first free "<base> - <n>.mov.plist".
+// The path for a new job list named `fileName` ("<base><suffix>") in `folder`: the
+// name itself when free, else the first free "<base> - <n><suffix>".
+QString freeJobPath(const QString& folder, const QString& fileName, const QString& suffix);
+// The same for a project job list, "<base>.mov.plist".
 QString freeJobPath(const QString& folder, const QString& fileName);
 // The job dictionary; null when the export is refused (cancelled settings dialog,
 // hardware preset without the device, a record without a movie path).
@@ -43,6 +46,25 @@ Value projectJob(const ProjectExport& request);
 // the job; answers its path, or an empty string when nothing was written. Every
 // refusal is silent, as the pane shows none.
 QString exportAction(const ProjectExport& request);
+
+// What the trailer pane knows when the user publishes its page.
+struct TrailerExport {
+    MovieComposition edit;      // the cut: the item's movie, its time scale and the shots' spans
+    QString destinationFolder;  // the published page's folder; the movie goes to <folder>/trailer.mov
+    int exportIndex = 13;       // 13 large, 14 medium, 15 small
+    QByteArray fontAttributes;  // empty: made from the user's subtitle preferences
+    QString movieName;          // names the job list "<movieName>_trailer.plist"
+};
+
+// The trailer job: the item's movie as "source" with the spans and their time scale,
+// so the cut is fixed when the page is published and the conversion program renders
+// exactly those spans. Null for an empty cut.
+Value trailerJob(const TrailerExport& request);
+// Builds, writes (atomically, into the application support folder) and announces the
+// trailer job. A job list of the same movie still queued keeps its file: the new one
+// takes the first free "<movieName>_trailer - <n>.plist". Answers the path, or an
+// empty string when nothing was written.
+QString trailerExportAction(const TrailerExport& request);
 
 // The entries of a subtitle store in Finder order of their keys (start frames,
 // compared as numbers); empty for a missing, damaged or empty store.

@@ -1,6 +1,7 @@
 #include "MovieExporter.h"
 
 #include "FrameOverlay.h"
+#include "MovieComposition.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -211,6 +212,10 @@ struct MovieExporter::Impl {
     std::function<bool(double)> progress;
     std::function<void()> endPhase;
     const std::atomic_bool* abortFlag = nullptr;
+    // The spans to render, in `spanScale` units from the movie's start; empty: all of it.
+    std::vector<int64_t> spanOffsets;
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    int32_t spanScale = 0;
 
     ~Impl() { avformat_close_input(&in); }
 
@@ -238,6 +243,9 @@ bool MovieExporter::open(const QString& path, QString* error) {
         return false;
     };
     avformat_close_input(&d->in);
+    d->spans.clear();
+    d->spanOffsets.clear();
+    d->spanScale = 0;
     d->sourcePath = path;
     int r = avformat_open_input(&d->in, QFile::encodeName(path).constData(), nullptr, nullptr);
     if (r < 0) return fail(QStringLiteral("not a movie: %1").arg(avError(r)));
@@ -269,6 +277,24 @@ bool MovieExporter::open(const QString& path, QString* error) {
         d->duration = vst->duration * av_q2d(vst->time_base);
     else
         d->duration = 0;
+    return true;
+}
+
+bool MovieExporter::open(const MovieComposition& composition, QString* error) {
+    if (composition.isEmpty()) {
+        if (error) *error = QStringLiteral("the composition has no spans");
+        avformat_close_input(&d->in);
+        return false;
+    }
+    if (!open(composition.sourcePath(), error)) return false;
+    d->spanScale = composition.timeScale();
+    for (size_t i = 0; i < composition.spans().size(); ++i) {
+        const CompositionSpan& span = composition.spans()[i];
+        d->spans.emplace_back(span.start, span.end);
+        d->spanOffsets.push_back(composition.spanOffset(i));
+    }
+    d->spanOffsets.push_back(composition.duration());
+    d->duration = double(composition.duration()) / composition.timeScale();
     return true;
 }
 
@@ -318,7 +344,8 @@ MovieExporter::Result MovieExporter::rewriteTo(const QString& path) {
         return index < 0 ||
                avformat_query_codec(mov, d->in->streams[index]->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 1;
     };
-    bool copyable = fits(d->videoIndex);
+    // Spans are cut on frames, not on the key frames a copy could keep.
+    bool copyable = d->spans.empty() && fits(d->videoIndex);
     for (unsigned i = 0; i < d->in->nb_streams; ++i)
         if (d->in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) copyable = copyable && fits(int(i));
     if (copyable) return d->copy(path);
@@ -626,18 +653,21 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
             return false;
         };
 
-        auto takeVideo = [&](AVFrame* f) -> bool {
-            int64_t ts = f->best_effort_timestamp;
-            if (ts == AV_NOPTS_VALUE) ts = f->pts;
-            if (ts == AV_NOPTS_VALUE)
-                ts = lastPts == AV_NOPTS_VALUE ? startInVideo : lastPts + av_rescale_q(1, av_inv_q(rate), vtb);
-            const double seconds = (ts - startInVideo) * av_q2d(vtb);
+        // Rendering spans: where the current one lies in the source (video time base)
+        // and where it begins in the result.
+        const bool spanMode = !spans.empty();
+        const AVRational spanTb{1, std::max(1, spanScale)};
+        int64_t vStart = 0, vEnd = 0, vOffset = 0;
+        bool videoDone = false, audioDone = false, spanShown = false;
+        Frame held(av_frame_alloc());  // the last frame before the span's start
+        bool hasHeld = false;
+
+        auto emitVideo = [&](AVFrame* f, int64_t pts, double seconds) -> bool {
             if (capRate) {
                 const int64_t slot = std::llround(seconds * settings.maxFrameRate);
                 if (slot <= lastSlot) return true;  // a frame beyond the rate cap
                 lastSlot = slot;
             }
-            int64_t pts = std::max<int64_t>(0, ts - startInVideo);
             if (lastPts != AV_NOPTS_VALUE && pts <= lastPts) pts = lastPts + 1;
             lastPts = pts;
 
@@ -698,6 +728,39 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
             return queue.push(std::move(item));
         };
 
+        // A span that starts between two frames begins with the frame shown at its
+        // start, as the player shows it.
+        auto showHeld = [&]() -> bool {
+            if (spanShown || !hasHeld) return true;
+            spanShown = true;
+            hasHeld = false;
+            const bool ok = emitVideo(held.get(), vOffset, vOffset * av_q2d(vtb));
+            av_frame_unref(held.get());
+            return ok;
+        };
+        auto takeVideo = [&](AVFrame* f) -> bool {
+            int64_t ts = f->best_effort_timestamp;
+            if (ts == AV_NOPTS_VALUE) ts = f->pts;
+            if (ts == AV_NOPTS_VALUE)
+                ts = lastPts == AV_NOPTS_VALUE ? startInVideo : lastPts + av_rescale_q(1, av_inv_q(rate), vtb);
+            if (!spanMode)
+                return emitVideo(f, std::max<int64_t>(0, ts - startInVideo), (ts - startInVideo) * av_q2d(vtb));
+            if (videoDone) return true;
+            if (ts < vStart) {
+                av_frame_unref(held.get());
+                hasHeld = av_frame_ref(held.get(), f) >= 0;
+                return true;
+            }
+            if (ts >= vEnd) {
+                videoDone = true;
+                return showHeld();
+            }
+            if (ts > vStart && !showHeld()) return false;
+            spanShown = true;
+            const int64_t pts = vOffset + (ts - vStart);
+            return emitVideo(f, pts, pts * av_q2d(vtb));
+        };
+
         auto drainAudioEncoder = [&]() -> bool {
             for (;;) {
                 const int e = avcodec_receive_packet(aec.get(), apkt.get());
@@ -732,7 +795,74 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
             }
             return true;
         };
+        // Converts `count` samples at `data` and queues them for the encoder.
+        auto resample = [&](const uint8_t** data, int count) -> bool {
+            const int maxOut = swr_get_out_samples(swr.get(), count);
+            if (maxOut <= 0) return true;
+            uint8_t** buf = nullptr;
+            int linesize = 0;
+            if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, maxOut,
+                                                   aec->sample_fmt, 0) < 0)
+                return fail(QStringLiteral("out of memory"));
+            const int got = swr_convert(swr.get(), buf, maxOut, data, count);
+            if (got > 0) av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), got);
+            av_freep(&buf[0]);
+            av_freep(&buf);
+            if (got < 0) return fail(QStringLiteral("cannot convert the sound: %1").arg(avError(got)));
+            return encodeAudio(false);
+        };
+        // Silence up to output sample `target`, where the source has no sound: the
+        // sound of every span stays under its pictures.
+        auto padAudioTo = [&](int64_t target) -> bool {
+            const int64_t made = audioPts + av_audio_fifo_size(fifo.get()) + swr_get_delay(swr.get(), aec->sample_rate);
+            int64_t missing = target - made;
+            while (missing > 0) {
+                const int n = int(std::min<int64_t>(missing, 4096));
+                uint8_t** buf = nullptr;
+                int linesize = 0;
+                if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, n, aec->sample_fmt,
+                                                       0) < 0)
+                    return fail(QStringLiteral("out of memory"));
+                av_samples_set_silence(buf, 0, n, aec->ch_layout.nb_channels, aec->sample_fmt);
+                av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), n);
+                av_freep(&buf[0]);
+                av_freep(&buf);
+                missing -= n;
+                if (!encodeAudio(false)) return false;
+            }
+            return true;
+        };
+        // The span's sound, cut to the sample at both ends.
+        int64_t aStart = 0, aEnd = 0, aOffset = 0, nextSample = 0;  // input samples; aOffset output samples
+        int aRate = 0;
+        auto takeSpanAudio = [&](AVFrame* f) -> bool {
+            if (audioDone || f->nb_samples <= 0) return true;
+            const AVStream* ast = in->streams[audioIndex];
+            const AVRational inTb{1, aRate};
+            int64_t first = nextSample;
+            if (f->best_effort_timestamp != AV_NOPTS_VALUE)
+                first = av_rescale_q(f->best_effort_timestamp - av_rescale_q(start, AV_TIME_BASE_Q, ast->time_base),
+                                     ast->time_base, inTb);
+            nextSample = first + f->nb_samples;
+            if (first >= aEnd) {
+                audioDone = true;
+                return true;
+            }
+            if (nextSample >= aEnd) audioDone = true;
+            const int64_t skip = std::max<int64_t>(0, aStart - first);
+            const int64_t take = std::min<int64_t>(f->nb_samples, aEnd - first) - skip;
+            if (take <= 0) return true;
+            if (!padAudioTo(aOffset + av_rescale_q(first + skip - aStart, inTb, AVRational{1, aec->sample_rate})))
+                return false;
+            const bool planar = av_sample_fmt_is_planar(AVSampleFormat(f->format));
+            const int channels = f->ch_layout.nb_channels;
+            const int64_t step = int64_t(av_get_bytes_per_sample(AVSampleFormat(f->format))) * (planar ? 1 : channels);
+            std::vector<const uint8_t*> data(planar ? channels : 1);
+            for (size_t c = 0; c < data.size(); ++c) data[c] = f->extended_data[c] + skip * step;
+            return resample(data.data(), int(take));
+        };
         auto takeAudio = [&](AVFrame* f) -> bool {
+            if (spanMode) return takeSpanAudio(f);
             if (audioPts < 0) {
                 // The sound starts where the movie says it does, measured from the
                 // same origin as the picture.
@@ -742,20 +872,7 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
                 const double offset = (ts - av_rescale_q(start, AV_TIME_BASE_Q, ast->time_base)) * av_q2d(ast->time_base);
                 audioPts = std::max<int64_t>(0, std::llround(offset * aec->sample_rate));
             }
-            const int maxOut = swr_get_out_samples(swr.get(), f->nb_samples);
-            if (maxOut <= 0) return true;
-            uint8_t** buf = nullptr;
-            int linesize = 0;
-            if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, maxOut,
-                                                   aec->sample_fmt, 0) < 0)
-                return fail(QStringLiteral("out of memory"));
-            const int got = swr_convert(swr.get(), buf, maxOut, const_cast<const uint8_t**>(f->extended_data),
-                                        f->nb_samples);
-            if (got > 0) av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), got);
-            av_freep(&buf[0]);
-            av_freep(&buf);
-            if (got < 0) return fail(QStringLiteral("cannot convert the sound: %1").arg(avError(got)));
-            return encodeAudio(false);
+            return resample(const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
         };
 
         auto decode = [&](AVCodecContext* dec, const AVPacket* p, bool video) -> bool {
@@ -776,32 +893,75 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
             }
         };
 
-        for (;;) {
-            if (queue.stopped()) return;
-            if (aborted()) {
-                fail(QStringLiteral("cancelled"));
-                return;
+        // Reads and decodes until the current span is done or the movie ends; false
+        // when the run stops (the reason is queued).
+        auto readPackets = [&]() -> bool {
+            while (!(videoDone && audioDone)) {
+                if (queue.stopped()) return false;
+                if (aborted()) return fail(QStringLiteral("cancelled"));
+                const int e = av_read_frame(in, pkt.get());
+                if (e == AVERROR_EOF) break;
+                if (e < 0) {
+                    if (in->pb && in->pb->error) return fail(QStringLiteral("cannot read the movie: %1").arg(avError(e)));
+                    break;  // a damaged end: keep what was read
+                }
+                bool ok = true;
+                if (pkt->stream_index == videoIndex && !videoDone)
+                    ok = decode(vdec.get(), pkt.get(), true);
+                else if (wantAudio && pkt->stream_index == audioIndex && !audioDone)
+                    ok = decode(adec.get(), pkt.get(), false);
+                av_packet_unref(pkt.get());
+                if (!ok) return false;
             }
-            const int e = av_read_frame(in, pkt.get());
-            if (e == AVERROR_EOF) break;
-            if (e < 0) {
-                if (in->pb && in->pb->error) {
-                    fail(QStringLiteral("cannot read the movie: %1").arg(avError(e)));
+            return true;
+        };
+
+        if (!spanMode) {
+            if (!readPackets()) return;
+            if (!decode(vdec.get(), nullptr, true)) return;
+        } else {
+            if (wantAudio) {
+                audioPts = 0;
+                aRate = adec->sample_rate > 0 ? adec->sample_rate : aec->sample_rate;
+            }
+            for (size_t i = 0; i < spans.size(); ++i) {
+                vStart = startInVideo + av_rescale_q(spans[i].first, spanTb, vtb);
+                vEnd = startInVideo + av_rescale_q(spans[i].second, spanTb, vtb);
+                vOffset = av_rescale_q(spanOffsets[i], spanTb, vtb);
+                videoDone = false;
+                audioDone = !wantAudio;
+                spanShown = false;
+                hasHeld = false;
+                av_frame_unref(held.get());
+                if (wantAudio) {
+                    aStart = av_rescale_q(spans[i].first, spanTb, AVRational{1, aRate});
+                    aEnd = av_rescale_q(spans[i].second, spanTb, AVRational{1, aRate});
+                    aOffset = av_rescale_q(spanOffsets[i], spanTb, AVRational{1, aec->sample_rate});
+                    nextSample = aStart;
+                }
+                // Back to the key frame at or before the span; what lies before its
+                // start is decoded and dropped.
+                if (av_seek_frame(in, videoIndex, vStart, AVSEEK_FLAG_BACKWARD) < 0 &&
+                    avformat_seek_file(in, videoIndex, INT64_MIN, vStart, vStart, 0) < 0) {
+                    fail(QStringLiteral("cannot find a place in the movie"));
                     return;
                 }
-                break;  // a damaged end: keep what was read
+                avcodec_flush_buffers(vdec.get());
+                if (wantAudio) avcodec_flush_buffers(adec.get());
+                if (!readPackets()) return;
+                if (!(videoDone && audioDone)) {
+                    // The movie ended inside the span: what the decoders still hold is in it.
+                    if (!videoDone && !decode(vdec.get(), nullptr, true)) return;
+                    if (!audioDone && !decode(adec.get(), nullptr, false)) return;
+                }
+                if (!showHeld()) return;
+                if (wantAudio &&
+                    !padAudioTo(av_rescale_q(spanOffsets[i + 1], spanTb, AVRational{1, aec->sample_rate})))
+                    return;
             }
-            bool ok = true;
-            if (pkt->stream_index == videoIndex)
-                ok = decode(vdec.get(), pkt.get(), true);
-            else if (wantAudio && pkt->stream_index == audioIndex)
-                ok = decode(adec.get(), pkt.get(), false);
-            av_packet_unref(pkt.get());
-            if (!ok) return;
         }
-        if (!decode(vdec.get(), nullptr, true)) return;
         if (wantAudio) {
-            if (!decode(adec.get(), nullptr, false)) return;
+            if (!spanMode && !decode(adec.get(), nullptr, false)) return;
             // Whatever the resampler still holds.
             if (audioPts >= 0) {
                 uint8_t** buf = nullptr;

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+class MovieComposition;
+
 class MovieExporter {
 public:
     enum class Status { Ok, Failed, Cancelled };
@@ -41,8 +43,12 @@ public:
     // Opens the source. False (with a reason) for a file that is not a movie, cannot
     // be read, or has no video.
     bool open(const QString& path, QString* error = nullptr);
+    // Opens the composition's source; the export then renders only its spans, one
+    // after the other on one continuous time line (sound trimmed to the sample).
+    // False, as above, and for an empty composition.
+    bool open(const MovieComposition& composition, QString* error = nullptr);
     QSize naturalSize() const;  // the picture as shown: pixel aspect applied
-    double durationSeconds() const;
+    double durationSeconds() const;  // of the composition when one is open
     // FFmpeg's own messages: errors only.
     static void setQuietLogging();
 

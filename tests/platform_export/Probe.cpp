@@ -59,3 +59,14 @@ double Probe::difference(const QByteArray& a, const QByteArray& b, QSize size, i
         }
     return sum / (double(size.width()) * (bottom - top));
 }
+
+QByteArray Probe::ffmpegOutput(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
+    if (!p.waitForStarted(10000)) return {};
+    QByteArray out;
+    // Read while it runs: a full pipe would stall the tool.
+    while (!p.waitForFinished(100)) out += p.readAllStandardOutput();
+    out += p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? out : QByteArray();
+}

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace Probe {
 // ffprobe's JSON of the format, streams and chapters; empty when ffprobe fails.
@@ -15,6 +16,9 @@ double duration(const QJsonObject& probe);
 QString tag(const QJsonObject& probe, const QString& key);
 // The luma of the frame shown at `seconds`, at `size`, one byte per pixel.
 QByteArray grayFrame(const QString& path, double seconds, QSize size);
+// What the ffmpeg tool writes to its standard output with these arguments (for
+// "-f rawvideo -" or "-f s16le -"); empty when it fails.
+QByteArray ffmpegOutput(const QStringList& arguments);
 // Mean absolute difference of two grey images inside the rows [top, bottom).
 double difference(const QByteArray& a, const QByteArray& b, QSize size, int top, int bottom);
 }
