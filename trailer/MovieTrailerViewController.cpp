@@ -6,6 +6,7 @@
 #include "FrameGrabber.h"
 #include "ImageBrowserView.h"
 #include "MediaFile.h"
+#include "MovieTrailerPublishView.h"
 #include "MoviePlayer.h"
 #include "UserDefaults.h"
 #include "WindowFrame.h"
@@ -152,12 +153,7 @@ void MovieTrailerViewController::MovieTrailerViewController_ui() {
     mPosterTab = new TrailerPosterTab(mContentView);
     mPosterTab->posterView()->setAlert([this](const QString&, const QString& message, bool showCancel) { return alert(message, showCancel); });
     mContentView->addWidget(mPosterTab);
-    // The page is made in the last tab.
-    for (const char* name : {"trailerPublishView"}) {
-        auto* w = new QWidget(mContentView);
-        w->setObjectName(QLatin1String(name));
-        mContentView->addWidget(w);
-    }
+    mContentView->addWidget(makePublishView());
     root->addWidget(mContentView, 1);
 
     makeSourcePanel();
@@ -469,6 +465,7 @@ void MovieTrailerViewController::setItem(const ZTItem& item) {
         mScrubberView->setDuration(double(media->duration().value));
     }
     m_folder.load();
+    mPublishView->reload();
     // Places in the edit movie follow the list as it is now (a list edited elsewhere may be stale).
     if (!m_folder.shots().isEmpty()) m_folder.generateReferenceMovie();
     m_grabber.reset();
@@ -552,6 +549,7 @@ void MovieTrailerViewController::changeTab(int tab) {
     default: mMarkInValue = mMarkOutValue = mMarkNewSceneValue = -1; break;
     }
     mAddSceneMode = tab == 1;
+    if (tab == 3) mPublishView->updateThemeAtIndex(m_folder.themeIndex());
     if (tab <= 1) mMovieSourceControlView->setCurrentIndex(tab);
     for (auto* name : {"trailerMarkInButton", "trailerMarkOutButton"})
         if (auto* b = mMovieSourcePanel->findChild<QAbstractButton*>(QLatin1String(name))) b->setEnabled(tab == 0);
@@ -988,4 +986,14 @@ void MovieTrailerViewController::detectionDidEnd(const SceneDetection::Result& r
     else if (!saved) fileError(error);
     else if (result.failedWrites > 0) fileError(ZTLocalizedString("DetectionThumbnailsFailed").arg(result.failedWrites));
     emit detectionFinished();
+}
+
+// ---- Publish ----------------------------------------------------------------------------------------------
+
+QWidget* MovieTrailerViewController::makePublishView() {
+    MovieTrailerPublishView::Environment env;
+    env.alert = [this](const QString& message, bool showCancel) { return alert(message, showCancel); };
+    env.fileError = [this](const QString& detail) { fileError(detail); };
+    mPublishView = new MovieTrailerPublishView(&m_folder, env);
+    return mPublishView;
 }

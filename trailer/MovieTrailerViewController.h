@@ -24,6 +24,7 @@
 #include <memory>
 
 class ImageBrowserView;
+class MovieTrailerPublishView;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -124,6 +125,7 @@ public:
     QProgressBar* detectionProgress() const { return mSceneDetectProgressIndicator; }
     QLabel* detectionStatusField() const { return mSceneDetectProcessingField; }
     TrailerPosterTab* posterTab() const { return mPosterTab; }
+    MovieTrailerPublishView* publishView() const { return mPublishView; }
 
     // ZTQTMovieViewDelegate
     void didFinishedPlayMovie(ZTQTMovieView* view) override;
@@ -142,6 +144,7 @@ private:
     void MovieTrailerViewController_ui();
     QWidget* makeWorkspaceView();
     QWidget* makeSceneDetectView();
+    QWidget* makePublishView();
     void makeSourcePanel();
     void makeDetectionViews();
     void sourceMovieLoaded(bool ok);
@@ -226,4 +229,6 @@ private:
 
     // MakePoster.
     TrailerPosterTab* mPosterTab = nullptr;
+    // Publish.
+    MovieTrailerPublishView* mPublishView = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "TrailerFolder.h"
 
+#include "TrailerElementTexts.h"
+
 #include "AtomicFile.h"
 #include "Plist.h"
 #include "ZTFunctions.h"
@@ -110,11 +112,20 @@ QStringList TrailerFolder::takeProblems() { return std::exchange(m_problems, {})
 Value TrailerFolder::defaultPage() const {
     Value title = ZTTitleElement(0);
     title.set(QStringLiteral("title"), m_item.itemName());
+    if (!m_item.rated().isEmpty()) {
+        title.set(QStringLiteral("showRated"), true);
+        title.set(QStringLiteral("rated"), m_item.rated());
+    }
+    if (m_item.releasedDate().isValid()) title.set(QStringLiteral("release"), TrailerElementTexts::releaseText(m_item));
+    if (!m_item.copyright().isEmpty()) title.set(QStringLiteral("copyright"), m_item.copyright());
+    Value poster = ZTPosterElement(0);
+    if (!m_item.trailerPath().isEmpty() && QFileInfo(m_item.trailerPath() + QStringLiteral("/poster_template.png")).isFile())
+        poster.set(QStringLiteral("posterpath"), m_item.trailerPath() + QStringLiteral("/poster.png"));
     Value movie = ZTMovieBoxElement(0);
     // The exporter's rounding of the size, so the page and the movie agree.
     movie.set(QStringLiteral("width"), static_cast<long long>(std::lround(m_natural.width())));
     movie.set(QStringLiteral("height"), static_cast<long long>(std::lround(m_natural.height())));
-    return Value::array({ZTHeaderElement(0), title, ZTPosterElement(0), movie, ZTStoryboardElement(0), ZTFooterElement(0)});
+    return Value::array({ZTHeaderElement(0), title, poster, movie, ZTStoryboardElement(0), ZTFooterElement(0)});
 }
 
 // ---- Saving -------------------------------------------------------------------------
@@ -154,6 +165,16 @@ bool TrailerFolder::saveTrailerWebData(QString* error) {
     }
     const Value page = Value::dict({{QStringLiteral("themeIndex"), m_theme}, {QStringLiteral("data"), m_elements}});
     return Plist::writeFile(folder + QStringLiteral("/web.plist"), page, error);
+}
+
+bool TrailerFolder::setElements(const Value& elements, QString* error) {
+    m_elements = elements.isArray() ? elements : Value::array();
+    return saveTrailerWebData(error);
+}
+
+bool TrailerFolder::setThemeIndex(int theme, QString* error) {
+    m_theme = ZTClampWebTheme(theme);
+    return saveTrailerWebData(error);
 }
 
 bool TrailerFolder::saveTrailerInformation(QString* error) {

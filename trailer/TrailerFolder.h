@@ -50,6 +50,10 @@ public:
     const QList<SceneItem>& scenes() const { return m_scenes; }
     Value elements() const { return m_elements; }
     int themeIndex() const { return m_theme; }
+    // The page's element list and theme, written at once (false with `error` when the
+    // page file could not be written; the new values are kept either way).
+    bool setElements(const Value& elements, QString* error = nullptr);
+    bool setThemeIndex(int theme, QString* error = nullptr);
 
     // The folder still belongs to a trailer: the item is in a trailer node and its
     // Trailer folder exists. Saving does nothing (and succeeds) otherwise.
