@@ -1,7 +1,7 @@
 #include "MovieTrailerWebItem.h"
 
 #include "MovieTrailerTemplateViews.h"
-#include "TrailerElementTexts.h"
+#include "TrailerPageMarkup.h"
 #include "TrailerFolder.h"
 
 #include "NamedImage.h"
@@ -108,7 +108,7 @@ QWidget* MovieTrailerWebItem::makeHeading(const char* key, QWidget* parent) {
     remove->setObjectName(QStringLiteral("webItemRemoveButton"));
     remove->setAutoRaise(true);
     remove->setToolTip(ZTLocalizedString("RemoveElement"));
-    const QImage close = NamedImage::image(QStringLiteral("close")).toImage(QSize(14, 14));
+    const QImage close = NamedImage::image(QStringLiteral("hud_titlebar-close")).toImage(QSize(14, 14));
     if (!close.isNull()) remove->setIcon(QIcon(QPixmap::fromImage(close)));
     else remove->setText(QStringLiteral("x"));
     remove->hide();
@@ -313,18 +313,19 @@ void MovieTrailerWebItem::updateStyleIndex(int t) {
 
 void MovieTrailerWebItem::fillFields() {
     const ZTItem item = m_folder ? m_folder->item() : ZTItem();
+    const TrailerPageMarkup::MovieFacts facts = TrailerPageMarkup::MovieFacts::fromItem(m_folder ? &item : nullptr);
     m_filling = true;
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
         // Empty fields show the movie's own texts (the dictionary keeps what the user typed).
-        const QString text = TrailerElementTexts::shownText(m_element, it.key(), item);
+        const QString text = TrailerPageMarkup::fieldText(m_element, it.key(), facts);
         if (it.value()->text() != text) it.value()->setText(text);
     }
     for (auto it = m_textViews.cbegin(); it != m_textViews.cend(); ++it) {
-        const QString text = TrailerElementTexts::shownText(m_element, it.key(), item);
+        const QString text = TrailerPageMarkup::fieldText(m_element, it.key(), facts);
         if (it.value()->toPlainText() != text) it.value()->setPlainText(text);
     }
     for (auto it = m_checkboxes.cbegin(); it != m_checkboxes.cend(); ++it) it.value()->setChecked(m_element[it.key()].toBool());
-    if (mMovieInforField) mMovieInforField->setText(TrailerElementTexts::informationLine(item));
+    if (mMovieInforField) mMovieInforField->setText(facts.information);
     if (mStoryboardThumbnailSizePopupBtn) {
         const QString title = QString::number(int(m_element["width"].toDouble())) + kPixels;
         if (mStoryboardThumbnailSizePopupBtn->indexOfItemWithTitle(title) < 0)
@@ -358,7 +359,11 @@ void MovieTrailerWebItem::setSelected(bool selected) {
     CollectionItemView::setSelected(selected);
 }
 
-QString MovieTrailerWebItem::htmlString() const { return QString(); }
+QString MovieTrailerWebItem::htmlString() const {
+    if (!m_element.isDict()) return QString();
+    const ZTItem item = m_folder ? m_folder->item() : ZTItem();
+    return TrailerPageMarkup::htmlString(m_element, TrailerPageMarkup::MovieFacts::fromItem(m_folder ? &item : nullptr));
+}
 
 // ---- Editing -------------------------------------------------------------------------------------
 

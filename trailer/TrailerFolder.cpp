@@ -1,6 +1,6 @@
 #include "TrailerFolder.h"
 
-#include "TrailerElementTexts.h"
+#include "TrailerPageMarkup.h"
 
 #include "AtomicFile.h"
 #include "Plist.h"
@@ -116,7 +116,7 @@ Value TrailerFolder::defaultPage() const {
         title.set(QStringLiteral("showRated"), true);
         title.set(QStringLiteral("rated"), m_item.rated());
     }
-    if (m_item.releasedDate().isValid()) title.set(QStringLiteral("release"), TrailerElementTexts::releaseText(m_item));
+    if (m_item.releasedDate().isValid()) title.set(QStringLiteral("release"), TrailerPageMarkup::MovieFacts::fromItem(&m_item).releasedDate);
     if (!m_item.copyright().isEmpty()) title.set(QStringLiteral("copyright"), m_item.copyright());
     Value poster = ZTPosterElement(0);
     if (!m_item.trailerPath().isEmpty() && QFileInfo(m_item.trailerPath() + QStringLiteral("/poster_template.png")).isFile())
