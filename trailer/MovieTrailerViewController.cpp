@@ -81,6 +81,24 @@ ZTTransportButton* transportButton(const char* image, const char* name, const QS
 
 MovieTrailerViewController::MovieTrailerViewController(QObject* parent) : QObject(parent) {
     MovieTrailerViewController_ui();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { applicationStateChanged(state); });
+}
+
+void MovieTrailerViewController::applicationStateChanged(Qt::ApplicationState state) {
+    // The floating Source panel stays out of the way while the user is in another
+    // program, and comes back with the application.
+    QWidget* panel = mMovieSourcePanel;
+    if (!panel) return;
+    if (state != Qt::ApplicationActive) {
+        if (m_sourceShown && panel->isVisible()) {
+            m_sourceHiddenWhileInactive = true;
+            panel->hide();
+        }
+    } else if (m_sourceHiddenWhileInactive) {
+        m_sourceHiddenWhileInactive = false;
+        if (m_sourceShown) panel->show();
+    }
 }
 
 MovieTrailerViewController::~MovieTrailerViewController() {

@@ -164,6 +164,7 @@ private:
     void fastMotion(ZTTransportButton* sender, bool forward, ZTQTMovieView* view);
     void placeSourcePanel();
     void storeSourcePanelFrame();
+    void applicationStateChanged(Qt::ApplicationState state);
     void detectionDidEnd(const SceneDetection::Result& result);
     void controlFieldAction(QLineEdit* field, int limit, int delta);
     QString timeCode(int64_t value) const { return m_folder.timeCode(value); }
@@ -201,6 +202,7 @@ private:
     ZTMButton* mAddSceneActionBtn = nullptr;
     ZTTransportButton* mMovieSourcePlayBtn = nullptr;
     bool m_sourceShown = false;
+    bool m_sourceHiddenWhileInactive = false;
     bool mMovieIsPlaying = false;
     bool mAddSceneMode = false;
     bool mPressedBackwardBtn = false, mPressedForwardBtn = false;

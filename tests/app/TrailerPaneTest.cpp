@@ -158,6 +158,35 @@ TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
     EXPECT_TRUE(!panel || !panel->isVisible());
 }
 
+TEST_F(TrailerPaneTest, SourcePanelStepsAsideWhileTheApplicationIsInactive) {
+    MovieTrailerViewController* c = openTrailer();
+    ASSERT_NE(c, nullptr);
+    QWidget* panel = c->sourcePanel();
+    ASSERT_TRUE(panel->isVisible());
+    const QRect frame = panel->geometry();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool visible;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"the user goes to another program", [] { emit qApp->applicationStateChanged(Qt::ApplicationInactive); }, false, true},
+        {"and comes back", [] { emit qApp->applicationStateChanged(Qt::ApplicationActive); }, true, true},
+        {"the user hides the panel", [c] { click(c->view(), "trailerToggleSourceButton"); }, false, false},
+        {"goes away", [] { emit qApp->applicationStateChanged(Qt::ApplicationInactive); }, false, false},
+        {"and comes back: still hidden", [] { emit qApp->applicationStateChanged(Qt::ApplicationActive); }, false, false},
+        {"shows it again", [c] { click(c->view(), "trailerToggleSourceButton"); }, true, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        QApplication::processEvents();
+        EXPECT_EQ(panel->isVisible(), s.visible) << s.what;
+        EXPECT_EQ(c->isSourcePanelShown(), s.shown) << s.what;
+    }
+    EXPECT_EQ(panel->geometry(), frame);
+}
+
 TEST_F(TrailerPaneTest, ScenesAreFoundCommentedAndMarked) {
     MovieTrailerViewController* c = openTrailer();
     ASSERT_NE(c, nullptr);
