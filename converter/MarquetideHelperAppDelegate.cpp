@@ -78,6 +78,10 @@ bool MarquetideHelperAppDelegate::isPartialName(const QString& name) {
 }
 
 bool MarquetideHelperAppDelegate::moveIntoPlace(const QString& partial) {
+    // The page shows "trailer.mov": the finished cut takes the older one's place in one
+    // rename, so the page never shows a missing or half-written movie.
+    if (m_replacesDestination)
+        return std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(m_destMoviePath).constData()) == 0;
     // Never over a file that appeared meanwhile: the next free name takes its place.
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (QFile::rename(partial, m_destMoviePath)) return true;
@@ -147,6 +151,7 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMovFileInP
     const bool opened = job.edit.isEmpty() ? movie->open(job.source) : movie->open(job.edit);
     if (!facts || !facts->hasVideo() || !opened) return quitActionWhenInvalid(ERR_MOVOEPN);
     m_movie = std::move(movie);
+    m_replacesDestination = !job.edit.isEmpty();
     if (job.edit.isEmpty()) {
         m_timeScale = facts->timeScale();
         m_durationValue = facts->duration().value;
@@ -236,8 +241,9 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedQ
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedMKVMovie() { return write(true); }
 
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rewrite) {
-    // Never over an existing file: the first free "<name> - <n>" takes its place.
-    m_destMoviePath = freeDestinationPath(m_destMoviePath);
+    // Never over an existing file: the first free "<name> - <n>" takes its place (but
+    // for a trailer page's own movie, replaced when the new one is complete).
+    if (!m_replacesDestination) m_destMoviePath = freeDestinationPath(m_destMoviePath);
     const bool withChapters = !rewrite && m_hasChapters;
     m_startedDate = std::chrono::steady_clock::now();
     m_cancelled = false;

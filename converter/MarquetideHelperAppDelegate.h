@@ -78,6 +78,8 @@ private:
     QString m_destMoviePath;
     QString m_cancelMarkerPath;  // named after the destination as given
     bool m_isMKVMode = false;
+    // A trailer job writes the movie its page embeds by name: the new cut replaces it.
+    bool m_replacesDestination = false;
     bool m_cancelled = false;
     int32_t m_timeScale = 600;
     int64_t m_durationValue = 0;

@@ -117,6 +117,20 @@ bool MovieTrailerViewController::alert(const QString& message, bool showCancel) 
     return a->returnValue();
 }
 
+TrailerPagePublisher MovieTrailerViewController::pagePublisher() {
+    TrailerPagePublisher::Environment env;
+    env.alert = [this](const QString&, const QString& message, bool showCancel) { return alert(message, showCancel); };
+    env.choosePublishLocation = m_env.choosePublishLocation;
+    if (!env.choosePublishLocation)
+        env.choosePublishLocation = [this](const QString& name) { return TrailerPagePublisher::runSavePanel(mMainView, name); };
+    env.openUrl = m_env.openUrl;
+    return TrailerPagePublisher(m_folder, std::move(env));
+}
+
+void MovieTrailerViewController::previewAction() { pagePublisher().previewAction(); }
+
+QString MovieTrailerViewController::publishAction() { return pagePublisher().publishAction(); }
+
 void MovieTrailerViewController::fileError(const QString& detail) {
     QString message = ZTLocalizedString("FileSaveErr");
     if (!detail.isEmpty()) message += QLatin1Char('\n') + detail;

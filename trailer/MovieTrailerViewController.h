@@ -10,6 +10,7 @@
 // everything again and reports what could not be written.
 #include "SceneDetection.h"
 #include "TrailerFolder.h"
+#include "TrailerPagePublisher.h"
 #include "ZTItem.h"
 #include "ZTProScrubberView.h"
 #include "ZTQTMovieView.h"
@@ -46,6 +47,9 @@ public:
     // Cancel; true for OK. Tests answer it themselves.
     struct Environment {
         std::function<bool(const QString& title, const QString& message, bool showCancel)> alert;
+        // The publish save panel and the desktop browser; unset: the real ones.
+        std::function<std::optional<TrailerPagePublisher::Choice>(const QString& suggestedName)> choosePublishLocation;
+        std::function<bool(const QUrl& url)> openUrl;
     };
 
     explicit MovieTrailerViewController(QObject* parent = nullptr);
@@ -102,6 +106,11 @@ public:
     void startDetectAction();
     void cancelDetectionAction();
     bool isDetecting() const { return m_detector && m_detector->isRunning(); }
+
+    // The page: the preview opens in the desktop browser; publishing writes the page
+    // into a chosen folder and queues the trailer movie (answers the job's path).
+    void previewAction();
+    QString publishAction();
 
     // Widgets, for the content pane's tests.
     ZTQTMovieView* editMovieView() const { return mEditMovieView; }
@@ -169,6 +178,7 @@ private:
     void controlFieldAction(QLineEdit* field, int limit, int delta);
     QString timeCode(int64_t value) const { return m_folder.timeCode(value); }
     bool alert(const QString& message, bool showCancel = false);
+    TrailerPagePublisher pagePublisher();
     void fileError(const QString& detail);
     QImage frameAt(int64_t value);
 
