@@ -19,6 +19,7 @@
 #include "UserDefaults.h"
 #include "WindowFrame.h"
 #include "ZTCodecGuide.h"
+#include "ZTBackgroundView.h"
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
 #include "ZTProSplitView.h"
@@ -231,10 +232,10 @@ void BrowserController::Browser() {
     auto* sourceColumn = new QVBoxLayout(sourcePane);
     sourceColumn->setContentsMargins(0, 0, 0, 0);
     sourceColumn->setSpacing(0);
-    m_headerView = new QLabel;
-    m_headerView->setTextFormat(Qt::PlainText);
-    m_headerView->setContentsMargins(8, 4, 8, 4);
+    m_headerView = new ZTHeaderView;
     m_headerView->setObjectName(QStringLiteral("headerView"));
+    // As tall as the bar's images.
+    m_headerView->setFixedHeight(int(NamedImage::image(QStringLiteral("top_header_middle")).size().height()));
     sourceColumn->addWidget(m_headerView);
     m_sourceViewPlaceholder = makePlaceholder(QStringLiteral("sourceViewPlaceholder"));
     sourceColumn->addWidget(m_sourceViewPlaceholder, 1);
@@ -336,7 +337,7 @@ void BrowserController::awakeFromNib() {
     m_mainSplitView->canCollapseFirstPane = [] { return false; };
     m_mainSplitView->shouldCollapseOnDoubleClick = [] { return false; };
     m_mainSplitView->setSplitPosition(savedWidth(kLibWidth, kLibraryMinWidth, kLibraryMaxWidth));
-    m_headerView->setText(ZTLocalizedString("Library"));
+    m_headerView->setHeaderTitle(ZTLocalizedString("Library"));
 
     changeView(m_sourceViewPlaceholder, m_standInList);
     changeView(m_contentViewPlaceholder, m_contentView);

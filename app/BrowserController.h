@@ -47,6 +47,7 @@ class QMenuBar;
 class QWidget;
 class SourceListInterface;
 class ZTCodecGuide;
+class ZTHeaderView;
 class ZTProSplitView;
 class ZTProToolbar;
 class ZTProToolTipButton;
@@ -100,7 +101,7 @@ public:
     ZTProToolbar* toolbarView() const { return m_toolbarView; }
     QAbstractButton* viewModeBtn() const;
     QAbstractButton* toolbarToolsBtn() const;
-    QLabel* headerView() const { return m_headerView; }
+    ZTHeaderView* headerView() const { return m_headerView; }
     // The menus by name: "AppName" (about, updates, quit), "Library", "View",
     // "Control", "Window", "Help".
     QMenu* menuNamed(const QString& name) const;
@@ -196,7 +197,7 @@ private:
     std::unique_ptr<ImportManager> m_importManager;
     Hooks m_hooks;
     ZTProSplitView* m_mainSplitView = nullptr;
-    QLabel* m_headerView = nullptr;
+    ZTHeaderView* m_headerView = nullptr;
     ZTProToolbar* m_toolbarView = nullptr;
     ZTProToolTipButton* m_viewModeBtn = nullptr;
     ZTProToolTipButton* m_toolbarToolsBtn = nullptr;

@@ -21,7 +21,12 @@
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTImageBrowserBackgroundLayer.h"
+#include "SearchField.h"
+#include "ZTImageView.h"
 #include "ZTMButton.h"
+#include "ZTPathNavView.h"
+#include "ZTProButtonView.h"
+#include "ZTSlider.h"
 #include "ZTNotifications.h"
 #include "ZTProTableView.h"
 #include "ZTTransitionImageView.h"
@@ -34,13 +39,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QToolButton>
@@ -52,7 +57,6 @@
 namespace {
 const QString kViewMode = QStringLiteral("LASTSAVEDVIEWMODE");
 const QString kThumbValue = QStringLiteral("LASTSAVEDTHUMBVALUE");
-constexpr int kSliderSteps = 1000;
 
 QLabel* plainLabel(const QString& text = QString(), QWidget* parent = nullptr)
 {
@@ -108,6 +112,43 @@ QPixmap namedPicture(const QString& name, int side)
     return QPixmap::fromImage(img.toImage(img.size().toSize().scaled(side, side, Qt::KeepAspectRatio)));
 }
 
+QImage fallbackThumbnail();
+
+// A poster drawn by the image view (orientation, resolution, frame, HD badge); a
+// picture that cannot be read shows the program's no-poster picture instead.
+class PosterView : public ZTImageView {
+public:
+    void setImagePath(const QString& path)
+    {
+        ZTImageView::setImagePath(path);
+        setProperty("fallback", isFallback());
+    }
+    bool isFallback() const { return currentCGImage().isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!isFallback()) {
+            ZTImageView::paintEvent(event);
+            return;
+        }
+        const QImage img = fallbackThumbnail();
+        if (img.isNull())
+            return;
+        QPainter p(this);
+        const QSize size = img.size().scaled(rect().size() - QSize(20, 20), Qt::KeepAspectRatio).boundedTo(img.size() * 2);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), img);
+    }
+};
+
+// The image and its pressed image of a view-mode button.
+void setViewModeImages(ZTProButtonView* button, const char* image, const char* pressed)
+{
+    button->setImage(NamedImage::image(QLatin1String(image)));
+    button->setAlternateImage(NamedImage::image(QLatin1String(pressed)));
+}
+
 // The image shown for a movie without a readable poster.
 QImage fallbackThumbnail()
 {
@@ -153,7 +194,7 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
     // The saved view mode and zoom.
     UserDefaults& prefs = UserDefaults::standard();
     const double zoom = std::clamp(prefs.objectForKey(kThumbValue).toDouble(), 0.0, 1.0);
-    m_slider->setValue(int(zoom * kSliderSteps + 0.5));
+    m_slider->setDoubleValue(zoom);
     m_grid->setZoomValue(zoom);
     if (prefs.objectForKey(kViewMode).toInt() == 1)
         showAsListAction();
@@ -231,16 +272,18 @@ void ItemsDataSource::buildViews()
     m_zoomSmall->setPixmap(namedPicture(QStringLiteral("zoom_small"), 12));
     m_zoomLarge = new QLabel;
     m_zoomLarge->setPixmap(namedPicture(QStringLiteral("zoom_large"), 16));
-    m_slider = new QSlider(Qt::Horizontal);
+    m_slider = new ZTSlider;
     m_slider->setObjectName(QStringLiteral("zoomSlider"));
-    m_slider->setRange(0, kSliderSteps);
-    m_slider->setMaximumWidth(140);
+    m_slider->setMinValue(0.0);
+    m_slider->setMaxValue(1.0);
+    m_slider->setControlSize(ControlSize::Small);
+    m_slider->setFixedWidth(140);
     bar->addWidget(m_countField, 1);
     bar->addWidget(m_zoomSmall);
     bar->addWidget(m_slider);
     bar->addWidget(m_zoomLarge);
     gridColumn->addWidget(m_accessoryBar);
-    connect(m_slider, &QSlider::valueChanged, this, &ItemsDataSource::zoomAction);
+    connect(m_slider, &Slider::action, this, [this](Slider* sender) { zoomAction(sender->doubleValue()); });
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         m_selectionHandled = true;
@@ -279,19 +322,17 @@ void ItemsDataSource::buildToolStrip()
     m_toolStrip->setObjectName(QStringLiteral("contentToolStrip"));
     auto* row = new QHBoxLayout(m_toolStrip);
     row->setContentsMargins(8, 2, 8, 2);
-    auto imageButton = [](const QString& name, const QString& tip) {
-        auto* b = new QToolButton;
+    // The view-mode buttons name themselves in the program's own bubble, not a system tip.
+    auto viewModeButton = [](const QString& name, const QString& tip, std::function<void()> action) {
+        auto* b = new ZTProButtonView;
         b->setObjectName(name);
-        b->setToolTip(tip);
-        b->setAutoRaise(true);
-        b->setCheckable(true);
-        b->setIconSize(QSize(26, 15));
+        b->setTooltipString(tip);
+        b->setAction(std::move(action));
+        b->setFixedSize(26, 15);
         return b;
     };
-    m_gridButton = imageButton(QStringLiteral("gridButton"), ZTLocalizedString("GridView"));
-    m_listButton = imageButton(QStringLiteral("listButton"), ZTLocalizedString("ListView"));
-    connect(m_gridButton, &QToolButton::clicked, this, &ItemsDataSource::showAsGridAction);
-    connect(m_listButton, &QToolButton::clicked, this, &ItemsDataSource::showAsListAction);
+    m_gridButton = viewModeButton(QStringLiteral("gridButton"), ZTLocalizedString("GridView"), [this] { showAsGridAction(); });
+    m_listButton = viewModeButton(QStringLiteral("listButton"), ZTLocalizedString("ListView"), [this] { showAsListAction(); });
     m_sortList = new QComboBox;
     m_sortList->setObjectName(QStringLiteral("sortList"));
     for (int c = 0; c < ItemsModel::ColumnCount; ++c)
@@ -301,7 +342,7 @@ void ItemsDataSource::buildToolStrip()
     m_sortButton->setObjectName(QStringLiteral("sortButton"));
     m_sortButton->setAutoRaise(true);
     connect(m_sortButton, &QToolButton::clicked, this, &ItemsDataSource::sortButtonAction);
-    m_searchField = new QLineEdit;
+    m_searchField = new ZTProSearchField;
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(ZTLocalizedString("Search"));
     m_searchField->setClearButtonEnabled(true);
@@ -314,6 +355,7 @@ void ItemsDataSource::buildToolStrip()
         searchAction();
     });
     row->addWidget(m_gridButton);
+    row->addSpacing(2);
     row->addWidget(m_listButton);
     row->addSpacing(8);
     row->addWidget(m_sortList);
@@ -495,10 +537,8 @@ void ItemsDataSource::showAsGridAction()
 {
     m_thumbnailMode = true;
     m_itemContentView->setCurrentWidget(m_gridView);
-    m_gridButton->setChecked(true);
-    m_listButton->setChecked(false);
-    m_gridButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_grid_p"), 26)));
-    m_listButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_list_n"), 26)));
+    setViewModeImages(m_gridButton, "26x15_grid_p", "26x15_grid_n");
+    setViewModeImages(m_listButton, "26x15_list_n", "26x15_list_p");
     UserDefaults::standard().setInteger(kViewMode, 0);
     const QVector<int> sel = m_grid->selectionIndexes();
     if (!sel.isEmpty())
@@ -510,10 +550,8 @@ void ItemsDataSource::showAsListAction()
 {
     m_thumbnailMode = false;
     m_itemContentView->setCurrentWidget(m_table);
-    m_gridButton->setChecked(false);
-    m_listButton->setChecked(true);
-    m_gridButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_grid_n"), 26)));
-    m_listButton->setIcon(QIcon(namedPicture(QStringLiteral("26x15_list_p"), 26)));
+    setViewModeImages(m_gridButton, "26x15_grid_n", "26x15_grid_p");
+    setViewModeImages(m_listButton, "26x15_list_p", "26x15_list_n");
     UserDefaults::standard().setInteger(kViewMode, 1);
     const QVector<int> sel = m_grid->selectionIndexes();
     if (!sel.isEmpty())
@@ -521,16 +559,15 @@ void ItemsDataSource::showAsListAction()
     m_table->setFocus();
 }
 
-void ItemsDataSource::zoomAction(int sliderValue)
+void ItemsDataSource::zoomAction(double zoom)
 {
-    const double zoom = double(sliderValue) / kSliderSteps;
     m_grid->setZoomValue(zoom);
     UserDefaults::standard().setDouble(kThumbValue, zoom);
 }
 
 float ItemsDataSource::zoomValue() const
 {
-    return float(double(m_slider->value()) / kSliderSteps);
+    return m_slider->floatValue();
 }
 
 void ItemsDataSource::toggleAccessaryView(bool collapsed)
@@ -780,9 +817,10 @@ QWidget* ItemsDataSource::makePathBar(bool withName)
     const QList<ZTItem> sel = selectedItems();
     if (withName && sel.size() == 1)
         path << sel.first().itemName();
-    QLabel* bar = whiteLabel(path.join(QStringLiteral("  ▸  ")), 11, false);
+    auto* bar = new ZTPathNavView;
     bar->setObjectName(QStringLiteral("pathControl"));
-    bar->setContentsMargins(10, 4, 10, 4);
+    bar->setFixedHeight(int(ZTPathNavView::homeImage().height()));
+    bar->setPathArray(path);
     return bar;
 }
 
@@ -791,14 +829,9 @@ QWidget* ItemsDataSource::makeMovieView(const ZTItem& item)
     QWidget* view = darkPanel(QStringLiteral("playView"));
     auto* col = new QVBoxLayout(view);
     col->addWidget(makePathBar(true));
-    auto* poster = new QLabel;
+    auto* poster = new PosterView;
     poster->setObjectName(QStringLiteral("playImageView"));
-    poster->setAlignment(Qt::AlignCenter);
-    QPixmap pic = loadPicture(item.thumbPath(), 480);
-    poster->setProperty("fallback", pic.isNull());
-    if (pic.isNull())
-        pic = QPixmap::fromImage(fallbackThumbnail());
-    poster->setPixmap(pic);
+    poster->setImagePath(item.thumbPath());
     poster->setMinimumHeight(120);
     col->addWidget(poster, 1);
 
@@ -916,22 +949,25 @@ QWidget* ItemsDataSource::makeTrailerView(const ZTItem& item)
     }
     facts->addStretch(1);
     col->addLayout(facts);
-    auto* poster = new QLabel;
+    auto* poster = new PosterView;
     poster->setObjectName(QStringLiteral("movieTrailerImageView"));
-    poster->setAlignment(Qt::AlignCenter);
-    QPixmap pic;
+    QString picture;
     if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath())) {
         const QString trailer = item.trailerPath();
         if (!trailer.isEmpty() && !QFileInfo::exists(trailer))
             QDir().mkpath(trailer);
         else if (QFileInfo::exists(item.trailerPosterPath()))
-            pic = loadPicture(item.trailerPosterPath(), 480);
-        if (pic.isNull())
-            pic = loadPicture(item.thumbPath(), 480);
+            picture = item.trailerPosterPath();
+        // The trailer's own poster is shown as it is; the movie's poster is framed.
+        poster->setDrawBorder(picture.isEmpty());
+        poster->setImagePath(picture.isEmpty() ? item.thumbPath() : picture);
+        if (!picture.isEmpty() && poster->isFallback()) {
+            poster->setDrawBorder(true);
+            poster->setImagePath(item.thumbPath());
+        }
+    } else {
+        poster->setImagePath(QString());
     }
-    if (pic.isNull())
-        pic = QPixmap::fromImage(fallbackThumbnail());
-    poster->setPixmap(pic);
     col->addWidget(poster, 1);
     ZTMButton* edit = paneButton(QStringLiteral("movieTrailerPlayButton"), ZTLocalizedString("EditTrailer"));
     edit->setEnabled(bool(m_factory.trailer));
@@ -990,7 +1026,6 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     QLabel* info = whiteLabel(QString(), 10, true);
     info->setObjectName(QStringLiteral("multipleSelectionInfoTextField"));
     col->addWidget(info);
-    col->addWidget(makeMultipleSelectionPopups());
     // The encoding list: one row per selected movie, for the language and encoding of
     // the subtitle file beside it. Each row reads its movie's folder, so a selection of
     // thousands lists the first few hundred rather than freezing the window.
@@ -1000,7 +1035,7 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     for (int i = 0; i < std::min<int>(int(selected.size()), kEncodingListRows); ++i)
         encodings->addItem(new ZTCollectionViewItem(selected[i]));
     // Beside it the keyword list, one shown at a time.
-    col->addWidget(makeMultipleSelectionCollections(selected, m_delegate, encodings), 1);
+    col->addWidget(makeMultipleSelectionCollections(selected, m_delegate, encodings, makeMultipleSelectionPopups()), 1);
     m_dragDrop->acceptKeywordDrops(view);  // keywords dropped between the keyword rows
     // The totals count only movies whose files exist: thousands of file checks, done on
     // a worker with path strings; a newer selection makes this answer stale.

@@ -36,9 +36,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QFrame;
-class QSlider;
 class QStackedWidget;
 class QToolButton;
+class Slider;
+class ZTProButtonView;
+class ZTProSearchField;
 class QVBoxLayout;
 class ZTProTableView;
 
@@ -60,11 +62,13 @@ public:
     ImageBrowserView* grid() const { return m_grid; }
     ZTProTableView* table() const { return m_table; }
     ItemsModel* model() const { return m_model; }
-    QLineEdit* searchField() const { return m_searchField; }
+    ZTProSearchField* searchField() const { return m_searchField; }
     QComboBox* sortList() const { return m_sortList; }
     QAbstractButton* sortButton() const;
     QLabel* countField() const { return m_countField; }
-    QSlider* zoomSlider() const { return m_slider; }
+    Slider* zoomSlider() const { return m_slider; }
+    ZTProButtonView* gridButton() const { return m_gridButton; }
+    ZTProButtonView* listButton() const { return m_listButton; }
     QWidget* toolWindow() const;
     QListWidget* searchResults() const { return m_searchTable; }
     // The workspace view shown now (its object name says which), or null.
@@ -103,7 +107,7 @@ public:
     void hideToolWindow();
 
     // Actions.
-    void zoomAction(int sliderValue);
+    void zoomAction(double zoom);
     void deleteItemAction();
     // Double-click and the info command: the metadata inspector for the selected rows
     // (one row: its record; several: the multiple-selection inspector).
@@ -265,18 +269,18 @@ private:
     QWidget* m_gridView = nullptr;
     ImageBrowserView* m_grid = nullptr;
     ZTProTableView* m_table = nullptr;
-    QSlider* m_slider = nullptr;
+    Slider* m_slider = nullptr;
     QLabel* m_zoomSmall = nullptr;
     QLabel* m_zoomLarge = nullptr;
     QLabel* m_countField = nullptr;
     QWidget* m_accessoryBar = nullptr;
     // Tool strip.
     QPointer<QWidget> m_toolStrip;
-    QToolButton* m_gridButton = nullptr;
-    QToolButton* m_listButton = nullptr;
+    ZTProButtonView* m_gridButton = nullptr;
+    ZTProButtonView* m_listButton = nullptr;
     QComboBox* m_sortList = nullptr;
     QToolButton* m_sortButton = nullptr;
-    QLineEdit* m_searchField = nullptr;
+    ZTProSearchField* m_searchField = nullptr;
     QTimer m_searchDelay;
     // Search results.
     QPointer<QFrame> m_toolWindow;

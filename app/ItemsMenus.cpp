@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QDateTime>
@@ -357,8 +358,11 @@ QWidget* ItemsDataSource::makeMultipleSelectionPopups()
 {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("multipleSelectionPopups"));
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QGridLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setVerticalSpacing(4);
+    layout->setColumnStretch(1, 1);
+    int line = 0;
     for (const MultiplePopup& p : kMultiplePopups) {
         auto* combo = new QComboBox;
         combo->setObjectName(QString::fromLatin1(p.name));
@@ -373,11 +377,10 @@ QWidget* ItemsDataSource::makeMultipleSelectionPopups()
         auto* label = new QLabel(ZTLocalizedString(p.labelKey));
         label->setTextFormat(Qt::PlainText);
         label->setBuddy(combo);
-        layout->addWidget(label);
-        layout->addWidget(combo);
-        layout->addSpacing(8);
+        layout->addWidget(label, line, 0, Qt::AlignRight);
+        layout->addWidget(combo, line, 1);
+        ++line;
     }
-    layout->addStretch();
     fillMultipleSelectionPopups(row);
     return row;
 }

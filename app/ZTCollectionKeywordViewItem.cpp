@@ -9,10 +9,13 @@
 #include "ZTCollectionViewItem.h"
 #include "ZTFunctions.h"
 #include "ZTHUDTables.h"
+#include "ZTScrollViews.h"
 #include "ZTMButton.h"
 #include "ZTNotifications.h"
 #include "ZTProCheckboxButton.h"
-#include "ZTProHeaderTabButton.h"
+#include "ZTCollapsibleBoxView.h"
+#include "ZTCollapsibleButton.h"
+#include "ZTCollectionView.h"
 #include "ZTProToolTipWindow.h"
 
 #include <QApplication>
@@ -24,7 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QStackedWidget>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -61,12 +64,27 @@ const QColor kDarkShadow = QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f);
 // each row is a widget of its own.
 constexpr int kMaxRows = 300;
 
-// The tab shown last, so the list the user chose stays when the selection changes.
-int& lastTab()
-{
-    static int tab = 0;
-    return tab;
-}
+// The several-movie view's sections: header height, list height and inner margin.
+constexpr int kSectionHeaderHeight = 24;
+constexpr int kListSectionHeight = 150;
+constexpr int kSectionMargin = 4;
+
+// Keeps the section stack as wide as the viewport it scrolls in.
+class WidthFollower : public QObject {
+public:
+    WidthFollower(ZTCollapsibleListView* list, QObject* parent) : QObject(parent), m_list(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_list) {
+            m_list->resize(static_cast<QWidget*>(watched)->width(), m_list->height());
+            m_list->rearrangeSubviews();
+        }
+        return false;
+    }
+
+private:
+    QPointer<ZTCollapsibleListView> m_list;
+};
 
 }  // namespace
 
@@ -146,6 +164,7 @@ void ZTCollectionKeywordViewItem::KeywordView()
     mKeywordTableView = new ZTProHUDTableView(mKeywordView);
     mKeywordTableView->setObjectName(QStringLiteral("keywordTable"));
     mKeywordTableView->setModel(mArray);
+    ZTProHUDScrollView::install(mKeywordTableView);  // the dark table's own scroller
     mKeywordTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     mKeywordTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mKeywordTableView->horizontalHeader()->hide();
@@ -387,14 +406,10 @@ void ZTCollectionKeywordViewItem::hideKeywordView()
 
 // ---- The several-movie view's lists -----------------------------------------------------
 
-QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDataSource* library, QWidget* encodings)
+QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDataSource* library, QWidget* encodings,
+                                          QWidget* extras)
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("multipleSelectionCollections"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* keywords = new ZTCollectionView(box);
+    auto* keywords = new ZTCollectionView;
     keywords->setObjectName(QStringLiteral("keywordCollectionView"));
     // The rows' dark texts with their light shadow are drawn on a light ground.
     keywords->viewport()->setAutoFillBackground(true);
@@ -404,36 +419,59 @@ QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDat
     keywords->setFrameShape(QFrame::NoFrame);
     for (int i = 0; i < std::min<int>(int(items.size()), kMaxRows); ++i)
         keywords->addItem(new ZTCollectionKeywordViewItem(items[i], library));
-    auto* stack = new QStackedWidget(box);
-    stack->setObjectName(QStringLiteral("multipleSelectionStack"));
-    stack->addWidget(keywords);
-    if (encodings)
-        stack->addWidget(encodings);
 
-    auto* strip = new QHBoxLayout;
-    strip->setSpacing(0);
-    strip->addStretch();
-    ZTProHeaderTabButton* tabs[2] = {};
-    const char* titles[2] = {"Keywords", "SubtitleEncoding"};
-    for (int i = 0; i < 2; ++i) {
-        tabs[i] = new ZTProHeaderTabButton(box);
-        tabs[i]->setObjectName(QString::fromLatin1(i == 0 ? "multipleSelectionKeywordBtn" : "multipleSelectionEncodingBtn"));
-        tabs[i]->setText(ZTLocalizedString(titles[i]));
-        tabs[i]->setFixedSize(120, 24);
-        strip->addWidget(tabs[i]);
-    }
-    strip->addStretch();
-    auto choose = [stack, t0 = tabs[0], t1 = tabs[1]](int tab) {
-        tab = std::clamp(tab, 0, stack->count() - 1);
-        stack->setCurrentIndex(tab);
-        t0->setButtonMode(0, tab == 0, false);
-        t1->setButtonMode(2, tab == 1, true);
-        lastTab() = tab;
+    // The sections stack from the top in this order; each folds away under its header.
+    auto* sections = new ZTCollapsibleListView;
+    sections->setObjectName(QStringLiteral("multipleSelectionSections"));
+    struct Section {
+        QWidget* content;
+        const char* button;
+        const char* title;
+        bool divider;
+        int height;
     };
-    for (int i = 0; i < 2; ++i)
-        QObject::connect(tabs[i], &QAbstractButton::clicked, box, [choose, i] { choose(i); });
-    col->addLayout(strip);
-    col->addWidget(stack, 1);
-    choose(lastTab());
-    return box;
+    const Section all[] = {
+        {keywords, "multipleSelectionKeywordBtn", "Keywords", false, kListSectionHeight},
+        {encodings, "multipleSelectionEncodingBtn", "SubtitleEncoding", true, kListSectionHeight},
+        {extras, "multipleSelectionExtraBtn", "Extras", true, extras ? extras->sizeHint().height() : 0},
+    };
+    for (const Section& s : all) {
+        if (!s.content)
+            continue;
+        auto* box = new ZTCollapsibleBoxView;
+        box->setObjectName(QString::fromLatin1(s.button).replace(QStringLiteral("Btn"), QStringLiteral("Box")));
+        // Dark text on the sections' light ground, whatever the dark view around them uses.
+        QPalette light = box->palette();
+        light.setColor(QPalette::WindowText, Qt::black);
+        box->setPalette(light);
+        auto* header = new ZTCollapsibleButton;
+        header->setObjectName(QString::fromLatin1(s.button));
+        header->setText(ZTLocalizedString(s.title));
+        header->setDrawDivider(s.divider);
+        header->resize(header->width(), kSectionHeaderHeight);
+        box->setHeaderButton(header);
+        s.content->setParent(box);
+        const int contentHeight = s.height;
+        const int full = kSectionHeaderHeight + contentHeight + 2 * kSectionMargin;
+        box->resize(box->width(), full);
+        box->setOriginalHeight(full);
+        QWidget* content = s.content;
+        auto place = [box, content, contentHeight] {
+            content->setGeometry(18, kSectionHeaderHeight + kSectionMargin, std::max(0, box->width() - 36), contentHeight);
+        };
+        QObject::connect(box, &ZTCollapsibleBoxView::frameChanged, content, place);
+        place();
+        // Added last means stacked lowest.
+        sections->addCollapsibleView(box);
+    }
+
+    // The stack sizes itself to its sections; its width follows the workspace.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("multipleSelectionCollections"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    scroll->setWidget(sections);
+    scroll->viewport()->installEventFilter(new WidthFollower(sections, scroll));
+    return scroll;
 }

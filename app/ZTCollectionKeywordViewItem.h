@@ -90,6 +90,8 @@ private:
     bool mChanged = false;
 };
 
-// The several-movie view's lists: the keyword rows and the given encoding rows, one
-// shown at a time under a two-tab strip ("Keywords", "SubtitleEncoding").
-QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDataSource* library, QWidget* encodings);
+// The several-movie view's sections, each under a header that folds it away: the keyword
+// rows ("Keywords"), the given encoding rows ("SubtitleEncoding") and the given extras
+// ("Extras"), in that order from the top.
+QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDataSource* library, QWidget* encodings,
+                                          QWidget* extras);

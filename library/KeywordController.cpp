@@ -9,6 +9,7 @@
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
 #include "ZTHUDTables.h"
+#include "ZTScrollViews.h"
 #include "ZTSmallExtensions.h"
 #include "ZTWindowEffects.h"
 
@@ -98,6 +99,8 @@ void KeywordController::KeywordNib() {
     mKeywordTableView = new ZTHUDAlterTableView(this);
     mModel = new KeywordModel(0, 1, this);
     mKeywordTableView->setModel(mModel);
+    // The dark table scrolls with the dark scroller, not the system's bar.
+    ZTProHUDScrollView::install(mKeywordTableView);
     mKeywordTableView->horizontalHeader()->hide();
     mKeywordTableView->horizontalHeader()->setStretchLastSection(true);
     mKeywordTableView->verticalHeader()->hide();

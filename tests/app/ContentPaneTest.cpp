@@ -4,6 +4,7 @@
 #include "ImageBrowserView.h"
 #include "ItemsDataSource.h"
 #include "ItemsModel.h"
+#include "SearchField.h"
 #include "MovieFixtures.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
@@ -16,7 +17,9 @@
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
+#include "ZTImageView.h"
 #include "ZTProTableView.h"
+#include "ZTSlider.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,7 +35,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
-#include <QSlider>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -390,7 +393,7 @@ TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
     // The missing poster shows the fallback picture in the movie view.
     selectNode(0);
     pane->setItemArray({makeItem({"NoPoster", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, false, true})});
-    EXPECT_TRUE(pane->currentWorkspaceView()->findChild<QLabel*>(QStringLiteral("playImageView"))->property("fallback").toBool());
+    EXPECT_TRUE(pane->currentWorkspaceView()->findChild<ZTImageView*>(QStringLiteral("playImageView"))->property("fallback").toBool());
     // A movie trailer node allows one selected movie only.
     selectNode(2);
     pane->setItemArray({makeItem({"T1"}), makeItem({"T2"})});
@@ -436,10 +439,21 @@ TEST_F(ContentPaneTest, SummaryAndMultipleSelectionTexts)
 
 TEST_F(ContentPaneTest, ZoomAndViewModePersist)
 {
-    pane->zoomSlider()->setValue(600);
-    EXPECT_NEAR(pane->grid()->zoomValue(), 0.6, 1e-9);
-    EXPECT_NEAR(pane->zoomValue(), 0.6f, 1e-6);
-    EXPECT_NEAR(UserDefaults::standard().objectForKey(QStringLiteral("LASTSAVEDTHUMBVALUE")).toDouble(), 0.6, 1e-6);
+    // The user drags the zoom knob from the left end to six tenths of the slider.
+    Slider* slider = pane->zoomSlider();
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(2, y));
+    EXPECT_NEAR(pane->grid()->zoomValue(), 0.0, 1e-9);
+    const QPointF to(slider->width() * 0.6, y);
+    QMouseEvent move(QEvent::MouseMove, to, slider->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &move);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, to.toPoint());
+    const double zoom = slider->doubleValue();
+    EXPECT_GT(zoom, 0.5);
+    EXPECT_LT(zoom, 0.7);
+    EXPECT_NEAR(pane->grid()->zoomValue(), zoom, 1e-9);
+    EXPECT_NEAR(pane->zoomValue(), float(zoom), 1e-6);
+    EXPECT_NEAR(UserDefaults::standard().objectForKey(QStringLiteral("LASTSAVEDTHUMBVALUE")).toDouble(), zoom, 1e-6);
     browser->showAsListAction();  // the View menu's road
     EXPECT_FALSE(pane->isThumbnailMode());
     EXPECT_EQ(UserDefaults::standard().objectForKey(QStringLiteral("LASTSAVEDVIEWMODE")).toInt(), 1);
@@ -450,8 +464,8 @@ TEST_F(ContentPaneTest, ZoomAndViewModePersist)
     pane = browser->itemsDataSource();
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(pane->isThumbnailMode());
-    EXPECT_NEAR(pane->grid()->zoomValue(), 0.6, 1e-3);
-    EXPECT_EQ(pane->zoomSlider()->value(), 600);
+    EXPECT_NEAR(pane->grid()->zoomValue(), zoom, 1e-6);
+    EXPECT_NEAR(pane->zoomSlider()->doubleValue(), zoom, 1e-6);
 }
 
 TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)

@@ -4,6 +4,7 @@
 #include "BrowserDataSource.h"
 #include "ImageBrowserView.h"
 #include "ItemsDataSource.h"
+#include "ZTProButtonView.h"
 #include "ItemsModel.h"
 #include "MetadataLists.h"
 #include "Plist.h"
@@ -415,6 +416,15 @@ TEST_F(ItemMenuTest, ControlStripButtonsShowTheirPictures)
     }
     QWidget* strip = pane->toolStrip();
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->findChild<QAbstractButton*>(QStringLiteral("gridButton"))->toolTip(), ZTLocalizedString("GridView"));
-    EXPECT_EQ(strip->findChild<QAbstractButton*>(QStringLiteral("listButton"))->toolTip(), ZTLocalizedString("ListView"));
+    // The view-mode buttons are drawn from their two pictures and name themselves in the
+    // program's own bubble, never in the system's tool tip.
+    const std::pair<const char*, const char*> modes[] = {{"gridButton", "GridView"}, {"listButton", "ListView"}};
+    for (const auto& [name, tip] : modes) {
+        auto* button = strip->findChild<ZTProButtonView*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->tooltipString(), ZTLocalizedString(tip)) << name;
+        EXPECT_TRUE(button->toolTip().isEmpty()) << name;
+        EXPECT_FALSE(button->image().isNull()) << name;
+        EXPECT_FALSE(button->alternateImage().isNull()) << name;
+    }
 }

@@ -15,8 +15,10 @@
 #include "ZTFunctions.h"
 #include "ZTHUDTables.h"
 #include "ZTMButton.h"
-#include "ZTProHeaderTabButton.h"
+#include "Animation.h"
+#include "ZTCollapsibleButton.h"
 #include "ZTProToolTipWindow.h"
+#include "ZTScrollViews.h"
 
 #include <QTableView>
 #include <QCoreApplication>
@@ -132,14 +134,38 @@ TEST_F(KeywordItemTest, EachSelectedMovieShowsItsKeywordSummary)
     // Names are shown as they stand, never as markup.
     EXPECT_EQ(row(3)->findChild<QLabel*>("name")->textFormat(), Qt::PlainText);
     EXPECT_NE(ZTLocalizedString("KeywordItems"), QStringLiteral("KeywordItems"));
-    // The keyword list is shown first; the tab beside it shows the encoding list.
-    auto* stack = pane->currentWorkspaceView()->findChild<QStackedWidget*>("multipleSelectionStack");
-    ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->currentWidget(), list());
-    pane->currentWorkspaceView()->findChild<ZTProHeaderTabButton*>("multipleSelectionEncodingBtn")->click();
-    EXPECT_EQ(stack->currentWidget()->objectName(), "encodingCollectionView");
-    pane->currentWorkspaceView()->findChild<ZTProHeaderTabButton*>("multipleSelectionKeywordBtn")->click();
-    EXPECT_EQ(stack->currentWidget(), list());
+    // The keyword list heads the sections, each under a header that folds it away: a
+    // click on the keyword header hides the list and lifts the encoding list up to it.
+    struct ClockGuard {
+        ManualAnimationClock clock;
+        ClockGuard() { AnimationClock::setCurrent(&clock); }
+        ~ClockGuard() { AnimationClock::setCurrent(nullptr); }
+    } guard;
+    ManualAnimationClock& clock = guard.clock;
+    QWidget* view = pane->currentWorkspaceView();
+    auto* keywordHeader = view->findChild<ZTCollapsibleButton*>("multipleSelectionKeywordBtn");
+    auto* encodingHeader = view->findChild<ZTCollapsibleButton*>("multipleSelectionEncodingBtn");
+    auto* encodings = view->findChild<ZTCollectionView*>("encodingCollectionView");
+    ASSERT_NE(keywordHeader, nullptr);
+    ASSERT_NE(encodingHeader, nullptr);
+    ASSERT_NE(encodings, nullptr);
+    EXPECT_EQ(keywordHeader->text(), ZTLocalizedString("Keywords"));
+    EXPECT_TRUE(list()->isVisibleTo(view));
+    EXPECT_TRUE(encodings->isVisibleTo(view));
+    const auto top = [view](QWidget* w) { return w->mapTo(view, QPoint(0, 0)).y(); };
+    const int encodingTop = top(encodingHeader);
+    EXPECT_LT(top(keywordHeader), encodingTop);
+    QTest::mouseClick(keywordHeader, Qt::LeftButton);
+    clock.advance(300);
+    EXPECT_FALSE(list()->isVisibleTo(view));
+    EXPECT_TRUE(encodings->isVisibleTo(view));
+    EXPECT_EQ(keywordHeader->state(), 0);
+    EXPECT_LT(top(encodingHeader), encodingTop);
+    QTest::mouseClick(keywordHeader, Qt::LeftButton);
+    clock.advance(300);
+    EXPECT_TRUE(list()->isVisibleTo(view));
+    EXPECT_EQ(keywordHeader->state(), 1);
+    EXPECT_EQ(top(encodingHeader), encodingTop);
 }
 
 TEST_F(KeywordItemTest, PopoverChecklistEditsSeveralMoviesInTheLibraryFile)
@@ -156,6 +182,8 @@ TEST_F(KeywordItemTest, PopoverChecklistEditsSeveralMoviesInTheLibraryFile)
     auto* table = alpha->popover()->findChild<QTableView*>(QStringLiteral("keywordTable"));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columnWidth(0), 24);
+    // The dark table scrolls with the dark scroller.
+    EXPECT_NE(qobject_cast<ZTProHUDScroller*>(table->verticalScrollBar()), nullptr);
     EXPECT_EQ(table->columnWidth(0) + table->columnWidth(1), table->viewport()->width());
     EXPECT_EQ(list()->selectionIndexes(), std::vector<int>{0});
     // A second click while open opens no second pop-over.

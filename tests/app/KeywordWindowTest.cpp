@@ -11,8 +11,11 @@
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTHUDTables.h"
+#include "ZTScrollViews.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScrollBar>
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
@@ -188,3 +191,29 @@ TEST_F(KeywordWindowTest, StoredFrameIsCheckedBeforeUse) {
 }
 
 }  // namespace
+
+namespace {
+// A click on one of the dark scroller's parts, as the user gives it.
+void clickScrollerPart(ZTScroller* scroller, ZTScroller::Part part) {
+    const QPoint at = scroller->rectForPart(part).center().toPoint();
+    QTest::mousePress(scroller, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(scroller, Qt::LeftButton, {}, at);
+}
+}  // namespace
+
+TEST_F(KeywordWindowTest, DarkTableScrollsWithTheDarkScroller) {
+    auto* scroller = qobject_cast<ZTProHUDScroller*>(window->tableView()->verticalScrollBar());
+    ASSERT_NE(scroller, nullptr);
+    // Short enough that the keywords do not all fit.
+    window->resize(window->width(), window->minimumSizeHint().height());
+    window->tableView()->setFixedHeight(60);
+    QApplication::processEvents();
+    ASSERT_GT(scroller->maximum(), 0);
+    EXPECT_TRUE(scroller->isVisible());
+    const int firstRow = window->tableView()->rowAt(0);
+    clickScrollerPart(scroller, ZTScroller::IncrementLine);
+    EXPECT_GT(scroller->value(), 0);
+    EXPECT_GT(window->tableView()->rowAt(0), firstRow);
+    clickScrollerPart(scroller, ZTScroller::DecrementLine);
+    EXPECT_EQ(scroller->value(), 0);
+}
