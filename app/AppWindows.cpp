@@ -4,6 +4,7 @@
 #include "NotificationCenter.h"
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
+#include "ZTWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -102,6 +103,7 @@ ConversionPanel::ConversionPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
     m_stack->setContentsMargins(0, 0, 0, 0);
     setBatchExportView(standIn(ZTLocalizedString("BatchExportEmpty")));
     setDragView(standIn(ZTLocalizedString("MKVDropHere")));
+    ZTWindowFrame::install(this, ZTWindowFrame::PanelStyle);
 }
 
 ConversionPanel::~ConversionPanel() = default;

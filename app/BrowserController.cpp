@@ -25,6 +25,7 @@
 #include "ZTProSplitView.h"
 #include "ZTProToolTipButton.h"
 #include "ZTProToolbar.h"
+#include "ZTWindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,6 +268,8 @@ void BrowserController::Browser() {
     contentColumn->addWidget(m_contentSplitView, 1);
 
     window->setCentralWidget(central);
+    // The window wears the program's own frame; its toggle shows and hides the toolbar.
+    ZTWindowFrame::install(window, ZTWindowFrame::WindowStyle)->setToolbar(top);
 
     // The plain list standing in for the source list.
     m_standInList = new QListWidget;

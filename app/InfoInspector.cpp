@@ -22,6 +22,7 @@
 #include "ZTProToolTipWindow.h"
 #include "ZTRatingView.h"
 #include "ZTStringExtension.h"
+#include "ZTWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -119,6 +120,7 @@ InfoInspector::InfoInspector() : QDialog(nullptr)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     buildWindow();
+    ZTWindowFrame::install(this, ZTWindowFrame::WindowStyle);
 }
 
 InfoInspector::~InfoInspector()

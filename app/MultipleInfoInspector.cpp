@@ -14,6 +14,7 @@
 #include "ZTNotifications.h"
 #include "ZTProCheckboxButton.h"
 #include "ZTScaleImageView.h"
+#include "ZTWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -119,6 +120,7 @@ MultipleInfoInspector::MultipleInfoInspector() : QDialog(nullptr)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     MultipleInfoInspectorNib();
+    ZTWindowFrame::install(this, ZTWindowFrame::WindowStyle);
 }
 
 MultipleInfoInspector::~MultipleInfoInspector()

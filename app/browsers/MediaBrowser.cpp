@@ -11,6 +11,7 @@
 #include "WindowFrame.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
+#include "ZTWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -48,6 +49,7 @@ MediaBrowser::MediaBrowser(QWidget* host)
     : QWidget(host, host ? Qt::Tool : Qt::Window), mUserDefaults(UserDefaults::standard()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     MediaBrowserNib();
+    ZTWindowFrame::install(this, ZTWindowFrame::WindowStyle);
 }
 
 MediaBrowser::~MediaBrowser() {

@@ -10,6 +10,7 @@
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
+#include "ZTWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ PreferenceController* PreferenceController::sharedInstance() {
 PreferenceController::PreferenceController(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Preferences"));
     Preferences();
+    ZTWindowFrame::install(this, ZTWindowFrame::WindowStyle);
 }
 
 PreferenceController::~PreferenceController() {

@@ -113,6 +113,9 @@ bool pressedLook(const QString& n) {
 }
 
 bool darkLook(const QString& n) {
+    // The title strips of the framed windows and panels are light, over their grey ground.
+    if (n == QLatin1String("top_left") || n == QLatin1String("top_right") || n.startsWith(QLatin1String("panel_")))
+        return false;
     for (const char* part : {"hud", "blk", "graphite", "dark", "black", "timeline", "metal", "navigation", "remote", "scrub",
                              "time_", "timebg", "Guide", "_tb", "control", "playHead", "Palette", "smallBottom", "bottomBar",
                              "_U_", "1x27_T", "wsp_t", "panel", "top_", "topcontrol", "workspace", "book_"})

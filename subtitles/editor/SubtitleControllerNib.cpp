@@ -15,6 +15,7 @@
 #include "ZTMButton.h"
 #include "ZTRolloverButton.h"
 #include "ZTSubTitle.h"
+#include "ZTWindowFrame.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
@@ -394,6 +395,7 @@ void SubtitleController::buildLanguageSheets() {
     auto* add = new QDialog(this, Qt::Sheet);
     add->setWindowModality(Qt::WindowModal);
     add->setWindowTitle(ZTLocalizedString("SubtitleAddLang"));
+    ZTWindowFrame::install(add, ZTWindowFrame::SheetStyle);
     auto* av = new QVBoxLayout(add);
     auto* row = new QHBoxLayout;
     auto* caption = new QLabel(ZTLocalizedString("SubtitleLanguage") + QLatin1Char(':'), add);
@@ -425,6 +427,7 @@ void SubtitleController::buildLanguageSheets() {
     auto* del = new QDialog(this, Qt::Sheet);
     del->setWindowModality(Qt::WindowModal);
     del->setWindowTitle(ZTLocalizedString("SubtitleDeleteMsg"));
+    ZTWindowFrame::install(del, ZTWindowFrame::SheetStyle);
     auto* dv = new QVBoxLayout(del);
     mSubtitleListTableView = new QTableView(del);
     darkTable(mSubtitleListTableView);
