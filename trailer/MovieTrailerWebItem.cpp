@@ -343,11 +343,14 @@ void MovieTrailerWebItem::fillFields() {
                 path.clear();
             }
         }
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid()) reader.setScaledSize(size.scaled(mPosterImageView->size(), Qt::KeepAspectRatio));
-        const QImage image = path.isEmpty() ? QImage() : reader.read();
+        QImage image;
+        if (!path.isEmpty()) {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QSize size = reader.size();
+            if (size.isValid()) reader.setScaledSize(size.scaled(mPosterImageView->size(), Qt::KeepAspectRatio));
+            image = reader.read();
+        }
         mPosterImageView->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     }
     m_filling = false;
