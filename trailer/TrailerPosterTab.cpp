@@ -30,6 +30,10 @@ QLabel* label(const QString& text, QWidget* parent, int points, bool bold) {
     f.setPointSize(points);
     f.setBold(bold);
     l->setFont(f);
+    // Light text on the pane's dark ground.
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgbF(0.82f, 0.82f, 0.82f));
+    l->setPalette(pal);
     return l;
 }
 }  // namespace
@@ -66,6 +70,7 @@ TrailerPosterTab::TrailerPosterTab(QWidget* parent) : QWidget(parent) {
     mPosterStretchBtn->setObjectName(QStringLiteral("trailerPosterStretchButton"));
     mPosterStretchBtn->setText(ZTLocalizedString("PosterStretchPicture"));
     mPosterStretchBtn->setCheckable(true);
+    mPosterStretchBtn->setIsHUDMode(true);
     connect(mPosterStretchBtn, &QAbstractButton::clicked, this, [this] { posterStyleChangeAction(mPosterStretchBtn); });
     side->addWidget(mPosterStretchBtn);
     side->addSpacing(16);
@@ -77,6 +82,7 @@ TrailerPosterTab::TrailerPosterTab(QWidget* parent) : QWidget(parent) {
         b->setProperty("siteId", site.id);
         b->setText(site.title);
         b->setCheckable(true);
+        b->setIsHUDMode(true);
         b->setChecked(kFirstChosenSites.contains(site.id));
         m_siteButtons << b;
         side->addWidget(b);

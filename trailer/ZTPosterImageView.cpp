@@ -193,11 +193,12 @@ void ZTPosterImageView::startReading(const Request& request, bool keepAsTemplate
         // a call still queued when the view goes is dropped with it.
         const QString path = request.path.isEmpty() ? files.templatePath() : request.path;
         QMetaObject::invokeMethod(
-            this, [this, generation, picture, path] { pictureRead(generation, picture, path); }, Qt::QueuedConnection);
+            this, [this, generation, picture, path, keepAsTemplate] { pictureRead(generation, picture, path, keepAsTemplate); },
+            Qt::QueuedConnection);
     });
 }
 
-void ZTPosterImageView::pictureRead(quint64 generation, const Poster::Picture& picture, const QString& path) {
+void ZTPosterImageView::pictureRead(quint64 generation, const Poster::Picture& picture, const QString& path, bool placed) {
     if (generation != m_generation) return;
     m_loading = false;
     if (!picture.ok()) {
@@ -205,10 +206,11 @@ void ZTPosterImageView::pictureRead(quint64 generation, const Poster::Picture& p
         tell(picture.error);
         return;
     }
-    const bool placed = path != mImagePath || m_picture.isNull();
     mImagePath = path;
     m_picture = picture.image;
     recompose();
+    // A picture the user placed is saved at once; the stored one, read back while the
+    // trailer opens, is shown as it is.
     if (placed) savePosterInformation();
 }
 

@@ -91,7 +91,7 @@ private:
     static Request requestFrom(const QMimeData* data);
     void takeAfterAsking(const Request& request);
     void startReading(const Request& request, bool keepAsTemplate);
-    void pictureRead(quint64 generation, const Poster::Picture& picture, const QString& path);
+    void pictureRead(quint64 generation, const Poster::Picture& picture, const QString& path, bool placed);
     void recompose();
     void savePosterInformation();
     void setIsEntered(bool entered);

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QImage solid(const QSize& size, const QColor& color) {
@@ -31,6 +33,12 @@ QImage solid(const QSize& size, const QColor& color) {
 bool near(const QColor& c, const QColor& want) {
     return c.isValid() && std::abs(c.red() - want.red()) <= 12 && std::abs(c.green() - want.green()) <= 12 &&
            std::abs(c.blue() - want.blue()) <= 12;
+}
+
+// Files are replaced by renaming a new one over them: a rewritten file has a new inode.
+ino_t inode(const QString& path) {
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QByteArray readAll(const QString& path) {
@@ -179,6 +187,7 @@ TEST_F(PosterViewTest, StoredSettingsAndPictureComeBackWithoutBeingWritten) {
     view->setStretchMode(true);
     const QImage composed = view->image();
     const QByteArray settings = readAll(files.settingsPath()), poster = readAll(files.posterPath());
+    const ino_t settingsNode = inode(files.settingsPath()), posterNode = inode(files.posterPath());
 
     ZTPosterImageView again;
     QStringList told;
@@ -196,6 +205,8 @@ TEST_F(PosterViewTest, StoredSettingsAndPictureComeBackWithoutBeingWritten) {
     EXPECT_TRUE(told.isEmpty());
     EXPECT_EQ(readAll(files.settingsPath()), settings);
     EXPECT_EQ(readAll(files.posterPath()), poster);
+    EXPECT_EQ(inode(files.settingsPath()), settingsNode) << "nothing is written while the poster opens";
+    EXPECT_EQ(inode(files.posterPath()), posterNode);
 
     // A damaged settings file gives the defaults, and the poster still comes back.
     QFile damaged(files.settingsPath());
