@@ -1027,5 +1027,7 @@ QWidget* MovieTrailerViewController::makePublishView() {
     env.alert = [this](const QString& message, bool showCancel) { return alert(message, showCancel); };
     env.fileError = [this](const QString& detail) { fileError(detail); };
     mPublishView = new MovieTrailerPublishView(&m_folder, env);
+    connect(mPublishView, &MovieTrailerPublishView::previewRequested, this, [this] { previewAction(); });
+    connect(mPublishView, &MovieTrailerPublishView::publishRequested, this, [this] { publishAction(); });
     return mPublishView;
 }

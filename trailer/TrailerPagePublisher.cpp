@@ -45,7 +45,15 @@ QString TrailerPagePublisher::previewPath(const TrailerFolder& folder) {
     return QDir(folder.item().trailerPath()).filePath(QStringLiteral("Preview"));
 }
 
+bool TrailerPagePublisher::refuseMalformedCustomElement() const {
+    QString error;
+    const int n = TrailerPageWriter::malformedCustomElement(m_folder.elements(), &error);
+    if (n) alert(ZTLocalizedString("PageCustomHTMLErr").arg(QString::number(n), error));
+    return n != 0;
+}
+
 bool TrailerPagePublisher::previewAction() {
+    if (refuseMalformedCustomElement()) return false;
     const QString path = previewPath(m_folder);
     QString error;
     const QString sample = BundleResources::pathForResource(QStringLiteral("trailer"), QStringLiteral("mov"));
@@ -73,11 +81,8 @@ QString TrailerPagePublisher::publishAction() {
         alert(ZTLocalizedString("PublishError"));
         return QString();
     }
+    if (refuseMalformedCustomElement()) return QString();
     QString error;
-    if (const int n = TrailerPageWriter::malformedCustomElement(m_folder.elements(), &error)) {
-        alert(ZTLocalizedString("PageCustomHTMLErr").arg(QString::number(n), error));
-        return QString();
-    }
 
     const ZTItem item = m_folder.item();
     const QString name = TrailerPageWriter::folderNameForTitle(item.itemName(), item.name());

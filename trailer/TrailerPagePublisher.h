@@ -51,6 +51,9 @@ public:
 
 private:
     bool alert(const QString& message, bool showCancel = false) const;
+    // A page with a custom element that is not well-formed is not written: the user is
+    // told which element it is.
+    bool refuseMalformedCustomElement() const;
 
     const TrailerFolder& m_folder;
     Environment m_env;

@@ -9,6 +9,7 @@
 #include "MovieFixtures.h"
 #include "MoviePlayer.h"
 #include "MovieTrailerViewController.h"
+#include "NotificationCenter.h"
 #include "TrailerPaneHost.h"
 #include "ZTHelperLaunch.h"
 
@@ -120,7 +121,10 @@ protected:
             return true;
         };
         env.choosePublishLocation = [this](const QString&) { return choice; };
-        env.openUrl = [](const QUrl&) { return true; };
+        env.openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
         c->setEnvironment(env);
         EXPECT_TRUE(waitFor([c] { return c->sourceMovieView()->isMovieLoaded() && c->sourceMovieView()->hasFrameIndex(); }));
         return c;
@@ -140,9 +144,21 @@ protected:
         poster.fill(colour);
         ASSERT_TRUE(poster.save(item.trailerPath() + QStringLiteral("/poster.png")));
     }
-    // Publish, then the queue's conversion; answers the job list.
+    // The Publish tab's button.
+    static void press(MovieTrailerViewController* c, const char* name) {
+        c->view()->findChild<QAbstractButton*>(QStringLiteral("trailerTab3"))->click();
+        auto* button = c->view()->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        button->click();
+    }
+    // Publish from the Publish tab, then the queue's conversion; answers the job list.
     QString publishAndConvert(MovieTrailerViewController* c) {
-        const QString job = c->publishAction();
+        QString job;
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTREEL_ADDJOB"),
+                                                        [&](const Notification& n) { job = n.object.toString(); });
+        press(c, "trailerPublishButton");
+        NotificationCenter::defaultCenter().removeObserver(this);
         EXPECT_FALSE(job.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
         if (job.isEmpty()) return job;
         EXPECT_TRUE(queue->fileArray().contains(job));
@@ -157,6 +173,7 @@ protected:
     QStringList queueAlerts, alerts;
     ZTItem item;
     std::optional<TrailerPagePublisher::Choice> choice;
+    QList<QUrl> opened;
 };
 
 }  // namespace
@@ -169,6 +186,12 @@ TEST_F(TrailerPublishRoad, PublishedPageGetsTheCutAtItsSizeAndRepublishReplacesI
     addShot(c, 5 * S, 5 * S + 6 * S / 5);   // 30 frames
     ASSERT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
     setPoster(Qt::red);
+
+    // The preview first: written into the trailer folder and opened in the browser.
+    press(c, "trailerPreviewButton");
+    const QString preview = item.trailerPath() + QStringLiteral("/Preview/index.html");
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(preview)});
+    EXPECT_TRUE(readText(preview).contains(QStringLiteral("<meta name=\"generator\" content=\"Marquetide\" />")));
 
     const QString site = home.file(QStringLiteral("Sites/Trailer"));
     choice = TrailerPagePublisher::Choice{site, 2};  // small: up to 320 x 240

@@ -204,5 +204,12 @@ TEST_F(TrailerPagePublisherTest, PreviewWritesThePageWithTheSampleMovieAndOpensI
     EXPECT_EQ(QImage(preview + QStringLiteral("/poster.png")).pixelColor(3, 3), QColor(Qt::blue));
     EXPECT_EQ(opened.size(), 2);
     EXPECT_TRUE(alerts.isEmpty());
+    // A custom element that would break the page: said, nothing opened.
+    Value custom = ZTCustomElement(0);
+    custom.set(QStringLiteral("html"), QStringLiteral("a < b"));
+    folder.elements().append(custom);
+    EXPECT_FALSE(publisher().previewAction());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     EXPECT_TRUE(posted.isEmpty());
 }
