@@ -8,9 +8,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPointer>
+#include <QThread>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace SceneDetection {
 
@@ -72,15 +77,54 @@ float difference(const QByteArray& a, const QByteArray& b) {
     return float(double(sum) / 255.0 / double(a.size()));
 }
 
+namespace {
+
+// The steps [first, end) of the walk one scanner makes.
+struct Walk {
+    int64_t first = 1;
+    int64_t end = 1;
+};
+
+// Splits the steps 1..steps among up to `workers` scanners. Each walk begins at the
+// first step after a key frame, where its scanner starts decoding, so no frame is
+// decoded by two scanners.
+std::vector<Walk> walksFor(FrameScanner& probe, int64_t steps, int64_t step, int32_t scale, int workers) {
+    std::vector<Walk> walks;
+    int64_t first = 1;
+    for (int i = 1; i < workers; ++i) {
+        const int64_t wanted = 1 + steps * i / workers;
+        const MediaTime key = probe.keyFrameAtOrBefore(MediaTime{wanted * step, scale});
+        const int64_t k = key.value <= step ? 1 : (key.value + step - 1) / step;
+        if (k <= first || k > steps) continue;  // a long stretch without key frames
+        walks.push_back({first, k});
+        first = k;
+    }
+    walks.push_back({first, steps + 1});
+    return walks;
+}
+
+// What the scanners found, handed to the thread that compares the steps in order.
+struct StepPictures {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<QByteArray> grey;     // by step
+    std::vector<QImage> picture;      // by step: where a scene may be
+    std::vector<char> ready;          // by step
+    std::vector<char> walkDone;       // by walk: it ended (finished, cancelled or stopped)
+    std::atomic_bool stop{false};
+};
+
+}  // namespace
+
 Result run(const Params& params, const std::atomic_bool& cancel, const std::function<void(int, int)>& progress) {
     Result result;
-    FrameScanner scanner(params.moviePath);
-    if (!scanner.isValid()) {
-        result.error = scanner.errorString();
+    FrameScanner probe(params.moviePath, QSize(64, 48), 5.0, 1);
+    if (!probe.isValid()) {
+        result.error = probe.errorString();
         return result;
     }
-    const int32_t scale = params.timeScale > 0 ? params.timeScale : scanner.timeScale();
-    const int64_t duration = scanner.duration().convertedTo(scale).value;
+    const int32_t scale = params.timeScale > 0 ? params.timeScale : probe.timeScale();
+    const int64_t duration = probe.duration().convertedTo(scale).value;
     const int interval = std::clamp(params.interval, kMinInterval, kMaxInterval);
     const int64_t step = stepFor(interval, scale);
     const int64_t steps = stepCount(duration, step);
@@ -89,9 +133,54 @@ Result run(const Params& params, const std::atomic_bool& cancel, const std::func
     const QSize thumb(TrailerFolder::kSceneThumbWidth,
                       std::max(1, int(std::lround(natural.height() * TrailerFolder::kSceneThumbWidth / natural.width()))));
     QDir().mkpath(params.sceneFolder);
-    std::unique_ptr<FrameGrabber> grabber;  // only when the scanner has no picture to give
+    std::unique_ptr<FrameGrabber> grabber;  // only when a scanner had no picture to give
     TrailerFolder times;
     times.setMovieFacts(scale, params.fps, natural);
+    if (steps <= 0) return result;
+
+    // Stretches of the movie between key frames decode independently: one scanner per
+    // core, each with a decoder of one thread, keeps every core busy without the
+    // hand-offs between the threads of one decoder.
+    const int workers = int(std::clamp<int64_t>(steps / 2, 1, std::max(1, QThread::idealThreadCount())));
+    const std::vector<Walk> walks = workers > 1 ? walksFor(probe, steps, step, scale, workers)
+                                                : std::vector<Walk>{{1, steps + 1}};
+    StepPictures found;
+    found.grey.resize(size_t(steps + 1));
+    found.picture.resize(size_t(steps + 1));
+    found.ready.assign(size_t(steps + 1), 0);
+    found.walkDone.assign(walks.size(), 0);
+    std::vector<size_t> walkOf(size_t(steps + 1), 0);
+    for (size_t w = 0; w < walks.size(); ++w)
+        for (int64_t k = walks[w].first; k < walks[w].end; ++k) walkOf[size_t(k)] = w;
+
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < walks.size(); ++w) {
+        threads.emplace_back([&, w] {
+            const Walk walk = walks[w];
+            FrameScanner scanner(params.moviePath, QSize(64, 48), 5.0, walks.size() > 1 ? 1 : 0);
+            QByteArray previous;
+            for (int64_t k = walk.first; k < walk.end && scanner.isValid(); ++k) {
+                if (cancel || found.stop) break;
+                QByteArray grey = scanner.greyAt(MediaTime{k * step, scale});
+                // The colour picture of a step that may be a scene, while its frame is at
+                // hand: a change within the walk, or the walk's first step, which is
+                // compared with the step before it only once that is known.
+                QImage picture;
+                if (k >= 2 && !grey.isEmpty() &&
+                    (k == walk.first || (!previous.isEmpty() && difference(previous, grey) >= limit)))
+                    picture = scanner.currentImage(thumb);
+                previous = grey;
+                std::lock_guard lock(found.mutex);
+                found.grey[size_t(k)] = std::move(grey);
+                found.picture[size_t(k)] = std::move(picture);
+                found.ready[size_t(k)] = 1;
+                found.changed.notify_all();
+            }
+            std::lock_guard lock(found.mutex);
+            found.walkDone[w] = 1;
+            found.changed.notify_all();
+        });
+    }
 
     QByteArray previous;
     for (int64_t k = 1; k <= steps; ++k) {
@@ -99,14 +188,31 @@ Result run(const Params& params, const std::atomic_bool& cancel, const std::func
             result.cancelled = true;
             break;
         }
+        QByteArray current;
+        QImage picture;
+        {
+            std::unique_lock lock(found.mutex);
+            found.changed.wait(lock, [&] { return found.ready[size_t(k)] || found.walkDone[walkOf[size_t(k)]]; });
+            if (!found.ready[size_t(k)]) {
+                // The walk stopped short: cancelled, or its scanner could not read the
+                // movie (a step without a picture, as when a frame cannot be decoded).
+                if (cancel) {
+                    result.cancelled = true;
+                    break;
+                }
+                previous.clear();
+                if (progress) progress(int(k * 100 / steps), result.found);
+                continue;
+            }
+            current = std::move(found.grey[size_t(k)]);
+            picture = std::move(found.picture[size_t(k)]);
+        }
         const int64_t t = k * step;
-        QByteArray current = scanner.greyAt(MediaTime{t, scale});
         if (k >= 2 && !previous.isEmpty() && !current.isEmpty()) {
             const float d = difference(previous, current);
             if (d >= limit) {
                 ++result.found;
                 // The frame just compared is the scene's picture: no second decode.
-                QImage picture = scanner.currentImage(thumb);
                 if (picture.isNull()) {
                     if (!grabber) grabber = std::make_unique<FrameGrabber>(params.moviePath);
                     picture = grabber->imageAt(MediaTime{t, scale}, FrameGrabber::Mode::Exact, thumb);
@@ -129,6 +235,8 @@ Result run(const Params& params, const std::atomic_bool& cancel, const std::func
         previous = std::move(current);
         if (progress) progress(int(k * 100 / steps), result.found);
     }
+    found.stop = true;
+    for (std::thread& t : threads) t.join();
     return result;
 }
 

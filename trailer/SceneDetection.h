@@ -6,8 +6,9 @@
 // the sensitivity, the step's time is a scene: its 200-pixel thumbnail is written and
 // its record made. The first step (0 to one interval) is never compared.
 //
-// The walk runs on a worker of its own with its own decoder; the caller's thread gets
-// progress and, once, the list of scenes found (also after a cancel).
+// The walk runs on a worker of its own, which splits the movie at key frames among
+// scanners of their own (one per core) and compares the steps in order; the caller's
+// thread gets progress and, once, the list of scenes found (also after a cancel).
 #include "MediaTime.h"
 #include "Value.h"
 

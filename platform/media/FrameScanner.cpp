@@ -24,6 +24,7 @@ struct FrameScanner::Impl : VideoSource {
     bool haveNext = false;
     bool ended = false;       // the decoder has given its last frame
     bool positioned = false;  // decoding has begun (from the start or after a seek)
+    bool probed = false;      // packets were read without decoding: the next picture seeks
     int seeks = 0;
     SwsContext* sws = nullptr;
     SwsContext* colour = nullptr;
@@ -47,6 +48,8 @@ struct FrameScanner::Impl : VideoSource {
         av_frame_unref(next.get());
         haveCurrent = haveNext = ended = false;
         positioned = true;
+        probed = false;
+        drain = false;
     }
 
     // The next decoded frame into `scratch`; false at the end.
@@ -143,7 +146,8 @@ struct FrameScanner::Impl : VideoSource {
     }
 };
 
-FrameScanner::FrameScanner(const QString& path, const QSize& size, double seekAhead) : d(std::make_unique<Impl>()) {
+FrameScanner::FrameScanner(const QString& path, const QSize& size, double seekAhead, int decoderThreads)
+    : d(std::make_unique<Impl>()) {
     d->size = size.isValid() && !size.isEmpty() ? size : QSize(64, 48);
     if (!openVideoSource(path, d.get())) return;
     AVStream* st = d->fmt->streams[d->vs];
@@ -151,7 +155,7 @@ FrameScanner::FrameScanner(const QString& path, const QSize& size, double seekAh
     d->seekAhead = av_rescale_q(int64_t(std::max(0.0, seekAhead) * 1000.0), AVRational{1, 1000}, st->time_base);
     for (unsigned i = 0; i < d->fmt->nb_streams; ++i)
         d->fmt->streams[i]->discard = int(i) == d->vs ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    d->codec = openVideoDecoder(st, 0, &d->error);
+    d->codec = openVideoDecoder(st, decoderThreads, &d->error);
 }
 
 FrameScanner::~FrameScanner() = default;
@@ -172,13 +176,31 @@ QByteArray FrameScanner::greyAt(const MediaTime& time) {
     if (!d->positioned) {
         // The first picture: from the beginning when the time is near it, else by a seek.
         const int64_t streamStart = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        if (target - streamStart > d->seekAhead) d->restartAt(target);
+        if (d->probed || target - streamStart > d->seekAhead) d->restartAt(target);
         else d->positioned = true;
     } else if (behind || farAhead || (d->ended && !d->haveNext && target < here)) {
         d->restartAt(target);
     }
     if (!d->advanceTo(target)) return {};
     return d->grey(d->current.get());
+}
+
+MediaTime FrameScanner::keyFrameAtOrBefore(const MediaTime& time) {
+    if (!isValid()) return time;
+    const AVStream* st = d->fmt->streams[d->vs];
+    d->restartAt(movieToStream(time.convertedTo(d->scale).value, d->scale, st, d->origin));
+    int64_t ts = AV_NOPTS_VALUE;
+    while (av_read_frame(d->fmt.get(), d->pkt.get()) >= 0) {
+        const bool video = d->pkt->stream_index == d->vs;
+        if (video) ts = d->pkt->pts != AV_NOPTS_VALUE ? d->pkt->pts : d->pkt->dts;
+        av_packet_unref(d->pkt.get());
+        if (video) break;
+    }
+    // What was read here is not decoded: the next picture starts with a seek of its own.
+    d->positioned = false;
+    d->probed = true;
+    if (ts == AV_NOPTS_VALUE) return time;
+    return MediaTime{streamToMovie(ts, st, d->origin, d->scale), d->scale}.convertedTo(time.scale);
 }
 
 QImage FrameScanner::currentImage(const QSize& size) {

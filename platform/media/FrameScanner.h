@@ -16,8 +16,10 @@
 class FrameScanner {
 public:
     // `size` is the grey picture's size; `seekAhead` the distance (in seconds) beyond
-    // which the scanner seeks instead of decoding its way there.
-    explicit FrameScanner(const QString& path, const QSize& size = QSize(64, 48), double seekAhead = 5.0);
+    // which the scanner seeks instead of decoding its way there; `decoderThreads` 0 lets
+    // the decoder use every core (give 1 when several scanners share the work).
+    explicit FrameScanner(const QString& path, const QSize& size = QSize(64, 48), double seekAhead = 5.0,
+                          int decoderThreads = 0);
     ~FrameScanner();
     FrameScanner(const FrameScanner&) = delete;
     FrameScanner& operator=(const FrameScanner&) = delete;
@@ -34,6 +36,10 @@ public:
     // The picture greyAt last answered for, in colour, drawn at `size` (upright). Null
     // before the first picture.
     QImage currentImage(const QSize& size);
+    // Where decoding starts when the scanner seeks to `time`: the key frame at or
+    // before it (the time itself when the movie cannot tell). The scanner seeks again
+    // for the next picture.
+    MediaTime keyFrameAtOrBefore(const MediaTime& time);
     // How many times the scanner sought (tests and benchmarks).
     int seekCount() const;
 

@@ -186,4 +186,25 @@ TEST(SceneDetection, ScannerWalksForwardWithoutSeeking) {
     EXPECT_EQ(scanner.seekCount(), 1);
 }
 
+// Detection splits the movie among several scanners at key frames: the probe finds
+// them, and a scanner that probed still answers the frame on screen.
+TEST(SceneDetection, KeyFramesSplitTheWalk) {
+    const QString movie = TrailerFixtures::threeToneMovie();  // a key frame every 2 s
+    FrameScanner scanner(movie, QSize(8, 6), 5.0, 1);
+    ASSERT_TRUE(scanner.isValid());
+    const int32_t S = scanner.timeScale();
+    struct Case {
+        double at, key;
+    } cases[] = {{0.5, 0}, {2, 2}, {3.9, 2}, {4, 4}, {11.5, 10}};
+    for (const Case& c : cases) {
+        const MediaTime key = scanner.keyFrameAtOrBefore(MediaTime{int64_t(c.at * S), S});
+        EXPECT_EQ(key.scale, S);
+        EXPECT_NEAR(double(key.value) / S, c.key, 0.001) << c.at;
+    }
+    // After a probe near the end, a picture near the start is the start's.
+    scanner.keyFrameAtOrBefore(MediaTime{int64_t(11) * S, S});
+    EXPECT_LT(uint8_t(scanner.greyAt(MediaTime{S / 2, S})[20]), 5);      // black
+    EXPECT_GT(uint8_t(scanner.greyAt(MediaTime{S * 5, S})[20]), 250);    // white
+}
+
 }  // namespace
