@@ -440,10 +440,6 @@ QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDat
             continue;
         auto* box = new ZTCollapsibleBoxView;
         box->setObjectName(QString::fromLatin1(s.button).replace(QStringLiteral("Btn"), QStringLiteral("Box")));
-        // Dark text on the sections' light ground, whatever the dark view around them uses.
-        QPalette light = box->palette();
-        light.setColor(QPalette::WindowText, Qt::black);
-        box->setPalette(light);
         auto* header = new ZTCollapsibleButton;
         header->setObjectName(QString::fromLatin1(s.button));
         header->setText(ZTLocalizedString(s.title));
@@ -451,6 +447,12 @@ QWidget* makeMultipleSelectionCollections(const QList<ZTItem>& items, BrowserDat
         header->resize(header->width(), kSectionHeaderHeight);
         box->setHeaderButton(header);
         s.content->setParent(box);
+        if (s.content == extras) {
+            // The extras' labels stand on the section's light ground, not on the dark view.
+            QPalette light = extras->palette();
+            light.setColor(QPalette::WindowText, Qt::black);
+            extras->setPalette(light);
+        }
         const int contentHeight = s.height;
         const int full = kSectionHeaderHeight + contentHeight + 2 * kSectionMargin;
         box->resize(box->width(), full);
