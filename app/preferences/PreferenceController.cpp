@@ -36,8 +36,10 @@ PreferenceController* PreferenceController::sharedInstance() {
 
 PreferenceController::PreferenceController(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Preferences"));
+    // The frame first, so the pages are laid out under its title strip. The window's
+    // size follows the page shown: nothing to zoom.
+    ZTWindowFrame::install(this, ZTWindowFrame::WindowStyle)->setButtonEnabled(ZTWindowFrame::ZoomButton, false);
     Preferences();
-    ZTWindowFrame::install(this, ZTWindowFrame::WindowStyle);
 }
 
 PreferenceController::~PreferenceController() {

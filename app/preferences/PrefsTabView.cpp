@@ -44,11 +44,13 @@ void PrefsTabView::updateActiveView() {
     if (mShownPage && mShownPage != next) mShownPage->hide();
     QWidget* window = this->window();
     const QSize pageSize = next->sizeHint().expandedTo(next->minimumSizeHint()).expandedTo(next->minimumSize());
-    // The window takes the page's size below the strip; Qt keeps a window's top-left
-    // corner when it is resized, so the top edge stays where it was.
-    window->setFixedSize(pageSize.width(), pageSize.height() + kTabHeight);
-    setGeometry(0, 0, pageSize.width(), kTabHeight);
-    mContentView->setGeometry(0, kTabHeight, pageSize.width(), pageSize.height());
+    // The window takes the page's size below the strip (and below the window's own
+    // title strip, when it wears one); Qt keeps a window's top-left corner when it is
+    // resized, so the top edge stays where it was.
+    const int top = window->contentsMargins().top();
+    window->setFixedSize(pageSize.width(), top + pageSize.height() + kTabHeight);
+    setGeometry(0, top, pageSize.width(), kTabHeight);
+    mContentView->setGeometry(0, top + kTabHeight, pageSize.width(), pageSize.height());
     next->setGeometry(0, 0, pageSize.width(), pageSize.height());
     next->show();
     mShownPage = next;

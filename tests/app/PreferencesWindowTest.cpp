@@ -11,6 +11,7 @@
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
+#include "ZTWindowFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,8 @@ TEST_F(PreferencesWindowTest, PressDragAndReleaseOnTheStrip) {
     EXPECT_EQ(tabs->currentPage(), tabs->page(last));
     EXPECT_FALSE(prefs->generalPage()->isVisible());
     // The window fits the page below the strip, its top edge where it was.
-    EXPECT_EQ(prefs->height(), tabs->page(last)->height() + PrefsTabView::kTabHeight);
+    EXPECT_EQ(prefs->height(), ZTWindowFrame::kTitleHeight + tabs->page(last)->height() + PrefsTabView::kTabHeight);
+    EXPECT_EQ(tabs->geometry().top(), ZTWindowFrame::kTitleHeight);
     EXPECT_EQ(prefs->width(), tabs->page(last)->width());
     EXPECT_EQ(prefs->geometry().top(), top);
 
