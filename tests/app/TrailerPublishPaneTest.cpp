@@ -8,6 +8,7 @@
 #include "MovieTrailerTemplateViews.h"
 #include "MovieTrailerViewController.h"
 #include "MovieTrailerWebItem.h"
+#include "TrailerPagePublisher.h"
 #include "TrailerPaneHost.h"
 
 #include "MovieFixtures.h"
@@ -17,6 +18,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -49,10 +51,21 @@ protected:
         EXPECT_NE(host, nullptr);
         if (!host) return nullptr;
         MovieTrailerViewController* c = host->controller();
-        c->setEnvironment({[this](const QString&, const QString& message, bool) {
+        MovieTrailerViewController::Environment env;
+        env.alert = [this](const QString&, const QString& message, bool) {
             alerts << message;
             return confirm;
-        }});
+        };
+        // Nothing is opened and no folder is chosen: the test sees what would be.
+        env.openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        env.choosePublishLocation = [this](const QString& name) -> std::optional<TrailerPagePublisher::Choice> {
+            publishNames << name;
+            return std::nullopt;
+        };
+        c->setEnvironment(env);
         auto* tab = c->view()->findChild<QAbstractButton*>(QStringLiteral("trailerTab3"));
         EXPECT_NE(tab, nullptr);
         if (!tab) return nullptr;
@@ -103,6 +116,8 @@ protected:
     }
 
     ZTItem item;
+    QList<QUrl> opened;
+    QStringList publishNames;
 };
 
 TEST_F(TrailerPublishPaneTest, ElementsAreAddedEditedArrangedRemovedAndRestyledAndKept) {
@@ -184,6 +199,23 @@ TEST_F(TrailerPublishPaneTest, ElementsAreAddedEditedArrangedRemovedAndRestyledA
     emit v->themeMenu()->aboutToShow();
     for (int t = 0; t < 8; ++t) EXPECT_EQ(v->themeMenu()->actions().at(t)->isChecked(), t == 5) << t;
     v->themeMenu()->hide();
+
+    // Preview writes the page as arranged and opens it; Publish asks where to.
+    auto* preview = v->findChild<QAbstractButton*>(QStringLiteral("trailerPreviewButton"));
+    ASSERT_NE(preview, nullptr);
+    preview->click();
+    ASSERT_EQ(opened.size(), 1);
+    QFile index(opened.first().toLocalFile());
+    EXPECT_TRUE(index.fileName().endsWith(QStringLiteral("/Preview/index.html")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(index.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Night &amp; &lt;Day&gt;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("body_c_5.png")));
+    // Publish refuses a trailer without poster and shots before asking anything.
+    alerts.clear();
+    v->findChild<QAbstractButton*>(QStringLiteral("trailerPublishButton"))->click();
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("PublishError")});
+    EXPECT_TRUE(publishNames.isEmpty());
 
     // Left and opened again: all kept.
     leave();
