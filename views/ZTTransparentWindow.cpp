@@ -47,6 +47,15 @@ void ZTTransparentWindow::runModal() {
     m_modalLoop = &loop;
     if (isVisible()) loop.exec(QEventLoop::DialogExec);
     m_modalLoop = nullptr;
+    if (isVisible()) {
+        // The run ended with the window still up: it must no longer block the other
+        // windows. Qt takes a new modality only from a window shown again.
+        hide();
+        setWindowModality(Qt::NonModal);
+        show();
+    } else {
+        setWindowModality(Qt::NonModal);
+    }
 }
 
 void ZTTransparentWindow::stopModal() {
@@ -62,9 +71,14 @@ void ZTTransparentWindow::hideEvent(QHideEvent* event) {
 
 void ZTTransparentWindow::mousePressEvent(QMouseEvent* event) {
     // Only clicks on the background reach the window itself; controls take their own.
-    if (m_canBeClose && event->button() == Qt::LeftButton) {
-        close();
-        return;
+    if (event->button() == Qt::LeftButton) {
+        // A click ends the modal run even where it may not close the window: the
+        // window stays up, but the rest of the program answers again.
+        stopModal();
+        if (m_canBeClose) {
+            close();
+            return;
+        }
     }
     QWidget::mousePressEvent(event);
 }

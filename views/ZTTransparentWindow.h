@@ -5,7 +5,8 @@
 // canBeClose() is on; a window that must be answered through its buttons turns it off.
 //
 // runModal() shows the window application-modal and returns when the window is
-// closed or hidden, or stopModal() is called. Buttons inside answer their key
+// closed or hidden, stopModal() is called, or its background is clicked (the window
+// then stays open when it may not close). Buttons inside answer their key
 // equivalents (Return, Escape).
 #include <QWidget>
 

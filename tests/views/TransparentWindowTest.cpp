@@ -52,3 +52,29 @@ TEST(TransparentWindow, HidingEndsTheModalRun) {
     w.runModal();
     EXPECT_TRUE(safety.isActive());
 }
+
+TEST(TransparentWindow, ClickEndsTheModalRunOfAWindowThatStaysOpen) {
+    ZTTransparentWindow w;
+    w.setCanBeClose(false);
+    w.resize(200, 100);
+    bool blockedDuringRun = false;
+    QTimer::singleShot(0, &w, [&] {
+        blockedDuringRun = QApplication::activeModalWidget() == &w;
+        clickBackground(&w);
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the click did not end the run";
+        w.stopModal();
+    });
+    safety.start(3000);
+    w.runModal();
+    EXPECT_TRUE(safety.isActive());
+    EXPECT_TRUE(blockedDuringRun);
+    EXPECT_FALSE(w.isRunningModal());
+    // Still shown, but the other windows answer again.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
