@@ -5,8 +5,11 @@
 #include "Text.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -255,6 +258,7 @@ void ZTProTabButton::paintEvent(QPaintEvent*) {
 ZTProTabController::ZTProTabController(QWidget* parent)
     : QWidget(parent), bgImage(NamedImage::image(QStringLiteral("1x27_T_background"))) {
     setMouseTracking(true);
+    setAcceptDrops(true);
     _cells.reserve(10);
     _overflowPopUpButton = new ZTProTabButton(this);
     _overflowPopUpButton->setGeometry(int(width() - rightMargin() + 1), 0, 23, height());
@@ -364,16 +368,17 @@ void ZTProTabController::mouseUp(const QPointF& point) {
     if (!upCell) return;
     QRectF downFrame;
     ZTProTabCell* downCell = m_lastMouseDown ? cellForPoint(*m_lastMouseDown, &downFrame) : nullptr;
-    // A release with no tab pressed before it (the press fell between tabs, or
-    // there was none) has nothing to act on.
-    if (!downCell) return;
+    // A release with no tab pressed before it (the press fell between tabs, or there
+    // was none) selects nothing; the bar is only refreshed.
     Action action = Action::TabNothing;
-    if (pointInRect(point, ZTProTabCell::closeBtnRectForFrame(downFrame)) && downCell->closeBtnPressed())
-        action = Action::CloseTabClick;
-    else if (pointInRect(point, downFrame))
-        action = Action::TabClick;
+    if (downCell) {
+        if (pointInRect(point, ZTProTabCell::closeBtnRectForFrame(downFrame)) && downCell->closeBtnPressed())
+            action = Action::CloseTabClick;
+        else if (pointInRect(point, downFrame))
+            action = Action::TabClick;
+        downCell->setCloseBtnPressed(false);
+    }
     m_action = action;
-    downCell->setCloseBtnPressed(false);
     perform(action, upCell);
 }
 
@@ -576,6 +581,27 @@ void ZTProTabController::mouseReleaseEvent(QMouseEvent* event) {
 void ZTProTabController::mouseMoveEvent(QMouseEvent* event) { trackMouse(event->position()); }
 
 void ZTProTabController::leaveEvent(QEvent*) { trackMouse(std::nullopt); }
+
+void ZTProTabController::dragEnterEvent(QDragEnterEvent* event) {
+    // Only tab drags; anything else passes the bar by. Their data is never read.
+    if (event->mimeData()->hasFormat(ZTProTabControllerPBType))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ZTProTabController::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasFormat(ZTProTabControllerPBType))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ZTProTabController::dropEvent(QDropEvent* event) {
+    // Nothing moves: the source must not take the tab for gone.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
 
 void ZTProTabController::resizeEvent(QResizeEvent*) {
     // The overflow button keeps its place at the right end.

@@ -172,6 +172,10 @@ private:
     QMetaObject::Connection m_menuClosed;
 };
 
+// The drag type the bar takes: tabs dragged within the program. The bar shows no drop
+// place and a drop there changes nothing.
+inline const QString ZTProTabControllerPBType = QStringLiteral("application/x-marquetide-ZTProTabControllerPBType");
+
 class ZTProTabController : public QWidget, public TabViewDelegate {
     Q_OBJECT
 public:
@@ -256,6 +260,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct TrackingRect {

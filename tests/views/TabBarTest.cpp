@@ -6,6 +6,9 @@
 #include "ZTProTabController.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMenu>
 
 namespace {
@@ -208,17 +211,24 @@ TEST(TabBar, MouseSelectsClosesAndIgnoresStrayReleases) {
     EXPECT_EQ(b.selected(), 2);
     EXPECT_EQ(b.bar.action(), ZTProTabController::Action::TabNothing);
 
-    // A release with no press before it, or after a press between tabs, does nothing.
+    // A release with no press before it, or after a press between tabs, selects
+    // nothing and only refreshes the bar.
     ZTProTabController fresh;
     fresh.resize(600, 30);
     fresh.setTabView(&b.view);
     fresh.awakeFromNib();
+    fresh.cells()[0]->setTabState(99);  // stale: the refresh lays the tabs out again
     Input::release(&fresh, fresh.cells()[1]->frame().center());
-    EXPECT_EQ(fresh.action(), ZTProTabController::Action::None);
+    EXPECT_EQ(fresh.action(), ZTProTabController::Action::TabNothing);
+    EXPECT_EQ(fresh.cells()[0]->tabState(), 16);
     EXPECT_EQ(b.selected(), 2);
+    fresh.cells()[0]->setTabState(99);
     Input::press(&fresh, QPointF(2, 5));
     Input::release(&fresh, fresh.cells()[1]->frame().center());
-    EXPECT_EQ(fresh.action(), ZTProTabController::Action::None);
+    EXPECT_EQ(fresh.action(), ZTProTabController::Action::TabNothing);
+    EXPECT_EQ(fresh.cells()[0]->tabState(), 16);
+    EXPECT_EQ(b.selected(), 2);
+    // Released off every tab: nothing at all.
     fresh.mouseUp(QPointF(-50, -50));
     b.view.setDelegate(&b.bar);
 
@@ -240,6 +250,37 @@ TEST(TabBar, MouseSelectsClosesAndIgnoresStrayReleases) {
     // Other buttons do nothing.
     Input::click(&b.bar, b.middleOf(0), Qt::RightButton);
     EXPECT_EQ(b.selected(), 1);
+}
+
+TEST(TabBar, TakesOnlyTabDragsAndADropChangesNothing) {
+    Bar b({QStringLiteral("One"), QStringLiteral("Two")});
+    EXPECT_TRUE(b.bar.acceptDrops());
+    struct Case {
+        QString type;
+        bool taken;
+    };
+    const Case cases[] = {{ZTProTabControllerPBType, true},
+                          {QStringLiteral("text/uri-list"), false},
+                          {QStringLiteral("text/plain"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        QMimeData data;
+        data.setData(c.type, QByteArray("1"));
+        const QPoint at = b.middleOf(1).toPoint();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&b.bar, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken);
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&b.bar, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&b.bar, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+        EXPECT_EQ(b.selected(), 0);
+        EXPECT_EQ(b.view.numberOfTabViewItems(), 2);
+        EXPECT_FALSE(b.bar.drawForDrop());
+    }
 }
 
 TEST(TabBar, HoverFollowsTabsAndCloseAreas) {
