@@ -1,9 +1,13 @@
 #include "ZTProToolTipButton.h"
 
+#include "Canvas.h"
+#include "Text.h"
 #include "UserDefaults.h"
 #include "ZTProToolTipWindow.h"
 #include "ZTToolTipBubble.h"
 
+#include <QFontMetricsF>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,8 +30,31 @@ bool ZTProToolTipButton::checkTurnOnTooltipInPrefs() {
 }
 
 QPoint ZTProToolTipButton::tooltipPoint() const {
-    const QPoint bottomCentre = mapTo(window(), QPoint(width() / 2, height()));
-    return bottomCentre + QPoint(6, 0);
+    // The height is the window's, not the button's: 52 under the top of a window frame
+    // whose title bar is 22 high. A main window's content is its central widget (its
+    // menu bar is the desktop's business, not the content's).
+    constexpr double kUnderContentTop = 52.0 - 22.0;
+    const QWidget* w = window();
+    double top = 0;
+    if (const auto* main = qobject_cast<const QMainWindow*>(w); main && main->centralWidget())
+        top = main->centralWidget()->mapTo(w, QPoint(0, 0)).y();
+    const double x = geometry().x() + width() / 2.0 + 6.0;
+    return QPointF(x, top + kUnderContentTop).toPoint();
+}
+
+ZTProToolTipButton::Layout ZTProToolTipButton::layout(const QSizeF& bounds, const QSizeF& imageSize, qreal lineHeight) {
+    Layout out;
+    QSizeF s = imageSize;
+    if (s.width() > bounds.width() || s.height() > bounds.height()) s = s.scaled(bounds, Qt::KeepAspectRatio);
+    out.image = QRectF(QPointF((bounds.width() - s.width()) / 2, bounds.height() - s.height()), s);
+    const qreal room = bounds.height() - s.height();
+    if (room >= lineHeight && lineHeight > 0) out.title = QRectF(0, 0, bounds.width(), room);
+    return out;
+}
+
+QFont ZTProToolTipButton::titleFont() const {
+    // The platform's regular control text.
+    return Fonts::system(13.0);
 }
 
 void ZTProToolTipButton::drawTooltipWindow() {
@@ -51,12 +78,17 @@ bool ZTProToolTipButton::event(QEvent* event) {
 void ZTProToolTipButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool active = window()->isActiveWindow();
+    const bool active = isInKeyWindow(this);
     if (!isEnabled() || !active) p.setOpacity(0.45);
     else if (isDown()) p.setOpacity(0.6);
-    if (!m_image.isNull()) {
-        const QSizeF s = m_image.size().scaled(size(), Qt::KeepAspectRatio);
-        m_image.draw(p, QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+    const QFont font = titleFont();
+    const Layout l = layout(QSizeF(size()), m_image.isNull() ? QSizeF() : m_image.size(), Fonts::lineHeight(font));
+    if (!m_image.isNull()) m_image.draw(p, l.image);
+    if (!l.title.isEmpty() && !m_title.isEmpty()) {
+        p.setFont(font);
+        p.setPen(isEnabled() ? QColor(Qt::black) : QColor(Qt::gray));
+        const QString text = QFontMetricsF(font).elidedText(textForOneLine(m_title), Qt::ElideRight, l.title.width());
+        p.drawText(l.title, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The buttons of the main window's toolbar strip: 22 × 22, drawn from a named image,
-// with a title that is never drawn but shown in a small dark bubble under the button
-// while the pointer rests on it (when the defaults key "TURNONTOOLTIP" is on). The
-// platform's own tool tip is never used.
+// The buttons of the main window's toolbar strip: 22 × 22, drawn from a named image
+// with the title above it, the title also shown in a small dark bubble under the
+// button while the pointer rests on it (when the defaults key "TURNONTOOLTIP" is on).
+// The platform's own tool tip is never used.
 #include "NamedImage.h"
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QRectF>
 #include <QPointer>
 
 #include "ZTProToolTipWindow.h"
@@ -31,9 +33,21 @@ public:
     // Shows the bubble; a second call while it shows hides it instead.
     void drawTooltipWindow();
     void hideTooltipWindow();
-    // Where the bubble's arrow points: just under the button, a little right of its
-    // centre, in the window's coordinates.
+    // Where the bubble's arrow points, in the window's coordinates: 6 right of the
+    // button's centre as placed in its parent, and at a fixed height just under the
+    // window's toolbar strip (30 under the top of the window's content), wherever the
+    // button itself sits.
     QPoint tooltipPoint() const;
+
+    // The image sits at the bottom, centred, at its own size (shrunk to fit a smaller
+    // button); the title takes the room above it, and is drawn only when a whole line
+    // fits there.
+    struct Layout {
+        QRectF title;  // empty: no room for the title
+        QRectF image;
+    };
+    static Layout layout(const QSizeF& bounds, const QSizeF& imageSize, qreal lineHeight);
+    QFont titleFont() const;
 
     QSize sizeHint() const override { return QSize(22, 22); }
 

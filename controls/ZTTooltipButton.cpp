@@ -36,8 +36,28 @@ void ZTTooltipButton::hideTooltipWindow() {
     ZTToolTipBubble::hide(m_window);
 }
 
+bool ZTTooltipButton::canBecomeKey(const QWidget* window) {
+    if (!window) return false;
+    if (window->windowFlags() & Qt::WindowDoesNotAcceptFocus) return false;
+    return window->windowType() != Qt::ToolTip;
+}
+
+void ZTTooltipButton::updateEnabledForWindow() {
+    // Only an enabled button decides again: one disabled by its owner stays so.
+    if (!isEnabled()) return;
+    const QWidget* w = window();
+    setEnabled(w->isActiveWindow() || canBecomeKey(w));
+}
+
 bool ZTTooltipButton::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) return true;
+    switch (event->type()) {
+    case QEvent::ToolTip: return true;
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: updateEnabledForWindow(); break;
+    default: break;
+    }
     return QPushButton::event(event);
 }
 

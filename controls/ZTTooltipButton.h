@@ -2,7 +2,9 @@
 // A push button whose tool-tip text shows in a small dark bubble under it while the
 // pointer rests on it, instead of the platform's yellow tool tip. With a menu, a
 // plain click opens the menu just under the button's lower left corner and the
-// button's own action is never sent; a right click does nothing.
+// button's own action is never sent; a right click does nothing. An enabled button in
+// a window that can never become the active window (one that takes no keyboard focus,
+// like a heads-up panel) disables itself once it is shown there.
 #include <QPointer>
 #include <QPushButton>
 
@@ -29,6 +31,9 @@ public:
     // The centre of the button, 12.5 points lower, in the window's coordinates.
     QPoint tooltipPoint() const;
 
+    // Whether `window` can ever become the active window.
+    static bool canBecomeKey(const QWidget* window);
+
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -37,6 +42,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void updateEnabledForWindow();
     QPointer<ZTProToolTipWindow> m_window;
     QString m_tooltipString;
     bool m_isPressed = false;
