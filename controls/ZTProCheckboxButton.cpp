@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -45,30 +46,62 @@ QSize titledBoxSize(const QString& title, const QFont& font) {
 }
 }  // namespace
 
+ZTDescriptionBox::ZTDescriptionBox(QWidget* parent) : QWidget(parent), m_field(new QLabel(this)) {
+    m_field->setTextFormat(Qt::PlainText);
+    m_field->setWordWrap(true);
+    m_field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(m_field);
+}
+
+void ZTDescriptionBox::setBorderColor(const QColor& color) {
+    m_borderColor = color;
+    update();
+}
+
+void ZTDescriptionBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    // One-point lines as filled rectangles, inside the bounds.
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), m_borderColor);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), m_borderColor);
+    p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), m_borderColor);
+    p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), m_borderColor);
+}
+
 ZTProCheckboxButton::ZTProCheckboxButton(QWidget* parent) : Button(parent) {
     setSwitchButton(true);
     setState(0);
+    setTextColor(Qt::black);
+    setHUDTextColor(Qt::white);
 }
+
+namespace {
+QColor borderFrom(const QColor& color, float alpha) {
+    QColor c = color.toRgb();
+    c.setAlphaF(alpha);
+    return c;
+}
+}  // namespace
 
 void ZTProCheckboxButton::setTextColor(const QColor& color) {
     mTextColor = color;
+    mBorderColor = borderFrom(color, 0.2f);
+    if (auto* box = qobject_cast<ZTDescriptionBox*>(mDescriptionBox.data())) box->setBorderColor(mBorderColor);
     update();
 }
 
 void ZTProCheckboxButton::setHUDTextColor(const QColor& color) {
     mHUDTextColor = color;
+    mBorderColor = borderFrom(color, 0.5f);
+    if (auto* box = qobject_cast<ZTDescriptionBox*>(mDescriptionBox.data())) box->setBorderColor(mBorderColor);
     update();
 }
 
 void ZTProCheckboxButton::setIsHUDMode(bool hud) {
     mIsHUDMode = hud;
     update();
-}
-
-QColor ZTProCheckboxButton::descriptionBorderColor() const {
-    QColor c = (mIsHUDMode ? mHUDTextColor : mTextColor).toRgb();
-    c.setAlphaF(mIsHUDMode ? 0.5f : 0.2f);
-    return c;
 }
 
 void ZTProCheckboxButton::setDescriptionBox(QWidget* box, QLabel* field) {
@@ -78,6 +111,7 @@ void ZTProCheckboxButton::setDescriptionBox(QWidget* box, QLabel* field) {
         field->setTextFormat(Qt::PlainText);
         field->clear();
     }
+    if (auto* d = qobject_cast<ZTDescriptionBox*>(box)) d->setBorderColor(mBorderColor);
     if (box) box->hide();
 }
 

@@ -11,6 +11,24 @@
 
 class QLabel;
 
+// The box of a window that shows the description of the check box under the pointer:
+// a one-point border in the colour the check boxes give it, around a plain-text field.
+class ZTDescriptionBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZTDescriptionBox(QWidget* parent = nullptr);
+    QLabel* field() const { return m_field; }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_field;
+    QColor m_borderColor = Qt::transparent;
+};
+
 class ZTProCheckboxButton : public Button {
     Q_OBJECT
 public:
@@ -28,8 +46,10 @@ public:
     void setDescription(const QString& description) { mDescription = description; }
     // The window's description box and the field inside it; the box starts hidden.
     void setDescriptionBox(QWidget* box, QLabel* field);
-    // The box's border colour follows the title colour (alpha 0.2, or 0.5 in HUD mode).
-    QColor descriptionBorderColor() const;
+    void setDescriptionBox(ZTDescriptionBox* box) { setDescriptionBox(box, box ? box->field() : nullptr); }
+    // The box's border colour: the title colour set last, at alpha 0.2 for the standard
+    // colour and 0.5 for the HUD colour. A ZTDescriptionBox draws it.
+    QColor descriptionBorderColor() const { return mBorderColor; }
 
     // The image drawn for the current state and look.
     QString imageName() const;
@@ -49,6 +69,7 @@ private:
     QColor mTextColor = Qt::black;
     QColor mHUDTextColor = Qt::white;
     QString mDescription;
+    QColor mBorderColor;
 };
 
 // The plain HUD check box: HUD images, white 10-point title.

@@ -4,6 +4,7 @@
 #include "ZTProCheckboxButton.h"
 
 #include <QLabel>
+#include <functional>
 #include <QPainter>
 #include <QStandardItemModel>
 
@@ -177,4 +178,57 @@ TEST_F(CheckFixture, DelegateTogglesOnAClickThatStaysOnTheCell) {
     send(QEvent::MouseButtonRelease, {90, 9});
     EXPECT_EQ(model.data(idx, Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_FALSE(send(QEvent::MouseButtonPress, {90, 9}));
+}
+
+namespace {
+// Equal within one step of 255 in every channel (alpha fractions round either way).
+bool sameColor(const QColor& a, const QColor& b) {
+    const QColor x = a.toRgb(), y = b.toRgb();
+    return std::abs(x.red() - y.red()) <= 1 && std::abs(x.green() - y.green()) <= 1 &&
+           std::abs(x.blue() - y.blue()) <= 1 && std::abs(x.alpha() - y.alpha()) <= 1;
+}
+}  // namespace
+
+TEST_F(CheckFixture, DescriptionBoxTakesTheBorderColourOfTheColourSetLast) {
+    struct Step {
+        const char* what;
+        std::function<void(ZTProCheckboxButton&)> apply;
+        QColor border;
+    };
+    const Step steps[] = {
+        {"made: the HUD white, set after the black", [](ZTProCheckboxButton&) {}, QColor(255, 255, 255, 128)},
+        {"standard colour: alpha 0.2", [](ZTProCheckboxButton& b) { b.setTextColor(QColor(200, 0, 0)); },
+         QColor(200, 0, 0, 51)},
+        {"HUD colour: alpha 0.5", [](ZTProCheckboxButton& b) { b.setHUDTextColor(QColor(0, 0, 255)); },
+         QColor(0, 0, 255, 128)},
+        {"a colour given with alpha: its own alpha goes",
+         [](ZTProCheckboxButton& b) { b.setTextColor(QColor(0, 100, 0, 10)); }, QColor(0, 100, 0, 51)},
+        {"a grey in another model", [](ZTProCheckboxButton& b) { b.setHUDTextColor(QColor::fromHsv(0, 0, 128)); },
+         QColor(128, 128, 128, 128)},
+    };
+    QWidget window;
+    auto* box = new ZTDescriptionBox(&window);
+    box->setGeometry(10, 30, 100, 40);
+    ZTProCheckboxButton b(&window);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.apply(b);
+        EXPECT_TRUE(sameColor(b.descriptionBorderColor(), s.border));
+        // Attached later, the box takes the colour at once; attached earlier, it follows.
+        b.setDescriptionBox(box);
+        EXPECT_TRUE(sameColor(box->borderColor(), s.border));
+        EXPECT_TRUE(box->isHidden());
+        EXPECT_EQ(box->field()->textFormat(), Qt::PlainText);
+    }
+    // The border is drawn: a one-point line inside the box's edge, over a white ground.
+    b.setTextColor(QColor(0, 0, 0));
+    QImage img(box->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    box->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int expected = 255 - qRound(255 * 0.2);
+    for (const QPoint& at : {QPoint(50, 0), QPoint(50, 39), QPoint(0, 20), QPoint(99, 20)}) {
+        SCOPED_TRACE(at.x() * 1000 + at.y());
+        EXPECT_NEAR(qGray(img.pixel(at)), expected, 1);
+    }
+    EXPECT_EQ(img.pixelColor(50, 20), QColor(Qt::white));
 }
