@@ -1029,7 +1029,7 @@ QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selecte
     // The encoding list: one row per selected movie, for the language and encoding of
     // the subtitle file beside it. Each row reads its movie's folder, so a selection of
     // thousands lists the first few hundred rather than freezing the window.
-    auto* encodings = new ZTCollectionView(view);
+    auto* encodings = new ZTProCollectionView(view);
     encodings->setObjectName(QStringLiteral("encodingCollectionView"));
     constexpr int kEncodingListRows = 300;
     for (int i = 0; i < std::min<int>(int(selected.size()), kEncodingListRows); ++i)

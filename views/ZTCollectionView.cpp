@@ -111,3 +111,18 @@ void ZTCollectionView::keyPressEvent(QKeyEvent* event) {
     }
     QScrollArea::keyPressEvent(event);
 }
+
+void ZTProCollectionView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (m_keyHandler) m_keyHandler(this, kDeleteKeyCode);
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        setSelectionIndexes({});
+        event->accept();
+        return;
+    default: ZTCollectionView::keyPressEvent(event);
+    }
+}

@@ -7,6 +7,7 @@
 // it is selected.
 #include <QScrollArea>
 
+#include <functional>
 #include <vector>
 
 class QVBoxLayout;
@@ -62,4 +63,23 @@ private:
     std::vector<CollectionItemView*> m_items;
     bool m_multiple = true;
     int m_anchor = -1;
+};
+
+// A collection view whose Delete key goes to its owner (the key handler, with the
+// key code 51) and whose Escape clears the selection. Without a handler Delete does
+// nothing; other keys behave as in any collection view.
+class ZTProCollectionView : public ZTCollectionView {
+    Q_OBJECT
+public:
+    using ZTCollectionView::ZTCollectionView;
+    static constexpr int kDeleteKeyCode = 51;
+    void setKeyHandler(std::function<void(ZTProCollectionView*, int keyCode)> handler) {
+        m_keyHandler = std::move(handler);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void(ZTProCollectionView*, int)> m_keyHandler;
 };

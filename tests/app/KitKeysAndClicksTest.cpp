@@ -1,0 +1,122 @@
+// Keys and clicks of the kit's windows and lists in the running program:
+// - the codec guide over the main window: a stray click on its background does not
+//   close it, but ends its modal run, so the main window answers again while the
+//   guide stays up until Continue;
+// - the several-movie view's encoding list: Escape clears the list's selection,
+//   Delete goes to the list's owner (none here) and never deletes movies.
+#include "BrowserWindowsFixture.h"
+
+#include "BrowserDataSource.h"
+#include "ImageBrowserView.h"
+#include "ItemsDataSource.h"
+#include "NotificationCenter.h"
+#include "ZTCollectionView.h"
+#include "ZTMButton.h"
+#include "ZTTransparentWindow.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void pressAt(QWidget* w, const QPointF& pos) {
+    QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+class KitKeysAndClicks : public BrowserWindowsFixture {};
+
+TEST_F(KitKeysAndClicks, BackgroundClickEndsTheCodecGuidesRunAndLeavesItUp) {
+    start();
+    ZTCodecGuide* guide = app->browser()->codecGuide();
+    ASSERT_NE(guide, nullptr);
+    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), true);
+    guide->setShowDelay(0);
+    int closedRuns = 0;
+    QObject::connect(guide, &ZTCodecGuide::guideClosed, [&] { ++closedRuns; });
+
+    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTSHOWGUIDENOTIFICATION));
+    ASSERT_TRUE(guide->isPending());
+    bool wasModal = false, clicked = false;
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        ZTTransparentWindow* w = guide->guideWindow();
+        if (!clicked && w->isRunningModal()) {
+            wasModal = QApplication::activeModalWidget() == w;
+            clicked = true;
+            pressAt(w, QPointF(4, 4));
+        }
+        if (clicked && !guide->isPending()) wait.quit();
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the click did not end the guide's run";
+        guide->downloadCodecAction(guide->continueButton());
+        wait.quit();
+    });
+    poll.start(5);
+    safety.start(5000);
+    wait.exec();
+    poll.stop();
+
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(closedRuns, 1);
+    ZTTransparentWindow* w = guide->guideWindow();
+    EXPECT_TRUE(w->isVisible()) << "it may not close on a click";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window answers again";
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(QString::fromLatin1(ZTShowGuideKey)));
+
+    // Continue still ends the guide, and the box's choice is kept.
+    guide->continueButton()->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(UserDefaults::standard().boolForKey(QString::fromLatin1(ZTShowGuideKey)));
+}
+
+TEST_F(KitKeysAndClicks, EscapeClearsTheEncodingListsSelectionAndDeleteKeepsEverything) {
+    start();
+    BrowserController* browser = app->browser();
+    ItemsDataSource* pane = browser->itemsDataSource();
+    ASSERT_NE(pane, nullptr);
+    QList<ZTItem> items;
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        const QString movie = home.file(QStringLiteral("%1.mov").arg(name));
+        writeFile(movie);
+        items << ZTItem(Value::dict({{"ID", name}, {"Name", name}, {"MoviePath", movie}}));
+    }
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+    pane->setItemArray(items);
+    pane->grid()->selectAll();
+    QWidget* view = pane->currentWorkspaceView();
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<ZTProCollectionView*>(QStringLiteral("encodingCollectionView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    const auto gridSelection = pane->grid()->selectionIndexes();
+
+    // The user clicks the second row.
+    pressAt(list->itemAt(1), QPointF(5, 5));
+    ASSERT_EQ(list->selectionIndexes(), std::vector<int>{1});
+
+    struct Case {
+        Qt::Key key;
+        std::vector<int> selectionAfter;
+    };
+    const Case cases[] = {{Qt::Key_Backspace, {1}}, {Qt::Key_Delete, {1}}, {Qt::Key_Escape, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        QTest::keyClick(list, c.key);
+        EXPECT_EQ(list->selectionIndexes(), c.selectionAfter);
+        // Nothing leaves the list: every movie and the pane's selection stay.
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(pane->grid()->model()->rowCount(), 3);
+        EXPECT_EQ(pane->grid()->selectionIndexes(), gridSelection);
+    }
+}
+
+}  // namespace
