@@ -150,20 +150,60 @@ void ZTProHUDTableView::paintEvent(QPaintEvent* event) {
     else if (!strip.isEmpty()) p.fillRect(strip, white(0.04, 0.8));
 }
 
-void ZTProHUDTableView::mouseMoveEvent(QMouseEvent* event) {
-    const int row = rowAt(int(event->position().y())), col = columnAt(int(event->position().x()));
-    if (row != mMouseRow || col != mMouseCol) {
-        mMouseRow = row;
-        mMouseCol = col;
-        viewport()->update();
+void ZTProHUDTableView::trackMouse(std::optional<QPoint> pos) {
+    int row = -1, col = -1;
+    QModelIndex index;
+    QAbstractItemDelegate* delegate = nullptr;
+    QRect frame;
+    if (pos && model()) {
+        row = rowAt(pos->y());
+        if (row >= 0) {
+            // A delegate of the whole row is one full-width cell; otherwise each
+            // column's cell is asked.
+            if (auto* d = itemDelegateForRow(row); d && dynamic_cast<HoverTrackingCell*>(d)) {
+                col = -1;
+                index = model()->index(row, 0, rootIndex());
+                delegate = d;
+                frame = rowRect(this, row);
+            } else {
+                col = columnAt(pos->x());
+                index = col >= 0 ? model()->index(row, col, rootIndex()) : QModelIndex();
+                delegate = index.isValid() ? itemDelegateForIndex(index) : nullptr;
+                frame = visualRect(index);
+            }
+        }
+        auto* cell = dynamic_cast<HoverTrackingCell*>(delegate);
+        if (!cell || !index.isValid() || !cell->trackingRect(frame, index).contains(*pos)) {
+            row = col = -1;
+            index = QModelIndex();
+            delegate = nullptr;
+        }
     }
+    if (row == mMouseRow && col == mMouseCol && delegate == mMouseCell.data()) return;
+    if (auto* old = dynamic_cast<HoverTrackingCell*>(mMouseCell.data()); old && mMouseIndex.isValid())
+        old->mouseExited(mMouseIndex);
+    mMouseRow = row;
+    mMouseCol = col;
+    mMouseIndex = index;
+    mMouseCell = delegate;
+    if (auto* cell = dynamic_cast<HoverTrackingCell*>(delegate)) cell->mouseEntered(index);
+    viewport()->update();
+}
+
+void ZTProHUDTableView::mouseMoveEvent(QMouseEvent* event) {
+    trackMouse(event->position().toPoint());
     QTableView::mouseMoveEvent(event);
 }
 
 void ZTProHUDTableView::leaveEvent(QEvent* event) {
-    mMouseRow = mMouseCol = -1;
-    viewport()->update();
+    trackMouse(std::nullopt);
     QTableView::leaveEvent(event);
+}
+
+bool ZTProHUDTableView::viewportEvent(QEvent* event) {
+    // The pointer may leave the rows for the header without leaving the table.
+    if (event->type() == QEvent::Leave) trackMouse(std::nullopt);
+    return QTableView::viewportEvent(event);
 }
 
 void ZTProHUDTableView::contextMenuEvent(QContextMenuEvent* event) {

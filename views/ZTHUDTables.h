@@ -13,7 +13,10 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <QPointer>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Canvas;
@@ -27,6 +30,19 @@ enum ZTHUDRoles {
 // Key codes handed to a table's owner.
 enum ZTTableKeyCode { ZTKeySpace = 49, ZTKeyDelete = 51, ZTKeyEscape = 53 };
 
+// The cell side of hover tracking: a delegate that also derives from this is told
+// when the pointer enters and leaves the part of a cell it tracks (a button in the
+// row, or the whole cell). The table asks for that part whenever the pointer moves;
+// a delegate set for a whole row (setItemDelegateForRow) tracks the row as one cell.
+class HoverTrackingCell {
+public:
+    virtual ~HoverTrackingCell() = default;
+    // The part of the cell at `frame` that follows the pointer; empty for none.
+    virtual QRect trackingRect(const QRect& frame, const QModelIndex& index) const = 0;
+    virtual void mouseEntered(const QModelIndex& index) = 0;
+    virtual void mouseExited(const QModelIndex& index) = 0;
+};
+
 class ZTProHUDTableView : public QTableView {
     Q_OBJECT
 public:
@@ -34,6 +50,8 @@ public:
 
     void setDarkMode(bool dark);
     bool isDarkMode() const { return mDarkMode; }
+    // The tracked cell under the pointer: its row, and its column (-1 for a whole-row
+    // cell); both -1 when the pointer is over no tracked part of a cell.
     int mouseRow() const { return mMouseRow; }
     int mouseColumn() const { return mMouseCol; }
 
@@ -47,12 +65,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void drawBackground(QPainter& p, const QRect& clip);
     void highlightSelection(QPainter& p);
+    // Follows the pointer at `pos` (viewport coordinates; none when empty).
+    void trackMouse(std::optional<QPoint> pos);
     int mMouseRow = -1, mMouseCol = -1;
+    QPersistentModelIndex mMouseIndex;
+    QPointer<QAbstractItemDelegate> mMouseCell;
     bool mDarkMode = false;
     std::function<QMenu*(int)> m_menuProvider;
 };

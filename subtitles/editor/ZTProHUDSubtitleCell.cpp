@@ -166,8 +166,22 @@ void ZTProHUDSubtitleCellDelegate::paint(QPainter* painter, const QStyleOptionVi
         painter->fillRect(option.rect, QColor::fromRgbF(0.24f, 0.29f, 0.42f));
     m_cell.setTimeCodeString(m_timeCodeForRow ? m_timeCodeForRow(row) : QString());
     m_cell.setMouseHoveredInButton(row == m_hoverRow);
-    m_cell.setMouseDownInButton(row == m_pressRow);
+    // A pressed button looks pressed only while the pointer is on it.
+    m_cell.setMouseDownInButton(row == m_pressRow && row == m_hoverRow);
     m_cell.drawWithFrame(*painter, QRectF(option.rect), m_entryForRow ? m_entryForRow(row) : Value());
+}
+
+QRect ZTProHUDSubtitleCellDelegate::trackingRect(const QRect& frame, const QModelIndex&) const {
+    if (!m_cell.showsButton()) return QRect();
+    return m_cell.buttonRectForBounds(QRectF(frame)).toAlignedRect();
+}
+
+void ZTProHUDSubtitleCellDelegate::mouseEntered(const QModelIndex& index) {
+    m_hoverRow = index.row();
+}
+
+void ZTProHUDSubtitleCellDelegate::mouseExited(const QModelIndex&) {
+    m_hoverRow = -1;
 }
 
 QSize ZTProHUDSubtitleCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

@@ -11,6 +11,7 @@
 // number). ZTProHUDSubtitleCellDelegate puts it into a list view.
 #include "NamedImage.h"
 #include "Value.h"
+#include "ZTHUDTables.h"
 
 #include <QRectF>
 #include <QString>
@@ -82,10 +83,16 @@ private:
 
 // The list's painter: hands each row's entry and time code to one cell and tracks
 // hover and presses on the row's button.
-class ZTProHUDSubtitleCellDelegate : public QStyledItemDelegate {
+class ZTProHUDSubtitleCellDelegate : public QStyledItemDelegate, public HoverTrackingCell {
     Q_OBJECT
 public:
     explicit ZTProHUDSubtitleCellDelegate(QObject* parent = nullptr);
+
+    // The row's button follows the pointer (in a HUD table).
+    QRect trackingRect(const QRect& frame, const QModelIndex& index) const override;
+    void mouseEntered(const QModelIndex& index) override;
+    void mouseExited(const QModelIndex& index) override;
+    int hoveredRow() const { return m_hoverRow; }
 
     ZTProHUDSubtitleCell& cell() { return m_cell; }
     // The entry of a row, and the time code to give the cell before the row is drawn.

@@ -3,8 +3,14 @@
 // it draws what it says.
 #include "ZTProHUDSubtitleCell.h"
 
+#include "ZTHUDTables.h"
+
+#include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -81,3 +87,59 @@ TEST(ZTProHUDSubtitleCell, DrawsBadgeTimeCodeAndText) {
 }
 
 }  // namespace
+
+namespace {
+void mouseAt(QWidget* viewport, QEvent::Type type, const QPoint& pos) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+}
+}  // namespace
+
+TEST(ZTProHUDSubtitleCell, RowButtonFollowsThePointerInTheHUDList) {
+    QStandardItemModel model(2, 1);
+    ZTProHUDTableView table;
+    table.setModel(&model);
+    table.resize(320, 200);
+    table.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int r = 0; r < 2; ++r) table.setRowHeight(r, 62);
+    auto* delegate = new ZTProHUDSubtitleCellDelegate(&table);
+    table.setItemDelegate(delegate);
+    table.show();
+    int actions = 0;
+    QWidget* vp = table.viewport();
+    const auto buttonOf = [&](int row) {
+        return delegate->cell().buttonRectForBounds(QRectF(table.visualRect(model.index(row, 0)))).center().toPoint();
+    };
+    const QPoint textOfRow1 = table.visualRect(model.index(1, 0)).topLeft() + QPoint(60, 30);
+
+    // No button shown: nothing is tracked.
+    mouseAt(vp, QEvent::MouseMove, buttonOf(1));
+    EXPECT_EQ(delegate->hoveredRow(), -1);
+    EXPECT_EQ(table.mouseRow(), -1);
+
+    delegate->cell().setHasAction(true);
+    delegate->cell().setButtonAction([&] { ++actions; });
+    mouseAt(vp, QEvent::MouseMove, buttonOf(1));
+    EXPECT_EQ(delegate->hoveredRow(), 1);
+    mouseAt(vp, QEvent::MouseMove, textOfRow1);
+    EXPECT_EQ(delegate->hoveredRow(), -1);
+
+    // Pressed on the button, dragged off and released there: no action.
+    mouseAt(vp, QEvent::MouseMove, buttonOf(0));
+    mouseAt(vp, QEvent::MouseButtonPress, buttonOf(0));
+    mouseAt(vp, QEvent::MouseMove, textOfRow1);
+    EXPECT_EQ(delegate->hoveredRow(), -1);
+    mouseAt(vp, QEvent::MouseButtonRelease, textOfRow1);
+    EXPECT_EQ(actions, 0);
+    // Pressed and released on it: the action, once.
+    mouseAt(vp, QEvent::MouseMove, buttonOf(1));
+    mouseAt(vp, QEvent::MouseButtonPress, buttonOf(1));
+    mouseAt(vp, QEvent::MouseButtonRelease, buttonOf(1));
+    EXPECT_EQ(actions, 1);
+    // Leaving the list ends the hover.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(vp, &leave);
+    EXPECT_EQ(delegate->hoveredRow(), -1);
+}

@@ -130,3 +130,82 @@ TEST(HUDTable, AlterTableKeysRowsAndDragImage) {
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(&lone, &del);
 }
+
+namespace {
+// A cell that follows the pointer over the right 20 points of its frame (or the whole
+// frame), and records what it is told.
+class RecordingCell : public QStyledItemDelegate, public HoverTrackingCell {
+public:
+    explicit RecordingCell(bool wholeFrame, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), m_wholeFrame(wholeFrame) {}
+    QRect trackingRect(const QRect& frame, const QModelIndex&) const override {
+        return m_wholeFrame ? frame : QRect(frame.right() - 19, frame.top(), 20, frame.height());
+    }
+    void mouseEntered(const QModelIndex& index) override {
+        events << QStringLiteral("enter %1,%2").arg(index.row()).arg(index.column());
+    }
+    void mouseExited(const QModelIndex& index) override {
+        events << QStringLiteral("exit %1,%2").arg(index.row()).arg(index.column());
+    }
+    QStringList events;
+
+private:
+    bool m_wholeFrame;
+};
+
+void moveTo(QAbstractItemView& view, const QPoint& pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), view.viewport()->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+}
+}  // namespace
+
+TEST(HUDTable, HoverFollowsOnlyTheTrackedPartsOfCells) {
+    QStandardItemModel model(3, 2);
+    ZTProHUDTableView table;
+    setUp(table, &model);
+    table.setColumnWidth(0, 100);
+    table.setColumnWidth(1, 100);
+    auto* buttons = new RecordingCell(false, &table);
+    table.setItemDelegateForColumn(1, buttons);
+    auto* wholeRow = new RecordingCell(true, &table);
+    table.setItemDelegateForRow(0, wholeRow);
+    const auto cellAt = [&](int row, int col, int dx) {
+        const QRect r = table.visualRect(model.index(row, col));
+        return QPoint(dx >= 0 ? r.left() + dx : r.right() + dx, r.center().y());
+    };
+    struct Step {
+        const char* what;
+        QPoint at;
+        int row, col;
+        QStringList buttonEvents, rowEvents;
+    };
+    const Step steps[] = {
+        {"a plain cell is not tracked", cellAt(1, 0, 10), -1, -1, {}, {}},
+        {"onto a button", cellAt(1, 1, -5), 1, 1, {"enter 1,1"}, {}},
+        {"moving on it tells nothing new", cellAt(1, 1, -10), 1, 1, {"enter 1,1"}, {}},
+        {"off the button within its cell", cellAt(1, 1, 10), -1, -1, {"enter 1,1", "exit 1,1"}, {}},
+        {"straight onto another row's button", cellAt(2, 1, -3), 2, 1, {"enter 1,1", "exit 1,1", "enter 2,1"}, {}},
+        {"onto a whole-row cell: column -1", cellAt(0, 0, 10), 0, -1,
+         {"enter 1,1", "exit 1,1", "enter 2,1", "exit 2,1"}, {"enter 0,0"}},
+        {"anywhere in that row is the same cell", cellAt(0, 1, -3), 0, -1,
+         {"enter 1,1", "exit 1,1", "enter 2,1", "exit 2,1"}, {"enter 0,0"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        moveTo(table, s.at);
+        EXPECT_EQ(table.mouseRow(), s.row);
+        EXPECT_EQ(table.mouseColumn(), s.col);
+        EXPECT_EQ(buttons->events, s.buttonEvents);
+        EXPECT_EQ(wholeRow->events, s.rowEvents);
+    }
+    // Leaving the rows ends the hover.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(table.viewport(), &leave);
+    EXPECT_EQ(table.mouseRow(), -1);
+    EXPECT_EQ(wholeRow->events, (QStringList{"enter 0,0", "exit 0,0"}));
+    // Below the last row nothing is tracked.
+    moveTo(table, QPoint(150, 190));
+    EXPECT_EQ(table.mouseRow(), -1);
+    EXPECT_EQ(buttons->events.size(), 4);
+}
