@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libmpv-dev libpulse-dev
-  libplist-dev libicu-dev libuchardet-dev libpugixml-dev libzip-dev libtag1-dev
+  libplist-dev libicu-dev libuchardet-dev libpugixml-dev libzip-dev libtag1-dev liblcms2-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg epubcheck libxml2-utils w3c-sgml-lib poppler-utils
   mpv

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <lcms2.h>
+
 namespace {
 constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
 
@@ -166,12 +168,57 @@ std::vector<float> ZTColorProfile::dataForCISoftproofTextureWithGridSize(unsigne
     return out;
 }
 
+namespace {
+// Samples of `size` in the lcms pixel type `inputType`, `stride` bytes a row, through
+// the profile `icc` into an sRGB picture; null when the profile is unusable for them.
+QImage throughProfileToSRGB(const QByteArray& icc, cmsUInt32Number inputType, const QSize& size, const uchar* samples,
+                            qsizetype stride) {
+    cmsHPROFILE in = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    if (!in) return QImage();
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(in, inputType, out, TYPE_RGBA_8, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    if (!t) return QImage();
+    QImage result(size, QImage::Format_RGBX8888);
+    result.fill(Qt::white);  // the fourth byte stays 255; only colours are written
+    for (int y = 0; y < size.height(); ++y)
+        cmsDoTransform(t, samples + qsizetype(y) * stride, result.scanLine(y), cmsUInt32Number(size.width()));
+    cmsDeleteTransform(t);
+    result.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    return result;
+}
+
+QByteArray defaultProfileData(const std::shared_ptr<ZTColorProfile>& profile, quint32 space) {
+    return profile && profile->spaceType() == space ? profile->data() : QByteArray();
+}
+}  // namespace
+
+QImage CGImageCreateCopyWithDefaultSpace(const CMYKImage& image) {
+    if (image.isNull() || image.samples.size() < qsizetype(image.size.width()) * image.size.height() * 4) return QImage();
+    const QByteArray icc = defaultProfileData(ZTColorProfile::profileDefaultCMYK(), ZTColorProfile::kSpaceCMYK);
+    if (icc.isEmpty()) return QImage();
+    return throughProfileToSRGB(icc, TYPE_CMYK_8, image.size, reinterpret_cast<const uchar*>(image.samples.constData()),
+                                qsizetype(image.size.width()) * 4);
+}
+
 QImage CGImageCreateCopyWithDefaultSpace(const QImage& image) {
     if (image.isNull() || image.colorSpace().isValid()) return image;
     const bool grey = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16 ||
                       image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
-    // Grey (and CMYK, which never arrives as a QImage here) images keep their pixels.
-    if (grey) return image;
+    if (grey) {
+        const QByteArray icc = defaultProfileData(ZTColorProfile::profileDefaultGray(), ZTColorProfile::kSpaceGray);
+        if (icc.isEmpty()) return image;
+        const QImage samples = image.format() == QImage::Format_Grayscale16 ? image
+                                                                             : image.convertToFormat(QImage::Format_Grayscale8);
+        const cmsUInt32Number type = samples.format() == QImage::Format_Grayscale16 ? TYPE_GRAY_16 : TYPE_GRAY_8;
+        const QImage converted = throughProfileToSRGB(icc, type, samples.size(), samples.constBits(), samples.bytesPerLine());
+        if (converted.isNull()) return image;
+        QImage result = converted;
+        result.setDotsPerMeterX(image.dotsPerMeterX());
+        result.setDotsPerMeterY(image.dotsPerMeterY());
+        return result;
+    }
     const auto profile = ZTColorProfile::profileDefaultRGB();
     const QColorSpace space = profile ? profile->colorspace() : QColorSpace();
     if (!space.isValid()) return image;

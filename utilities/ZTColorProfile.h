@@ -4,13 +4,15 @@
 // of image (the defaults keys "DefaultRGBProfile", "DefaultGrayProfile",
 // "DefaultCMYKProfile" hold profile file paths; nothing writes or seeds them).
 //
-// The colour management here is Qt's: RGB profiles become a QColorSpace. Grey and
-// CMYK profiles are read and listed, but images in those spaces pass unchanged: Qt
-// 6.4 cannot tag or convert them.
+// RGB profiles become a QColorSpace, and Qt converts pictures tagged with them. Qt
+// cannot tag pictures with grey or CMYK profiles: a grey or CMYK picture is converted
+// through its profile into sRGB here instead (Little CMS), and shown from there.
 #include <QByteArray>
 #include <QColorSpace>
 #include <QImage>
 #include <QString>
+
+#include "DeviceImages.h"
 
 #include <memory>
 #include <vector>
@@ -75,6 +77,10 @@ private:
 };
 
 // The image in the default profile of its kind when it carries no colour space of its
-// own (an untagged RGB image takes the default RGB profile); otherwise the image as it
-// is. Grey and CMYK images pass unchanged (see above).
+// own (an untagged RGB image takes the default RGB profile, a grey one the default grey
+// profile); otherwise the image as it is. A grey picture is given in sRGB, converted
+// through its profile. Without a usable default profile of its kind, the image itself.
 QImage CGImageCreateCopyWithDefaultSpace(const QImage& image);
+// CMYK samples through the default CMYK profile into an sRGB picture; null when no
+// usable default CMYK profile is set (the caller keeps its own decoding then).
+QImage CGImageCreateCopyWithDefaultSpace(const CMYKImage& image);

@@ -48,7 +48,15 @@ void ZTImageView::setImagePath(const QString& path) {
             mOrientation = exifOrientation(reader.transformation());
             mDpiX = img.dotsPerMeterX() * 0.0254;
             mDpiY = img.dotsPerMeterY() * 0.0254;
-            mImage = CGImageCreateCopyWithDefaultSpace(img);
+            mImage = img;
+            // Only pictures without a profile of their own take the user's defaults.
+            // A CMYK JPEG goes from its own samples: Qt's RGB of it is a formula's.
+            if (!fileHasEmbeddedProfile(path)) {
+                const QByteArray format = reader.format();
+                const CMYKImage cmyk = format == "jpeg" || format == "jpg" ? readDeviceCMYKJPEG(path, kMaxPixels) : CMYKImage();
+                const QImage converted = cmyk.isNull() ? QImage() : CGImageCreateCopyWithDefaultSpace(cmyk);
+                mImage = converted.isNull() ? CGImageCreateCopyWithDefaultSpace(img) : converted;
+            }
             // The painter ignores colour spaces: show a tagged picture in screen colours.
             if (mImage.colorSpace().isValid() && mImage.colorSpace() != QColorSpace(QColorSpace::SRgb))
                 mImage.convertToColorSpace(QColorSpace(QColorSpace::SRgb));

@@ -1,0 +1,258 @@
+// Grey and CMYK pictures without a profile of their own take the user's default grey
+// and CMYK profiles when the image view loads them. The profiles and pictures are made
+// here with Little CMS and libjpeg; the expected colours come from the profiles' own
+// definitions (a linear grey curve; a CMYK table at half the plain formula's RGB).
+#include "DeviceImages.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTColorProfile.h"
+#include "ZTImageView.h"
+
+#include <QFile>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+#include <lcms2.h>
+
+namespace {
+bool saveProfile(cmsHPROFILE p, const QString& path) {
+    const bool ok = cmsSaveProfileToFile(p, QFile::encodeName(path).constData());
+    cmsCloseProfile(p);
+    return ok;
+}
+
+// A grey profile whose tone curve is a plain power `gamma` (1.0: linear).
+bool writeGreyProfile(const QString& path, double gamma) {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return saveProfile(p, path);
+}
+
+// The RGB the test's CMYK profile gives for ink fractions: half the plain formula's.
+QColor halfFormula(double c, double m, double y, double k) {
+    return QColor::fromRgbF(float(0.5 * (1 - c) * (1 - k)), float(0.5 * (1 - m) * (1 - k)), float(0.5 * (1 - y) * (1 - k)));
+}
+
+int sampleCMYK(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    auto* toLab = static_cast<cmsHTRANSFORM>(cargo);
+    const QColor rgb = halfFormula(in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0, in[3] / 65535.0);
+    const double srgb[3] = {rgb.redF(), rgb.greenF(), rgb.blueF()};
+    cmsCIELab lab;
+    cmsDoTransform(toLab, srgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return 1;
+}
+
+// An output-class CMYK profile whose table maps ink to half the plain formula's RGB.
+bool writeCMYKProfile(const QString& path) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(p, 4.3);
+    cmsSetDeviceClass(p, cmsSigOutputClass);
+    cmsSetColorSpace(p, cmsSigCmykData);
+    cmsSetPCS(p, cmsSigLabData);
+    cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, sampleCMYK, toLab, 0);
+    cmsPipelineInsertStage(pipe, cmsAT_BEGIN, clut);
+    cmsWriteTag(p, cmsSigAToB0Tag, pipe);
+    cmsPipelineFree(pipe);
+    cmsDeleteTransform(toLab);
+    return saveProfile(p, path);
+}
+
+// A 16 × 16 JPEG of one colour: `samples` are one pixel's stored values, one a
+// component; with `icc`, that profile embedded.
+bool writeJPEG(const QString& path, J_COLOR_SPACE space, const std::vector<JSAMPLE>& samples,
+               const QByteArray& icc = QByteArray()) {
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = int(samples.size());
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < 16; ++x) row.insert(row.end(), samples.begin(), samples.end());
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(f);
+    return true;
+}
+
+// A CMYK JPEG of ink fractions, stored inverted under an Adobe segment as most CMYK
+// software writes it (libjpeg writes that segment for CMYK).
+bool writeCMYKJPEG(const QString& path, const std::array<double, 4>& ink, const QByteArray& icc = QByteArray()) {
+    std::vector<JSAMPLE> stored;
+    for (double i : ink) stored.push_back(JSAMPLE(255 - std::lround(i * 255)));
+    return writeJPEG(path, JCS_CMYK, stored, icc);
+}
+
+bool writeGreyPicture(const QString& path, int value) {
+    QImage img(16, 16, QImage::Format_Grayscale8);
+    img.fill(QColor(value, value, value));
+    return img.save(path);
+}
+
+// A grey JPEG of one value with the profile `icc` embedded.
+bool writeTaggedGreyJPEG(const QString& path, int value, const QByteArray& icc) {
+    return writeJPEG(path, JCS_GRAYSCALE, {JSAMPLE(value)}, icc);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QColor shownColour(const QString& path) {
+    ZTImageView view;
+    view.setImagePath(path);
+    const QImage img = view.currentCGImage();
+    return img.isNull() ? QColor() : img.pixelColor(8, 8);
+}
+
+void expectNear(const QColor& got, const QColor& want, int tolerance) {
+    EXPECT_NEAR(got.red(), want.red(), tolerance) << "red";
+    EXPECT_NEAR(got.green(), want.green(), tolerance) << "green";
+    EXPECT_NEAR(got.blue(), want.blue(), tolerance) << "blue";
+}
+
+int srgbEncoded(double linear) {
+    const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return int(std::lround(v * 255));
+}
+}  // namespace
+
+TEST(DeviceColour, GreyPicturesTakeTheDefaultGreyProfile) {
+    TempHome home;
+    ASSERT_TRUE(writeGreyProfile(home.file("linear-grey.icc"), 1.0));
+    ASSERT_TRUE(writeCMYKProfile(home.file("press.icc")));
+    for (const char* name : {"grey.png", "grey.jpg"}) ASSERT_TRUE(writeGreyPicture(home.file(name), 128));
+    ASSERT_TRUE(writeTaggedGreyJPEG(home.file("tagged.jpg"), 128, fileBytes(home.file("linear-grey.icc"))));
+    QImage rgb(4, 4, QImage::Format_RGB32);
+    rgb.fill(Qt::gray);
+    rgb.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    ASSERT_TRUE(rgb.save(home.file("tagged.png")));
+    EXPECT_TRUE(fileHasEmbeddedProfile(home.file("tagged.jpg")));
+    EXPECT_TRUE(fileHasEmbeddedProfile(home.file("tagged.png")));
+    EXPECT_FALSE(fileHasEmbeddedProfile(home.file("grey.png")));
+    EXPECT_FALSE(fileHasEmbeddedProfile(home.file("grey.jpg")));
+
+    const int linear = srgbEncoded(128 / 255.0);  // 128 read as linear light, shown in sRGB
+    struct Case {
+        const char* what;
+        const char* file;
+        QString defaultGrey;  // empty: key not set
+        int shown;
+    };
+    const Case cases[] = {
+        {"no default: as decoded", "grey.png", QString(), 128},
+        {"linear default, PNG", "grey.png", home.file("linear-grey.icc"), linear},
+        {"linear default, JPEG", "grey.jpg", home.file("linear-grey.icc"), linear},
+        {"a picture with its own profile keeps it", "tagged.jpg", home.file("linear-grey.icc"), 128},
+        {"a default of another kind is no grey profile", "grey.png", home.file("press.icc"), 128},
+        {"a default that is no profile", "grey.png", home.file("grey.png"), 128},
+        {"a default that does not exist", "grey.png", home.file("missing.icc"), 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.defaultGrey.isEmpty())
+            UserDefaults::standard().removeObjectForKey(QStringLiteral("DefaultGrayProfile"));
+        else
+            UserDefaults::standard().setString(QStringLiteral("DefaultGrayProfile"), c.defaultGrey);
+        expectNear(shownColour(home.file(c.file)), QColor(c.shown, c.shown, c.shown), 2);
+    }
+    ASSERT_GT(linear, 180);  // the conversion is far from the decoded value
+}
+
+TEST(DeviceColour, CMYKJpegsTakeTheDefaultCMYKProfile) {
+    TempHome home;
+    ASSERT_TRUE(writeCMYKProfile(home.file("press.icc")));
+    ASSERT_TRUE(writeGreyProfile(home.file("linear-grey.icc"), 1.0));
+    const std::array<double, 4> cyan{1, 0, 0, 0}, darkRed{0, 1, 1, 0.5};
+    ASSERT_TRUE(writeCMYKJPEG(home.file("cyan.jpg"), cyan));
+    ASSERT_TRUE(writeCMYKJPEG(home.file("red.jpg"), darkRed));
+    ASSERT_TRUE(writeCMYKJPEG(home.file("tagged.jpg"), cyan, fileBytes(home.file("press.icc"))));
+    EXPECT_TRUE(fileHasEmbeddedProfile(home.file("tagged.jpg")));
+
+    // The samples as stored in the file, inversion undone.
+    const CMYKImage samples = readDeviceCMYKJPEG(home.file("cyan.jpg"), 1'000'000);
+    ASSERT_EQ(samples.size, QSize(16, 16));
+    EXPECT_NEAR(uchar(samples.samples[0]), 255, 1);
+    EXPECT_NEAR(uchar(samples.samples[3]), 0, 1);
+    EXPECT_TRUE(readDeviceCMYKJPEG(home.file("tagged.jpg"), 1'000'000).isNull());
+    EXPECT_TRUE(readDeviceCMYKJPEG(home.file("cyan.jpg"), 100).isNull()) << "over the pixel limit";
+
+    const QColor formulaCyan(0, 255, 255), formulaRed(128, 0, 0);
+    struct Case {
+        const char* what;
+        const char* file;
+        QString defaultCMYK;
+        QColor shown;
+    };
+    const Case cases[] = {
+        {"no default: the plain formula", "cyan.jpg", QString(), formulaCyan},
+        {"through the default profile", "cyan.jpg", home.file("press.icc"), halfFormula(1, 0, 0, 0)},
+        {"with black ink", "red.jpg", home.file("press.icc"), halfFormula(0, 1, 1, 0.5)},
+        {"no default, with black ink", "red.jpg", QString(), formulaRed},
+        {"its own profile: as decoded", "tagged.jpg", home.file("press.icc"), formulaCyan},
+        {"a grey profile is no CMYK default", "cyan.jpg", home.file("linear-grey.icc"), formulaCyan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.defaultCMYK.isEmpty())
+            UserDefaults::standard().removeObjectForKey(QStringLiteral("DefaultCMYKProfile"));
+        else
+            UserDefaults::standard().setString(QStringLiteral("DefaultCMYKProfile"), c.defaultCMYK);
+        expectNear(shownColour(home.file(c.file)), c.shown, 4);
+    }
+}
+
+TEST(DeviceColour, DamagedFilesAreHarmless) {
+    TempHome home;
+    ASSERT_TRUE(writeCMYKProfile(home.file("press.icc")));
+    UserDefaults::standard().setString(QStringLiteral("DefaultCMYKProfile"), home.file("press.icc"));
+    ASSERT_TRUE(writeCMYKJPEG(home.file("cyan.jpg"), {1, 0, 0, 0}));
+    const QByteArray bytes = fileBytes(home.file("cyan.jpg"));
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const qsizetype keep : {qsizetype(2), qsizetype(40), bytes.size() / 2, bytes.size() - 2}) {
+        SCOPED_TRACE(keep);
+        QFile cut(home.file("cut.jpg"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(keep));
+        cut.close();
+        const CMYKImage samples = readDeviceCMYKJPEG(home.file("cut.jpg"), 1'000'000);
+        if (!samples.isNull()) EXPECT_EQ(samples.samples.size(), 16 * 16 * 4);
+        fileHasEmbeddedProfile(home.file("cut.jpg"));
+        ZTImageView view;
+        view.setImagePath(home.file("cut.jpg"));  // shows what can be read, or nothing
+    }
+    EXPECT_TRUE(readDeviceCMYKJPEG(home.file("missing.jpg"), 1'000'000).isNull());
+    EXPECT_FALSE(fileHasEmbeddedProfile(home.file("missing.jpg")));
+}
