@@ -52,8 +52,7 @@ void ZTImageView::setImagePath(const QString& path) {
             // Only pictures without a profile of their own take the user's defaults.
             // A CMYK JPEG goes from its own samples: Qt's RGB of it is a formula's.
             if (!fileHasEmbeddedProfile(path)) {
-                const QByteArray format = reader.format();
-                const CMYKImage cmyk = format == "jpeg" || format == "jpg" ? readDeviceCMYKJPEG(path, kMaxPixels) : CMYKImage();
+                const CMYKImage cmyk = readDeviceCMYKJPEG(path, kMaxPixels);
                 const QImage converted = cmyk.isNull() ? QImage() : CGImageCreateCopyWithDefaultSpace(cmyk);
                 mImage = converted.isNull() ? CGImageCreateCopyWithDefaultSpace(img) : converted;
             }

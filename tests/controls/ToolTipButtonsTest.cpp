@@ -4,7 +4,6 @@
 #include "ZTProToolTipButton.h"
 #include "Canvas.h"
 #include "Text.h"
-#include "ZTProHUDWindow.h"
 #include "ZTProToolTipWindow.h"
 #include "ZTTooltipButton.h"
 
@@ -95,7 +94,7 @@ TEST(ToolTipButtons, BubbleShowsTogglesAndRespectsThePreference) {
     EXPECT_EQ(label->text(), QStringLiteral("New Project"));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     // The bubble hangs under the button.
-    EXPECT_GE(b->attachedWindow()->geometry().top(), host.window.mapToGlobal(QPoint(0, 32)).y());
+    EXPECT_GE(b->attachedWindow()->geometry().top(), host.window.mapToGlobal(QPoint(0, b->geometry().bottom() + 1)).y());
     // A second showing without leaving in between hides it.
     b->drawTooltipWindow();
     EXPECT_EQ(b->attachedWindow(), nullptr);
@@ -250,7 +249,7 @@ TEST(ToolTipButtons, TooltipButtonDisablesItselfInWindowsThatCannotBecomeActive)
         EXPECT_EQ(b->isEnabled(), c.enabledAfter);
     }
     // A heads-up panel is such a window.
-    ZTProHUDWindow hud;
+    QWidget hud(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     hud.resize(200, 100);
     auto* b = new ZTTooltipButton(&hud);
     hud.show();

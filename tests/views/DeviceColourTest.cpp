@@ -67,7 +67,10 @@ bool writeCMYKProfile(const QString& path) {
     cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
     cmsStageSampleCLut16bit(clut, sampleCMYK, toLab, 0);
-    cmsPipelineInsertStage(pipe, cmsAT_BEGIN, clut);
+    // Stored as A curves, table, B curves: the layout an ICC table tag takes.
+    cmsPipelineInsertStage(pipe, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipe, cmsAT_END, clut);
+    cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(p, cmsSigAToB0Tag, pipe);
     cmsPipelineFree(pipe);
     cmsDeleteTransform(toLab);
@@ -154,6 +157,7 @@ TEST(DeviceColour, GreyPicturesTakeTheDefaultGreyProfile) {
     ASSERT_TRUE(writeGreyProfile(home.file("linear-grey.icc"), 1.0));
     ASSERT_TRUE(writeCMYKProfile(home.file("press.icc")));
     for (const char* name : {"grey.png", "grey.jpg"}) ASSERT_TRUE(writeGreyPicture(home.file(name), 128));
+    ASSERT_TRUE(writeGreyProfile(home.file("dark-grey.icc"), 3.0));
     ASSERT_TRUE(writeTaggedGreyJPEG(home.file("tagged.jpg"), 128, fileBytes(home.file("linear-grey.icc"))));
     QImage rgb(4, 4, QImage::Format_RGB32);
     rgb.fill(Qt::gray);
@@ -165,6 +169,7 @@ TEST(DeviceColour, GreyPicturesTakeTheDefaultGreyProfile) {
     EXPECT_FALSE(fileHasEmbeddedProfile(home.file("grey.jpg")));
 
     const int linear = srgbEncoded(128 / 255.0);  // 128 read as linear light, shown in sRGB
+    const int cubed = srgbEncoded(std::pow(128 / 255.0, 3.0));
     struct Case {
         const char* what;
         const char* file;
@@ -175,7 +180,8 @@ TEST(DeviceColour, GreyPicturesTakeTheDefaultGreyProfile) {
         {"no default: as decoded", "grey.png", QString(), 128},
         {"linear default, PNG", "grey.png", home.file("linear-grey.icc"), linear},
         {"linear default, JPEG", "grey.jpg", home.file("linear-grey.icc"), linear},
-        {"a picture with its own profile keeps it", "tagged.jpg", home.file("linear-grey.icc"), 128},
+        {"a power 3 default", "grey.png", home.file("dark-grey.icc"), cubed},
+        {"a picture's own profile wins over the default", "tagged.jpg", home.file("dark-grey.icc"), linear},
         {"a default of another kind is no grey profile", "grey.png", home.file("press.icc"), 128},
         {"a default that is no profile", "grey.png", home.file("grey.png"), 128},
         {"a default that does not exist", "grey.png", home.file("missing.icc"), 128},
@@ -188,7 +194,9 @@ TEST(DeviceColour, GreyPicturesTakeTheDefaultGreyProfile) {
             UserDefaults::standard().setString(QStringLiteral("DefaultGrayProfile"), c.defaultGrey);
         expectNear(shownColour(home.file(c.file)), QColor(c.shown, c.shown, c.shown), 2);
     }
-    ASSERT_GT(linear, 180);  // the conversion is far from the decoded value
+    // The conversions are far from the decoded value and from each other.
+    ASSERT_GT(linear, 180);
+    ASSERT_LT(cubed, 110);
 }
 
 TEST(DeviceColour, CMYKJpegsTakeTheDefaultCMYKProfile) {

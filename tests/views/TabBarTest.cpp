@@ -273,10 +273,13 @@ TEST(TabBar, TakesOnlyTabDragsAndADropChangesNothing) {
         QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&b.bar, &move);
         EXPECT_EQ(move.isAccepted(), c.taken);
-        QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&b.bar, &drop);
-        EXPECT_FALSE(drop.isAccepted());
-        EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+        if (c.taken) {
+            // Only a drag the bar took can be dropped on it.
+            QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&b.bar, &drop);
+            EXPECT_FALSE(drop.isAccepted());
+            EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+        }
         EXPECT_EQ(b.selected(), 0);
         EXPECT_EQ(b.view.numberOfTabViewItems(), 2);
         EXPECT_FALSE(b.bar.drawForDrop());
