@@ -334,6 +334,12 @@ void MovieTrailerViewController::makeSourcePanel() {
     mMovieSourcePanel = panel;
     panel->setObjectName(QStringLiteral("trailerSourcePanel"));
     panel->setWindowTitle(ZTLocalizedString("Source"));
+    // A heads-up panel: dark with light text, as its transport's pictures are drawn for.
+    QPalette hud = panel->palette();
+    hud.setColor(QPalette::Window, QColor(38, 38, 38));
+    hud.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    panel->setPalette(hud);
+    panel->setAutoFillBackground(true);
     panel->resize(480, 400);
     panel->setMinimumSize(320, 280);
     auto* layout = new QVBoxLayout(panel);

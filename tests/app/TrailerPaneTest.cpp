@@ -163,6 +163,9 @@ TEST_F(TrailerPaneTest, SourcePanelStepsAsideWhileTheApplicationIsInactive) {
     ASSERT_NE(c, nullptr);
     QWidget* panel = c->sourcePanel();
     ASSERT_TRUE(panel->isVisible());
+    // A heads-up panel: its light transport pictures stand on a dark ground.
+    EXPECT_LT(panel->palette().color(QPalette::Window).lightness(), 80);
+    EXPECT_GT(panel->palette().color(QPalette::WindowText).lightness(), 200);
     const QRect frame = panel->geometry();
     struct Step {
         const char* what;
