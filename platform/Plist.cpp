@@ -280,18 +280,26 @@ private:
 
 }  // namespace
 
-Plist::ReadResult Plist::parse(const QByteArray& bytes) {
-    ReadResult r;
+namespace {
+
+// `releaseRead`: the bytes are the caller's own and read by nobody afterwards (see
+// PlistReader::parseXml).
+Plist::ReadResult parseBytes(const QByteArray& bytes, bool releaseRead) {
+    Plist::ReadResult r;
     if (bytes.isEmpty()) {
         r.error = QStringLiteral("the property list is empty");
         return r;
     }
     const bool binary = bytes.startsWith("bplist00");
     r.value = binary ? PlistReader::parseBinary(bytes.constData(), size_t(bytes.size()), &r.error, &r.altered)
-                     : PlistReader::parseXml(bytes.constData(), size_t(bytes.size()), &r.error, &r.altered);
+                     : PlistReader::parseXml(bytes.constData(), size_t(bytes.size()), &r.error, &r.altered, releaseRead);
     if (r.value.isNull() && r.error.isEmpty()) r.error = QStringLiteral("the property list holds no value");
     return r;
 }
+
+}  // namespace
+
+Plist::ReadResult Plist::parse(const QByteArray& bytes) { return parseBytes(bytes, false); }
 
 Plist::ReadResult Plist::readFile(const QString& path, qint64 limit) {
     ReadResult r;
@@ -301,7 +309,11 @@ Plist::ReadResult Plist::readFile(const QString& path, qint64 limit) {
         r.error = file.error;
         return r;
     }
-    r = parse(file.bytes);
+    // A large file is let go of as it is read (a library of 100,000 movies is some 350
+    // MB of text); the bytes read are this function's alone.
+    const bool large = file.bytes.size() >= (qsizetype(32) << 20) && file.bytes.isDetached();
+    r = parseBytes(file.bytes, large);
+    file.bytes.clear();
     if (!r.ok()) r.error = QStringLiteral("%1: %2").arg(path, r.error);
     return r;
 }

@@ -2,13 +2,20 @@
 
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <deque>
 #include <unordered_map>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -79,23 +86,61 @@ void appendUtf8(std::string& out, char32_t u) {
     }
 }
 
-// Dictionary keys repeat across a library (every movie record has the same few
-// dozen), so short keys are converted once and then shared.
-class KeyCache {
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// The texts found under one key. Some keys take a few values over and over (a genre,
+// a rating, a kind of video, an encoding): each is converted once and then shared by
+// every record. A key whose values keep coming out new (a name, an identifier) stops
+// being looked at once it has shown that many different ones.
+class SharedTexts {
 public:
-    QString get(std::string_view k) {
-        if (k.size() > 24 || std::memchr(k.data(), 0, k.size())) return stringFromUtf8(k);
-        auto found = m_keys.find(k);
-        if (found == m_keys.end()) found = m_keys.emplace(std::string(k), stringFromUtf8(k)).first;
-        return found->second;
+    QString get(std::string_view s) {
+        if (m_closed || s.size() > kLongest) return stringFromUtf8(s);
+        if (const auto found = m_texts.find(s); found != m_texts.end()) return found->second;
+        QString text = stringFromUtf8(s);
+        if (m_texts.size() >= kMostTexts) {
+            m_closed = true;
+            m_texts = {};
+        } else {
+            m_texts.emplace(std::string(s), text);
+        }
+        return text;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    static constexpr size_t kLongest = 96;
+    static constexpr size_t kMostTexts = 512;
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_texts;
+    bool m_closed = false;
+};
+
+// Dictionary keys repeat across a library (every movie record has the same few
+// dozen), so short keys are converted once and then shared, each with the texts
+// found under it.
+class KeyCache {
+public:
+    struct Key {
+        QString name;
+        SharedTexts* texts = nullptr;  // null for a key not kept
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_keys;
+
+    Key get(std::string_view k) {
+        if (k.size() > 24 || std::memchr(k.data(), 0, k.size())) return {stringFromUtf8(k), nullptr};
+        auto found = m_keys.find(k);
+        if (found == m_keys.end()) found = m_keys.emplace(std::string(k), Entry{stringFromUtf8(k), {}}).first;
+        return {found->second.name, &found->second.texts};
+    }
+
+private:
+    struct Entry {
+        QString name;
+        SharedTexts texts;
+    };
+    // Nodes of an unordered_map stay where they are: the SharedTexts handed out stay valid.
+    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> m_keys;
 };
 
 // ---------------------------------------------------------------------------
@@ -103,7 +148,8 @@ private:
 
 class XmlParser {
 public:
-    XmlParser(const char* bytes, size_t size) : m_p(bytes), m_end(bytes + size) {}
+    XmlParser(const char* bytes, size_t size, bool releaseRead)
+        : m_p(bytes), m_end(bytes + size), m_releaseFrom(releaseRead ? bytes : nullptr) {}
 
     Value document(QString* error) {
         Value v = documentValue();
@@ -144,7 +190,7 @@ private:
         return v;  // anything after the end is ignored
     }
 
-    Value value(const Tag& tag, int depth) {
+    Value value(const Tag& tag, int depth, SharedTexts* texts = nullptr) {
         if (tag.closing) return fail("the property list is damaged (an unexpected closing tag)");
         if (depth > PlistReader::kMaxDepth) return fail("the property list is nested too deeply");
         const std::string_view n = tag.name;
@@ -157,15 +203,15 @@ private:
         if (n == "string") {
             if (tag.empty) return Value(QString(""));
             if (!text(n)) return Value();
-            return Value(stringFromUtf8(m_text));
+            return Value(texts ? texts->get(m_view) : stringFromUtf8(m_view));
         }
         if (n == "integer" || n == "real" || n == "date" || n == "data") {
-            m_text.clear();
+            m_view = {};
             if (!tag.empty && !text(n)) return Value();
-            if (n == "integer") return integer(trimmed(m_text));
-            if (n == "real") return real(trimmed(m_text));
-            if (n == "date") return date(trimmed(m_text));
-            return Value(QByteArray::fromBase64(QByteArray::fromRawData(m_text.data(), qsizetype(m_text.size()))));
+            if (n == "integer") return integer(trimmed(m_view));
+            if (n == "real") return real(trimmed(m_view));
+            if (n == "date") return date(trimmed(m_view));
+            return Value(QByteArray::fromBase64(QByteArray::fromRawData(m_view.data(), qsizetype(m_view.size()))));
         }
         return fail("the property list is damaged (an element it does not know)");
     }
@@ -173,31 +219,65 @@ private:
     Value dict(const Tag& tag, int depth) {
         Value d = Value::dict();
         if (tag.empty) return d;
-        auto* storage = d.dictStorage();
+        // Entries gather here and move into the dictionary at its end, which then
+        // holds exactly as many as it has. One list per level: a dictionary's values
+        // are one level deeper and gather in the next.
+        while (m_entries.size() <= size_t(depth)) m_entries.emplace_back();
+        ValueDict::Entries& entries = m_entries[size_t(depth)];
+        entries.clear();
         for (;;) {
             if (!skipMisc()) return Value();
+            releaseBehind();
             Tag t;
             if (!readTag(t)) return Value();
             if (t.closing) {
                 if (t.name != "dict") return fail("the property list is damaged (a dictionary is not closed)");
+                d.dictStorage()->assignSorted(entries);
                 return d;
             }
             if (t.name != "key") return fail("the property list is damaged (a dictionary value without a key)");
-            QString key;
+            KeyCache::Key key;
             if (!t.empty) {
                 if (!text("key")) return Value();
-                key = m_keys.get(m_text);
+                key = m_keys.get(m_view);
             }
             if (!skipMisc()) return Value();
             Tag vt;
             if (!readTag(vt)) return Value();
-            Value v = value(vt, depth + 1);
+            Value v = value(vt, depth + 1, key.texts);
             if (!m_error.isEmpty()) return Value();
+            if (v.isNull()) {
+                m_altered = true;
+                continue;
+            }
             // Files written here list the keys sorted, so each one goes at the end.
-            const size_t held = storage->size();
-            if (!v.isNull()) storage->insert_or_assign(storage->end(), key, std::move(v));
-            if (storage->size() == held) m_altered = true;
+            if (entries.empty() || entries.back().first < key.name) {
+                entries.emplace_back(std::move(key.name), std::move(v));
+                continue;
+            }
+            auto at = std::lower_bound(entries.begin(), entries.end(), key.name,
+                                       [](const ValueDict::value_type& e, const QString& k) { return e.first < k; });
+            if (at != entries.end() && at->first == key.name) {
+                at->second = std::move(v);  // a key named twice keeps its later value
+                m_altered = true;
+            } else {
+                entries.emplace(at, std::move(key.name), std::move(v));
+            }
         }
+    }
+
+    // A large file's text that the reading has passed is given back to the system as
+    // it goes, so that the text and the tree made of it are not both held whole.
+    // What lies just behind the reading (the tags still looked at) is kept.
+    void releaseBehind() {
+#ifdef __linux__
+        if (!m_releaseFrom || m_p - m_releaseFrom < kReleaseStep) return;
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (uintptr_t(m_releaseFrom) + page - 1) & ~(page - 1);
+        const uintptr_t to = (uintptr_t(m_p) - kKeptBehind) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        m_releaseFrom = reinterpret_cast<const char*>(to);
+#endif
     }
 
     Value array(const Tag& tag, int depth) {
@@ -365,11 +445,23 @@ private:
         return true;
     }
 
-    // The text of an element up to its closing tag, entities replaced, into m_text.
+    // The text of an element up to its closing tag, entities replaced, into m_view:
+    // the file's own bytes when nothing in them needed replacing, m_text otherwise.
     bool text(std::string_view name) {
+        const char* p = m_p;
+        while (p < m_end && *p != '<' && *p != '&') ++p;
+        if (m_end - p >= 2 && p[0] == '<' && p[1] == '/') {
+            const char* start = m_p;
+            m_p = p;
+            Tag t;
+            if (!readTag(t)) return false;
+            if (t.name != name) return failed("the property list is damaged (an element inside a text)");
+            m_view = std::string_view(start, size_t(p - start));
+            return true;
+        }
         m_text.clear();
         for (;;) {
-            const char* p = m_p;
+            p = m_p;
             while (p < m_end && *p != '<' && *p != '&') ++p;
             m_text.append(m_p, size_t(p - m_p));
             m_p = p;
@@ -393,6 +485,7 @@ private:
             Tag t;
             if (!readTag(t)) return false;
             if (!t.closing || t.name != name) return failed("the property list is damaged (an element inside a text)");
+            m_view = m_text;
             return true;
         }
     }
@@ -442,11 +535,17 @@ private:
         return false;
     }
 
+    static constexpr ptrdiff_t kReleaseStep = ptrdiff_t(16) << 20;
+    static constexpr uintptr_t kKeptBehind = uintptr_t(1) << 20;
+
     const char* m_p;
     const char* m_end;
+    const char* m_releaseFrom = nullptr;  // null: the bytes are kept whole
     std::string m_text;
+    std::string_view m_view;
     QString m_error;
     KeyCache m_keys;
+    std::deque<ValueDict::Entries> m_entries;
 };
 
 // ---------------------------------------------------------------------------
@@ -561,6 +660,7 @@ private:
             if (!lengthOf(at, info, 2 * uint64_t(m_refSize), start, length)) return Value();
             Value d = Value::dict();
             auto* storage = d.dictStorage();
+            storage->reserve(size_t(length));
             for (uint64_t i = 0; i < length; ++i) {
                 const uint64_t keyIndex = ref(start + i * m_refSize);
                 if (keyIndex >= m_count || !isStringObject(keyIndex))
@@ -686,8 +786,8 @@ private:
 
 }  // namespace
 
-Value PlistReader::parseXml(const char* bytes, size_t size, QString* error, bool* altered) {
-    XmlParser parser(bytes, size);
+Value PlistReader::parseXml(const char* bytes, size_t size, QString* error, bool* altered, bool releaseRead) {
+    XmlParser parser(bytes, size, releaseRead);
     Value v = parser.document(error);
     if (altered) *altered = parser.altered();
     return v;

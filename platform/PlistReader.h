@@ -20,7 +20,10 @@ constexpr int kMaxDepth = 512;
 // The value of a whole document; null with `error` set when it cannot be read.
 // `altered` (when given) turns true when the value does not hold all the file holds:
 // an entry that is no value was left out, or a key named twice kept its later value.
-Value parseXml(const char* bytes, size_t size, QString* error, bool* altered = nullptr);
+// With `releaseRead`, the bytes the reading has passed are handed back to the system
+// while it goes on (they read as zeros afterwards): only for a buffer of the caller's
+// own that nothing reads again, such as a whole file just read for this.
+Value parseXml(const char* bytes, size_t size, QString* error, bool* altered = nullptr, bool releaseRead = false);
 Value parseBinary(const char* bytes, size_t size, QString* error, bool* altered = nullptr);
 
 // Whether a date can be written as a property-list date and read back as the same

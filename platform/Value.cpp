@@ -306,6 +306,7 @@ Value Value::deepCopy() const {
     }
     if (m_type == Type::Dict) {
         Value v = dict();
+        v.m_u.dict->reserve(m_u.dict->size());
         for (const auto& [k, e] : *m_u.dict) v.m_u.dict->emplace_hint(v.m_u.dict->end(), k, e.deepCopy());
         return v;
     }

@@ -14,17 +14,20 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
+
+class ValueDict;
 
 class Value {
 public:
     enum class Type { Null, Bool, Integer, Real, String, Date, Data, Array, Dict };
     using ArrayStorage = std::vector<Value>;
-    using DictStorage = std::map<QString, Value>;
+    using DictStorage = ValueDict;
 
     Value() = default;
     Value(bool b);
@@ -165,6 +168,102 @@ public:
     // A date from milliseconds since 1970 (UTC), without building a QDateTime first.
     static Value dateFromMSecsSinceEpoch(long long msecs);
 };
+
+// A dictionary's entries: a vector of (key, value) kept sorted by key, with the
+// lookups of a sorted map. A library holds a record of some 45 entries per movie; a
+// tree node per entry cost twice the memory of the entries themselves, and an
+// allocation each to read. Adding or removing a key moves the entries after it, which
+// for a record is a few hundred bytes. Entries move when others are added: hold no
+// reference to one across a change.
+class ValueDict {
+public:
+    using value_type = std::pair<QString, Value>;
+    using Entries = std::vector<value_type>;
+    using iterator = Entries::iterator;
+    using const_iterator = Entries::const_iterator;
+
+    iterator begin() noexcept { return m_entries.begin(); }
+    iterator end() noexcept { return m_entries.end(); }
+    const_iterator begin() const noexcept { return m_entries.begin(); }
+    const_iterator end() const noexcept { return m_entries.end(); }
+    size_t size() const noexcept { return m_entries.size(); }
+    bool empty() const noexcept { return m_entries.empty(); }
+    void clear() noexcept { m_entries.clear(); }
+    void reserve(size_t n) { m_entries.reserve(n); }
+
+    // The first entry whose key is not less than `key`.
+    iterator lower_bound(const QString& key) {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
+    }
+    const_iterator lower_bound(const QString& key) const {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
+    }
+    iterator find(const QString& key) {
+        const auto it = lower_bound(key);
+        return it != end() && it->first == key ? it : end();
+    }
+    const_iterator find(const QString& key) const {
+        const auto it = lower_bound(key);
+        return it != end() && it->first == key ? it : end();
+    }
+    size_t count(const QString& key) const { return find(key) == end() ? 0 : 1; }
+
+    size_t erase(const QString& key) {
+        const auto it = find(key);
+        if (it == end()) return 0;
+        m_entries.erase(it);
+        return 1;
+    }
+    iterator erase(const_iterator it) { return m_entries.erase(it); }
+
+    // Puts `v` under `key`, replacing what was there; true when the key is new. A key
+    // that sorts after every one held (as keys come in a file written here) is
+    // appended without a search.
+    std::pair<iterator, bool> insert_or_assign(const QString& key, Value v);
+    // Inserts at `hint`, which must be where `key` sorts (lower_bound's answer).
+    iterator emplace_hint(const_iterator hint, const QString& key, const Value& v) {
+        return m_entries.emplace(hint, key, v);
+    }
+    Value& operator[](const QString& key);
+
+    // Takes over entries sorted by key with no key twice, holding exactly as many as
+    // given (a dictionary read from a file rarely grows afterwards).
+    void assignSorted(Entries& entries);
+
+    bool operator==(const ValueDict& other) const { return m_entries == other.m_entries; }
+    bool operator!=(const ValueDict& other) const { return !(*this == other); }
+
+private:
+    static bool keyLess(const value_type& entry, const QString& key) { return entry.first < key; }
+    Entries m_entries;
+};
+
+inline std::pair<ValueDict::iterator, bool> ValueDict::insert_or_assign(const QString& key, Value v) {
+    if (m_entries.empty() || m_entries.back().first < key) {
+        m_entries.emplace_back(key, std::move(v));
+        return {m_entries.end() - 1, true};
+    }
+    auto it = lower_bound(key);
+    if (it != end() && it->first == key) {
+        it->second = std::move(v);
+        return {it, false};
+    }
+    return {m_entries.emplace(it, key, std::move(v)), true};
+}
+
+inline Value& ValueDict::operator[](const QString& key) {
+    auto it = lower_bound(key);
+    if (it == end() || it->first != key) it = m_entries.emplace(it, key, Value());
+    return it->second;
+}
+
+inline void ValueDict::assignSorted(Entries& entries) {
+    Entries exact;
+    exact.reserve(entries.size());
+    std::move(entries.begin(), entries.end(), std::back_inserter(exact));
+    m_entries.swap(exact);
+    entries.clear();
+}
 
 // Pretty-printer for GoogleTest failure messages.
 #include <ostream>

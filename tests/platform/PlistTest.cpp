@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 #include "Plist.h"
+#include "PlistReader.h"
 
 #include "TempHome.h"
 
@@ -385,4 +386,104 @@ TEST(Plist, DamagedDatesAreNoDateAndEveryWrittenDateReadsBack) {
         ASSERT_TRUE(b.ok()) << seconds;
         EXPECT_EQ(b.value, Value::array({5})) << seconds;
     }
+}
+
+namespace {
+
+// A library-like tree: `records` records under one dictionary, each with a value
+// that repeats across records (one of three kinds), one of its own and a list.
+Value recordsTree(int records, int textLength) {
+    static const char* const kKinds[] = {"Drama", "Comedy & Family", "北京 Night"};
+    Value master = Value::dict();
+    for (int i = 0; i < records; ++i) {
+        const QString id = QStringLiteral("ID-%1").arg(i, 6, 10, QLatin1Char('0'));
+        master.set(id, Value::dict({
+                           {"ID", id},
+                           {"Genre", kKinds[i % 3]},
+                           {"Synopsis", QString(textLength, QChar('a' + i % 26)) + QString::number(i)},
+                           {"Size", i * 1000LL},
+                           {"Keywords", Value::array({"Kids", QString::number(i)})},
+                       }));
+    }
+    return Value::dict({{"MasterList", master}, {"Version", 3}});
+}
+
+}  // namespace
+
+// Values under one key that repeat from record to record are read once and shared;
+// values that differ each time are all read as they are, however many there are.
+TEST(PlistReading, RepeatedValuesAreSharedAndEveryValueReadsBack) {
+    const Value tree = recordsTree(1500, 20);
+    const Plist::ReadResult r = Plist::parse(Plist::toXml(tree));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_FALSE(r.altered);
+    EXPECT_EQ(r.value, tree);
+    const Value master = r.value["MasterList"];
+    const QString first = master["ID-000000"]["Genre"].toString();
+    const QString again = master["ID-001497"]["Genre"].toString();
+    EXPECT_EQ(first, "Drama");
+    EXPECT_EQ(again, "Drama");
+    EXPECT_EQ(first.constData(), again.constData()) << "one text for every record that holds it";
+    EXPECT_EQ(master["ID-001499"]["ID"].toString(), "ID-001499");
+    EXPECT_NE(master["ID-000001"]["ID"].toString().constData(), master["ID-000004"]["ID"].toString().constData());
+}
+
+// Text with entities, character data sections and comments, keys out of order or named
+// twice: each reads as the text says, and a key named twice keeps its later value.
+TEST(PlistReading, TextsAndKeysInEveryFormReadAsWritten) {
+    struct Case {
+        const char* body;
+        Value expected;
+        bool altered;
+    } cases[] = {
+        {"<dict><key>b</key><string>x &amp; y</string><key>a</key><string>plain</string></dict>",
+         Value::dict({{"a", "plain"}, {"b", "x & y"}}), false},
+        {"<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>", Value::dict({{"k", 2}}), true},
+        {"<dict><key>z</key><true/><key>a &lt;1&gt;</key><string><![CDATA[<raw>]]> and &#x5317;</string>"
+         "<key>m</key><string>be<!-- note -->fore</string></dict>",
+         Value::dict({{"z", true}, {"a <1>", "<raw> and 北"}, {"m", "before"}}), false},
+        {"<dict><key>c</key><string></string><key>b</key><string/><key>a</key><integer> 7 </integer></dict>",
+         Value::dict({{"a", 7}, {"b", ""}, {"c", ""}}), false},
+        {"<array><dict><key>g</key><string>Drama</string></dict><dict><key>g</key><string>Drama</string>"
+         "<key>g</key><string>Comedy</string></dict></array>",
+         Value::array({Value::dict({{"g", "Drama"}}), Value::dict({{"g", "Comedy"}})}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Plist::ReadResult r = Plist::parse(QByteArray("<plist version=\"1.0\">") + c.body + "</plist>");
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.value, c.expected);
+        EXPECT_EQ(r.altered, c.altered);
+    }
+    const Plist::ReadResult broken = Plist::parse("<plist><dict><key>a</key><string>open</dict></plist>");
+    EXPECT_FALSE(broken.ok());
+}
+
+// A file of tens of megabytes is let go of as it is read: what is read is the same as
+// from bytes kept whole, and the text already read is no longer held.
+TEST(PlistReading, ALargeFileReadsTheSameWhileItsTextIsLetGo) {
+    TempHome home;
+    const QByteArray xml = Plist::toXml(recordsTree(36000, 1000));
+    ASSERT_GT(xml.size(), 36 << 20);
+    const Plist::ReadResult kept = Plist::parse(xml);
+    ASSERT_TRUE(kept.ok());
+
+    QByteArray own(xml.constData(), xml.size());
+    QString error;
+    bool altered = true;
+    const Value letGo = PlistReader::parseXml(own.constData(), size_t(own.size()), &error, &altered, true);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(altered);
+    EXPECT_EQ(letGo, kept.value);
+    const qsizetype middle = own.size() / 2;
+    EXPECT_EQ(own.mid(middle, 4096), QByteArray(4096, '\0')) << "the text read is given back";
+
+    const QString path = home.file("Library.plist");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(xml), xml.size());
+    f.close();
+    const Plist::ReadResult file = Plist::readFile(path, SafeFile::kLibraryLimit);
+    ASSERT_TRUE(file.ok()) << file.error.toStdString();
+    EXPECT_EQ(file.value, kept.value);
 }

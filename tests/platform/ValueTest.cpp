@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 TEST(Value, ContainersShareUntilDeepCopied) {
@@ -131,4 +132,52 @@ TEST(Value, TakingAValueItHoldsKeepsThatValue) {
     EXPECT_EQ(Value(when).toDate(), when);
     EXPECT_EQ(Value(when).toDate().timeSpec(), Qt::UTC);
     EXPECT_EQ(Value(when.toOffsetFromUtc(3600)).toDate(), when);
+}
+
+// Whatever order keys come in, set, removed or named again, a dictionary answers like a
+// sorted map of them: the same lookups, keys in the same order, the same equality.
+TEST(Value, DictionaryAnswersLikeASortedMapWhateverTheOrderOfChanges) {
+    struct Step {
+        const char* key;
+        int value;  // 0 removes the key
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{"a", 1}, {"b", 2}, {"c", 3}},
+        {{"c", 3}, {"b", 2}, {"a", 1}, {"Z", 9}, {"", 4}},
+        {{"m", 1}, {"a", 2}, {"z", 3}, {"m", 4}, {"a", 0}, {"q", 5}, {"z", 0}, {"z", 6}},
+        {{"Name", 1}, {"name", 2}, {"NAME", 3}, {"é", 4}, {"e", 5}, {"北京", 6}, {"name", 0}},
+        {{"x", 1}, {"x", 0}, {"x", 0}, {"y", 2}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        Value d = Value::dict();
+        std::map<QString, int> model;
+        for (const Step& s : cases[c]) {
+            const QString key = QString::fromUtf8(s.key);
+            d.set(key, s.value ? Value(s.value) : Value());
+            if (s.value) model[key] = s.value;
+            else model.erase(key);
+        }
+        QStringList keys;
+        for (const auto& [k, v] : model) {
+            keys << k;
+            EXPECT_EQ(d[k].toInt(), v) << k.toStdString();
+            EXPECT_TRUE(d.contains(k));
+        }
+        EXPECT_EQ(d.keys(), keys);
+        EXPECT_EQ(d.size(), model.size());
+        EXPECT_FALSE(d.contains("absent"));
+        QStringList walked;
+        for (const auto& [k, v] : *d.dictStorage()) walked << k;
+        EXPECT_EQ(walked, keys);
+        // Built again in sorted order, it is equal; one value apart, it is not.
+        Value sorted = Value::dict();
+        for (const auto& [k, v] : model) sorted.set(k, v);
+        EXPECT_EQ(d, sorted);
+        EXPECT_EQ(d.deepCopy(), d);
+        if (!model.empty()) {
+            sorted.set(model.begin()->first, -1);
+            EXPECT_NE(d, sorted);
+        }
+    }
 }
