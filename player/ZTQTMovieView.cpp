@@ -103,6 +103,8 @@ void ZTQTMovieView::teardownMovie() {
     m_preventSleepTimer.stop();
     if (m_indexCancel) *m_indexCancel = true;
     m_indexCancel.reset();
+    if (m_factsCancel) *m_factsCancel = true;
+    m_factsCancel.reset();
     if (mMovie) {
         mMovie->disconnect(this);
         mMovie->close();
@@ -141,13 +143,12 @@ void ZTQTMovieView::setComposition(const MovieComposition& composition) {
 
 void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath) {
     auto player = std::make_unique<MoviePlayer>();
-    // The core starts loading first; the file's facts are read meanwhile.
+    // The core starts loading first; the file's facts are read meanwhile, off the GUI
+    // thread (reading them takes several milliseconds of decoding).
     if (!player->open(playPath, mediaPath)) return;
-    std::unique_ptr<MediaFile> media = MediaFile::open(mediaPath);
-    if (!media) return;
     mMovie = std::move(player);
-    m_media = std::move(media);
     m_path = mediaPath;
+    readMovieFacts();
     MoviePlayer* p = mMovie.get();
     connect(p, &MoviePlayer::loadStateChanged, this, [this] { handleLoadStateChanged(); });
     connect(p, &MoviePlayer::positionChanged, this, [this](double seconds) {
@@ -181,13 +182,48 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
     handleLoadStateChanged();
 }
 
+// The facts come from FFmpeg on a worker thread. The movie counts as loaded once both
+// the core has loaded it and its facts are in; a file FFmpeg cannot read is no movie
+// for the view, as a file the core cannot play is.
+void ZTQTMovieView::readMovieFacts() {
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_factsCancel = cancel;
+    auto handOver = m_handOver;
+    const QString path = m_path;
+    QPointer<ZTQTMovieView> self(this);
+    QThreadPool::globalInstance()->start(
+        [path, cancel, handOver, self] {
+            auto media = std::make_shared<std::unique_ptr<MediaFile>>(MediaFile::open(path));
+            std::lock_guard<std::mutex> lk(handOver->mutex);
+            if (!handOver->alive || *cancel) return;
+            QMetaObject::invokeMethod(self.data(), [self, cancel, media] {
+                if (!self || *cancel || self->m_factsCancel != cancel) return;
+                self->movieFactsRead(std::move(*media));
+            }, Qt::QueuedConnection);
+        },
+        // Ahead of frame indexes waiting for a thread: a movie is waiting for this.
+        1);
+}
+
+void ZTQTMovieView::movieFactsRead(std::unique_ptr<MediaFile> media) {
+    m_factsCancel.reset();
+    if (!media) {
+        teardownMovie();
+        emit movieLoaded(false);
+        return;
+    }
+    m_media = std::move(media);
+    handleLoadStateChanged();
+    update();
+}
+
 MoviePlayer* ZTQTMovieView::currentMovie() const { return mMovie.get(); }
 
 void ZTQTMovieView::handleLoadStateChanged() {
     if (!mMovie) return;
     switch (mMovie->loadState()) {
     case MoviePlayer::LoadState::Loaded:
-        if (!mIsMovieLoaded) {
+        if (!mIsMovieLoaded && m_media) {
             setupMovie();
             mIsMovieLoaded = true;
             // Subtitles need the frames: the lookup is built now, a waiting import runs
@@ -669,7 +705,9 @@ void ZTQTMovieView::eraseInfoLayerString() {
 void ZTQTMovieView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const QImage frame = mMovie ? mMovie->currentFrame() : QImage();
+    // The picture waits for the file's facts: its shape on screen is the movie's
+    // natural size.
+    const QImage frame = mMovie && m_media ? mMovie->currentFrame() : QImage();
     if (!frame.isNull()) {
         QSizeF natural = movieNaturalSize();
         if (natural.isEmpty()) natural = frame.size();

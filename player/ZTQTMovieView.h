@@ -261,6 +261,8 @@ protected:
 private:
     void teardownMovie();
     void openMovie(const QString& playPath, const QString& mediaPath);
+    void readMovieFacts();
+    void movieFactsRead(std::unique_ptr<MediaFile> media);
     void handleLoadStateChanged();
     void setupMovie();
     void timeUpdated();
@@ -318,6 +320,7 @@ private:
     std::vector<int64_t> m_frameTimes;
     quint64 m_shownFrameSerial = 0;
     std::shared_ptr<std::atomic_bool> m_indexCancel;
+    std::shared_ptr<std::atomic_bool> m_factsCancel;  // while the file's facts are read
     std::shared_ptr<FrameIndexHandOver> m_handOver;
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
     int16_t mBalance = 0, mBass = 0, mTreble = 0;

@@ -11,6 +11,7 @@
 #include "ZTProTimeCodeView.h"
 #include "ZTQTMovieView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -170,6 +171,32 @@ TEST_F(MovieViewTest, FilesThatAreNoMoviesLeaveTheViewEmpty) {
         EXPECT_EQ(view.dataSize(), QStringLiteral("N/A"));
         EXPECT_EQ(view.dataRate(), QStringLiteral("N/A"));
     }
+}
+
+// The file's facts are read off the GUI thread, so a file that is no movie is found
+// out after setCurrentMovie() has returned: the owner hears it once, as a failed load,
+// and then once more for the next such file (nothing of the first answer lingers).
+TEST_F(MovieViewTest, AFileThatIsNoMovieIsAnsweredOnceAsAFailedLoad) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.mov"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    ZTQTMovieView view;
+    std::vector<bool> answers;
+    QObject::connect(&view, &ZTQTMovieView::movieLoaded, [&](bool ok) { answers.push_back(ok); });
+    for (size_t round = 1; round <= 2; ++round) {
+        view.setCurrentMovie(text);
+        ASSERT_TRUE(waitUntil([&] { return answers.size() >= round; }));
+        EXPECT_EQ(view.currentMovie(), nullptr);
+        EXPECT_FALSE(view.isMovieLoaded());
+    }
+    // A good movie afterwards loads as ever, and nothing late of the broken ones arrives.
+    openAndWait(view, MovieFixtures::movMovie());
+    QApplication::processEvents();
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
+    EXPECT_NE(view.currentMovie(), nullptr);
 }
 
 TEST_F(MovieViewTest, FrameArithmeticIsExactAndNeverDividesByZero) {
