@@ -9,6 +9,7 @@
 #include "ZTMButton.h"
 #include "ZTRolloverButton.h"
 #include "ZTStringExtension.h"
+#include "ZTWindowFrame.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -146,6 +147,7 @@ SubtitlePrintController::SubtitlePrintController() : QWidget(nullptr, Qt::Window
     mSubtitleFont = defaultsFont();
     mSubtitleArray = Value::array();
     SubtitlePrintControllerNib();
+    ZTWindowFrame::install(this, ZTWindowFrame::WindowStyle);
     awakeFromNib();
 }
 
