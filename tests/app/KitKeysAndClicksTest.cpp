@@ -3,14 +3,18 @@
 //   close it, but ends its modal run, so the main window answers again while the
 //   guide stays up until Continue;
 // - the several-movie view's encoding list: Escape clears the list's selection,
-//   Delete goes to the list's owner (none here) and never deletes movies.
+//   Delete goes to the list's owner (none here) and never deletes movies;
+// - a movie's poster in grey or CMYK without a profile of its own is shown through
+//   the default grey or CMYK profile.
 #include "BrowserWindowsFixture.h"
 
 #include "BrowserDataSource.h"
+#include "ColourFixtures.h"
 #include "ImageBrowserView.h"
 #include "ItemsDataSource.h"
 #include "NotificationCenter.h"
 #include "ZTCollectionView.h"
+#include "ZTImageView.h"
 #include "ZTMButton.h"
 #include "ZTTransparentWindow.h"
 
@@ -117,6 +121,49 @@ TEST_F(KitKeysAndClicks, EscapeClearsTheEncodingListsSelectionAndDeleteKeepsEver
         EXPECT_EQ(pane->grid()->model()->rowCount(), 3);
         EXPECT_EQ(pane->grid()->selectionIndexes(), gridSelection);
     }
+}
+
+TEST_F(KitKeysAndClicks, GreyAndCMYKPostersShowThroughTheDefaultProfiles) {
+    start();
+    BrowserController* browser = app->browser();
+    ItemsDataSource* pane = browser->itemsDataSource();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(ColourFixtures::writeGreyProfile(home.file("linear-grey.icc"), 1.0));
+    ASSERT_TRUE(ColourFixtures::writeCMYKProfile(home.file("press.icc")));
+    UserDefaults::standard().setString(QStringLiteral("DefaultGrayProfile"), home.file("linear-grey.icc"));
+    UserDefaults::standard().setString(QStringLiteral("DefaultCMYKProfile"), home.file("press.icc"));
+    QImage grey(64, 48, QImage::Format_Grayscale8);
+    grey.fill(QColor(128, 128, 128));
+    ASSERT_TRUE(grey.save(home.file("grey.png")));
+    ASSERT_TRUE(ColourFixtures::writeCMYKJPEG(home.file("cyan.jpg"), {1, 0, 0, 0}));
+    QList<ZTItem> items;
+    for (const auto& [name, poster] : {std::pair{"A grey", "grey.png"}, std::pair{"B cyan", "cyan.jpg"}}) {
+        const QString movie = home.file(QStringLiteral("%1.mov").arg(QLatin1String(name)));
+        writeFile(movie);
+        items << ZTItem(Value::dict(
+            {{"ID", name}, {"Name", name}, {"MoviePath", movie}, {"ThumbPath", home.file(QLatin1String(poster))}}));
+    }
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+    pane->setItemArray(items);
+    const auto posterColour = [&] {
+        QWidget* view = pane->currentWorkspaceView();
+        auto* poster = view ? view->findChild<ZTImageView*>(QStringLiteral("playImageView")) : nullptr;
+        if (!poster || poster->currentCGImage().isNull()) return QColor();
+        const QImage img = poster->currentCGImage();
+        return img.pixelColor(img.width() / 2, img.height() / 2);
+    };
+    // The grey poster, 128 read as linear light: lighter in screen colours.
+    pane->grid()->setSelectionIndexes({0}, false);
+    const QColor g = posterColour();
+    EXPECT_NEAR(g.red(), 188, 2);
+    EXPECT_NEAR(g.blue(), 188, 2);
+    // The cyan poster through the press profile: half the plain formula's cyan.
+    pane->grid()->setSelectionIndexes({1}, false);
+    const QColor c = posterColour();
+    const QColor want = ColourFixtures::halfFormula(1, 0, 0, 0);
+    EXPECT_NEAR(c.red(), want.red(), 4);
+    EXPECT_NEAR(c.green(), want.green(), 4);
+    EXPECT_NEAR(c.blue(), want.blue(), 4);
 }
 
 }  // namespace

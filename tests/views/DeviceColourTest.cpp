@@ -2,6 +2,7 @@
 // and CMYK profiles when the image view loads them. The profiles and pictures are made
 // here with Little CMS and libjpeg; the expected colours come from the profiles' own
 // definitions (a linear grey curve; a CMYK table at half the plain formula's RGB).
+#include "ColourFixtures.h"
 #include "DeviceImages.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
@@ -19,113 +20,13 @@
 #include <functional>
 #include <vector>
 
-#include <jpeglib.h>
-#include <lcms2.h>
-
 namespace {
-bool saveProfile(cmsHPROFILE p, const QString& path) {
-    const bool ok = cmsSaveProfileToFile(p, QFile::encodeName(path).constData());
-    cmsCloseProfile(p);
-    return ok;
-}
-
-// A grey profile whose tone curve is a plain power `gamma` (1.0: linear).
-bool writeGreyProfile(const QString& path, double gamma) {
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-    cmsFreeToneCurve(curve);
-    return saveProfile(p, path);
-}
-
-// The RGB the test's CMYK profile gives for ink fractions: half the plain formula's.
-QColor halfFormula(double c, double m, double y, double k) {
-    return QColor::fromRgbF(float(0.5 * (1 - c) * (1 - k)), float(0.5 * (1 - m) * (1 - k)), float(0.5 * (1 - y) * (1 - k)));
-}
-
-int sampleCMYK(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-    auto* toLab = static_cast<cmsHTRANSFORM>(cargo);
-    const QColor rgb = halfFormula(in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0, in[3] / 65535.0);
-    const double srgb[3] = {rgb.redF(), rgb.greenF(), rgb.blueF()};
-    cmsCIELab lab;
-    cmsDoTransform(toLab, srgb, &lab, 1);
-    cmsFloat2LabEncoded(out, &lab);
-    return 1;
-}
-
-// An output-class CMYK profile whose table maps ink to half the plain formula's RGB.
-bool writeCMYKProfile(const QString& path) {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
-    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(p, 4.3);
-    cmsSetDeviceClass(p, cmsSigOutputClass);
-    cmsSetColorSpace(p, cmsSigCmykData);
-    cmsSetPCS(p, cmsSigLabData);
-    cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(clut, sampleCMYK, toLab, 0);
-    // Stored as A curves, table, B curves: the layout an ICC table tag takes.
-    cmsPipelineInsertStage(pipe, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(pipe, cmsAT_END, clut);
-    cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(p, cmsSigAToB0Tag, pipe);
-    cmsPipelineFree(pipe);
-    cmsDeleteTransform(toLab);
-    return saveProfile(p, path);
-}
-
-// A 16 × 16 JPEG of one colour: `samples` are one pixel's stored values, one a
-// component; with `icc`, that profile embedded.
-bool writeJPEG(const QString& path, J_COLOR_SPACE space, const std::vector<JSAMPLE>& samples,
-               const QByteArray& icc = QByteArray()) {
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, f);
-    info.image_width = 16;
-    info.image_height = 16;
-    info.input_components = int(samples.size());
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    if (!icc.isEmpty())
-        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
-    std::vector<JSAMPLE> row;
-    for (int x = 0; x < 16; ++x) row.insert(row.end(), samples.begin(), samples.end());
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(f);
-    return true;
-}
-
-// A CMYK JPEG of ink fractions, stored inverted under an Adobe segment as most CMYK
-// software writes it (libjpeg writes that segment for CMYK).
-bool writeCMYKJPEG(const QString& path, const std::array<double, 4>& ink, const QByteArray& icc = QByteArray()) {
-    std::vector<JSAMPLE> stored;
-    for (double i : ink) stored.push_back(JSAMPLE(255 - std::lround(i * 255)));
-    return writeJPEG(path, JCS_CMYK, stored, icc);
-}
+using namespace ColourFixtures;
 
 bool writeGreyPicture(const QString& path, int value) {
     QImage img(16, 16, QImage::Format_Grayscale8);
     img.fill(QColor(value, value, value));
     return img.save(path);
-}
-
-// A grey JPEG of one value with the profile `icc` embedded.
-bool writeTaggedGreyJPEG(const QString& path, int value, const QByteArray& icc) {
-    return writeJPEG(path, JCS_GRAYSCALE, {JSAMPLE(value)}, icc);
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -158,7 +59,7 @@ TEST(DeviceColour, GreyPicturesTakeTheDefaultGreyProfile) {
     ASSERT_TRUE(writeCMYKProfile(home.file("press.icc")));
     for (const char* name : {"grey.png", "grey.jpg"}) ASSERT_TRUE(writeGreyPicture(home.file(name), 128));
     ASSERT_TRUE(writeGreyProfile(home.file("dark-grey.icc"), 3.0));
-    ASSERT_TRUE(writeTaggedGreyJPEG(home.file("tagged.jpg"), 128, fileBytes(home.file("linear-grey.icc"))));
+    ASSERT_TRUE(writeGreyJPEG(home.file("tagged.jpg"), 128, fileBytes(home.file("linear-grey.icc"))));
     QImage rgb(4, 4, QImage::Format_RGB32);
     rgb.fill(Qt::gray);
     rgb.setColorSpace(QColorSpace(QColorSpace::SRgb));
