@@ -1,8 +1,7 @@
 // Draws the trailer page's pictures into resources/images: the page themes' strips and
-// backgrounds, the good-shot and good-audio marks and the six poster frames. Run once
-// when a picture changes (see README in this folder); the PNGs are kept in the tree.
+// backgrounds and the good-shot and good-audio marks. Run once when a picture changes
+// (see README in this folder); the PNGs are kept in the tree.
 #include <QDir>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -128,47 +127,6 @@ QImage goodAudio() {
     return image;
 }
 
-// Poster frames: 360 x 515 (the page shows posters at 135:193), the picture area
-// transparent so the poster's picture shows through; rectangles given bottom-left.
-constexpr int kFrameW = 360;
-constexpr int kFrameH = 515;
-
-QRectF flipped(double x, double y, double w, double h) { return QRectF(x, kFrameH - (y + h), w, h); }
-
-QImage frame(const QColor& face, const QColor& band, const QString& label, const QRectF& hole, double radius,
-             const QColor& labelColour) {
-    QImage image = blank(kFrameW, kFrameH);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outer;
-    outer.addRoundedRect(QRectF(0.5, 0.5, kFrameW - 1, kFrameH - 1), 8, 8);
-    p.fillPath(outer, face);
-    if (band.isValid()) {
-        QPainterPath bandPath;
-        bandPath.addRect(QRectF(0, 0, kFrameW, hole.top()));
-        p.fillPath(bandPath.intersected(outer), band);
-    }
-    if (!label.isEmpty()) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setBold(true);
-        font.setPixelSize(int(std::min(28.0, hole.top() * 0.5)));
-        p.setFont(font);
-        p.setPen(labelColour);
-        p.drawText(QRectF(0, 0, kFrameW, hole.top()), Qt::AlignCenter, label);
-    }
-    p.setPen(QPen(face.darker(160), 1));
-    p.drawPath(outer);
-    // The picture area: cut out, with a thin dark rim.
-    QPainterPath holePath;
-    holePath.addRoundedRect(hole, radius, radius);
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.fillPath(holePath, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
-    p.drawPath(holePath);
-    return image;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,18 +151,5 @@ int main(int argc, char** argv) {
     save(goodShot(), QStringLiteral("goodshot"));
     save(goodAudio(), QStringLiteral("goodaudio"));
 
-    const QRectF bluRay = flipped(6, 47, 335, 394);
-    save(frame(QColor("#F2F2F2"), QColor(), QString(), flipped(38, 42, 284, 435), 0, Qt::black),
-         QStringLiteral("GeneralPoster"));
-    save(frame(QColor("#1C56A6"), QColor("#123E7C"), QStringLiteral("Blu-ray Disc"), bluRay, 0, Qt::white),
-         QStringLiteral("BluRayPoster"));
-    save(frame(QColor("#8E1B1B"), QColor("#6A1212"), QStringLiteral("HD DVD"), bluRay, 0, Qt::white),
-         QStringLiteral("HDDVDPoster"));
-    save(frame(QColor("#1E1E1E"), QColor("#000000"), QStringLiteral("DVD"), flipped(32, 51, 279, 415), 0, Qt::white),
-         QStringLiteral("DVDPoster"));
-    save(frame(QColor("#E4E4E4"), QColor(), QString(), flipped(34, 35, 292, 449), 0, Qt::black),
-         QStringLiteral("iTunesFlatPoster"));
-    save(frame(QColor("#E4E4E4"), QColor(), QString(), flipped(34, 35, 292, 450), 13, Qt::black),
-         QStringLiteral("iTunesRoundPoster"));
     return 0;
 }
