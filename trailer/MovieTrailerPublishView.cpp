@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 // The element list: rows of editors that take drops of rows.
@@ -61,6 +62,11 @@ private:
             m_owner->showDropMarker(-1);
             event->ignore();
         }
+        // Near the top or bottom edge the list scrolls on, so every place of a long page can be reached.
+        const int y = event->position().toPoint().y(), edge = 24;
+        if (ours && y >= 0 && y < edge) verticalScrollBar()->setValue(verticalScrollBar()->value() - edge);
+        else if (ours && y <= viewport()->height() && y > viewport()->height() - edge)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + edge);
     }
     MovieTrailerPublishView* m_owner;
 };

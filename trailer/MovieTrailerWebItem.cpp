@@ -111,6 +111,10 @@ QWidget* MovieTrailerWebItem::makeHeading(const char* key, QWidget* parent) {
     const QImage close = NamedImage::image(QStringLiteral("hud_titlebar-close")).toImage(QSize(14, 14));
     if (!close.isNull()) remove->setIcon(QIcon(QPixmap::fromImage(close)));
     else remove->setText(QStringLiteral("x"));
+    // Its place is kept while hidden, so selecting a row never changes its height.
+    QSizePolicy keep = remove->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    remove->setSizePolicy(keep);
     remove->hide();
     connect(remove, &QToolButton::clicked, this, [this] { emit removeRequested(this); });
     m_removeBtn = remove;

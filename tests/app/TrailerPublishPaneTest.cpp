@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -103,6 +104,9 @@ protected:
         if (!mime) return false;
         QWidget* viewport = v->collectionView()->viewport();
         MovieTrailerWebItem* r = v->items().at(target);
+        // The user scrolls the place into view first, away from the edges where the list scrolls on.
+        v->collectionView()->verticalScrollBar()->setValue(r->y() - 100);
+        QApplication::processEvents();
         const QPoint at = r->mapTo(viewport, QPoint(r->width() / 2, 2));
         QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);
@@ -162,6 +166,20 @@ TEST_F(TrailerPublishPaneTest, ElementsAreAddedEditedArrangedRemovedAndRestyledA
     EXPECT_EQ(kinds(page()["data"]), "header,storyboard,custom,title,poster,movie,storyboard,title,poster,movie,footer");
     EXPECT_EQ(rowKinds(v), kinds(page()["data"]));
     EXPECT_EQ(selection(v), (std::vector<int>{1, 2}));
+    // Held near the bottom edge, a drag scrolls the list on.
+    {
+        QScrollBar* bar = v->collectionView()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(0);
+        std::unique_ptr<QMimeData> mime(v->dragMimeData());
+        QWidget* viewport = v->collectionView()->viewport();
+        const QPoint bottom(40, viewport->height() - 4);
+        QDragEnterEvent enter(bottom, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+        EXPECT_GT(bar->value(), 0);
+    }
     // Nothing lands before the header; a drag of the header alone carries nothing.
     EXPECT_FALSE(dragSelectionTo(v, 0));
     clickRow(v, 0);
