@@ -205,7 +205,7 @@ QString Files::posterPath() const {
 Settings Files::readSettings(bool* found, QString* error) const {
     const Plist::ReadResult read = Plist::readFile(settingsPath());
     if (found) *found = read.ok() && read.value.isDict();
-    if (error) *error = read.fileMissing ? QString() : read.error;
+    if (error) *error = read.fileMissing ? QString() : !read.ok() ? read.error : read.value.isDict() ? QString() : QStringLiteral("not a dictionary");
     return settingsFromPlist(read.value);
 }
 

@@ -86,7 +86,8 @@ public:
     QString templatePath() const;
     QString posterPath() const;
 
-    // Reads poster.plist; `found` says whether the file was there and readable.
+    // Reads poster.plist; `found` says whether the file was there and readable, `error`
+    // why a file that is there could not be used (empty when missing or fine).
     Settings readSettings(bool* found = nullptr, QString* error = nullptr) const;
     // Writes poster.plist, then (only when that worked and `poster` is not null) poster.png.
     [[nodiscard]] bool save(const Settings& settings, const QImage& poster, QString* error) const;

@@ -49,12 +49,16 @@ QString TrailerFolder::sceneThumbPath(int64_t start) const {
 
 // ---- Loading ------------------------------------------------------------------------
 
-void TrailerFolder::setAside(const QString& path, const QString& why) {
+QString TrailerFolder::setAsideUnreadable(const QString& path, const QString& why) {
     QString aside = path + QStringLiteral(".unreadable");
     for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".unreadable-%1").arg(n);
     const bool moved = QFile::rename(path, aside);
-    m_problems << ZTLocalizedString("TrailerListUnreadable")
-                      .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(moved ? aside : path));
+    return ZTLocalizedString("TrailerListUnreadable")
+        .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(moved ? aside : path));
+}
+
+void TrailerFolder::setAside(const QString& path, const QString& why) {
+    m_problems << setAsideUnreadable(path, why);
 }
 
 Value TrailerFolder::readList(const QString& path, const QString& key) {

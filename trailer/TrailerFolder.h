@@ -89,6 +89,10 @@ public:
     QImage sceneThumbnail(const QImage& frame) const;
     QImage shotThumbnail(const QImage& frame) const;
 
+    // Moves a file that cannot be read out of the way ("<file>.unreadable"), so nothing is
+    // ever saved over it unread; answers the sentence that tells the user.
+    static QString setAsideUnreadable(const QString& path, const QString& why);
+
     // The page built for a trailer without one: header, title, poster, movie,
     // storyboard and footer in theme 0.
     Value defaultPage() const;

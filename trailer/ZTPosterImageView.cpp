@@ -4,6 +4,7 @@
 #include "Colors.h"
 #include "Paths.h"
 #include "SafeFile.h"
+#include "TrailerFolder.h"
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
 #include "ZTScaleImageView.h"
@@ -70,8 +71,14 @@ void ZTPosterImageView::setWorkingPath(const QString& path) {
 
 void ZTPosterImageView::loadFromWorkingPath() {
     bool found = false;
-    const Poster::Settings stored = m_files.readSettings(&found);
+    QString damaged;
+    const Poster::Settings stored = m_files.readSettings(&found, &damaged);
     if (found) m_settings = stored;
+    if (!damaged.isEmpty()) {
+        // Kept aside rather than saved over; told once the trailer is open.
+        const QString message = TrailerFolder::setAsideUnreadable(m_files.settingsPath(), damaged);
+        QMetaObject::invokeMethod(this, [this, message] { tell(message); }, Qt::QueuedConnection);
+    }
     const QString templatePath = m_files.templatePath();
     if (SafeFile::isRegularFile(templatePath)) {
         mImagePath = templatePath;

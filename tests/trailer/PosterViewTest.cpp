@@ -208,15 +208,24 @@ TEST_F(PosterViewTest, StoredSettingsAndPictureComeBackWithoutBeingWritten) {
     EXPECT_EQ(inode(files.settingsPath()), settingsNode) << "nothing is written while the poster opens";
     EXPECT_EQ(inode(files.posterPath()), posterNode);
 
-    // A damaged settings file gives the defaults, and the poster still comes back.
+    // A damaged settings file gives the defaults and is set aside (never saved over
+    // unread), the user is told, and the poster still comes back.
     QFile damaged(files.settingsPath());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("<plist><dict><key>posterType</key>");
     damaged.close();
     ZTPosterImageView third;
+    third.setAlert([&](const QString&, const QString& m, bool) {
+        told << m;
+        return true;
+    });
     third.setWorkingPath(dir.path());
     third.loadFromWorkingPath();
     EXPECT_EQ(third.posterType(), "GeneralPoster");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !third.isBusy(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !third.isBusy() && !told.isEmpty(); }, 20000));
     EXPECT_FALSE(third.image().isNull());
+    EXPECT_FALSE(QFile::exists(files.settingsPath()));
+    EXPECT_EQ(readAll(files.settingsPath() + ".unreadable"), "<plist><dict><key>posterType</key>");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("poster.plist.unreadable")) << told[0].toStdString();
 }
