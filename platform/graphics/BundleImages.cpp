@@ -193,13 +193,15 @@ int arrowDirection(const QString& n) {
     if (has(n, "sortArrowUp") || has(n, "sortUp")) return 0;
     if (has(n, "sortArrowDown") || has(n, "sortDown") || has(n, "opened")) return 2;
     const bool vertical = n.startsWith(QLatin1String("scroll_vt"));
+    // Steppers: "stp_normal16" lowers the value (points left), "stp_normal_r16" raises it.
+    if (n.startsWith(QLatin1String("stp_"))) return has(n, "_r") ? 1 : 3;
     if (has(n, "decrement")) return vertical ? 0 : 3;
     if (has(n, "increment")) return vertical ? 2 : 1;
     return 1;
 }
 
 void arrow(QPainter& p, const QRectF& r, const QString& n) {
-    if (n.startsWith(QLatin1String("scroll_"))) slice(p, r, n);
+    if (n.startsWith(QLatin1String("scroll_")) || n.startsWith(QLatin1String("stp_"))) slice(p, r, n);
     const QColor color = has(n, "inactive") ? QColor(0x70, 0x70, 0x70, 140)
                          : pressedLook(n) ? QColor(0x20, 0x20, 0x20)
                          : darkLook(n) || n.startsWith(QLatin1String("arrow_")) ? QColor(0xe8, 0xe8, 0xe8)
@@ -429,7 +431,7 @@ Kind kindOf(const QString& n) {
     if (has(n, "knob") && !has(n, "Knob-") ) return Kind::Knob;
     if (has(n, "volume_")) return Kind::Speaker;
     if (QRegularExpression(QStringLiteral("^1[14]x1[14]_")).match(n).hasMatch()) return Kind::WindowButton;
-    if (has(n, "arrow") || has(n, "sortUp") || has(n, "sortDown")) return Kind::Arrow;
+    if (has(n, "arrow") || has(n, "sortUp") || has(n, "sortDown") || n.startsWith(QLatin1String("stp_"))) return Kind::Arrow;
     if (QRegularExpression(QStringLiteral("^(18x18_|no_|default_book|QuickTimeX|qt_|TunesAppIcon|dropHere|appletv|"
                                           "elgato|iPad|iphone|ipod|ps3|psp|quicktime|web$|wii|newFolder|prefs_|hd_icon|"
                                           "sd_icon|sub_ok|no_sub|goodshot|goodaudio|movieTrailer$|moviebook$|playList$|"

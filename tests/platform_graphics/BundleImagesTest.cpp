@@ -82,6 +82,15 @@ TEST(BundleImages, LooksFollowTheName) {
     const QImage normal = NamedImage::image(QStringLiteral("gr_small_left")).toImage();
     const QImage pressed = NamedImage::image(QStringLiteral("gr_small_left_p")).toImage();
     EXPECT_LT(pressed.pixelColor(3, 11).lightness(), normal.pixelColor(3, 11).lightness());
+    // Steppers show which way they step: the lowering one points left, the raising one right.
+    for (const char* name : {"stp_normal16", "stp_click16", "stp_over16"}) {
+        const QImage lower = NamedImage::image(QString::fromLatin1(name)).toImage();
+        const QImage raise = NamedImage::image(QString::fromLatin1(name).replace(QStringLiteral("16"), QStringLiteral("_r16"))).toImage();
+        EXPECT_NE(lower, raise) << name;
+        EXPECT_EQ(lower, raise.mirrored(true, false)) << name;
+        // The arrow stands out from the button's ground.
+        EXPECT_NE(lower.pixelColor(8, 8), lower.pixelColor(1, 8)) << name;
+    }
     // A checked box differs from an empty one.
     EXPECT_NE(NamedImage::image(QStringLiteral("CheckBox_1N")).toImage(), NamedImage::image(QStringLiteral("CheckBox_0N")).toImage());
 }
