@@ -119,15 +119,32 @@ private:
 };
 
 
-// The size the core will show a movie's picture at: the coded size stretched by the
-// pixel aspect ratio, turned by the stored rotation. Read with FFmpeg, because the
-// core cannot be asked while it waits for its first picture to be rendered.
-QSize probeDisplaySize(const QString& path) {
+// What the core needs to know of a movie before it loads it, from one read of the
+// file's header with FFmpeg (the core cannot be asked while it waits for its first
+// picture to be rendered):
+// - the filter that turns its pictures upright by the rotation metadata (display
+//   matrix), empty when it has none. The core's software renderer cannot turn pictures
+//   itself (it fails an assertion on a rotated movie), so the core is told to leave
+//   rotation alone and this filter does it;
+// - the size the core will show its pictures at: the coded size stretched by the pixel
+//   aspect ratio, turned by the rotation. Empty when the header does not say; with
+//   `readStreams` the streams are then read until it is known (which decodes).
+struct HeaderFacts {
+    QString rotationFilter;
+    QSize displaySize;
+};
+
+HeaderFacts readHeaderFacts(const QString& path, bool readStreams) {
+    HeaderFacts facts;
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return QSize();
-    QSize size;
+    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return facts;
     int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index >= 0 && fmt->streams[index]->codecpar->width <= 0 && avformat_find_stream_info(fmt, nullptr) >= 0)
+    const int rotation = index >= 0 ? MediaInternal::rotationOf(fmt->streams[index]) : 0;
+    if (rotation == 90) facts.rotationFilter = QStringLiteral("@mqrotate:lavfi-transpose=dir=clock");
+    if (rotation == 180) facts.rotationFilter = QStringLiteral("@mqrotate:lavfi=[hflip,vflip]");
+    if (rotation == 270) facts.rotationFilter = QStringLiteral("@mqrotate:lavfi-transpose=dir=cclock");
+    if (readStreams && index >= 0 && fmt->streams[index]->codecpar->width <= 0 &&
+        avformat_find_stream_info(fmt, nullptr) >= 0)
         index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index >= 0 && !(fmt->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
         const AVStream* st = fmt->streams[index];
@@ -142,28 +159,11 @@ QSize probeDisplaySize(const QString& path) {
             const double angle = std::abs(std::fmod(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)), 180.0));
             if (angle > 45.0 && angle < 135.0) std::swap(w, h);
         }
-        if (w > 0 && h > 0) size = QSize(w, h);
+        if (w > 0 && h > 0) facts.displaySize = QSize(w, h);
     }
     avformat_close_input(&fmt);
-    return size;
+    return facts;
 }
-}
-
-// The filter that turns a movie's pictures upright by its rotation metadata (display
-// matrix), empty when it has none. The core's software renderer cannot turn pictures
-// itself (it fails an assertion on a rotated movie), so the core is told to leave
-// rotation alone and this filter does it. Reads the file's header only.
-QString rotationFilter(const QString& path) {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return QString();
-    QString filter;
-    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int rotation = index >= 0 ? MediaInternal::rotationOf(fmt->streams[index]) : 0;
-    if (rotation == 90) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=clock");
-    if (rotation == 180) filter = QStringLiteral("@mqrotate:lavfi=[hflip,vflip]");
-    if (rotation == 270) filter = QStringLiteral("@mqrotate:lavfi-transpose=dir=cclock");
-    avformat_close_input(&fmt);
-    return filter;
 }
 
 // Renders the core's pictures off the GUI thread. The core calls onUpdate() from its
@@ -206,8 +206,16 @@ public:
         }
         m_cv.notify_one();
     }
+    // The picture size read from the file's header before the core opened it.
+    void knowSize(QSize size) {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        if (m_width <= 0) {
+            m_width = size.width();
+            m_height = size.height();
+        }
+    }
     // Learns the picture size from the file itself, on the render thread, while the
-    // core is still opening it.
+    // core is still opening it (when its header does not tell it).
     void probe(const QString& path) {
         {
             std::lock_guard<std::mutex> lk(m_mutex);
@@ -269,7 +277,7 @@ private:
                 }
             }
             if (!probePath.isEmpty()) {
-                const QSize s = probeDisplaySize(probePath);
+                const QSize s = readHeaderFacts(probePath, true).displaySize;
                 std::lock_guard<std::mutex> lk(m_mutex);
                 if (s.isValid() && m_width <= 0) {
                     m_width = s.width();
@@ -479,7 +487,7 @@ std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, co
     opt("load-scripts", QStringLiteral("no"));
     opt("ytdl", QStringLiteral("no"));
     opt("volume-max", QStringLiteral("100"));
-    opt("video-rotate", QStringLiteral("no"));  // see rotationFilter()
+    opt("video-rotate", QStringLiteral("no"));  // see readHeaderFacts()
     if (!ao.isEmpty()) opt("ao", ao);
     if (!aoFile.isEmpty()) {
         opt("ao-pcm-file", aoFile);
@@ -717,9 +725,13 @@ bool MoviePlayer::open(const QString& path, const QString& mediaPath) {
     setPropertyLater("mute", m_muted ? "yes" : "no");
     // Filters chosen before opening apply from the movie's first sample on.
     setPropertyLater("af", m_audioFilters.toUtf8());
-    m_rotationFilter = rotationFilter(mediaPath);
+    // One read of the header gives both the rotation, which must be in the filter
+    // chain before the first picture is decoded, and the picture size.
+    const HeaderFacts header = readHeaderFacts(mediaPath, false);
+    m_rotationFilter = header.rotationFilter;
     setPropertyLater("vf", videoFilterChainText());
-    m_renderer->probe(mediaPath);
+    if (header.displaySize.isValid()) m_renderer->knowSize(header.displaySize);
+    else m_renderer->probe(mediaPath);
     const QByteArray file = path.toUtf8();
     command({"loadfile", file.constData(), "replace"});
     return true;
