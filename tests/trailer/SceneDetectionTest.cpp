@@ -205,6 +205,12 @@ TEST(SceneDetection, KeyFramesSplitTheWalk) {
     scanner.keyFrameAtOrBefore(MediaTime{int64_t(11) * S, S});
     EXPECT_LT(uint8_t(scanner.greyAt(MediaTime{S / 2, S})[20]), 5);      // black
     EXPECT_GT(uint8_t(scanner.greyAt(MediaTime{S * 5, S})[20]), 250);    // white
+    // From a frame near the end, when the decoder is handing out what it held at the end
+    // of the file, back to the start.
+    EXPECT_NEAR(uint8_t(scanner.greyAt(MediaTime{int64_t(297) * S / 25, S})[20]), 128, 8);
+    const QByteArray start = scanner.greyAt(MediaTime{S, S});
+    ASSERT_EQ(start.size(), 48);
+    EXPECT_LT(uint8_t(start[20]), 5);
 }
 
 }  // namespace
