@@ -170,20 +170,14 @@ ZTProCheckboxButton* MovieTrailerWebItem::makeCheckbox(const char* key, const ch
     if (description) {
         box->setDescription(ZTLocalizedString(description));
         if (!m_descriptionBox) {
-            auto* frame = new ElementBox(parent);
+            // The check boxes colour its border with their title colour.
+            auto* frame = new ZTDescriptionBox(parent);
             frame->setObjectName(QStringLiteral("webItemDescriptionBox"));
-            auto* layout = new QHBoxLayout(frame);
-            layout->setContentsMargins(6, 3, 6, 3);
-            auto* field = new QLabel(frame);
-            field->setObjectName(QStringLiteral("webItemDescriptionField"));
-            field->setTextFormat(Qt::PlainText);
-            field->setWordWrap(true);
-            field->setFont(pointFont(field->font(), 10, false));
-            layout->addWidget(field);
+            frame->field()->setObjectName(QStringLiteral("webItemDescriptionField"));
+            frame->field()->setFont(pointFont(frame->field()->font(), 10, false));
             m_descriptionBox = frame;
-            m_boxes << frame;
         }
-        box->setDescriptionBox(m_descriptionBox, m_descriptionBox->findChild<QLabel*>());
+        box->setDescriptionBox(m_descriptionBox);
     }
     const QString k = QLatin1String(key);
     box->setProperty("elementKey", k);

@@ -16,6 +16,7 @@ class MovieTrailerHeaderView;
 class MovieTrailerStripView;
 class MovieTrailerTemplateView;
 class PopUpButton;
+class ZTDescriptionBox;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -89,7 +90,7 @@ private:
     QLabel* mPosterImageView = nullptr;
     QLabel* mStoryboardThumbnailSizeField = nullptr;
     ZTProPopUpButton* mStoryboardThumbnailSizePopupBtn = nullptr;
-    QWidget* m_descriptionBox = nullptr;
+    ZTDescriptionBox* m_descriptionBox = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     QHash<QString, QPlainTextEdit*> m_textViews;
     QHash<QString, ZTProCheckboxButton*> m_checkboxes;
