@@ -318,3 +318,21 @@ TEST(WindowFrame, DrawsTheTitleStripOverTheGround) {
     const QImage simg = renderOnWhite(sheet);
     EXPECT_TRUE(near(simg, 100, 1, grey(0.737), 3));
 }
+
+// The toolbar toggle sits on the light title strip: each of its looks is a light pill
+// (not a dark block), and the pressed look is darker than the normal one.
+TEST(WindowFrame, TheToolbarToggleReadsOnTheLightStrip) {
+    auto middle = [](const char* name) {
+        const Image image = NamedImage::image(QString::fromLatin1(name));
+        EXPECT_EQ(image.size(), QSizeF(20, 10)) << name;
+        const QImage px = image.toImage(QSize(20, 10));
+        return px.isNull() ? 0 : qGray(px.pixel(10, 5));
+    };
+    struct Look {
+        const char* name;
+        int atLeast;
+    };
+    for (const Look& l : {Look{"20x10_tb_d", 190}, Look{"20x10_tb_de", 190}, Look{"20x10_tb_r", 170}, Look{"20x10_tb_p", 120}})
+        EXPECT_GE(middle(l.name), l.atLeast) << l.name;
+    EXPECT_LT(middle("20x10_tb_p"), middle("20x10_tb_d"));
+}
