@@ -15,6 +15,7 @@
 #include "ZTImageBrowserBackgroundLayer.h"
 #include "ZTMButton.h"
 #include "ZTProCheckboxButton.h"
+#include "ZTBackgroundView.h"
 #include "ZTProHeaderTabButton.h"
 #include "ZTTransportButton.h"
 
@@ -160,10 +161,14 @@ void MovieTrailerViewController::MovieTrailerViewController_ui() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* top = new QWidget(mMainView);
+    // The header tabs are drawn for a light bar: their titles are dark with a light shadow.
+    auto* top = new ZTGRBoxView(mMainView);
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(8, 4, 8, 4);
     mMainStatusField = plainLabel(QString(), top);
+    QPalette statusColours = mMainStatusField->palette();
+    statusColours.setColor(QPalette::WindowText, Qt::black);
+    mMainStatusField->setPalette(statusColours);
     mMainStatusField->setObjectName(QStringLiteral("trailerMainStatusField"));
     topRow->addWidget(mMainStatusField, 1);
     const char* titles[] = {"Workspace", "MakePhoto", "MakePoster", "Publish"};

@@ -215,6 +215,8 @@ void MovieTrailerWebItem::buildEditor() {
         mMovieInforField->setObjectName(QStringLiteral("webItemInformationField"));
         mMovieInforField->setTextFormat(Qt::PlainText);
         mMovieInforField->setFont(pointFont(mMovieInforField->font(), 11, false));
+        // A long line of facts is cut at the row's edge rather than widening every row past the list.
+        mMovieInforField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(mMovieInforField, 3, 0, 1, 2);
         m_fields.value(QStringLiteral("title"))->setFont(pointFont(font(), 14, true));
     } else if (mCurrentType == QLatin1String("poster")) {

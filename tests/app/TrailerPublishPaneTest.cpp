@@ -247,3 +247,24 @@ TEST_F(TrailerPublishPaneTest, ElementsAreAddedEditedArrangedRemovedAndRestyledA
 }
 
 }  // namespace
+
+namespace {
+// Lightness of the widget's own drawing at `at` (children included).
+int lightnessAt(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at).lightness(); }
+}
+
+TEST_F(TrailerPublishPaneTest, RowsFitTheListAndTheTabTitlesSitOnALightBar) {
+    MovieTrailerPublishView* v = openPublishTab();
+    ASSERT_NE(v, nullptr);
+    // A long line of the movie's facts must not widen the rows past the list: nothing is cut off at the right.
+    v->window()->resize(900, 700);
+    QApplication::processEvents();
+    auto* list = v->collectionView();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    for (MovieTrailerWebItem* row : v->items()) EXPECT_LE(row->width(), list->viewport()->width()) << qPrintable(row->currentType());
+    // The header tabs draw dark titles with a light shadow: the bar behind them is light.
+    auto* tab = v->window()->findChild<QAbstractButton*>(QStringLiteral("trailerTab1"));
+    ASSERT_NE(tab, nullptr);
+    QWidget* bar = tab->parentWidget();
+    EXPECT_GT(lightnessAt(bar, QPoint(2, bar->height() / 2)), 160);
+}
