@@ -121,8 +121,16 @@ void ZTProHeaderTabButton::drawStringInRect(Canvas& canvas, const QRectF& r) {
         a.shadow = Shadow{Colors::whiteColor(), QSizeF(1.0, -1.0), 1.0};
     } else {
         a.font = Fonts::system(10.0);
-        if (!isEnabled()) a.color = Colors::darkGray();
-        else a.color = isHighlighted() ? Colors::calibrated(0.18, 0.18, 0.18) : Colors::black();
+        // An unselected tab has no picture of its own: its title sits straight on the
+        // strip's ground, which is dark in the movie and trailer panes, where black would vanish.
+        if (palette().color(QPalette::Window).lightnessF() < 0.5) {
+            if (!isEnabled()) a.color = Colors::gray();
+            else a.color = isHighlighted() ? Colors::whiteColor() : Colors::white(0.85);
+        } else if (!isEnabled()) {
+            a.color = Colors::darkGray();
+        } else {
+            a.color = isHighlighted() ? Colors::calibrated(0.18, 0.18, 0.18) : Colors::black();
+        }
     }
     canvas.drawText(text(), QRectF(r.x() + 3.0, r.y() - 5.0, r.width() - 8.0, r.height()), a);
 }

@@ -94,3 +94,32 @@ TEST(ZTProHeaderTabButton, HUDLookDimsWhilePressedAndTitlesDraw) {
     Input::click(&t, QPointF(50, 12));
     EXPECT_EQ(clicks, 1);
 }
+
+// An unselected tab's title sits straight on its strip's ground: it must stand out from a
+// dark pane as well as from a light one.
+TEST(ZTProHeaderTabButton, UnselectedTitleStandsOutFromItsGround) {
+    struct Case {
+        QColor ground;
+        bool expectLightInk;
+    };
+    for (const Case& c : {Case{QColor(0x26, 0x26, 0x26), true}, Case{QColor(0xe8, 0xe8, 0xe8), false}}) {
+        QWidget strip;
+        QPalette pal = strip.palette();
+        pal.setColor(QPalette::Window, c.ground);
+        strip.setPalette(pal);
+        strip.setAutoFillBackground(true);
+        strip.resize(100, 25);
+        auto* tab = new ZTProHeaderTabButton(&strip);
+        tab->resize(100, 25);
+        tab->setButtonMode(1, false, false);
+        tab->setText(QStringLiteral("Publish"));
+        const QImage img = strip.grab().toImage();
+        int contrasting = 0;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y) {
+                const int g = qGray(img.pixel(x, y));
+                contrasting += c.expectLightInk ? g > 170 : g < 90;
+            }
+        EXPECT_GT(contrasting, 20) << c.ground.name().toStdString();
+    }
+}
