@@ -1,6 +1,7 @@
 #include "PosterComposer.h"
 
 #include "AtomicFile.h"
+#include "LayeredPicture.h"
 #include "NamedImage.h"
 #include "Plist.h"
 #include "SafeFile.h"
@@ -172,6 +173,14 @@ Picture readPicture(const QString& path) {
 }
 
 Picture readPicture(const QByteArray& data, const QString& name) {
+    if (LayeredPicture::isLayeredPicture(data)) {
+        const QSize size = LayeredPicture::declaredSize(data);
+        if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+            return {QImage(), ZTLocalizedString("PosterPictureTooLarge").arg(name)};
+        const QImage image = LayeredPicture::decode(data);
+        if (image.isNull()) return {QImage(), ZTLocalizedString("PosterPictureUnreadable").arg(name)};
+        return {image, QString()};
+    }
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -232,6 +232,29 @@ TEST(PosterFilesTest, SavingReplacesThePosterAndTemplateAndNeverRecreatesAMissin
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Trailer")));
 }
 
+namespace {
+// A flat, uncompressed RGB layered picture file of one colour, as image editors write it.
+QByteArray flatLayeredPicture(QSize size, QColor colour, QSize declared = QSize()) {
+    if (!declared.isValid()) declared = size;
+    QByteArray b("8BPS");
+    auto be16 = [&b](int v) { b.append(char((v >> 8) & 0xff)).append(char(v & 0xff)); };
+    auto be32 = [&](quint32 v) { be16(int(v >> 16)); be16(int(v & 0xffff)); };
+    be16(1);                  // version
+    b.append(QByteArray(6, '\0'));
+    be16(3);                  // channels
+    be32(quint32(declared.height()));
+    be32(quint32(declared.width()));
+    be16(8);                  // bits per channel
+    be16(3);                  // RGB
+    be32(0);                  // colour mode data
+    be32(0);                  // image resources
+    be32(0);                  // layers and masks
+    be16(0);                  // raw planes follow
+    for (int channel : {colour.red(), colour.green(), colour.blue()}) b.append(QByteArray(size.width() * size.height(), char(channel)));
+    return b;
+}
+}  // namespace
+
 TEST(PosterPictureTest, OnlyDecodablePictureFilesOfReasonableSizeAreTaken) {
     QTemporaryDir dir;
     const QImage picture = solid({30, 20}, Qt::red);
@@ -239,6 +262,8 @@ TEST(PosterPictureTest, OnlyDecodablePictureFilesOfReasonableSizeAreTaken) {
     picture.save(dir.filePath("photo.JPG"), "JPEG");
     writeFile(dir.filePath("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 this is not a picture", 26));
     writeFile(dir.filePath("layers.psd"), QByteArray("8BPS\x00\x01", 6) + QByteArray(40, '\0'));
+    writeFile(dir.filePath("flat.PSD"), flatLayeredPicture({30, 20}, Qt::red));
+    writeFile(dir.filePath("huge.psd"), flatLayeredPicture({30, 20}, Qt::red, {30000, 30000}));
     writeFile(dir.filePath("notes.txt"), pngBytes(picture));
     writeFile(dir.filePath("huge.png"), hugeDeclaredPng());
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("pipe.jpg")).constData(), 0600), 0);
@@ -255,6 +280,8 @@ TEST(PosterPictureTest, OnlyDecodablePictureFilesOfReasonableSizeAreTaken) {
         {"photo.JPG", true, nullptr},
         {"broken.jpg", false, "PosterPictureUnreadable"},
         {"layers.psd", false, "PosterPictureUnreadable"},
+        {"flat.PSD", true, nullptr},
+        {"huge.psd", false, "PosterPictureTooLarge"},
         {"notes.txt", false, "PosterPictureUnreadable"},
         {"huge.png", false, "PosterPictureTooLarge"},
         {"pipe.jpg", false, "PosterPictureUnreadable"},
@@ -267,6 +294,10 @@ TEST(PosterPictureTest, OnlyDecodablePictureFilesOfReasonableSizeAreTaken) {
         EXPECT_EQ(p.ok(), c.ok) << p.error.toStdString();
         if (c.ok) {
             EXPECT_EQ(p.image.size(), QSize(30, 20));
+            // Red throughout (the JPEG within its loss).
+            const QColor c = p.image.pixelColor(15, 10);
+            EXPECT_GT(c.red(), 240);
+            EXPECT_LT(std::max(c.green(), c.blue()), 16);
         } else {
             EXPECT_TRUE(p.image.isNull());
             EXPECT_EQ(p.error, ZTLocalizedString(c.messageKey).arg(QLatin1String(c.file)));
