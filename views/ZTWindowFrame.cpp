@@ -46,13 +46,22 @@ protected:
         m_frame->paintGround(p);
         const QString title = window()->windowTitle();
         if (title.isEmpty()) return;
-        // Clear of the buttons on the left and of the toolbar toggle on the right.
-        const int side = 72;
-        const QRect room(side, 0, std::max(0, width() - 2 * side), height());
+        // Clear of the buttons on the left and of the toolbar toggle on the right. The
+        // title is centred on the strip; where that would run into the buttons (a narrow
+        // panel) it moves aside as far as the room allows, and is shortened only past that.
+        const int gap = 8;
+        int left = gap;
+        for (auto which : {ZTWindowFrame::CloseButton, ZTWindowFrame::MinimizeButton, ZTWindowFrame::ZoomButton})
+            if (const QWidget* b = m_frame->button(which)) left = std::max(left, b->geometry().right() + 1 + gap);
+        int right = width() - gap;
+        if (const QWidget* toggle = m_frame->toolbarButton()) right = std::min(right, toggle->geometry().left() - gap);
+        const int room = std::max(0, right - left);
+        const QString shown = fontMetrics().elidedText(title, Qt::ElideMiddle, room);
+        const int textWidth = std::min(room, fontMetrics().horizontalAdvance(shown));
+        const int x = std::clamp((width() - textWidth) / 2, left, std::max(left, right - textWidth));
         p.setPen(m_frame->looksActive() ? Colors::white(0.15) : Colors::white(0.45));
         p.setFont(font());
-        p.drawText(room, Qt::AlignCenter | Qt::TextSingleLine,
-                   fontMetrics().elidedText(title, Qt::ElideMiddle, room.width()));
+        p.drawText(QRect(x, 0, textWidth, height()), Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);

@@ -336,3 +336,34 @@ TEST(WindowFrame, TheToolbarToggleReadsOnTheLightStrip) {
         EXPECT_GE(middle(l.name), l.atLeast) << l.name;
     EXPECT_LT(middle("20x10_tb_p"), middle("20x10_tb_d"));
 }
+
+// The title is centred on the strip, moves aside on a narrow panel rather than being cut
+// short, and never runs under the buttons.
+TEST(WindowFrame, TitleUsesTheRoomBesideTheButtons) {
+    struct Case {
+        ZTWindowFrame::Style style;
+        int width;
+        bool centred;
+    };
+    for (const Case& c : {Case{ZTWindowFrame::PanelStyle, 200, false}, Case{ZTWindowFrame::WindowStyle, 400, true}}) {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Matroska Converter"));
+        ZTWindowFrame* frame = ZTWindowFrame::install(&window, c.style);
+        window.resize(c.width, 150);
+        const QImage img = renderOnWhite(window);
+        int first = -1, last = -1;
+        for (int x = 0; x < c.width; ++x)
+            for (int y = 4; y < 18; ++y)
+                if (qGray(img.pixel(x, y)) < 120 && x > frame->button(ZTWindowFrame::ZoomButton)->geometry().right() + 1) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << c.width;
+        const int whole = frame->titleBar()->fontMetrics().horizontalAdvance(window.windowTitle());
+        EXPECT_GE(last - first + 1, whole * 8 / 10) << c.width;
+        EXPECT_GT(first, frame->button(ZTWindowFrame::ZoomButton)->geometry().right() + 4) << c.width;
+        if (c.centred) {
+            EXPECT_NEAR((first + last) / 2.0, c.width / 2.0, 4) << c.width;
+        }
+    }
+}
