@@ -129,6 +129,7 @@ void GeneralController::GeneralNib() {
     mLibraryLocationChangeBtn = makeButton(this, "ChangeLibraryMsg");
     mLibraryLocationRevealBtn = makeButton(this, "RevealLibraryMsg");
     auto* libraryButtons = new QHBoxLayout;
+    libraryButtons->setSpacing(8);
     libraryButtons->addWidget(mLibraryLocationChangeBtn);
     libraryButtons->addWidget(mLibraryLocationRevealBtn);
     libraryButtons->addStretch(1);
