@@ -74,6 +74,13 @@ void ZTCollectionViewItem::CollectionViewItem() {
     mEncodingMsgField = field(mBgView, 9, true, Qt::AlignRight);
     mLanguagePopupBtn = new QComboBox(mBgView);
     mEncodingPopupBtn = new QComboBox(mBgView);
+    // The longest language and encoding names would make a row wider than the pane and
+    // cut its right edge off; the pop-ups take the row's width instead (their menus show
+    // the names whole).
+    for (QComboBox* box : {mLanguagePopupBtn, mEncodingPopupBtn}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(6);
+    }
     grid->addWidget(mFileNameField, 0, 0, 1, 4);
     grid->addWidget(mSubtitleMsgField, 1, 0);
     grid->addWidget(mSubtitleField, 1, 1, 1, 3);

@@ -163,3 +163,18 @@ TEST(CollectionView, RowsSelectByClickAndKeys) {
 }
 
 }  // namespace
+
+// A row fits a narrow pane: the pop-ups with the longest names do not widen it past
+// the pane, and they share the width the row has.
+TEST_F(EncodingRowTest, RowFitsANarrowPane) {
+    file("Film.mov", "");
+    file("Film.srt", "1\n00:00:01,000 --> 00:00:02,000\nHi\n\n");
+    ZTCollectionViewItem row{ZTItem(record("Film.mov"))};
+    EXPECT_LE(row.minimumSizeHint().width(), 400);
+    row.resize(420, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    const QRect encoding = row.encodingPopup()->geometry();
+    EXPECT_LE(row.encodingPopup()->mapTo(&row, QPoint(encoding.width(), 0)).x(), 420);
+    EXPECT_GT(encoding.width(), 60);
+}
