@@ -43,6 +43,7 @@ QLinearGradient ZTProImageBrowserCell::selectionGradient(const QRect& cell, Imag
 namespace {
 // Fonts are resolved once: matching a family by name per cell costs more than the cell.
 struct CellFonts {
+    int generation = 0;  // tells laid-out texts of an earlier set of fonts apart
     QFont label, title, titleSelected, subtitle;
     QFontMetrics labelMetrics, titleMetrics, titleSelectedMetrics, subtitleMetrics;
     explicit CellFonts(const QFont& base)
@@ -69,16 +70,69 @@ const CellFonts& fontsFor(const QFont& base)
     static QFont lastBase;
     static std::unique_ptr<CellFonts> fonts;
     if (!fonts || !(base == lastBase)) {
+        static int generations = 0;
         lastBase = base;
         fonts = std::make_unique<CellFonts>(base);
+        fonts->generation = ++generations;
     }
     return *fonts;
 }
 }
 
+namespace {
+enum TextFont { LabelFont, TitleFont, TitleSelectedFont, SubtitleFont };
+}
+
+const ZTProImageBrowserCell::LaidOut& ZTProImageBrowserCell::laidOut(const QString& text, int width, int font, const QFont& f,
+                                                  const QFontMetrics& fm) const
+{
+    TextKey key{text, width, font};
+    auto it = m_texts.constFind(key);
+    if (it != m_texts.constEnd())
+        return *it;
+    if (m_texts.size() >= 4096)  // a bound for very long scrolls through large libraries
+        m_texts.clear();
+    const QString shown = fm.elidedText(textForOneLine(text), Qt::ElideRight, width);
+    for (QChar c : shown)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return *m_texts.insert(std::move(key), LaidOut{{}, {}, shown});
+    QStaticText st(shown);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), f);
+    const QFontMetricsF metrics(f);
+    return *m_texts.insert(std::move(key), LaidOut{std::move(st), QSizeF(metrics.horizontalAdvance(shown), metrics.ascent() + metrics.descent()), {}});
+}
+
+// Draws one line where QPainter::drawText(rect, align | Qt::AlignVCenter, elided) would.
+void ZTProImageBrowserCell::drawLine(QPainter& p, const QRectF& rect, Qt::Alignment align, const QString& text, int font,
+                                     const QFont& f, const QFontMetrics& fm) const
+{
+    const LaidOut& line = laidOut(text, int(rect.width()), font, f, fm);
+    if (!line.breaking.isEmpty()) {
+        p.drawText(rect, align | Qt::AlignVCenter, line.breaking);
+        return;
+    }
+    const QSizeF size = line.size;
+    const qreal x = align & Qt::AlignRight ? rect.width() - size.width() : (rect.width() - size.width()) / 2;
+    const qreal y = (rect.height() - size.height()) / 2;
+    const bool overflows = size.width() > rect.width() || size.height() > rect.height();
+    if (overflows) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    p.drawStaticText(QPointF(rect.x() + x, rect.y() + y), line.text);
+    if (overflows)
+        p.restore();
+}
+
 void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, const ImageBrowserView& view) const
 {
     const CellFonts& fonts = fontsFor(view.font());
+    if (m_textsFonts != static_cast<const void*>(&fonts) || m_textsGeneration != fonts.generation) {
+        m_texts.clear();
+        m_textsFonts = &fonts;
+        m_textsGeneration = fonts.generation;
+    }
     const auto kind = static_cast<ImageBrowserCellKind>(cell.index.data(ImageBrowserRole::Kind).toInt());
     p.save();
     if (cell.selected) {
@@ -108,24 +162,22 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
         p.fillRect(bar, Colors::rgb(0.01, 0.01, 0.01, kind == ImageBrowserCellKind::Movie ? 0.6 : 0.65));
         p.setFont(fonts.label);
         p.setPen(kind == ImageBrowserCellKind::Movie ? Qt::white : Colors::white(0.9));
-        const QRectF textRect = bar.adjusted(3, 0, -3, 0);
-        const QString shown = fonts.labelMetrics.elidedText(textForOneLine(label), Qt::ElideRight, int(textRect.width()));
-        p.drawText(textRect, (kind == ImageBrowserCellKind::Movie ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, shown);
+        drawLine(p, bar.adjusted(3, 0, -3, 0), kind == ImageBrowserCellKind::Movie ? Qt::AlignRight : Qt::AlignHCenter, label,
+                 LabelFont, fonts.label, fonts.labelMetrics);
     }
     // Title and subtitle, plain text.
     const int textTop = cell.imageBox.bottom() + 4;
     const QRect titleRect(cell.cellRect.x() + 4, textTop, cell.cellRect.width() - 8, 15);
-    p.setFont(cell.selected ? fonts.titleSelected : fonts.title);
-    const QFontMetrics& tm = cell.selected ? fonts.titleSelectedMetrics : fonts.titleMetrics;
+    const QFont& tf = cell.selected ? fonts.titleSelected : fonts.title;
+    p.setFont(tf);
     p.setPen(cell.selected ? Qt::white : Colors::white(0.85));
-    const QString title = cell.index.data(ImageBrowserRole::Title).toString();
-    p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, tm.elidedText(textForOneLine(title), Qt::ElideRight, titleRect.width()));
+    drawLine(p, titleRect, Qt::AlignHCenter, cell.index.data(ImageBrowserRole::Title).toString(),
+             cell.selected ? TitleSelectedFont : TitleFont, tf, cell.selected ? fonts.titleSelectedMetrics : fonts.titleMetrics);
     const QString subtitle = cell.index.data(ImageBrowserRole::Subtitle).toString();
     if (!subtitle.isEmpty()) {
         p.setFont(fonts.subtitle);
         p.setPen(Colors::white(0.6));
-        const QRect subRect = titleRect.translated(0, 15);
-        p.drawText(subRect, Qt::AlignHCenter | Qt::AlignVCenter, fonts.subtitleMetrics.elidedText(textForOneLine(subtitle), Qt::ElideRight, subRect.width()));
+        drawLine(p, titleRect.translated(0, 15), Qt::AlignHCenter, subtitle, SubtitleFont, fonts.subtitle, fonts.subtitleMetrics);
     }
     p.restore();
 }

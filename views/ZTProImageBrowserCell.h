@@ -8,7 +8,9 @@
 // such a rectangle into the view's y-down coordinates.
 #include "ImageBrowserView.h"
 
+#include <QHash>
 #include <QLinearGradient>
+#include <QStaticText>
 
 class ZTProImageBrowserCell : public ImageBrowserCellPainter {
 public:
@@ -23,4 +25,27 @@ public:
     // The selection gradient over the cell: its first colour lies at the bottom edge, so
     // a selected movie is lighter at the top.
     static QLinearGradient selectionGradient(const QRect& cell, ImageBrowserCellKind kind);
+
+private:
+    // A line of cell text as drawn: made one line, elided to the width, laid out once.
+    // Scrolling and selecting draw the same few titles again and again; shaping and
+    // eliding them is most of a cell's cost.
+    struct TextKey {
+        QString text;
+        int width;
+        int font;
+        bool operator==(const TextKey& o) const { return width == o.width && font == o.font && text == o.text; }
+        friend size_t qHash(const TextKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.font); }
+    };
+    struct LaidOut {
+        QStaticText text;
+        QSizeF size;  // the box QPainter::drawText aligns: natural width, one line's height
+        QString breaking;  // a text with line breaks, left to QPainter::drawText as ever
+    };
+    const LaidOut& laidOut(const QString& text, int width, int font, const QFont& f, const QFontMetrics& fm) const;
+    void drawLine(QPainter& p, const QRectF& rect, Qt::Alignment align, const QString& text, int font, const QFont& f,
+                  const QFontMetrics& fm) const;
+    mutable QHash<TextKey, LaidOut> m_texts;
+    mutable const void* m_textsFonts = nullptr;
+    mutable int m_textsGeneration = 0;
 };

@@ -1,0 +1,120 @@
+#include "Colors.h"
+#include "ImageBrowserView.h"
+#include "Text.h"
+#include "ZTProImageBrowserCell.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CellTexts {
+    QString title, subtitle, label;
+    bool selected = false;
+};
+
+// One movie cell of 140 px with a grey picture, painted by the grid's cell painter.
+struct CellBench {
+    ImageBrowserView view;
+    QStandardItemModel model{1, 1};
+    ZTProImageBrowserCell painter;
+    QImage picture{120, 90, QImage::Format_RGB32};
+
+    CellBench()
+    {
+        picture.fill(QColor(90, 90, 90));
+        model.setItem(0, 0, new QStandardItem);
+    }
+
+    ImageBrowserCell cellFor(const CellTexts& t)
+    {
+        QStandardItem* item = model.item(0);
+        item->setData(t.title, ImageBrowserRole::Title);
+        item->setData(t.subtitle, ImageBrowserRole::Subtitle);
+        item->setData(t.label, ImageBrowserRole::LabelText);
+        item->setData(int(ImageBrowserCellKind::Movie), ImageBrowserRole::Kind);
+        ImageBrowserCell cell;
+        cell.index = model.index(0, 0);
+        cell.cellRect = QRect(0, 0, 140, 180);
+        cell.imageBox = QRect(8, 8, 124, 124);
+        cell.image = picture;
+        cell.ready = true;
+        cell.selected = t.selected;
+        cell.imageFrame = ImageBrowserView::aspectFitFrame(cell.imageBox, picture.size());
+        return cell;
+    }
+    QImage paint(const CellTexts& t)
+    {
+        QImage out(140, 180, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        painter.paint(p, cellFor(t), view);
+        return out;
+    }
+    // The same cell drawn without texts, then its texts shortened and laid out by
+    // QPainter::drawText in the rectangles and fonts the cell uses.
+    QImage expected(const CellTexts& t)
+    {
+        QImage out(140, 180, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        const ImageBrowserCell cell = cellFor({QString(), QString(), QString(), t.selected});
+        painter.paint(p, cell, view);
+        auto sized = [&](int px, bool bold) {
+            QFont f = view.font();
+            f.setPixelSize(px);
+            f.setBold(bold);
+            return f;
+        };
+        auto line = [&](const QRectF& r, Qt::Alignment a, const QString& s, const QFont& f, const QColor& c) {
+            p.setFont(f);
+            p.setPen(c);
+            p.drawText(r, a | Qt::AlignVCenter, QFontMetrics(f).elidedText(textForOneLine(s), Qt::ElideRight, int(r.width())));
+        };
+        if (!t.label.isEmpty()) {
+            const QRectF bar = ZTProImageBrowserCell::labelFrame(cell.cellRect, cell.imageFrame, ImageBrowserCellKind::Movie);
+            p.fillRect(bar, Colors::rgb(0.01, 0.01, 0.01, 0.6));
+            QFont label(QStringLiteral("Helvetica Neue"));
+            label.setBold(true);
+            label.setPixelSize(11);
+            line(bar.adjusted(3, 0, -3, 0), Qt::AlignRight, t.label, label, Qt::white);
+        }
+        const QRect titleRect(4, cell.imageBox.bottom() + 4, 132, 15);
+        line(titleRect, Qt::AlignHCenter, t.title, sized(11, t.selected), t.selected ? QColor(Qt::white) : Colors::white(0.85));
+        if (!t.subtitle.isEmpty())
+            line(titleRect.translated(0, 15), Qt::AlignHCenter, t.subtitle, sized(10, false), Colors::white(0.6));
+        return out;
+    }
+};
+
+}  // namespace
+
+// Cell texts are laid out once and drawn again from that: each must still be the
+// text of its own cell, shortened to the cell and placed as a one-off layout would.
+TEST(ImageBrowserCellText, TextsAreTheCellsOwnShortenedAndPlacedAsLaidOut)
+{
+    CellBench b;
+    const CellTexts cases[] = {
+        {"Short", "★★★", "1:02:03"},
+        {"Short", "★★★", "1:02:03", true},  // same texts, bold selected title
+        {"A title far too long for the width of one cell in the grid", "", "0:41"},
+        {"Two\nlines", "x", "a label much longer than the picture is wide"},
+        {"Tab\tand\u2028separator", "", "9:59"},
+        {"Other", "", ""},
+        {"Short", "★★★", "1:02:03"},  // drawn again after the others
+    };
+    for (const CellTexts& c : cases) {
+        const QImage got = b.paint(c), want = b.expected(c);
+        int differing = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                differing += got.pixel(x, y) != want.pixel(x, y);
+        EXPECT_EQ(differing, 0) << c.title.toStdString() << (c.selected ? " selected" : "");
+    }
+    // A different title at the same width is not the one drawn before.
+    EXPECT_NE(b.paint({"Short", "★★★", "1:02:03"}), b.paint({"Shore", "★★★", "1:02:03"}));
+}
