@@ -163,6 +163,10 @@ void MovieTrailerViewController::MovieTrailerViewController_ui() {
 
     // The header tabs are drawn for a light bar: their titles are dark with a light shadow.
     auto* top = new ZTGRBoxView(mMainView);
+    // The tabs pick their title colour from the ground they sit on: this bar's, not the dark pane's.
+    QPalette barColours = top->palette();
+    barColours.setColor(QPalette::Window, QColor(0xd6, 0xd6, 0xd6));
+    top->setPalette(barColours);
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(8, 4, 8, 4);
     mMainStatusField = plainLabel(QString(), top);

@@ -267,4 +267,10 @@ TEST_F(TrailerPublishPaneTest, RowsFitTheListAndTheTabTitlesSitOnALightBar) {
     ASSERT_NE(tab, nullptr);
     QWidget* bar = tab->parentWidget();
     EXPECT_GT(lightnessAt(bar, QPoint(2, bar->height() / 2)), 160);
+    // ... and an unselected tab's title is dark ink on it.
+    const QImage tabImage = bar->grab(tab->geometry()).toImage();
+    int ink = 0;
+    for (int x = 0; x < tabImage.width(); ++x)
+        for (int y = 0; y < tabImage.height(); ++y) ink += tabImage.pixelColor(x, y).lightness() < 90;
+    EXPECT_GT(ink, 20);
 }
