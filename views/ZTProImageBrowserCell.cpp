@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <memory>
 
 QRectF ZTProImageBrowserCell::cocoaToView(const QRectF& cocoa, const QRect& cell)
@@ -79,6 +80,21 @@ const CellFonts& fontsFor(const QFont& base)
 }
 }
 
+// A one-pixel half-transparent line around the picture. Drawn as fills of at most 64
+// lines each: the raster engine hands a fill of more lines to its thread pool, and
+// waking the pool costs far more than a column of pixels (it was most of a scroll step).
+void ZTProImageBrowserCell::drawPictureBorder(QPainter& p, const QRect& frame)
+{
+    const QColor colour = Colors::white(0.0, 0.5);
+    p.fillRect(QRect(frame.x() - 1, frame.y() - 1, frame.width() + 2, 1), colour);
+    p.fillRect(QRect(frame.x() - 1, frame.y() + frame.height(), frame.width() + 2, 1), colour);
+    for (int top = frame.y(); top < frame.y() + frame.height(); top += 64) {
+        const int h = std::min(64, frame.y() + frame.height() - top);
+        p.fillRect(QRect(frame.x() - 1, top, 1, h), colour);
+        p.fillRect(QRect(frame.x() + frame.width(), top, 1, h), colour);
+    }
+}
+
 namespace {
 enum TextFont { LabelFont, TitleFont, TitleSelectedFont, SubtitleFont };
 }
@@ -145,8 +161,7 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
     }
     if (!cell.image.isNull()) {
         p.drawImage(QRectF(cell.imageFrame), cell.image);
-        p.setPen(Colors::white(0.0, 0.5));
-        p.drawRect(QRectF(cell.imageFrame).adjusted(-0.5, -0.5, 0.5, 0.5));
+        drawPictureBorder(p, cell.imageFrame);
     } else {
         // Still loading: a quiet placeholder of the picture's square.
         p.fillRect(cell.imageBox.adjusted(4, 4, -4, -4), Colors::white(0.25, 0.6));

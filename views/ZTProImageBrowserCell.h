@@ -25,6 +25,8 @@ public:
     // The selection gradient over the cell: its first colour lies at the bottom edge, so
     // a selected movie is lighter at the top.
     static QLinearGradient selectionGradient(const QRect& cell, ImageBrowserCellKind kind);
+    // The thin line around a picture of `frame`, just outside it.
+    static void drawPictureBorder(QPainter& p, const QRect& frame);
 
 private:
     // A line of cell text as drawn: made one line, elided to the width, laid out once.

@@ -118,3 +118,25 @@ TEST(ImageBrowserCellText, TextsAreTheCellsOwnShortenedAndPlacedAsLaidOut)
     // A different title at the same width is not the one drawn before.
     EXPECT_NE(b.paint({"Short", "★★★", "1:02:03"}), b.paint({"Shore", "★★★", "1:02:03"}));
 }
+
+// The line around a picture covers the pixels a one-pixel pen stroking the frame grown
+// by half a pixel would, on any background and for pictures of any height.
+TEST(ImageBrowserCellText, PictureBorderIsTheStrokedFrame)
+{
+    const QRect frames[] = {QRect(10, 10, 50, 30), QRect(7, 5, 128, 96), QRect(3, 2, 90, 200), QRect(4, 4, 1, 1)};
+    for (const QRect& f : frames) {
+        QImage got(160, 220, QImage::Format_ARGB32_Premultiplied), want = got;
+        got.fill(QColor(40, 90, 160));
+        want.fill(QColor(40, 90, 160));
+        {
+            QPainter p(&got);
+            ZTProImageBrowserCell::drawPictureBorder(p, f);
+        }
+        {
+            QPainter p(&want);
+            p.setPen(Colors::white(0.0, 0.5));
+            p.drawRect(QRectF(f).adjusted(-0.5, -0.5, 0.5, 0.5));
+        }
+        EXPECT_EQ(got, want) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    }
+}
