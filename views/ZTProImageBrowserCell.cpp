@@ -95,6 +95,43 @@ void ZTProImageBrowserCell::drawPictureBorder(QPainter& p, const QRect& frame)
     }
 }
 
+// Copies `image` unscaled with its top-left at `at`, in slices of a few lines: the raster
+// engine spreads a taller copy over its thread pool, and for a cell's picture waking the
+// pool costs more than the copy.
+void ZTProImageBrowserCell::drawImageInBands(QPainter& p, const QPoint& at, const QImage& image)
+{
+    if (p.transform().type() > QTransform::TxTranslate || image.devicePixelRatio() != 1.0) {
+        p.drawImage(at, image);
+        return;
+    }
+    constexpr int kBand = 32;
+    for (int y = 0; y < image.height(); y += kBand) {
+        const int h = std::min(kBand, image.height() - y);
+        p.drawImage(QPoint(at.x(), at.y() + y), image, QRect(0, y, image.width(), h));
+    }
+}
+
+// The selection is the same for every cell of a size: drawn once, then copied. Drawing
+// the gradient-filled shape per cell made the painter spread each fill over its threads.
+const QImage& ZTProImageBrowserCell::selectionBackground(const QSize& size, ImageBrowserCellKind kind, qreal ratio) const
+{
+    const bool movie = kind == ImageBrowserCellKind::Movie;
+    if (m_selection.isNull() || m_selectionSize != size || m_selectionMovie != movie || m_selection.devicePixelRatio() != ratio) {
+        m_selection = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_selection.setDevicePixelRatio(ratio);
+        m_selection.fill(Qt::transparent);
+        QPainter sp(&m_selection);
+        sp.setRenderHint(QPainter::Antialiasing, true);
+        sp.setPen(Qt::NoPen);
+        const QRect cell(QPoint(0, 0), size);
+        sp.setBrush(selectionGradient(cell, kind));
+        sp.drawRoundedRect(QRectF(cell), 5, 5);
+        m_selectionSize = size;
+        m_selectionMovie = movie;
+    }
+    return m_selection;
+}
+
 namespace {
 enum TextFont { LabelFont, TitleFont, TitleSelectedFont, SubtitleFont };
 }
@@ -152,15 +189,13 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
     const auto kind = static_cast<ImageBrowserCellKind>(cell.index.data(ImageBrowserRole::Kind).toInt());
     p.save();
     if (cell.selected) {
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(Qt::NoPen);
-        p.setBrush(selectionGradient(cell.cellRect, kind));
-        p.drawRoundedRect(QRectF(cell.cellRect), 5, 5);
-        p.setBrush(Qt::NoBrush);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        drawImageInBands(p, cell.cellRect.topLeft(), selectionBackground(cell.cellRect.size(), kind, p.device()->devicePixelRatioF()));
     }
     if (!cell.image.isNull()) {
-        p.drawImage(QRectF(cell.imageFrame), cell.image);
+        if (cell.image.size() == cell.imageFrame.size() && cell.image.devicePixelRatio() == 1.0)
+            drawImageInBands(p, cell.imageFrame.topLeft(), cell.image);
+        else
+            p.drawImage(QRectF(cell.imageFrame), cell.image);
         drawPictureBorder(p, cell.imageFrame);
     } else {
         // Still loading: a quiet placeholder of the picture's square.

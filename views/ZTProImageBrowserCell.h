@@ -9,6 +9,7 @@
 #include "ImageBrowserView.h"
 
 #include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QStaticText>
 
@@ -27,6 +28,7 @@ public:
     static QLinearGradient selectionGradient(const QRect& cell, ImageBrowserCellKind kind);
     // The thin line around a picture of `frame`, just outside it.
     static void drawPictureBorder(QPainter& p, const QRect& frame);
+    static void drawImageInBands(QPainter& p, const QPoint& at, const QImage& image);
 
 private:
     // A line of cell text as drawn: made one line, elided to the width, laid out once.
@@ -48,6 +50,10 @@ private:
     void drawLine(QPainter& p, const QRectF& rect, Qt::Alignment align, const QString& text, int font, const QFont& f,
                   const QFontMetrics& fm) const;
     mutable QHash<TextKey, LaidOut> m_texts;
+    const QImage& selectionBackground(const QSize& size, ImageBrowserCellKind kind, qreal ratio) const;
+    mutable QImage m_selection;
+    mutable QSize m_selectionSize;
+    mutable bool m_selectionMovie = false;
     mutable const void* m_textsFonts = nullptr;
     mutable int m_textsGeneration = 0;
 };

@@ -140,3 +140,58 @@ TEST(ImageBrowserCellText, PictureBorderIsTheStrokedFrame)
         EXPECT_EQ(got, want) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
     }
 }
+
+// A selected cell shows the rounded gradient as if drawn in place, for cells of either
+// kind and of sizes changing from one cell to the next.
+TEST(ImageBrowserCellText, SelectionLooksAsDrawnInPlace)
+{
+    ImageBrowserView view;
+    QStandardItemModel model;
+    ZTProImageBrowserCell painter;
+    struct Case { QRect cell; ImageBrowserCellKind kind; };
+    const Case cases[] = {
+        {QRect(3, 5, 140, 180), ImageBrowserCellKind::Movie},
+        {QRect(20, 11, 140, 180), ImageBrowserCellKind::Movie},
+        {QRect(3, 5, 100, 130), ImageBrowserCellKind::Movie},
+        {QRect(3, 5, 100, 130), ImageBrowserCellKind::Shot},
+    };
+    for (const Case& c : cases) {
+        auto* item = new QStandardItem;
+        item->setData(int(c.kind), ImageBrowserRole::Kind);
+        model.clear();
+        model.appendRow(item);
+        ImageBrowserCell cell;
+        cell.index = model.index(0, 0);
+        cell.cellRect = c.cell;
+        cell.imageBox = c.cell.adjusted(8, 8, -8, -50);
+        cell.selected = true;
+        QImage got(180, 210, QImage::Format_ARGB32_Premultiplied), want = got;
+        got.fill(QColor(40, 40, 40));
+        want.fill(QColor(40, 40, 40));
+        {
+            QPainter p(&got);
+            painter.paint(p, cell, view);
+        }
+        {
+            QPainter p(&want);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ZTProImageBrowserCell::selectionGradient(c.cell, c.kind));
+            p.drawRoundedRect(QRectF(c.cell), 5, 5);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setBrush(Qt::NoBrush);
+            p.fillRect(cell.imageBox.adjusted(4, 4, -4, -4), Colors::white(0.25, 0.6));  // the picture still loading
+        }
+        // Both cover the same pixels; blending a drawn copy may round a corner's edge by a step.
+        int worst = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) {
+                const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+                if (y >= cell.imageBox.bottom())
+                    continue;  // the texts below the picture
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2) << c.cell.x() << "," << c.cell.y() << " " << c.cell.width() << "x" << c.cell.height();
+        EXPECT_EQ(got.pixel(c.cell.center().x(), c.cell.top() + 2), want.pixel(c.cell.center().x(), c.cell.top() + 2));
+    }
+}
