@@ -16,6 +16,7 @@
 #include "ZTMButton.h"
 #include "ZTProCheckboxButton.h"
 #include "ZTBackgroundView.h"
+#include "ZTPlainLabel.h"
 #include "ZTProHeaderTabButton.h"
 #include "ZTTransportButton.h"
 
@@ -47,13 +48,7 @@ const QString kVolumeKey = QStringLiteral("MOVIEDEFAULTVOLUME");
 const QString kNoTime = QStringLiteral("--:--:--:--");
 
 QLabel* plainLabel(const QString& text, QWidget* parent, int points = 10, bool bold = false) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPointSize(points);
-    f.setBold(bold);
-    l->setFont(f);
-    return l;
+    return ZTPlainLabel(text, parent, points, bold);
 }
 
 ZTMButton* textButton(const QString& title, const char* name, QWidget* parent) {

@@ -172,20 +172,8 @@ QString xmlLegalText(const QString& text) {
 }
 
 QString escapeText(const QString& text) {
-    QString out;
-    const QString legal = xmlLegalText(text);
-    out.reserve(legal.size() + 16);
-    for (const QChar c : legal) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    // Qt escapes & < > and "; the apostrophe is escaped too, for attributes in either quote.
+    return xmlLegalText(text).toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
 MovieFacts MovieFacts::fromItem(const ZTItem* item) {

@@ -1,5 +1,7 @@
 #include "TrailerPosterTab.h"
 
+#include "ZTPlainLabel.h"
+
 #include "PosterSearch.h"
 #include "ZTPosterImageView.h"
 
@@ -24,17 +26,8 @@ const QStringList kStyleTitles = {QStringLiteral("General"), QStringLiteral("iTu
 const QStringList kFirstChosenSites = {QStringLiteral("IMDB"), QStringLiteral("IMPAwards")};
 
 QLabel* label(const QString& text, QWidget* parent, int points, bool bold) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPointSize(points);
-    f.setBold(bold);
-    l->setFont(f);
     // Light text on the pane's dark ground.
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgbF(0.82f, 0.82f, 0.82f));
-    l->setPalette(pal);
-    return l;
+    return ZTPlainLabel(text, parent, points, bold, QColor::fromRgbF(0.82f, 0.82f, 0.82f));
 }
 }  // namespace
 

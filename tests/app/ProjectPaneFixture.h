@@ -13,6 +13,7 @@
 #include "MovieProjectViewController.h"
 #include "Plist.h"
 #include "ProjectPaneHost.h"
+#include "TrailerPaneHost.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
@@ -87,6 +88,19 @@ protected:
         pane->grid()->setSelectionIndexes({}, false);
         pane->grid()->setSelectionIndexes({rowOf(id)}, false);
         QApplication::processEvents();
+    }
+    // The user selects the movie of a trailer node and clicks Edit Trailer; answers the trailer pane's controller.
+    MovieTrailerViewController* clickEditTrailer(const QString& id) {
+        selectMovie(id);
+        QWidget* w = pane->currentWorkspaceView();
+        auto* edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieTrailerPlayButton")) : nullptr;
+        EXPECT_NE(edit, nullptr);
+        if (!edit) return nullptr;
+        EXPECT_TRUE(edit->isEnabled());
+        edit->click();
+        auto* host = dynamic_cast<TrailerPaneHost*>(pane->openPane());
+        EXPECT_NE(host, nullptr);
+        return host ? host->controller() : nullptr;
     }
     // The user selects the movie and clicks Open; answers the pane once its movie is set up.
     MovieProjectViewController* openProject(const QString& id) {

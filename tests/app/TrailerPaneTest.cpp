@@ -41,17 +41,8 @@ protected:
         item = ZTItem(record("M1"));
         QDir().mkpath(item.trailerPath());
         if (before) before();
-        selectMovie(QStringLiteral("M1"));
-        QWidget* w = pane->currentWorkspaceView();
-        auto* edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieTrailerPlayButton")) : nullptr;
-        EXPECT_NE(edit, nullptr);
-        if (!edit) return nullptr;
-        EXPECT_TRUE(edit->isEnabled());
-        edit->click();
-        auto* host = dynamic_cast<TrailerPaneHost*>(pane->openPane());
-        EXPECT_NE(host, nullptr);
-        if (!host) return nullptr;
-        MovieTrailerViewController* c = host->controller();
+        MovieTrailerViewController* c = clickEditTrailer(QStringLiteral("M1"));
+        if (!c) return nullptr;
         c->setEnvironment({[this](const QString&, const QString& message, bool) {
             alerts << message;
             return confirm;

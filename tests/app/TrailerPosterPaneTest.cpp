@@ -39,16 +39,8 @@ protected:
     }
     // Opens the movie's trailer from its Edit button and goes to the MakePoster tab.
     MovieTrailerViewController* openPosterTab() {
-        selectMovie(QStringLiteral("M1"));
-        QWidget* w = pane->currentWorkspaceView();
-        auto* edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieTrailerPlayButton")) : nullptr;
-        EXPECT_NE(edit, nullptr);
-        if (!edit) return nullptr;
-        edit->click();
-        auto* host = dynamic_cast<TrailerPaneHost*>(pane->openPane());
-        EXPECT_NE(host, nullptr);
-        if (!host) return nullptr;
-        MovieTrailerViewController* c = host->controller();
+        MovieTrailerViewController* c = clickEditTrailer(QStringLiteral("M1"));
+        if (!c) return nullptr;
         c->setEnvironment({[this](const QString&, const QString& message, bool) {
             alerts << message;
             return true;

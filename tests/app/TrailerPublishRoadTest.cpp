@@ -105,16 +105,8 @@ protected:
         if (HasFatalFailure()) return nullptr;
         item = ZTItem(record("M1"));
         QDir().mkpath(item.trailerPath());
-        selectMovie(QStringLiteral("M1"));
-        QWidget* w = pane->currentWorkspaceView();
-        auto* edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieTrailerPlayButton")) : nullptr;
-        EXPECT_NE(edit, nullptr);
-        if (!edit) return nullptr;
-        edit->click();
-        auto* host = dynamic_cast<TrailerPaneHost*>(pane->openPane());
-        EXPECT_NE(host, nullptr);
-        if (!host) return nullptr;
-        MovieTrailerViewController* c = host->controller();
+        MovieTrailerViewController* c = clickEditTrailer(QStringLiteral("M1"));
+        if (!c) return nullptr;
         MovieTrailerViewController::Environment env;
         env.alert = [this](const QString&, const QString& message, bool) {
             alerts << message;
