@@ -201,7 +201,10 @@ void ZTProImageAndLabelCell::updateEditorGeometry(QWidget* editor, const QStyleO
                                                   const QModelIndex& index) const {
     const QSizeF image = imageSize(index);
     QRectF r = option.rect;
-    const qreal narrow = (image.isEmpty() ? 0 : image.width()) + 8 + (m_kind == Kind::LabelWithButton ? kButtonWidth : 0);
+    // Only a row that shows the arrow button gives up its slot; any other row lends the
+    // editor the whole width its name is drawn in.
+    const bool button = showsButton(textFrame(option.rect, image), index);
+    const qreal narrow = (image.isEmpty() ? 0 : image.width()) + 8 + (button ? kButtonWidth : 0);
     r.setX(r.x() + (image.isEmpty() ? 0 : image.width()) + 7);
     r.setWidth(option.rect.width() - narrow);
     editor->setGeometry(r.toAlignedRect());
@@ -210,6 +213,16 @@ void ZTProImageAndLabelCell::updateEditorGeometry(QWidget* editor, const QStyleO
 bool ZTProImageAndLabelCell::eventFilter(QObject* object, QEvent* event) {
     if (m_viewGoing) return QObject::eventFilter(object, event);
     auto* editor = qobject_cast<QWidget*>(object);
+    if (event->type() == QEvent::Show) {
+        // The view selects the whole name before it shows the editor, which leaves the
+        // cursor at its end: a name wider than the editor would open scrolled to the
+        // left, its beginning hidden. The cursor goes to the beginning, the whole name
+        // stays selected (typing still replaces it).
+        if (auto* line = qobject_cast<QLineEdit*>(object); line && line->hasSelectedText()) {
+            const int length = static_cast<int>(line->text().size());
+            if (line->selectionStart() == 0 && line->selectedText().size() == length) line->setSelection(length, -length);
+        }
+    }
     if (editor && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {

@@ -519,6 +519,50 @@ TEST_F(SourceListTest, RestartRestoresExpansionAfterARenameAndTheSelectedRow) {
     }
 }
 
+TEST_F(SourceListTest, RenameEditorOpensOnTheBeginningOfTheName) {
+    const QString longName = QStringLiteral("Summer holidays in the mountains with the whole family, 2019");
+    open(Value::array({node("F", 3, longName), node("P", 1, "untitled playlist"), node("T", 2, "untitled movie trailer"),
+                       node("S", 4, longName)}));
+    struct Case {
+        const char* id;
+        bool button;  // the row shows the arrow button, which the editor must leave uncovered
+        bool whole;   // the name fits the editor at the window's width
+    } cases[] = {{"F", false, false}, {"P", false, true}, {"T", false, true}, {"S", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QModelIndex index = indexOf(QString::fromLatin1(c.id));
+        const QString name = index.data(Qt::DisplayRole).toString();
+        view->setCurrentIndex(index);
+        browser->renameAction();
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->selectedText(), name);
+        EXPECT_EQ(editor->cursorPosition(), 0);
+        // The first letter shows: the cursor sits at the editor's left, not scrolled away.
+        // (A line edit scrolls its text when it paints.)
+        editor->grab();
+        const int start = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_LT(start, editor->contentsRect().left() + 8);
+        // A name the row can show shows whole in the editor too: from its first letter to
+        // its end the cursor moves by the name's width, with no scrolling.
+        editor->end(false);
+        editor->grab();
+        const int end = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        const int advance = editor->fontMetrics().horizontalAdvance(name);
+        if (c.whole) EXPECT_NEAR(end - start, advance, 1);
+        else EXPECT_LT(end - start, advance);
+        EXPECT_LT(end, editor->width());
+
+        const QRect row = view->visualRect(index);
+        auto* cell = static_cast<ZTProImageAndLabelCell*>(view->itemDelegate());
+        if (c.button) EXPECT_LE(editor->geometry().right(), cell->buttonRectForBounds(row).left() + 1);
+        else EXPECT_GE(editor->geometry().right(), row.right() - 2);
+        keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(source->nodeWithID(QString::fromLatin1(c.id))["Name"].toString(), name);
+    }
+}
+
 TEST_F(SourceListTest, RowsAreDrawnAsBarsWithTheirLabelsAndDropFrames) {
     Value labelled = node("B", 1, "Beta");
     labelled.set("Label", 0);
