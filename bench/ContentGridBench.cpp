@@ -2,14 +2,17 @@
 // movies of the synthetic library (or --movies=N) with generated thumbnails: the model set until the
 // first paint, select all, one zoom step and one scroll step with the thumbnails
 // already decoded. The yardstick is a QListView in icon mode with a plain delegate
-// that draws the same pictures from an in-memory table. The icon view lays its items
-// out on a timer after a model or grid size is set; every step lays it out where the
-// grid would have laid out (inside the timing for the first paint and the zoom step,
-// before it for the others), so both paint the same cells.
+// that draws the same pictures, held ready at the size the cells show, from an
+// in-memory table. Both views have cells of the same size on a flat background and
+// scroll the same pixels, and each step reports the cells it painted (cells_painted).
+// The icon view lays its items out on a timer after a model or grid size is set; every
+// step lays it out where the grid would have laid out (inside the timing for the first
+// paint and the zoom step, before it for the others).
 #include "BenchHome.h"
 #include "ImageBrowserView.h"
 #include "ItemsModel.h"
 #include "SyntheticLibrary.h"
+#include "ZTProImageBrowserCell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +34,11 @@ namespace {
 
 int g_movies = 10000;
 constexpr int kWidth = 900, kHeight = 700;
+// Both views show cells of the same size (144 x 178 at this zoom) on the same flat
+// background and scroll the same pixels, so each step paints the same cells in both.
+constexpr double kZoom = 0.2;
+// A row's top at the grid's 10-pixel margin, 100 rows down; three arrow steps of the grid.
+constexpr int kScrollTop = 10 + 100 * 184, kScrollStep = 3 * 44;
 
 BenchHome* g_home = nullptr;
 QList<ZTItem> g_items;
@@ -53,7 +61,9 @@ void makeLibrary()
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         record.set(QStringLiteral("ThumbPath"), Value(path));
         g_items << ZTItem(record);
-        g_pictures.insert(path, img.scaled(64, 48));
+        // At the size the cells show them, as the grid's cache holds them.
+        const int side = ImageBrowserView::pictureSideForZoom(kZoom);
+        g_pictures.insert(path, img.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 }
 
@@ -74,12 +84,30 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return side; }
 };
 
+// The grid's own cell painter, counting the cells it draws.
+class CountingCell : public ImageBrowserCellPainter {
+public:
+    mutable int painted = 0;
+    int titleAreaHeight() const override { return m_cell.titleAreaHeight(); }
+    void paint(QPainter& p, const ImageBrowserCell& cell, const ImageBrowserView& view) const override
+    {
+        ++painted;
+        m_cell.paint(p, cell, view);
+    }
+
+private:
+    ZTProImageBrowserCell m_cell;
+};
+
 struct Grid {
     ItemsModel model;
     ImageBrowserView view;
+    std::shared_ptr<CountingCell> cells = std::make_shared<CountingCell>();
     Grid()
     {
         model.setItems(g_items);
+        view.setCellPainter(cells);
+        view.setZoomValue(kZoom);
         view.resize(kWidth, kHeight);
         view.show();
         QApplication::processEvents();
@@ -103,23 +131,32 @@ struct IconList {
     IconList()
     {
         model.setItems(g_items);
-        view.setViewMode(QListView::IconMode);
-        view.setResizeMode(QListView::Adjust);
-        view.setUniformItemSizes(true);
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        delegate = new PlainDelegate(&view);
-        view.setItemDelegate(delegate);
+        set(view);
+        delegate = static_cast<PlainDelegate*>(view.itemDelegate());
         view.resize(kWidth, kHeight);
         view.show();
         QApplication::processEvents();
     }
-    void paint() { view.viewport()->grab(); }
-    void setZoom(double zoom)
+    // The icon view as the grid: its cells, spacing and margin, scrolled by pixels.
+    static void set(QListView& view)
+    {
+        view.setViewMode(QListView::IconMode);
+        view.setResizeMode(QListView::Adjust);
+        view.setUniformItemSizes(true);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        auto* delegate = new PlainDelegate(&view);
+        view.setItemDelegate(delegate);
+        setZoom(view, delegate, kZoom);
+    }
+    static void setZoom(QListView& view, PlainDelegate* delegate, double zoom)
     {
         const int side = ImageBrowserView::pictureSideForZoom(zoom) + 16;
         delegate->side = QSize(side, side + 34);
         view.setGridSize(delegate->side + QSize(6, 6));
     }
+    void paint() { view.viewport()->grab(); }
+    void setZoom(double zoom) { setZoom(view, delegate, zoom); }
 };
 
 void BM_Grid_SetModelToFirstPaint(benchmark::State& state)
@@ -128,6 +165,9 @@ void BM_Grid_SetModelToFirstPaint(benchmark::State& state)
         ItemsModel model;
         model.setItems(g_items);
         ImageBrowserView view;
+        auto cells = std::make_shared<CountingCell>();
+        view.setCellPainter(cells);
+        view.setZoomValue(kZoom);
         view.resize(kWidth, kHeight);
         view.show();
         QApplication::processEvents();
@@ -136,6 +176,7 @@ void BM_Grid_SetModelToFirstPaint(benchmark::State& state)
         view.setModel(&model);
         view.viewport()->grab();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["cells_painted"] = cells->painted;
     }
 }
 
@@ -145,10 +186,7 @@ void BM_IconList_SetModelToFirstPaint(benchmark::State& state)
         ItemsModel model;
         model.setItems(g_items);
         QListView view;
-        view.setViewMode(QListView::IconMode);
-        view.setResizeMode(QListView::Adjust);
-        view.setUniformItemSizes(true);
-        view.setItemDelegate(new PlainDelegate(&view));
+        IconList::set(view);
         view.resize(kWidth, kHeight);
         view.show();
         QApplication::processEvents();
@@ -168,14 +206,18 @@ void BM_Grid_SelectAll(benchmark::State& state)
     Grid g;
     g.view.setModel(&g.model);
     g.settle();
+    int cells = 0;
     for (auto _ : state) {
         g.view.selectionModel()->clearSelection();
+        const int before = g.cells->painted;
         QElapsedTimer t;
         t.start();
         g.view.selectAll();
         g.paint();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        cells = g.cells->painted - before;
     }
+    state.counters["cells_painted"] = cells;
 }
 
 void BM_IconList_SelectAll(benchmark::State& state)
@@ -202,7 +244,6 @@ void BM_Grid_ZoomStep(benchmark::State& state)
 {
     Grid g;
     g.view.setModel(&g.model);
-    g.view.setZoomValue(0.2);
     g.settle();
     bool up = true;
     for (auto _ : state) {
@@ -219,7 +260,7 @@ void BM_IconList_ZoomStep(benchmark::State& state)
 {
     IconList l;
     l.view.setModel(&l.model);
-    l.setZoom(0.2);
+    l.view.doItemsLayout();
     l.paint();
     bool up = true;
     for (auto _ : state) {
@@ -238,22 +279,25 @@ void BM_Grid_ScrollStep(benchmark::State& state)
 {
     Grid g;
     g.view.setModel(&g.model);
-    g.view.setZoomValue(0.2);
     QScrollBar* bar = g.view.verticalScrollBar();
-    const int a = bar->maximum() / 2, b = a + bar->singleStep() * 3;
+    const int a = kScrollTop, b = a + kScrollStep;
     bar->setValue(b);
     g.settle();
     bar->setValue(a);
     g.settle();
     bool down = true;
+    int cells = 0;
     for (auto _ : state) {
+        const int before = g.cells->painted;
         QElapsedTimer t;
         t.start();
         bar->setValue(down ? b : a);
         g.paint();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        cells += g.cells->painted - before;
         down = !down;
     }
+    state.counters["cells_painted"] = double(cells) / state.iterations();  // per step, both positions
     state.counters["cache_MB"] = g.view.thumbnailCache()->bytesUsed() / 1048576.0;
     state.counters["cached"] = g.view.thumbnailCache()->count();
 }
@@ -262,22 +306,24 @@ void BM_IconList_ScrollStep(benchmark::State& state)
 {
     IconList l;
     l.view.setModel(&l.model);
-    l.setZoom(0.2);
-    QApplication::processEvents();
     l.view.doItemsLayout();
     QScrollBar* bar = l.view.verticalScrollBar();
-    const int a = bar->maximum() / 2, b = a + bar->singleStep() * 3;
+    const int a = kScrollTop, b = a + kScrollStep;
+    bar->setValue(a);
     l.paint();
     bool down = true;
+    int cells = 0;
     for (auto _ : state) {
+        const int before = PlainDelegate::painted;
         QElapsedTimer t;
         t.start();
         bar->setValue(down ? b : a);
         l.paint();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        cells += PlainDelegate::painted - before;
         down = !down;
     }
-    state.counters["cells_painted"] = PlainDelegate::painted;
+    state.counters["cells_painted"] = double(cells) / state.iterations();  // per step, both positions
 }
 
 // Scrolling the whole grid top to bottom: the cache stays within its budget.
@@ -303,12 +349,12 @@ void BM_Grid_WholeScrollMemory(benchmark::State& state)
 
 BENCHMARK(BM_Grid_SetModelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_IconList_SetModelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Grid_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_IconList_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Grid_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_IconList_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Grid_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_IconList_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Grid_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_IconList_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Grid_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_IconList_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_Grid_WholeScrollMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
