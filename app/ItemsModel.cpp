@@ -3,13 +3,20 @@
 #include "ContentTexts.h"
 #include "DragTypes.h"
 #include "ImageBrowserView.h"
+#include "StandardPaths.h"
 #include "Text.h"
 #include "ZTFunctions.h"
 
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 const char* const kColumnKeys[ItemsModel::ColumnCount] = {"Name",        "Duration",     "Rating",    "Description", "DateCreated",
@@ -19,6 +26,17 @@ const char* const kColumnKeys[ItemsModel::ColumnCount] = {"Name",        "Durati
 QString ItemsModel::columnKey(int column)
 {
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumnKeys[column]) : QString();
+}
+
+ItemsModel::ItemsModel(QObject* parent) : QAbstractTableModel(parent), m_folders(new QFileSystemWatcher(this))
+{
+    connect(m_folders, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) { checkAgain(folder); });
+    // Back from the file manager or a disk mounted meanwhile: every drawn movie again.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                checkMoviesAgain();
+        });
 }
 
 int ItemsModel::columnForKey(const QString& key)
@@ -52,6 +70,7 @@ void ItemsModel::setItems(const QList<ZTItem>& givenItems)
     } else {
         m_items = items;
     }
+    forgetLooks();
     const int common = std::min(oldCount, newCount);
     if (common > 0)
         emit dataChanged(index(0, 0), index(common - 1, ColumnCount - 1));
@@ -66,11 +85,14 @@ void ItemsModel::itemChanged(int row, bool newPicture)
         known = std::max(known, m_items[row].imageVersion()) + 1;
         m_items[row].setImageVersion(known);
     }
+    if (row < m_looks.size())
+        m_looks[row] = CellLook();
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 void ItemsModel::allItemsChanged()
 {
+    forgetLooks();
     if (count() > 0)
         emit dataChanged(index(0, 0), index(count() - 1, ColumnCount - 1));
 }
@@ -115,19 +137,152 @@ QVariant ItemsModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return index.column() == Description ? textForOneLine(cellText(item, Description)) : QVariant();
     case ImageBrowserRole::ImageUID:
-        return item.thumbPath();
+        return thumbPathOf(index.row());
     case ImageBrowserRole::ImageVersion:
         return item.imageVersion();
     case ImageBrowserRole::Subtitle:
-        return ContentTexts::starText(item.itemDict().value(QStringLiteral("Rating")).toDouble());
+        return subtitleOf(index.row());
     case ImageBrowserRole::LabelText:
         // A movie whose file is gone says so on its thumbnail at once, not only when
-        // selected; asked as it is drawn, so a relinked movie shows its time again.
-        return QFileInfo::exists(item.moviePath()) ? item.durationAsString() : ZTLocalizedString("MovieMissingBadge");
+        // selected, and shows its time again once its file is back.
+        return labelOf(index.row());
     case ImageBrowserRole::Kind:
         return int(ImageBrowserCellKind::Movie);
     }
     return {};
+}
+
+namespace {
+// A path as the record stores it; null when it holds none.
+QString storedPath(const ZTItem& item, const QString& key)
+{
+    const Value v = item.itemDict().value(key);
+    return v.isString() ? v.toString() : QString();
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash > 0 ? path.left(slash) : QString();
+}
+}
+
+ItemsModel::CellLook& ItemsModel::look(int row) const
+{
+    if (m_looks.size() != m_items.size())
+        m_looks.resize(m_items.size());
+    return m_looks[row];
+}
+
+void ItemsModel::forgetLooks()
+{
+    m_looks.clear();
+    m_looks.resize(m_items.size());
+    ++m_looksGeneration;
+}
+
+QString ItemsModel::thumbPathOf(int row) const
+{
+    CellLook& l = look(row);
+    const QString raw = storedPath(m_items[row], QStringLiteral("ThumbPath"));
+    if (!l.thumbKnown || raw != l.thumbRaw || raw.isNull() != l.thumbRaw.isNull()) {
+        l.thumbRaw = raw;
+        l.thumb = raw.isNull() ? QString() : StandardPaths::expandTilde(raw);
+        l.thumbKnown = true;
+    }
+    return l.thumb;
+}
+
+QString ItemsModel::subtitleOf(int row) const
+{
+    CellLook& l = look(row);
+    const double rating = m_items[row].itemDict().value(QStringLiteral("Rating")).toDouble();
+    if (!l.starsKnown || rating != l.rating) {
+        l.rating = rating;
+        l.stars = ContentTexts::starText(rating);
+        l.starsKnown = true;
+    }
+    return l.stars;
+}
+
+QString ItemsModel::labelOf(int row) const
+{
+    CellLook& l = look(row);
+    const ZTItem& item = m_items[row];
+    const QString raw = storedPath(item, QStringLiteral("MoviePath"));
+    if (!l.movieKnown || raw != l.movieRaw || raw.isNull() != l.movieRaw.isNull()) {
+        l.movieRaw = raw;
+        l.movie = raw.isNull() ? QString() : StandardPaths::expandTilde(raw);
+        l.movieKnown = true;
+        l.presence = CellLook::Unchecked;
+    }
+    const float duration = item.duration();
+    if (!l.durationKnown || duration != l.duration) {
+        l.duration = duration;
+        l.durationText = item.durationAsString();
+        l.durationKnown = true;
+    }
+    if (l.presence == CellLook::Unchecked) {
+        // Once, as the cell is first drawn; afterwards the folder's changes, the program
+        // becoming active and new items ask again.
+        l.presence = QFileInfo::exists(l.movie) ? CellLook::Here : CellLook::Gone;
+        watchFolderOf(l.movie);
+    }
+    return l.presence == CellLook::Here ? l.durationText : ZTLocalizedString("MovieMissingBadge");
+}
+
+void ItemsModel::watchFolderOf(const QString& moviePath) const
+{
+    // A bound on the watches a library of movies in thousands of folders takes; rows
+    // beyond it are still checked again when the program becomes active.
+    constexpr int kMostFolders = 512;
+    const QString folder = folderOf(moviePath);
+    if (folder.isEmpty() || m_watched.contains(folder) || m_watched.size() >= kMostFolders)
+        return;
+    m_watched.insert(folder);
+    if (QFileInfo(folder).isDir())
+        m_folders->addPath(folder);
+}
+
+void ItemsModel::checkAgain(const QString& folder)
+{
+    struct Ask {
+        int row;
+        QString path;
+        bool here = false;
+    };
+    auto asks = std::make_shared<std::vector<Ask>>();
+    for (int r = 0; r < m_looks.size(); ++r) {
+        const CellLook& l = m_looks[r];
+        if (l.presence != CellLook::Unchecked && (folder.isEmpty() || folderOf(l.movie) == folder))
+            asks->push_back({r, l.movie});
+    }
+    if (asks->empty())
+        return;
+    const quint64 generation = m_looksGeneration;
+    QPointer<ItemsModel> self(this);
+    QThreadPool::globalInstance()->start([asks, generation, self] {
+        for (Ask& a : *asks)
+            a.here = QFileInfo::exists(a.path);
+        QMetaObject::invokeMethod(
+            self,
+            [asks, generation, self] {
+                if (!self || generation != self->m_looksGeneration)
+                    return;  // a new item list asks for itself
+                for (const Ask& a : *asks) {
+                    if (a.row >= self->m_looks.size())
+                        continue;
+                    CellLook& l = self->m_looks[a.row];
+                    const auto now = a.here ? CellLook::Here : CellLook::Gone;
+                    if (l.presence == CellLook::Unchecked || l.movie != a.path || l.presence == now)
+                        continue;
+                    l.presence = now;
+                    const QModelIndex cell = self->index(a.row, 0);
+                    emit self->dataChanged(cell, cell, {ImageBrowserRole::LabelText});
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QVariant ItemsModel::headerData(int section, Qt::Orientation o, int role) const

@@ -6,11 +6,18 @@
 //
 // A new set of items never resets the model: rows are inserted or removed and the rest
 // reported changed, so a selection model shared by two views is never thrown away.
+//
+// Whether a movie's file is there is checked when its cell is first drawn, and again,
+// off the main thread, when a file comes or goes in a folder of the movies shown, when
+// the program becomes active again, and when the items are set or changed; a row whose
+// answer changed is reported changed, so its cell is redrawn with its new label.
 #include "ZTItem.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <QVector>
 
 #include <functional>
 
@@ -22,7 +29,7 @@ public:
     static QString columnKey(int column);
     static int columnForKey(const QString& key);  // -1 for none
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ItemsModel(QObject* parent = nullptr);
 
     void setItems(const QList<ZTItem>& items);
     const QList<ZTItem>& items() const { return m_items; }
@@ -49,7 +56,37 @@ public:
     // The text a list cell shows.
     static QString cellText(const ZTItem& item, int column);
 
+    // Checks again, off the main thread, whether the movies drawn so far are still (or
+    // again) where their records say; the rows whose answer changed are reported changed.
+    void checkMoviesAgain() { checkAgain(QString()); }
+
 private:
+    // What a grid cell shows of a row, kept while the record holds the values it was
+    // made from: paths are expanded and labels formatted once, not on every paint.
+    struct CellLook {
+        QString thumbRaw, thumb;  // ThumbPath as stored, and expanded
+        QString movieRaw, movie;  // MoviePath as stored, and expanded
+        float duration = 0;
+        QString durationText;
+        double rating = 0;
+        QString stars;
+        bool thumbKnown = false, movieKnown = false, durationKnown = false, starsKnown = false;
+        enum Presence : quint8 { Unchecked, Here, Gone } presence = Unchecked;
+    };
+    CellLook& look(int row) const;
+    QString thumbPathOf(int row) const;
+    QString labelOf(int row) const;
+    QString subtitleOf(int row) const;
+    void watchFolderOf(const QString& moviePath) const;
+    // Checks the drawn rows of `folder` (every drawn row for an empty one) on a worker.
+    void checkAgain(const QString& folder);
+    void forgetLooks();
+
+    mutable QVector<CellLook> m_looks;  // by row, as m_items
+    quint64 m_looksGeneration = 0;      // a new item list makes older answers stale
+    class QFileSystemWatcher* m_folders = nullptr;
+    mutable QSet<QString> m_watched;
+
     QList<ZTItem> m_items;
     // The newest picture version seen for each thumbnail path, kept across new item lists.
     QHash<QString, unsigned> m_pictureVersions;

@@ -25,9 +25,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -350,25 +353,76 @@ TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
     }
 }
 
-// A movie whose file is gone is marked on its thumbnail before anyone selects it, and
-// shows its time again once its file is back.
+// A movie whose file is gone is marked on its thumbnail before anyone selects it. The grid
+// follows the files of the movies it shows: when one comes back (relinked, or the disk
+// mounted again) or goes away, its row is reported changed and its label follows, with
+// nothing else done; so does every drawn movie when the program becomes active again.
 TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
 {
     selectNode(0);
-    pane->setItemArray({makeItem({"Here"}), makeItem({"Gone", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true})});
+    // One movie on a disk that is not there: not even its folder exists.
+    ZTItem offline = makeItem({"Offline", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true});
+    const QString offlinePath = home.file(QStringLiteral("Volume/Movies/offline.mov"));
+    offline.itemDict().set(QStringLiteral("MoviePath"), Value(offlinePath));
+    ASSERT_EQ(offline.moviePath(), offlinePath);
+    pane->setItemArray({makeItem({"Here"}), makeItem({"Gone", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}), offline});
     pane->grid()->setSelectionIndexes({}, false);
-    auto badge = [&](const QString& name) {
-        for (int r = 0; r < pane->model()->rowCount(); ++r)
-            if (pane->model()->item(r).itemName() == name)
-                return pane->model()->index(r, 0).data(ImageBrowserRole::LabelText).toString();
-        return QString();
+    ItemsModel* model = pane->model();
+    auto rowOf = [&](const QString& name) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->item(r).itemName() == name)
+                return r;
+        return -1;
     };
+    auto badge = [&](const QString& name) { return model->index(rowOf(name), 0).data(ImageBrowserRole::LabelText).toString(); };
+    const QString gone = ZTLocalizedString("MovieMissingBadge");
     EXPECT_EQ(badge(QStringLiteral("Here")), QStringLiteral("0:03"));
-    EXPECT_EQ(badge(QStringLiteral("Gone")), ZTLocalizedString("MovieMissingBadge"));
-    // Its file comes back (relinked, or the disk mounted again).
-    int row = 0;
-    while (pane->model()->item(row).itemName() != QLatin1String("Gone")) ++row;
-    ASSERT_TRUE(QFile::copy(movie, pane->model()->item(row).moviePath()));
+    EXPECT_EQ(badge(QStringLiteral("Gone")), gone);
+    EXPECT_EQ(badge(QStringLiteral("Offline")), gone);
+    // The grid is told of each row that changes, and draws the new label.
+    QList<int> reported;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int r = from.row(); r <= to.row(); ++r)
+            reported << r;
+    });
+    auto waitForBadge = [&](const QString& name, const QString& label) {
+        QDeadlineTimer deadline(20000);  // a bound for a loaded machine, not a speed
+        while (badge(name) != label && !deadline.hasExpired())
+            QTest::qWait(10);
+        return badge(name);
+    };
+    const int row = rowOf(QStringLiteral("Gone"));
+    const QString path = model->item(row).moviePath();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString label;
+    };
+    const Step steps[] = {
+        {"file copied back", [&] { ASSERT_TRUE(QFile::copy(movie, path)); }, QStringLiteral("0:03")},
+        {"file removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, gone},
+        {"file moved back in", [&] {
+             const QString aside = home.file(QStringLiteral("aside/moved.mov"));
+             QDir().mkpath(QFileInfo(aside).path());
+             ASSERT_TRUE(QFile::copy(movie, aside));
+             ASSERT_TRUE(QFile::rename(aside, path));
+         }, QStringLiteral("0:03")},
+    };
+    for (const Step& s : steps) {
+        reported.clear();
+        s.act();
+        EXPECT_EQ(waitForBadge(QStringLiteral("Gone"), s.label), s.label) << s.what;
+        EXPECT_TRUE(reported.contains(row)) << s.what;
+        EXPECT_FALSE(reported.contains(rowOf(QStringLiteral("Here")))) << s.what << ": an unchanged row is not redrawn";
+    }
+    // The disk is mounted again while the program is in the background; coming back to
+    // it checks every drawn movie again.
+    QDir().mkpath(QFileInfo(offlinePath).path());
+    ASSERT_TRUE(QFile::copy(movie, offlinePath));
+    reported.clear();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(waitForBadge(QStringLiteral("Offline"), QStringLiteral("0:03")), QStringLiteral("0:03"));
+    EXPECT_TRUE(reported.contains(rowOf(QStringLiteral("Offline"))));
     EXPECT_EQ(badge(QStringLiteral("Gone")), QStringLiteral("0:03"));
 }
 
