@@ -33,11 +33,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 SubtitleController* gShared = nullptr;
@@ -85,7 +87,17 @@ void SubtitleController::awakeFromNib() {
     setWindowTitle(ZTLocalizedString("SubtitleControl"));
     const QSize size(360, 560);
     setMinimumSize(330, 480);
-    setGeometry(WindowFrame::restoredGeometry(QString::fromLatin1(kFrameKey), size, minimumSize()));
+    bool restored = false;
+    const QRect frame = WindowFrame::restoredGeometry(QString::fromLatin1(kFrameKey), size, minimumSize(), &restored);
+    setGeometry(frame);
+    // Until the user places it, the editor waits in the screen's top right corner, clear of
+    // the project pane's tabs and picture. move() places the window manager's frame, so its
+    // title bar stays on the screen.
+    if (!restored)
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.right() + 1 - frame.width(), area.top());
+        }
     showSubtitleListView();
 }
 
@@ -94,7 +106,15 @@ void SubtitleController::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor::fromRgbF(0.12f, 0.12f, 0.12f));
 }
 
-void SubtitleController::showWindow() {
+void SubtitleController::showWindow(QWidget* over) {
+    // The editor floats over the window it edits for, as a palette: a click in that window
+    // must not bury the editor, or a language sheet open in it, behind the window.
+    if (!over) over = QApplication::activeWindow();
+    if (over) over = over->window();
+    if (over && over != this && !isVisible()) {
+        create();
+        if (QWindow* handle = windowHandle(); handle && over->windowHandle()) handle->setTransientParent(over->windowHandle());
+    }
     show();
     raise();
     activateWindow();

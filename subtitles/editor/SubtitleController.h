@@ -71,7 +71,8 @@ public:
     // Rebuilds the language list from the project folder and selects `language`.
     void updateLanguageMenu(const QString& path, const QString& language);
 
-    void showWindow();
+    // Shows the editor over `over` (the window it edits for; the active window when null).
+    void showWindow(QWidget* over = nullptr);
     void closeWindow();
 
     // A new entry's span, in answer to subtitleWillAdd.
