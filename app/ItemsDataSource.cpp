@@ -115,15 +115,20 @@ QPixmap namedPicture(const QString& name, int side)
 QImage fallbackThumbnail();
 
 // A poster drawn by the image view (orientation, resolution, frame, HD badge); a
-// picture that cannot be read shows the program's no-poster picture instead.
+// picture that cannot be read shows the program's no-poster picture instead (none
+// while the picture is still being read).
 class PosterView : public ZTImageView {
 public:
+    PosterView()
+    {
+        connect(this, &ZTImageView::imageChanged, this, [this] { setProperty("fallback", isFallback()); });
+    }
     void setImagePath(const QString& path)
     {
         ZTImageView::setImagePath(path);
         setProperty("fallback", isFallback());
     }
-    bool isFallback() const { return currentCGImage().isNull(); }
+    bool isFallback() const { return !isLoading() && currentCGImage().isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override

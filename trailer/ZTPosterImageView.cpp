@@ -42,13 +42,9 @@ ZTPosterImageView::ZTPosterImageView(QWidget* parent) : QWidget(parent) {
     };
 }
 
-ZTPosterImageView::~ZTPosterImageView() {
-    joinWorker();
-}
-
-void ZTPosterImageView::joinWorker() {
-    if (m_worker.joinable()) m_worker.join();
-}
+// A picture still being read when the view goes is thrown away (its template may
+// still be written: the trailer folder keeps what the user dropped).
+ZTPosterImageView::~ZTPosterImageView() = default;
 
 void ZTPosterImageView::tell(const QString& message) {
     emit pictureRefused(message);
@@ -59,8 +55,7 @@ void ZTPosterImageView::tell(const QString& message) {
 
 void ZTPosterImageView::setWorkingPath(const QString& path) {
     // A picture still being read belongs to the previous folder: its result is dropped.
-    ++m_generation;
-    m_loading = false;
+    m_reader.cancel();
     m_files = Poster::Files(path);
     m_settings = Poster::Settings();
     mImagePath.clear();
@@ -178,11 +173,8 @@ void ZTPosterImageView::paste() {
 }
 
 void ZTPosterImageView::startReading(const Request& request, bool keepAsTemplate) {
-    joinWorker();
-    const quint64 generation = ++m_generation;
-    m_loading = true;
     const Poster::Files files = m_files;
-    m_worker = std::thread([this, request, keepAsTemplate, generation, files] {
+    m_reader.start([this, request, keepAsTemplate, files]() -> LatestWork::Answer {
         Poster::Picture picture;
         const QString name = request.path.isEmpty() ? QFileInfo(files.templatePath()).fileName() : QFileInfo(request.path).fileName();
         if (!request.path.isEmpty())
@@ -196,18 +188,13 @@ void ZTPosterImageView::startReading(const Request& request, bool keepAsTemplate
         if (picture.ok() && keepAsTemplate && !files.saveTemplate(picture.image, &error))
             picture = {QImage(), ZTLocalizedString("FileSaveErr") + QLatin1Char('\n') + error};
         if (picture.ok()) picture.image = Poster::workingCopy(picture.image);
-        // The view outlives its worker (the destructor joins), so the call is queued on it;
-        // a call still queued when the view goes is dropped with it.
+        // Runs on the view's thread while the view lives and still wants this picture.
         const QString path = request.path.isEmpty() ? files.templatePath() : request.path;
-        QMetaObject::invokeMethod(
-            this, [this, generation, picture, path, keepAsTemplate] { pictureRead(generation, picture, path, keepAsTemplate); },
-            Qt::QueuedConnection);
+        return [this, picture, path, keepAsTemplate] { pictureRead(picture, path, keepAsTemplate); };
     });
 }
 
-void ZTPosterImageView::pictureRead(quint64 generation, const Poster::Picture& picture, const QString& path, bool placed) {
-    if (generation != m_generation) return;
-    m_loading = false;
+void ZTPosterImageView::pictureRead(const Poster::Picture& picture, const QString& path, bool placed) {
     if (!picture.ok()) {
         // Nothing changes: the poster shown and its files stay as they were.
         tell(picture.error);

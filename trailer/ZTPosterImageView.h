@@ -10,6 +10,7 @@
 // (unreadable, too large, not a picture at all) is refused with a message, and the
 // poster shown stays as it was. Dropping onto a poster asks first; the question is put
 // after the drop has been accepted, as a drag source may give up waiting otherwise.
+#include "LatestWork.h"
 #include "PosterComposer.h"
 
 #include <QImage>
@@ -17,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 class QMimeData;
 
@@ -64,7 +64,7 @@ public:
     // Pastes the clipboard's picture, asking first when a poster is shown.
     void paste();
     // A picture is being read.
-    bool isBusy() const { return m_loading; }
+    bool isBusy() const { return m_reader.isBusy(); }
     bool isEntered() const { return mIsEntered; }
 
 signals:
@@ -91,12 +91,11 @@ private:
     static Request requestFrom(const QMimeData* data);
     void takeAfterAsking(const Request& request);
     void startReading(const Request& request, bool keepAsTemplate);
-    void pictureRead(quint64 generation, const Poster::Picture& picture, const QString& path, bool placed);
+    void pictureRead(const Poster::Picture& picture, const QString& path, bool placed);
     void recompose();
     void savePosterInformation();
     void setIsEntered(bool entered);
     void tell(const QString& message);
-    void joinWorker();
 
     Poster::Files m_files;
     Poster::Settings m_settings;
@@ -104,8 +103,6 @@ private:
     QImage m_picture;  // the working copy of the picture
     QImage m_image;    // the composed poster
     bool mIsEntered = false;
-    bool m_loading = false;
-    quint64 m_generation = 0;
-    std::thread m_worker;
+    LatestWork m_reader{this};
     Alert m_alert;
 };

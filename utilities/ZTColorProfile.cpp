@@ -194,20 +194,34 @@ QByteArray defaultProfileData(const std::shared_ptr<ZTColorProfile>& profile, qu
 }
 }  // namespace
 
+DefaultProfiles DefaultProfiles::current() {
+    return {ZTColorProfile::profileDefaultRGB(), ZTColorProfile::profileDefaultGray(), ZTColorProfile::profileDefaultCMYK()};
+}
+
 QImage CGImageCreateCopyWithDefaultSpace(const CMYKImage& image) {
+    if (image.isNull()) return QImage();
+    return CGImageCreateCopyWithDefaultSpace(image, DefaultProfiles::current());
+}
+
+QImage CGImageCreateCopyWithDefaultSpace(const QImage& image) {
+    if (image.isNull() || image.colorSpace().isValid()) return image;
+    return CGImageCreateCopyWithDefaultSpace(image, DefaultProfiles::current());
+}
+
+QImage CGImageCreateCopyWithDefaultSpace(const CMYKImage& image, const DefaultProfiles& defaults) {
     if (image.isNull() || image.samples.size() < qsizetype(image.size.width()) * image.size.height() * 4) return QImage();
-    const QByteArray icc = defaultProfileData(ZTColorProfile::profileDefaultCMYK(), ZTColorProfile::kSpaceCMYK);
+    const QByteArray icc = defaultProfileData(defaults.cmyk, ZTColorProfile::kSpaceCMYK);
     if (icc.isEmpty()) return QImage();
     return throughProfileToSRGB(icc, TYPE_CMYK_8, image.size, reinterpret_cast<const uchar*>(image.samples.constData()),
                                 qsizetype(image.size.width()) * 4);
 }
 
-QImage CGImageCreateCopyWithDefaultSpace(const QImage& image) {
+QImage CGImageCreateCopyWithDefaultSpace(const QImage& image, const DefaultProfiles& defaults) {
     if (image.isNull() || image.colorSpace().isValid()) return image;
     const bool grey = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16 ||
                       image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
     if (grey) {
-        const QByteArray icc = defaultProfileData(ZTColorProfile::profileDefaultGray(), ZTColorProfile::kSpaceGray);
+        const QByteArray icc = defaultProfileData(defaults.gray, ZTColorProfile::kSpaceGray);
         if (icc.isEmpty()) return image;
         const QImage samples = image.format() == QImage::Format_Grayscale16 ? image
                                                                              : image.convertToFormat(QImage::Format_Grayscale8);
@@ -219,8 +233,7 @@ QImage CGImageCreateCopyWithDefaultSpace(const QImage& image) {
         result.setDotsPerMeterY(image.dotsPerMeterY());
         return result;
     }
-    const auto profile = ZTColorProfile::profileDefaultRGB();
-    const QColorSpace space = profile ? profile->colorspace() : QColorSpace();
+    const QColorSpace space = defaults.rgb ? defaults.rgb->colorspace() : QColorSpace();
     if (!space.isValid()) return image;
     QImage copy = image;
     copy.setColorSpace(space);

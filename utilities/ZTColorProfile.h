@@ -76,6 +76,13 @@ private:
     QString mName;
 };
 
+// The user's default profiles, looked up together. The defaults store belongs to the
+// main thread: work on another thread is handed the profiles looked up there.
+struct DefaultProfiles {
+    std::shared_ptr<ZTColorProfile> rgb, gray, cmyk;
+    static DefaultProfiles current();
+};
+
 // The image in the default profile of its kind when it carries no colour space of its
 // own (an untagged RGB image takes the default RGB profile, a grey one the default grey
 // profile); otherwise the image as it is. A grey picture is given in sRGB, converted
@@ -84,3 +91,6 @@ QImage CGImageCreateCopyWithDefaultSpace(const QImage& image);
 // CMYK samples through the default CMYK profile into an sRGB picture; null when no
 // usable default CMYK profile is set (the caller keeps its own decoding then).
 QImage CGImageCreateCopyWithDefaultSpace(const CMYKImage& image);
+// The same with defaults looked up before; any thread.
+QImage CGImageCreateCopyWithDefaultSpace(const QImage& image, const DefaultProfiles& defaults);
+QImage CGImageCreateCopyWithDefaultSpace(const CMYKImage& image, const DefaultProfiles& defaults);

@@ -34,34 +34,66 @@ ZTImageView::ZTImageView(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+namespace {
+// A picture file as the view shows it; any thread.
+struct Picture {
+    QImage image;
+    int orientation = 1;
+    double dpiX = 0, dpiY = 0;
+};
+
+Picture readPicture(const QString& path, const DefaultProfiles& defaults) {
+    Picture picture;
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) return picture;
+    QImage img = reader.read();
+    if (img.isNull()) return picture;
+    picture.orientation = exifOrientation(reader.transformation());
+    picture.dpiX = img.dotsPerMeterX() * 0.0254;
+    picture.dpiY = img.dotsPerMeterY() * 0.0254;
+    picture.image = img;
+    // Only pictures without a profile of their own take the user's defaults.
+    // A CMYK JPEG goes from its own samples: Qt's RGB of it is a formula's.
+    if (!fileHasEmbeddedProfile(path)) {
+        const CMYKImage cmyk = readDeviceCMYKJPEG(path, kMaxPixels);
+        const QImage converted = cmyk.isNull() ? QImage() : CGImageCreateCopyWithDefaultSpace(cmyk, defaults);
+        picture.image = converted.isNull() ? CGImageCreateCopyWithDefaultSpace(img, defaults) : converted;
+    }
+    // The painter ignores colour spaces: show a tagged picture in screen colours.
+    if (picture.image.colorSpace().isValid() && picture.image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        picture.image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    return picture;
+}
+}  // namespace
+
 void ZTImageView::setImagePath(const QString& path) {
     mImagePath = path;
     mImage = QImage();
     mOrientation = 1;
     mDpiX = mDpiY = 0;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!path.isEmpty() && !(size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)) {
-        QImage img = reader.read();
-        if (!img.isNull()) {
-            mOrientation = exifOrientation(reader.transformation());
-            mDpiX = img.dotsPerMeterX() * 0.0254;
-            mDpiY = img.dotsPerMeterY() * 0.0254;
-            mImage = img;
-            // Only pictures without a profile of their own take the user's defaults.
-            // A CMYK JPEG goes from its own samples: Qt's RGB of it is a formula's.
-            if (!fileHasEmbeddedProfile(path)) {
-                const CMYKImage cmyk = readDeviceCMYKJPEG(path, kMaxPixels);
-                const QImage converted = cmyk.isNull() ? QImage() : CGImageCreateCopyWithDefaultSpace(cmyk);
-                mImage = converted.isNull() ? CGImageCreateCopyWithDefaultSpace(img) : converted;
-            }
-            // The painter ignores colour spaces: show a tagged picture in screen colours.
-            if (mImage.colorSpace().isValid() && mImage.colorSpace() != QColorSpace(QColorSpace::SRgb))
-                mImage.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
-        }
-    }
     update();
+    if (path.isEmpty()) {
+        m_loader.cancel();
+        emit imageChanged();
+        return;
+    }
+    const DefaultProfiles defaults = DefaultProfiles::current();
+    m_loader.start([this, path, defaults]() -> LatestWork::Answer {
+        const Picture picture = readPicture(path, defaults);
+        // Runs on the view's thread, and only while the view lives and still wants this path.
+        return [this, picture] {
+            mImage = picture.image;
+            if (!mImage.isNull()) {
+                mOrientation = picture.orientation;
+                mDpiX = picture.dpiX;
+                mDpiY = picture.dpiY;
+            }
+            update();
+            emit imageChanged();
+        };
+    });
 }
 
 void ZTImageView::setProperties(int orientation, double dpiX, double dpiY) {

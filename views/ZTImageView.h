@@ -5,7 +5,12 @@
 // colours (an untagged one takes the user's default RGB profile first). It can frame
 // the picture in white and badges pictures 1280 pixels wide or more with "hd_marker".
 //
+// The file is read and decoded on a worker thread, so a large picture never freezes the
+// window: the view draws nothing until it has arrived, and a picture that arrives after
+// the view was given another path (or was destroyed) is thrown away.
+//
 // Geometry follows the drawing coordinates of the kit: origin bottom left, y up.
+#include "LatestWork.h"
 #include "NamedImage.h"
 
 #include <QImage>
@@ -17,8 +22,11 @@ class ZTImageView : public QWidget {
 public:
     explicit ZTImageView(QWidget* parent = nullptr);
 
-    // Reads the file; one that cannot be read leaves no picture (the view draws nothing).
+    // Starts reading the file; one that cannot be read leaves no picture (the view
+    // draws nothing). imageChanged tells when the picture is there or known missing.
     void setImagePath(const QString& path);
+    // The file given last is still being read.
+    bool isLoading() const { return m_loader.isBusy(); }
     QString imagePath() const { return mImagePath; }
     void setDrawBorder(bool draw);
     bool drawBorder() const { return mIsDrawBorder; }
@@ -40,10 +48,15 @@ public:
     // Horizontal and vertical resolutions more than this far apart are not a picture.
     static constexpr double kMaxResolutionRatio = 100.0;
 
+signals:
+    // The picture of the path given last was read, or it could not be.
+    void imageChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    LatestWork m_loader{this};
     QString mImagePath;
     QImage mImage;
     int mOrientation = 1;

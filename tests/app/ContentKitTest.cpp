@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,13 @@ protected:
     T* inWorkspace(const char* name) const
     {
         return workspace() ? workspace()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    // The poster view of the workspace once its picture was read (on a worker thread).
+    ZTImageView* posterRead(const char* name) const
+    {
+        auto* poster = inWorkspace<ZTImageView>(name);
+        if (poster && !QTest::qWaitFor([&] { return !poster->isLoading(); }, 20000)) return nullptr;
+        return poster;
     }
     static void drag(QWidget* w, const QPoint& from, const QPoint& to)
     {
@@ -197,7 +205,7 @@ TEST_F(ContentKitTest, PostersAreDrawnByTheImageView)
     // Shown in name order: the wide poster first.
     ZTItem wide = makeItem(QStringLiteral("A wide one"), 1280);
     pane->setItemArray({wide, makeItem(QStringLiteral("B without poster"), 0)});
-    auto* poster = inWorkspace<ZTImageView>("playImageView");
+    auto* poster = posterRead("playImageView");
     ASSERT_NE(poster, nullptr);
     EXPECT_EQ(poster->imagePath(), wide.thumbPath());
     EXPECT_EQ(poster->imageSize(), QSize(1280, 960));
@@ -209,7 +217,7 @@ TEST_F(ContentKitTest, PostersAreDrawnByTheImageView)
     EXPECT_GT(centre.saturation(), 100);
     // A movie whose poster is gone shows the no-poster picture.
     pane->grid()->setSelectionIndexes({1}, false);
-    poster = inWorkspace<ZTImageView>("playImageView");
+    poster = posterRead("playImageView");
     ASSERT_NE(poster, nullptr);
     EXPECT_TRUE(poster->property("fallback").toBool());
 
@@ -231,6 +239,41 @@ TEST_F(ContentKitTest, PostersAreDrawnByTheImageView)
     ASSERT_NE(trailerPoster, nullptr);
     EXPECT_EQ(trailerPoster->imagePath(), trailerMovie.trailerPosterPath());
     EXPECT_FALSE(trailerPoster->drawBorder());
+}
+
+// A large poster is read off the main thread: choosing another movie at once shows
+// that movie's poster, and the large one never lands in the view after it.
+TEST_F(ContentKitTest, ALargePosterDoesNotHoldTheWindowOrLandLate)
+{
+    selectNode(0);
+    ZTItem large = makeItem(QStringLiteral("A large one"), 3000);
+    ZTItem plain = makeItem(QStringLiteral("B plain"));
+    ZTItem none = makeItem(QStringLiteral("C without poster"), 0);
+    pane->setItemArray({large, plain, none});
+    struct Case {
+        int next;        // the movie chosen right after the large one
+        QSize shown;     // what its poster view shows in the end
+        bool fallback;   // the no-poster picture
+    } cases[] = {{1, QSize(160, 120), false}, {2, QSize(0, 0), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        pane->grid()->setSelectionIndexes({0}, false);
+        auto* poster = inWorkspace<ZTImageView>("playImageView");
+        ASSERT_NE(poster, nullptr);
+        EXPECT_EQ(poster->imagePath(), large.thumbPath());
+        // The selection returned before the picture was decoded.
+        EXPECT_TRUE(poster->isLoading());
+        EXPECT_TRUE(poster->currentCGImage().isNull());
+        pane->grid()->setSelectionIndexes({c.next}, false);
+        // Every picture read so far lands (or is thrown away) now.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        poster = posterRead("playImageView");
+        ASSERT_NE(poster, nullptr);
+        EXPECT_EQ(poster->imagePath(), c.next == 1 ? plain.thumbPath() : none.thumbPath());
+        EXPECT_EQ(poster->imageSize(), c.shown);
+        EXPECT_EQ(poster->property("fallback").toBool(), c.fallback);
+    }
 }
 
 TEST_F(ContentKitTest, LibraryHeaderIsTheDrawnHeaderBar)

@@ -447,7 +447,10 @@ TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
     // The missing poster shows the fallback picture in the movie view.
     selectNode(0);
     pane->setItemArray({makeItem({"NoPoster", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, false, true})});
-    EXPECT_TRUE(pane->currentWorkspaceView()->findChild<ZTImageView*>(QStringLiteral("playImageView"))->property("fallback").toBool());
+    auto* poster = pane->currentWorkspaceView()->findChild<ZTImageView*>(QStringLiteral("playImageView"));
+    ASSERT_NE(poster, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !poster->isLoading(); }, 20000));
+    EXPECT_TRUE(poster->property("fallback").toBool());
     // A movie trailer node allows one selected movie only.
     selectNode(2);
     pane->setItemArray({makeItem({"T1"}), makeItem({"T2"})});

@@ -148,6 +148,8 @@ TEST_F(KitKeysAndClicks, GreyAndCMYKPostersShowThroughTheDefaultProfiles) {
     const auto posterColour = [&] {
         QWidget* view = pane->currentWorkspaceView();
         auto* poster = view ? view->findChild<ZTImageView*>(QStringLiteral("playImageView")) : nullptr;
+        // The picture is read on a worker thread.
+        if (poster && !QTest::qWaitFor([&] { return !poster->isLoading(); }, 20000)) return QColor();
         if (!poster || poster->currentCGImage().isNull()) return QColor();
         const QImage img = poster->currentCGImage();
         return img.pixelColor(img.width() / 2, img.height() / 2);

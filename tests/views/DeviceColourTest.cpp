@@ -6,6 +6,7 @@
 #include "DeviceImages.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
+#include "ViewTestSupport.h"
 #include "ZTColorProfile.h"
 #include "ZTImageView.h"
 
@@ -36,7 +37,7 @@ QByteArray fileBytes(const QString& path) {
 
 QColor shownColour(const QString& path) {
     ZTImageView view;
-    view.setImagePath(path);
+    setImagePathAndWait(view, path);
     const QImage img = view.currentCGImage();
     return img.isNull() ? QColor() : img.pixelColor(8, 8);
 }
@@ -160,7 +161,7 @@ TEST(DeviceColour, DamagedFilesAreHarmless) {
         if (!samples.isNull()) EXPECT_EQ(samples.samples.size(), 16 * 16 * 4);
         fileHasEmbeddedProfile(home.file("cut.jpg"));
         ZTImageView view;
-        view.setImagePath(home.file("cut.jpg"));  // shows what can be read, or nothing
+        setImagePathAndWait(view, home.file("cut.jpg"));  // shows what can be read, or nothing
     }
     EXPECT_TRUE(readDeviceCMYKJPEG(home.file("missing.jpg"), 1'000'000).isNull());
     EXPECT_FALSE(fileHasEmbeddedProfile(home.file("missing.jpg")));

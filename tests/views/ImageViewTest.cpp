@@ -4,9 +4,12 @@
 #include "ZTImageView.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -71,7 +74,7 @@ TEST(ImageView, OrientationsOneToEight) {
         ZTImageView view;
         view.resize(140, 140);
         view.setDrawBorder(false);
-        view.setImagePath(path);
+        setImagePathAndWait(view, path);
         EXPECT_EQ(view.orientation(), o);
         const QImage img = renderOnWhite(view);
         // The drawn picture: the upright size fitted into 120 x 120, centred.
@@ -107,7 +110,7 @@ TEST(ImageView, ResolutionAndFitting) {
     ZTImageView view;
     view.resize(220, 220);
     view.setDrawBorder(false);
-    view.setImagePath(savePng(dir, "dpi.png", img));
+    setImagePathAndWait(view, savePng(dir, "dpi.png", img));
     EXPECT_NEAR(view.dpiWidth() * 2, view.dpiHeight(), 0.5);
     QImage shot = renderOnWhite(view);
     // Stretched twice as wide: 200 x 100, centred.
@@ -117,7 +120,7 @@ TEST(ImageView, ResolutionAndFitting) {
     // A small picture is enlarged to the view less the margin.
     QImage small(10, 10, QImage::Format_RGB32);
     small.fill(QColor(0, 0, 150));
-    view.setImagePath(savePng(dir, "small.png", small));
+    setImagePathAndWait(view, savePng(dir, "small.png", small));
     shot = renderOnWhite(view);
     EXPECT_TRUE(near(shot, 12, 12, QColor(0, 0, 150)));
     EXPECT_TRUE(near(shot, 207, 207, QColor(0, 0, 150)));
@@ -137,7 +140,7 @@ TEST(ImageView, HDBadgeFrom1280Pixels) {
         img.fill(QColor(250, 250, 250));
         ZTImageView view;
         view.resize(660, 380);
-        view.setImagePath(savePng(dir, QStringLiteral("hd%1.png").arg(w), img));
+        setImagePathAndWait(view, savePng(dir, QStringLiteral("hd%1.png").arg(w), img));
         const QImage shot = renderOnWhite(view);
         int green = 0;
         for (int y = 0; y < shot.height(); ++y)
@@ -159,7 +162,7 @@ TEST(ImageView, ColourProfilesChangeWhatIsDrawn) {
     auto centre = [](const QString& path) {
         ZTImageView view;
         view.resize(60, 60);
-        view.setImagePath(path);
+        setImagePathAndWait(view, path);
         return renderOnWhite(view).pixelColor(30, 30);
     };
     const QColor untaggedColour = centre(plain), taggedColour = centre(tagged);
@@ -183,13 +186,13 @@ TEST(ImageView, BadInput) {
     view.resize(100, 100);
     for (const QString& path : {QString(), dir.filePath("missing.png"), save(dir, "broken.jpg", "\xFF\xD8\xFF garbage"),
                                 save(dir, "empty.png", QByteArray())}) {
-        view.setImagePath(path);
+        setImagePathAndWait(view, path);
         EXPECT_TRUE(view.currentCGImage().isNull());
         EXPECT_TRUE(near(renderOnWhite(view), 50, 50, QColor(255, 255, 255)));
     }
     QImage img(10, 10, QImage::Format_RGB32);
     img.fill(Qt::black);
-    view.setImagePath(savePng(dir, "ok.png", img));
+    setImagePathAndWait(view, savePng(dir, "ok.png", img));
     view.setProperties(0, 0, 0);  // zero tags: orientation 1, 72 dpi
     EXPECT_EQ(view.orientation(), 1);
     EXPECT_EQ(view.dpiWidth(), 72.0);
@@ -200,4 +203,56 @@ TEST(ImageView, BadInput) {
     (void)renderOnWhite(view);
     view.resize(0, 0);
     (void)renderOnWhite(view);
+}
+
+// The file is read off the main thread: setting a path returns at once, and only the
+// picture of the path given last ever lands, in a view that still exists.
+TEST(ImageView, OnlyTheLatestPictureLandsAndNoneAfterTheViewIsGone) {
+    QTemporaryDir dir;
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(QColor(200, 0, 0));
+    const QString bigPath = savePng(dir, "big.png", big);
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(QColor(0, 0, 200));
+    const QString smallPath = savePng(dir, "small.png", small);
+    // Waits until no worker holds an answer any more, then lets every answer land.
+    const auto settle = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char* what;
+        QStringList paths;  // given one right after the other
+        QSize shown;        // what the view shows once everything has landed
+    } cases[] = {
+        {"big then small", {bigPath, smallPath}, QSize(40, 30)},
+        {"big then nothing", {bigPath, QString()}, QSize(0, 0)},
+        {"big then missing", {bigPath, dir.filePath("missing.png")}, QSize(0, 0)},
+        {"small then big", {smallPath, bigPath}, QSize(3000, 2000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZTImageView view;
+        view.resize(100, 100);
+        for (const QString& path : c.paths) {
+            view.setImagePath(path);
+            // Nothing was decoded on this thread: the picture is not there yet.
+            EXPECT_TRUE(view.currentCGImage().isNull());
+            EXPECT_EQ(view.isLoading(), !path.isEmpty());
+        }
+        QSignalSpy changed(&view, &ZTImageView::imageChanged);
+        settle();
+        EXPECT_FALSE(view.isLoading());
+        EXPECT_EQ(view.imagePath(), c.paths.last());
+        EXPECT_EQ(view.imageSize(), c.shown);
+        // Only the last path's answer landed.
+        EXPECT_EQ(changed.count(), c.paths.last().isEmpty() ? 0 : 1);
+    }
+    // A view destroyed while its picture is read: the answer has nowhere to land.
+    auto* gone = new ZTImageView;
+    QSignalSpy goneChanged(gone, &ZTImageView::imageChanged);
+    gone->setImagePath(bigPath);
+    delete gone;
+    settle();
+    EXPECT_EQ(goneChanged.count(), 0);
 }

@@ -25,6 +25,14 @@ protected:
 };
 
 // Rectangles are (x, y, w, h) with y up.
+// The pages read their pictures on a worker thread: waits until all three are read.
+bool picturesRead(const ZTPageFlowView& view) {
+    return QTest::qWaitFor([&] {
+        return !view.leftImageView()->isLoading() && !view.centerImageView()->isLoading() &&
+               !view.rightImageView()->isLoading();
+    }, 20000);
+}
+
 void expectRect(const QRectF& got, const QRectF& want, const char* what) {
     EXPECT_NEAR(got.x(), want.x(), 1e-9) << what;
     EXPECT_NEAR(got.y(), want.y(), 1e-9) << what;
@@ -112,6 +120,7 @@ TEST_F(PageFlowViewTest, ItemsPagesAndPictures) {
     view.setItemArray({a, b, c});
     view.resize(600, 400);
     EXPECT_EQ(view.rightImageView()->geometry(), QRect(404, 40, 195, 320));
+    ASSERT_TRUE(picturesRead(view));
     const QImage img = renderOnWhite(view);
     const Probe probes[] = {{100, 200, kRed}, {300, 200, kGreen}, {500, 200, kBlue}, {300, 10, Qt::white}};
     for (const Probe& p : probes) EXPECT_TRUE(near(img, p.x, p.y, p.colour, 3));
@@ -176,6 +185,7 @@ TEST_F(PageFlowViewTest, BadFilesAndSizes) {
     for (const QSize size : {QSize(0, 0), QSize(2, 2), QSize(300, 200)}) {
         view.resize(size);
         view.setItemArray({broken, dir.filePath("missing.png"), huge});
+        ASSERT_TRUE(picturesRead(view));
         EXPECT_TRUE(view.leftImageView()->imageSize().isEmpty());
         EXPECT_TRUE(view.centerImageView()->imageSize().isEmpty());
         EXPECT_TRUE(view.rightImageView()->imageSize().isEmpty());

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,3 +59,11 @@ struct Probe {
     int x, y;
     QColor colour;
 };
+
+// Gives an image view its file and waits until the picture was read: the view reads
+// it on a worker thread.
+template <class ImageView>
+void setImagePathAndWait(ImageView& view, const QString& path) {
+    view.setImagePath(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 20000)) << path.toStdString();
+}
