@@ -178,11 +178,65 @@ void ZTProImageBrowserCell::drawLine(QPainter& p, const QRectF& rect, Qt::Alignm
         p.restore();
 }
 
+void ZTProImageBrowserCell::drawLabel(QPainter& p, const QRect& cellRect, const QRect& imageFrame, ImageBrowserCellKind kind,
+                                      const QString& label) const
+{
+    const CellFonts& fonts = *static_cast<const CellFonts*>(m_textsFonts);
+    const QRectF bar = labelFrame(cellRect, imageFrame, kind);
+    p.fillRect(bar, Colors::rgb(0.01, 0.01, 0.01, kind == ImageBrowserCellKind::Movie ? 0.6 : 0.65));
+    p.setFont(fonts.label);
+    p.setPen(kind == ImageBrowserCellKind::Movie ? Qt::white : Colors::white(0.9));
+    drawLine(p, bar.adjusted(3, 0, -3, 0), kind == ImageBrowserCellKind::Movie ? Qt::AlignRight : Qt::AlignHCenter, label,
+             LabelFont, fonts.label, fonts.labelMetrics);
+}
+
+const QImage* ZTProImageBrowserCell::pictureTile(const QPainter& p, const ImageBrowserCell& cell, ImageBrowserCellKind kind,
+                                                 const QString& label) const
+{
+    // Only where the copy is exact: an unscaled opaque picture drawn without transform,
+    // opacity or a mode of its own, and a label bar inside the picture (movies).
+    const QImage& picture = cell.image;
+    if (kind != ImageBrowserCellKind::Movie || cell.dropTarget || picture.hasAlphaChannel() ||
+        picture.size() != cell.imageFrame.size() || picture.devicePixelRatio() != 1.0 || p.device()->devicePixelRatioF() != 1.0 ||
+        p.transform().type() > QTransform::TxTranslate || p.opacity() != 1.0 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    const TileKey key{picture.cacheKey(), label};
+    auto it = m_tiles.constFind(key);
+    if (it != m_tiles.constEnd())
+        return &*it;
+    // A bound of a few screens of cells; a scroll through a large library starts again.
+    constexpr qint64 kTileBudget = 8ll * 1024 * 1024;
+    const QSize size = picture.size() + QSize(2, 2);
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (m_tileBytes + bytes > kTileBudget) {
+        m_tiles.clear();
+        m_tileBytes = 0;
+    }
+    QImage tile(size, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    {
+        QPainter tp(&tile);
+        const QRect frame(QPoint(1, 1), picture.size());
+        drawImageInBands(tp, frame.topLeft(), picture);
+        drawPictureBorder(tp, frame);
+        if (!label.isEmpty()) {
+            // The cell moved so that its picture lands on the tile's frame.
+            const QRect cellRect = cell.cellRect.translated(frame.topLeft() - cell.imageFrame.topLeft());
+            drawLabel(tp, cellRect, frame, kind, label);
+        }
+    }
+    m_tileBytes += bytes;
+    return &*m_tiles.insert(key, std::move(tile));
+}
+
 void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, const ImageBrowserView& view) const
 {
     const CellFonts& fonts = fontsFor(view.font());
     if (m_textsFonts != static_cast<const void*>(&fonts) || m_textsGeneration != fonts.generation) {
         m_texts.clear();
+        m_tiles.clear();
+        m_tileBytes = 0;
         m_textsFonts = &fonts;
         m_textsGeneration = fonts.generation;
     }
@@ -191,7 +245,13 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
     if (cell.selected) {
         drawImageInBands(p, cell.cellRect.topLeft(), selectionBackground(cell.cellRect.size(), kind, p.device()->devicePixelRatioF()));
     }
-    if (!cell.image.isNull()) {
+    // The label only once the picture is there: it sits on the picture.
+    const QString label = cell.index.data(ImageBrowserRole::LabelText).toString();
+    const bool labelled = cell.ready && !cell.image.isNull() && !label.isEmpty() && kind != ImageBrowserCellKind::Other;
+    const QImage* tile = cell.image.isNull() ? nullptr : pictureTile(p, cell, kind, labelled ? label : QString());
+    if (tile) {
+        drawImageInBands(p, cell.imageFrame.topLeft() - QPoint(1, 1), *tile);
+    } else if (!cell.image.isNull()) {
         if (cell.image.size() == cell.imageFrame.size() && cell.image.devicePixelRatio() == 1.0)
             drawImageInBands(p, cell.imageFrame.topLeft(), cell.image);
         else
@@ -205,16 +265,8 @@ void ZTProImageBrowserCell::paint(QPainter& p, const ImageBrowserCell& cell, con
         p.setPen(QPen(QColor(90, 150, 230), 3));
         p.drawRect(selectionFrame(cell.imageFrame));
     }
-    // The label only once the picture is there: it sits on the picture.
-    const QString label = cell.index.data(ImageBrowserRole::LabelText).toString();
-    if (cell.ready && !cell.image.isNull() && !label.isEmpty() && kind != ImageBrowserCellKind::Other) {
-        const QRectF bar = labelFrame(cell.cellRect, cell.imageFrame, kind);
-        p.fillRect(bar, Colors::rgb(0.01, 0.01, 0.01, kind == ImageBrowserCellKind::Movie ? 0.6 : 0.65));
-        p.setFont(fonts.label);
-        p.setPen(kind == ImageBrowserCellKind::Movie ? Qt::white : Colors::white(0.9));
-        drawLine(p, bar.adjusted(3, 0, -3, 0), kind == ImageBrowserCellKind::Movie ? Qt::AlignRight : Qt::AlignHCenter, label,
-                 LabelFont, fonts.label, fonts.labelMetrics);
-    }
+    if (labelled && !tile)
+        drawLabel(p, cell.cellRect, cell.imageFrame, kind, label);
     // Title and subtitle, plain text.
     const int textTop = cell.imageBox.bottom() + 4;
     const QRect titleRect(cell.cellRect.x() + 4, textTop, cell.cellRect.width() - 8, 15);

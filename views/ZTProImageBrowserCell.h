@@ -50,6 +50,19 @@ private:
     void drawLine(QPainter& p, const QRectF& rect, Qt::Alignment align, const QString& text, int font, const QFont& f,
                   const QFontMetrics& fm) const;
     mutable QHash<TextKey, LaidOut> m_texts;
+    // A movie's picture with its line around it and its label, composed once and then
+    // copied whole: the label sits on the opaque picture, so the copy is what drawing
+    // it in place gives. Null where the cell cannot be drawn that way.
+    struct TileKey {
+        qint64 picture;
+        QString label;
+        bool operator==(const TileKey& o) const { return picture == o.picture && label == o.label; }
+        friend size_t qHash(const TileKey& k, size_t seed = 0) { return qHashMulti(seed, k.picture, k.label); }
+    };
+    const QImage* pictureTile(const QPainter& p, const ImageBrowserCell& cell, ImageBrowserCellKind kind, const QString& label) const;
+    void drawLabel(QPainter& p, const QRect& cellRect, const QRect& imageFrame, ImageBrowserCellKind kind, const QString& label) const;
+    mutable QHash<TileKey, QImage> m_tiles;
+    mutable qint64 m_tileBytes = 0;
     const QImage& selectionBackground(const QSize& size, ImageBrowserCellKind kind, qreal ratio) const;
     mutable QImage m_selection;
     mutable QSize m_selectionSize;

@@ -195,3 +195,104 @@ TEST(ImageBrowserCellText, SelectionLooksAsDrawnInPlace)
         EXPECT_EQ(got.pixel(c.cell.center().x(), c.cell.top() + 2), want.pixel(c.cell.center().x(), c.cell.top() + 2));
     }
 }
+
+// A movie's picture, its line and its label are composed once and copied afterwards:
+// the copy must be what drawing them in place gives, to the pixel, on any background,
+// on opaque and translucent targets, the first time and every time after.
+TEST(ImageBrowserCellText, PictureLineAndLabelLookAsDrawnInPlace)
+{
+    CellBench b;
+    b.picture = QImage(124, 93, QImage::Format_RGB32);  // as the cache holds it: the frame's own size
+    b.picture.fill(QColor(90, 90, 90));
+    QImage noise(140, 180, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 91) % 256, (x * y) % 256));
+    struct Case {
+        QImage::Format target;
+        bool noisy;
+        QString label;
+        bool selected;
+    };
+    const Case cases[] = {
+        {QImage::Format_RGB32, false, "1:02:03", false},
+        {QImage::Format_RGB32, true, "1:02:03", false},
+        {QImage::Format_ARGB32_Premultiplied, true, "0:41", false},
+        {QImage::Format_RGB32, true, "", false},
+        {QImage::Format_RGB32, true, "a label much longer than the picture is wide", false},
+        {QImage::Format_ARGB32_Premultiplied, true, "9:59", true},
+        {QImage::Format_RGB32, true, "1:02:03", false},  // again, from what was kept
+    };
+    QFont labelFont(QStringLiteral("Helvetica Neue"));
+    labelFont.setBold(true);
+    labelFont.setPixelSize(11);
+    for (const Case& c : cases) {
+        const ImageBrowserCell cell = b.cellFor({QString(), QString(), c.label, c.selected});
+        auto background = [&] {
+            QImage out(140, 180, c.target);
+            if (c.noisy) {
+                QPainter p(&out);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(0, 0, noise);
+            } else {
+                out.fill(QColor(26, 26, 26));
+            }
+            return out;
+        };
+        QImage want = background();
+        {
+            QPainter p(&want);
+            if (c.selected) {
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setPen(Qt::NoPen);
+                p.setBrush(ZTProImageBrowserCell::selectionGradient(cell.cellRect, ImageBrowserCellKind::Movie));
+                p.drawRoundedRect(QRectF(cell.cellRect), 5, 5);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setBrush(Qt::NoBrush);
+            }
+            p.drawImage(cell.imageFrame.topLeft(), b.picture);
+            p.setPen(Colors::white(0.0, 0.5));
+            p.drawRect(QRectF(cell.imageFrame).adjusted(-0.5, -0.5, 0.5, 0.5));
+            if (!c.label.isEmpty()) {
+                const QRectF bar = ZTProImageBrowserCell::labelFrame(cell.cellRect, cell.imageFrame, ImageBrowserCellKind::Movie);
+                p.fillRect(bar, Colors::rgb(0.01, 0.01, 0.01, 0.6));
+                p.setFont(labelFont);
+                p.setPen(Qt::white);
+                const QRectF r = bar.adjusted(3, 0, -3, 0);
+                p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, QFontMetrics(labelFont).elidedText(c.label, Qt::ElideRight, int(r.width())));
+            }
+        }
+        ASSERT_EQ(cell.imageFrame.size(), b.picture.size());
+        for (int turn = 0; turn < 2; ++turn) {  // made, then copied from what was kept
+            QImage got = background();
+            QPainter p(&got);
+            b.painter.paint(p, cell, b.view);
+            p.end();
+            // The picture, its line and its label (the texts below are compared elsewhere).
+            int differing = 0;
+            const QRect around = cell.imageFrame.adjusted(-3, -3, 3, 3);
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    differing += got.pixel(x, y) != want.pixel(x, y);
+            EXPECT_EQ(differing, 0) << (c.target == QImage::Format_RGB32 ? "opaque" : "translucent") << (c.noisy ? " noisy " : " flat ")
+                                    << c.label.toStdString() << (c.selected ? " selected" : "") << " turn " << turn;
+        }
+    }
+    // Another picture of the same size with the same label is drawn as itself.
+    const ImageBrowserCell first = b.cellFor({QString(), QString(), "1:02:03"});
+    QImage a(140, 180, QImage::Format_RGB32), other = a;
+    a.fill(Qt::black);
+    other.fill(Qt::black);
+    {
+        QPainter p(&a);
+        b.painter.paint(p, first, b.view);
+    }
+    b.picture.fill(QColor(200, 30, 30));
+    {
+        QPainter p(&other);
+        b.painter.paint(p, b.cellFor({QString(), QString(), "1:02:03"}), b.view);
+    }
+    const QPoint inside = first.imageFrame.center();
+    EXPECT_EQ(a.pixel(inside), qRgb(90, 90, 90));
+    EXPECT_EQ(other.pixel(inside), qRgb(200, 30, 30));
+}
