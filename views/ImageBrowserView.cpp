@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kCellPadding = 8;
@@ -689,6 +690,15 @@ void ImageBrowserView::paintEvent(QPaintEvent* e)
     const int side = pictureSideForZoom(m_zoom);
     p.setRenderHint(QPainter::SmoothPixmapTransform, !m_zooming);
     const bool dropOn = m_dropActive && m_dropLocation.onItem;
+    // What each painted cell asked of the model and the cache, so the decodes still
+    // wanted (below) need not ask again; rows ascending.
+    struct Asked {
+        int row;
+        QString path;
+        unsigned version;
+        bool wanted;
+    };
+    std::vector<Asked> asked;
     for (const auto& r : m_layout.rangesIn(dirtyDoc)) {
         for (int i = r.first; i <= r.second; ++i) {
             const QModelIndex idx = model()->index(i, 0, rootIndex());
@@ -700,8 +710,11 @@ void ImageBrowserView::paintEvent(QPaintEvent* e)
             cell.dropTarget = dropOn && m_dropLocation.index == i;
             const QString path = idx.data(ImageBrowserRole::ImageUID).toString();
             ThumbnailCache::Lookup look;
-            if (!path.isEmpty() && m_cache)
-                look = m_cache->image(path, idx.data(ImageBrowserRole::ImageVersion).toUInt(), side);
+            if (!path.isEmpty() && m_cache) {
+                const unsigned version = idx.data(ImageBrowserRole::ImageVersion).toUInt();
+                look = m_cache->image(path, version, side);
+                asked.push_back({i, path, version, !look.exact && !(m_zooming && !look.image.isNull())});
+            }
             if (path.isEmpty() || look.failed) {
                 cell.fallback = true;
                 cell.ready = true;
@@ -720,6 +733,12 @@ void ImageBrowserView::paintEvent(QPaintEvent* e)
         QVector<ThumbnailCache::Request> wanted;
         for (const auto& r : m_layout.rangesIn(visibleDoc)) {
             for (int i = r.first; i <= r.second; ++i) {
+                const auto known = std::lower_bound(asked.begin(), asked.end(), i, [](const Asked& a, int row) { return a.row < row; });
+                if (known != asked.end() && known->row == i) {
+                    if (known->wanted)
+                        wanted.push_back({known->path, known->version, side});
+                    continue;
+                }
                 const QModelIndex idx = model()->index(i, 0, rootIndex());
                 const QString path = idx.data(ImageBrowserRole::ImageUID).toString();
                 if (path.isEmpty())
