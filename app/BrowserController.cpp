@@ -123,7 +123,11 @@ void BrowserController::releaseDefaultController() {
     s_shared = nullptr;
 }
 
-BrowserController::BrowserController() : m_codecGuide(std::make_unique<ZTCodecGuide>()) {
+BrowserController::BrowserController() {
+    // The guide's window belongs to the main window, built by the time the guide shows.
+    ZTCodecGuide::Environment guide;
+    guide.parentWindow = [this]() -> QWidget* { return m_window; };
+    m_codecGuide = std::make_unique<ZTCodecGuide>(guide);
     // Registered before the window exists, as the window's own parts post these
     // while it is being built.
     NotificationCenter& center = NotificationCenter::defaultCenter();

@@ -130,7 +130,10 @@ ZTTransparentWindow* ZTCodecGuide::guideWindow() {
 }
 
 void ZTCodecGuide::GuideWindow() {
-    m_guideWindow = new ZTTransparentWindow;
+    // A dialog of the main window's, as the program's other dialogs: the desktop keeps
+    // it with the main window (above it) rather than floating free.
+    m_guideWindow = new ZTTransparentWindow(m_env.parentWindow ? m_env.parentWindow() : nullptr);
+    m_guideWindow->setWindowFlags((m_guideWindow->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     m_guideWindow->setFixedSize(kWidth, kHeight);
     auto* background = new GuideBackground(m_guideWindow);
     background->setGeometry(0, 0, kWidth, kHeight);

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +20,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QTimer;
+class QWidget;
 class ZTMButton;
 class ZTTransparentWindow;
 struct Notification;
@@ -35,6 +37,9 @@ public:
         std::function<bool()> wmvInstalled;     // ZTCheckWMVInstalled
         std::function<bool()> divxInstalled;    // ZTCheckDivXInstalled
         std::function<void(const QUrl&)> openURL;  // the desktop's web browser
+        // The window the guide belongs to (the main window), asked when the guide's
+        // window is made; none leaves it a window of its own.
+        std::function<QWidget*()> parentWindow;
     };
 
     // Observes ZTSHOWGUIDENOTIFICATION on the default notification center.
@@ -89,7 +94,8 @@ private:
     bool m_pending = false;
     QTimer* m_showTimer = nullptr;
     std::unique_ptr<Animation> m_fade;
-    ZTTransparentWindow* m_guideWindow = nullptr;
+    // Goes with its parent window when that is destroyed first.
+    QPointer<ZTTransparentWindow> m_guideWindow;
     QLabel* m_perianTitleField = nullptr;
     QLabel* m_wmvTitleField = nullptr;
     QLabel* m_divxTitleField = nullptr;

@@ -3,8 +3,11 @@
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
+#include "ZTTransparentWindow.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -25,4 +28,30 @@ TEST(BrowserController, FirstShowingOfTheWindowAsksForTheCodecGuideOnce) {
     browser->window()->hide();
     center.removeObserver(token);
     BrowserController::releaseDefaultController();
+}
+
+// The guide's window is one of the main window's, as the other dialogs: it stays with
+// the main window instead of floating free, and goes with it.
+TEST(BrowserController, CodecGuideWindowBelongsToTheMainWindow) {
+    TempHome home;
+    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), true);
+    BrowserController* browser = BrowserController::defaultController();
+    ZTCodecGuide* guide = browser->codecGuide();
+    ASSERT_NE(guide, nullptr);
+    guide->setShowDelay(60'000);  // the modal run itself is not wanted here
+    browser->showWindow();
+    ASSERT_TRUE(guide->isPending());
+    QWidget* window = guide->guideWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), browser->window());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    window->winId();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), browser->window()->windowHandle());
+    // The main window goes before the guide and takes the guide's window with it; the
+    // guide going afterwards does not touch that window again.
+    QPointer<QWidget> guideWindow(window);
+    BrowserController::releaseDefaultController();
+    EXPECT_TRUE(guideWindow.isNull());
 }
