@@ -15,6 +15,7 @@
 #include "MediaFile.h"
 #include "MovieProjectViewController.h"
 #include "MoviePlayer.h"
+#include "MovieStills.h"
 #include "Plist.h"
 #include "ProjectPaneHost.h"
 #include "UserDefaults.h"
@@ -120,9 +121,10 @@ std::unique_ptr<ZTQTMovieView> openedView(benchmark::State& state) {
     return view;
 }
 
-// The move is over and its picture is drawn.
+// The picture of the place moved to is drawn: the player's once its move is over, or a
+// still of the view's own decoder while the player is still on its way.
 bool waitForPicture(ZTQTMovieView& view) {
-    return waitUntil([&] { return !view.currentMovie()->isBusy() && pictureOnScreen(view); });
+    return waitUntil([&] { return view.showsPictureOfCurrentTime(); });
 }
 
 void BM_ViewOpenToFirstFrame(benchmark::State& state) {
@@ -140,11 +142,19 @@ void BM_ViewOpenToFirstFrame(benchmark::State& state) {
     }
 }
 
-// Exact seeks to places spread over the movie, visited in turn.
+// Exact seeks to places spread over the movie, visited in turn. The pictures the view
+// decodes beside the player for a paused movie are dropped before each seek (not
+// timed), so a place visited again is not found among them.
 void seekMoves(benchmark::State& state, ZTQTMovieView& view) {
     size_t i = 0;
     for (auto _ : state) {
         const double seconds = kSeekTimes[i++ % std::size(kSeekTimes)];
+        if (MovieStills* stills = view.stills()) {
+            state.PauseTiming();
+            waitUntil([&] { return !view.currentMovie()->isBusy(); });
+            stills->clear();
+            state.ResumeTiming();
+        }
         QElapsedTimer t;
         t.start();
         view.moveToPlayedFrame(std::llround(seconds * view.currentQTTime().scale));

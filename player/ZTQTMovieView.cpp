@@ -3,6 +3,7 @@
 #include "MediaFile.h"
 #include "MovieComposition.h"
 #include "MoviePlayer.h"
+#include "MovieStills.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
 #include "ScreenSaver.h"
@@ -51,6 +52,12 @@ float defaultVolume() {
     return v.isNull() ? 1.0f : std::clamp(UserDefaults::standard().floatForKey(QStringLiteral("MOVIEDEFAULTVOLUME")), 0.0f, 1.0f);
 }
 
+// Frames decoded ahead of a step, in the direction of the step.
+constexpr size_t kStillsAhead = 12;
+// What the still pictures of one view may take: a group of pictures of a 1080p movie
+// at the size a pane draws it.
+qint64 g_stillBudget = 96ll << 20;
+
 int seekSeconds() {
     const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME"));
     return v.isNull() ? 10 : int(UserDefaults::standard().integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME")));
@@ -98,7 +105,13 @@ void ZTQTMovieView::setFullScreenVolumeImageView(QLabel* view) { mFullScreenVolu
 
 // ---- The movie ---------------------------------------------------------------------
 
+void ZTQTMovieView::setStillBudget(qint64 bytes) { g_stillBudget = bytes; }
+
 void ZTQTMovieView::teardownMovie() {
+    // The stills' decoder is stopped and waited for before anything it reads goes.
+    m_stills.reset();
+    dropStill();
+    m_playerOwed = -1;
     m_mouseTimer.stop();
     m_preventSleepTimer.stop();
     if (m_indexCancel) *m_indexCancel = true;
@@ -163,6 +176,13 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
         update();
     });
     connect(p, &MoviePlayer::seekFinished, this, [this] {
+        // Steps asked for while the player moved: it goes straight to the last one.
+        if (m_playerOwed >= 0 && mMovie && mQTTime.scale > 0) {
+            mMovie->seek(double(std::exchange(m_playerOwed, -1)) / mQTTime.scale);
+            return;
+        }
+        // The player's own picture is of the place now (the same frame as a still).
+        dropStill();
         // Moving backwards is a run of seeks: the clock follows each of them.
         if (mMovie && mMovie->rate() < 0.0) {
             m_time = secondsToValue(mMovie->position());
@@ -171,6 +191,7 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
         emit moveFinished();
     });
     connect(p, &MoviePlayer::rateChanged, this, [this](double rate) {
+        if (rate != 0.0 && m_stills) m_stills->rest();
         if (rate > 0.0) m_endArmed = true;
         else if (!(mMovie && mMovie->eofReached())) m_endArmed = false;
     });
@@ -312,9 +333,89 @@ void ZTQTMovieView::startFrameIndex() {
         if (!handOver->alive || *cancel) return;
         QMetaObject::invokeMethod(self.data(), [self, cancel, times = std::move(times)]() mutable {
             if (!self || *cancel || self->m_indexCancel != cancel) return;
-            self->m_frameTimes = std::move(times);
+            self->frameIndexRead(std::move(times));
         }, Qt::QueuedConnection);
     });
+}
+
+void ZTQTMovieView::frameIndexRead(std::vector<int64_t> times) {
+    m_frameTimes = std::move(times);
+    // A composition's frames stand elsewhere than the file's: its pictures are the player's.
+    if (m_composition || m_frameTimes.empty() || !m_media) return;
+    m_stills = std::make_unique<MovieStills>(m_path, m_frameTimes, m_media->timeScale(), g_stillBudget);
+    connect(m_stills.get(), &MovieStills::pictureReady, this, [this](qint64 t) { stillReady(t); });
+}
+
+// ---- Still pictures -------------------------------------------------------------------
+//
+// While the movie is paused, a step or a seek shows the picture of its frame from the
+// view's own decoder when it has it (or as soon as it has it, if that is before the
+// player), while the player is brought to the same frame as ever; when the player's
+// move is over its picture (the same frame) takes over. The player's picture filters
+// (brightness and the like) are not the decoder's: with them the stills stay unused.
+
+bool ZTQTMovieView::stillsUsable() const {
+    return m_stills && !m_stills->failed() && mMovie && mMovie->rate() == 0.0 &&
+           mMovie->videoFilterChain().isEmpty() && !m_frameTimes.empty() && !size().isEmpty();
+}
+
+bool ZTQTMovieView::showStillFor(size_t index, StillMove move) {
+    dropStill();
+    if (!stillsUsable() || index >= m_frameTimes.size()) return false;
+    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    switch (move) {
+    case StillMove::Backward:
+        // The group of pictures before the place is kept whole for the steps that follow.
+        m_stills->want(index >= kStillsAhead ? index - kStillsAhead : 0, index, index, box, 0);
+        break;
+    case StillMove::Forward:
+    case StillMove::Seek:
+        m_stills->want(index, index + kStillsAhead, index, box, index);
+        break;
+    }
+    m_stillTime = m_frameTimes[index];
+    m_still = m_stills->picture(m_stillTime);
+    m_stillShown = !m_still.isNull();
+    m_stillDrawn = false;
+    if (m_stillShown) update();
+    return true;
+}
+
+void ZTQTMovieView::stillReady(int64_t frameTime) {
+    // Only while the player has not shown the frame itself.
+    if (m_stillShown || frameTime != m_stillTime || !m_stills || !mMovie || !mMovie->isBusy()) return;
+    m_still = m_stills->picture(frameTime);
+    m_stillShown = !m_still.isNull();
+    m_stillDrawn = false;
+    update();
+}
+
+void ZTQTMovieView::dropStill() {
+    if (m_stillShown) update();
+    m_still = QImage();
+    m_stillShown = m_stillDrawn = false;
+    m_stillTime = -1;
+}
+
+// A step of the player from where it stands; while it is still moving (a step shown
+// from a still), it goes to the view's frame once that move is over: the player's
+// steps count from its own place, and a step back asked for during a seek is lost.
+void ZTQTMovieView::stepPlayer(bool forward) {
+    if (mMovie->isBusy()) {
+        if (mMovie->rate() != 0.0) mMovie->pause();  // as a step of the player does
+        m_playerOwed = m_time;
+        return;
+    }
+    forward ? mMovie->frameStep() : mMovie->frameBackStep();
+}
+
+bool ZTQTMovieView::showsPictureOfCurrentTime() const {
+    if (!mMovie) return false;
+    if (m_stillShown) {
+        const int64_t index = frameIndexAt(m_time);
+        return m_stillDrawn && index >= 0 && m_frameTimes[size_t(index)] == m_stillTime;
+    }
+    return !mMovie->isBusy() && !mMovie->currentFrame().isNull() && m_shownFrameSerial == mMovie->frameSerial();
 }
 
 QSizeF ZTQTMovieView::movieNaturalSize() const { return m_media ? m_media->naturalSize() : QSizeF(); }
@@ -339,6 +440,9 @@ void ZTQTMovieView::seekTo(int64_t value) {
     int64_t target = m_time;
     const int64_t index = frameIndexAt(m_time);
     if (index >= 0) target = m_frameTimes[size_t(index)];
+    if (index >= 0) showStillFor(size_t(index), StillMove::Seek);
+    else dropStill();
+    m_playerOwed = -1;
     mMovie->seek(double(target) / mQTTime.scale);
 }
 
@@ -419,11 +523,12 @@ void ZTQTMovieView::stepForwardAction() {
             if (mMovie->rate() != 0.0) mMovie->pause();
         } else {
             setLogicalTime(m_frameTimes[size_t(index) + 1]);
-            mMovie->frameStep();
+            showStillFor(size_t(index) + 1, StillMove::Forward);
+            stepPlayer(true);
         }
     } else if (mFps > 0.0) {
         setLogicalTime(std::min(mQTTime.value, timeWithFrame(currentFrame() + 1)));
-        mMovie->frameStep();
+        stepPlayer(true);
     }
     timeUpdated();
     updateInfoLayerString(ZTLocalizedString("StepForwardMsg"));
@@ -436,10 +541,11 @@ void ZTQTMovieView::stepBackwardAction() {
         // Land on the start of the frame before the one on screen, wherever in that
         // frame the time stood.
         setLogicalTime(m_frameTimes[size_t(index) - 1]);
-        mMovie->frameBackStep();
+        showStillFor(size_t(index) - 1, StillMove::Backward);
+        stepPlayer(false);
     } else if (index < 0 && mFps > 0.0 && currentFrame() > 0) {
         setLogicalTime(timeWithFrame(currentFrame() - 1));
-        mMovie->frameBackStep();
+        stepPlayer(false);
     } else if (mMovie->rate() != 0.0) {
         mMovie->pause();
     }
@@ -707,7 +813,7 @@ void ZTQTMovieView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     // The picture waits for the file's facts: its shape on screen is the movie's
     // natural size.
-    const QImage frame = mMovie && m_media ? mMovie->currentFrame() : QImage();
+    const QImage frame = !mMovie || !m_media ? QImage() : m_stillShown ? m_still : mMovie->currentFrame();
     if (!frame.isNull()) {
         QSizeF natural = movieNaturalSize();
         if (natural.isEmpty()) natural = frame.size();
@@ -715,7 +821,8 @@ void ZTQTMovieView::paintEvent(QPaintEvent*) {
         const QRectF target(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0), fitted);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, frame);
-        m_shownFrameSerial = mMovie->frameSerial();
+        if (m_stillShown) m_stillDrawn = true;
+        else m_shownFrameSerial = mMovie->frameSerial();
     }
     if (!m_fullScreen) {
         painter.setPen(QColor::fromRgbF(0.45f, 0.45f, 0.45f));

@@ -32,6 +32,7 @@
 class MediaFile;
 class MovieComposition;
 class MoviePlayer;
+class MovieStills;
 class QLabel;
 class ScreenSaverInhibitor;
 struct FrameIndexHandOver;
@@ -103,6 +104,16 @@ public:
     // The serial (MoviePlayer::frameSerial()) of the picture the view last drew on
     // screen; 0 before the movie's first picture is drawn.
     quint64 shownFrameSerial() const { return m_shownFrameSerial; }
+    // The picture of the current time has been drawn: the player's once its move is
+    // over, or a still of the view's own decoder while the player is on its way there.
+    bool showsPictureOfCurrentTime() const;
+    // The still drawn instead of the player's picture (null while the player's shows).
+    QImage shownStill() const { return m_stillShown ? m_still : QImage(); }
+    // The pictures decoded beside the player for steps and seeks while paused (nullptr
+    // before the frame index is read, and for a composition).
+    MovieStills* stills() const { return m_stills.get(); }
+    // The bytes those pictures may take, for views made from now on.
+    static void setStillBudget(qint64 bytes);
 
     void setDelegate(ZTQTMovieViewDelegate* delegate) { mDelegate = delegate; }
     ZTQTMovieViewDelegate* delegate() const { return mDelegate; }
@@ -270,6 +281,15 @@ private:
     void setLogicalTime(int64_t value);
     void seekTo(int64_t value);
     void startFrameIndex();
+    void frameIndexRead(std::vector<int64_t> times);
+    // Still pictures while paused: whether a move can use them, the still of the frame
+    // at `index` shown (or awaited) for a move, and the player brought after a step.
+    bool stillsUsable() const;
+    enum class StillMove { Seek, Forward, Backward };
+    bool showStillFor(size_t index, StillMove move);
+    void dropStill();
+    void stillReady(int64_t frameTime);
+    void stepPlayer(bool forward);
     int64_t secondsToValue(double seconds) const;
     int64_t frameIndexAt(int64_t value) const;  // -1 without an index
     void applyAudioSettings();
@@ -322,6 +342,13 @@ private:
     std::shared_ptr<std::atomic_bool> m_indexCancel;
     std::shared_ptr<std::atomic_bool> m_factsCancel;  // while the file's facts are read
     std::shared_ptr<FrameIndexHandOver> m_handOver;
+    std::unique_ptr<MovieStills> m_stills;
+    QImage m_still;             // drawn instead of the player's picture while shown
+    int64_t m_stillTime = -1;   // the frame start of the still shown or awaited
+    bool m_stillShown = false;
+    bool m_stillDrawn = false;
+    // Where the player goes once its current move is over (a step asked for meanwhile).
+    int64_t m_playerOwed = -1;
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
     int16_t mBalance = 0, mBass = 0, mTreble = 0;
     float m_brightness = 0.0f, m_contrast = 1.0f, m_saturation = 1.0f;

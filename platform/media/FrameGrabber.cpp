@@ -26,6 +26,12 @@ struct FrameGrabber::Impl : VideoSource {
     int rotation = 0;  // clockwise, to show the picture upright
     FramePtr candidate{av_frame_alloc()};
     MediaTime last;
+    // A run (startRun / nextFrame): its current frame, and where its reading stands.
+    FramePtr runFrame{av_frame_alloc()};
+    bool runActive = false;
+    bool runPeeked = false;   // runFrame was decoded by startRun and not answered yet
+    bool runWaiting = false;  // packets before the first key frame are left out
+    bool runDrained = false;
 
     ~Impl() { sws_freeContext(sws); }
 
@@ -123,6 +129,38 @@ struct FrameGrabber::Impl : VideoSource {
             state.have = true;
         }
         return state.have;
+    }
+
+    // The next frame of a run in display order; false at the end.
+    bool receiveRun(AVFrame* out) {
+        for (;;) {
+            const int r = avcodec_receive_frame(codec.get(), out);
+            if (r == 0) return true;
+            if (r != AVERROR(EAGAIN) || runDrained) return false;
+            const int rc = av_read_frame(fmt.get(), pkt.get());
+            if (rc == AVERROR(EAGAIN)) continue;
+            if (rc < 0) {
+                avcodec_send_packet(codec.get(), nullptr);
+                runDrained = true;
+                continue;
+            }
+            // A packet the decoder refuses is passed over, as in decode().
+            if (pkt->stream_index == vs && !(runWaiting && !(pkt->flags & AV_PKT_FLAG_KEY))) {
+                runWaiting = false;
+                avcodec_send_packet(codec.get(), pkt.get());
+            }
+            av_packet_unref(pkt.get());
+        }
+    }
+
+    // Positions a run with `seek` and decodes its first frame into runFrame.
+    template <typename Seek>
+    bool beginRun(Seek seek, bool needKey) {
+        seek();
+        runWaiting = needKey;
+        runDrained = false;
+        av_frame_unref(runFrame.get());
+        return receiveRun(runFrame.get());
     }
 
     struct State {
@@ -279,6 +317,7 @@ MediaTime FrameGrabber::lastImageTime() const { return d->last; }
 
 QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box) {
     if (!isValid()) return {};
+    d->runActive = false;
     const AVStream* st = d->stream();
     const int64_t value = time.convertedTo(d->scale).value;
     const int64_t target = movieToStream(value, d->scale, st, d->origin);
@@ -339,4 +378,54 @@ QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box)
     const int64_t pts = Impl::ptsOf(d->kept.get());
     if (pts != AV_NOPTS_VALUE) d->last = MediaTime{streamToMovie(pts, st, d->origin, d->scale), d->scale};
     return d->toImage(d->kept.get(), box);
+}
+
+// The same choice of key frame as imageAt's exact mode: the seek goes by decode order,
+// so when the first frame decoded shows after the time the run starts further back,
+// and at worst from the beginning.
+bool FrameGrabber::startRun(const MediaTime& time) {
+    if (!isValid()) return false;
+    d->runActive = d->runPeeked = false;
+    const AVStream* st = d->stream();
+    const int64_t target = movieToStream(time.convertedTo(d->scale).value, d->scale, st, d->origin);
+    const int64_t second = av_rescale_q(1, AVRational{1, 1}, st->time_base);
+    const int64_t streamStart = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    int64_t seekTs = target;
+    for (int attempt = 0; attempt < 4 && seekTs > streamStart; ++attempt) {
+        const bool have = d->beginRun([&] { d->seekTo(seekTs); }, true);
+        const int64_t first = have ? Impl::ptsOf(d->runFrame.get()) : AV_NOPTS_VALUE;
+        if (have && (first == AV_NOPTS_VALUE || first <= target)) {
+            d->runActive = d->runPeeked = true;
+            return true;
+        }
+        seekTs = std::min(seekTs, have ? first : seekTs) - second * (attempt + 1);
+    }
+    const auto fromStart = [&] { d->seekToStart(streamStart); };
+    // A stream that marks no key frame at all is read without waiting for one.
+    const bool have = d->beginRun(fromStart, true) || d->beginRun(fromStart, false);
+    d->runActive = d->runPeeked = have;
+    return have;
+}
+
+bool FrameGrabber::nextFrame(MediaTime* time) {
+    if (!d->runActive) return false;
+    if (d->runPeeked) {
+        d->runPeeked = false;
+    } else {
+        av_frame_unref(d->runFrame.get());
+        if (!d->receiveRun(d->runFrame.get())) {
+            d->runActive = false;
+            return false;
+        }
+    }
+    const int64_t pts = Impl::ptsOf(d->runFrame.get());
+    // A frame without a time is answered with a time of scale 0.
+    *time = pts == AV_NOPTS_VALUE ? MediaTime{0, 0}
+                                  : MediaTime{streamToMovie(pts, d->stream(), d->origin, d->scale), d->scale};
+    return true;
+}
+
+QImage FrameGrabber::runImage(const QSize& box) {
+    if (!d->runActive || !d->runFrame->buf[0]) return {};
+    return d->toImage(d->runFrame.get(), box);
 }

@@ -38,6 +38,16 @@ public:
     // Movie time of the frame the last imageAt answered.
     MediaTime lastImageTime() const;
 
+    // A stretch of the movie frame after frame, for a caller that keeps what it walks:
+    // startRun() goes back to the key frame before `time`, so that the frame imageAt()
+    // answers for `time` is among the frames that follow; nextFrame() decodes the next
+    // frame in display order and answers its movie time (false at the end or when
+    // nothing decodes); runImage() draws that frame as imageAt() would. imageAt()
+    // ends a run.
+    bool startRun(const MediaTime& time);
+    bool nextFrame(MediaTime* time);
+    QImage runImage(const QSize& box = QSize());
+
     struct Impl;
 
 private:

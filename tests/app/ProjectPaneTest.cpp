@@ -14,7 +14,9 @@
 #include "ItemsModel.h"
 #include "MediaFile.h"
 #include "MovieFixtures.h"
+#include "PictureCompare.h"
 #include "MoviePlayer.h"
+#include "MovieStills.h"
 #include "MovieProjectViewController.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
@@ -46,30 +48,16 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <map>
 #include <gtest/gtest.h>
+
+using PictureCompare::psnr;
 
 namespace {
 
 // Smooth pictures (they survive JPEG well) whose every frame differs much from the next.
 const char* const kChangingPicture =
     "color=c=gray:size=160x120:rate=5,format=yuv420p,geq=lum='mod(N*37+X/2\\,256)':cb='mod(N*11+Y\\,256)':cr=128";
-
-// Peak signal-to-noise ratio of two pictures of one size, in dB.
-double psnr(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size() || x.isNull()) return 0.0;
-    double sum = 0.0;
-    for (int r = 0; r < x.height(); ++r) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
-        for (int c = 0; c < x.width(); ++c) {
-            const int d[3] = {qRed(p[c]) - qRed(q[c]), qGreen(p[c]) - qGreen(q[c]), qBlue(p[c]) - qBlue(q[c])};
-            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        }
-    }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse <= 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 // The ffmpeg tool's own frame at a time (exact: decoded from the key frame before it).
 QImage ffmpegFrame(const QString& movie, double seconds, const QString& out) {
@@ -558,4 +546,48 @@ TEST_F(ProjectPaneTest, CancellingOrClosingWhileChaptersAreMadeLeavesAConsistent
     selectMovie(QStringLiteral("M2"));
     EXPECT_EQ(pane->openPane(), nullptr);
     EXPECT_TRUE(consistent());
+}
+
+// Paused, the pane's step items show the picture of the new place from the movie view's
+// own decoder at once, before the player has moved there; it is the ffmpeg tool's frame.
+TEST_F(ProjectPaneTest, PausedStepsShowThePictureOfTheNewPlaceAtOnce) {
+    const QString movie = MovieFixtures::make(
+        QStringLiteral("pane_steps.mp4"), {"-f", "lavfi", "-i", kChangingPicture, "-t", "6", "-c:v", "libx264", "-g", "10",
+                                           "-sc_threshold", "0", "-bf", "2", "-pix_fmt", "yuv420p"});
+    openLibrary({{"M1", movie}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    ZTQTMovieView* view = c->movieView();
+    controlItem("PlayAndPauseWithShortCut")->trigger();
+    ASSERT_TRUE(waitMove(view, [&] { view->goToFrame(13); }));
+    ASSERT_NE(view->stills(), nullptr);
+    struct Step {
+        const char* item;
+        int32_t frame;
+    };
+    int shown = 0;
+    std::map<int32_t, QImage> frames;  // the tool's, by frame number
+    for (const Step& s : {Step{"StepBackwardMsg", 12}, Step{"StepBackwardMsg", 11}, Step{"StepBackwardMsg", 10},
+                          Step{"StepBackwardMsg", 9}, Step{"StepForwardMsg", 10}, Step{"StepForwardMsg", 11}}) {
+        ASSERT_TRUE(waitFor([&] { return view->stills()->isIdle(); }));
+        QImage still;
+        ASSERT_TRUE(waitMove(view, [&] {
+            controlItem(s.item)->trigger();
+            still = view->shownStill();
+        }));
+        ASSERT_EQ(view->currentFrame(), s.frame);
+        if (still.isNull()) continue;
+        ++shown;
+        const auto theirs = [&](int32_t frame) {
+            if (!frames.count(frame))
+                frames[frame] = ffmpegFrame(movie, frame * 0.2, home.file(QStringLiteral("f%1.png").arg(frame)));
+            return frames[frame].scaled(still.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        const double here = psnr(still, theirs(s.frame));
+        EXPECT_GT(here, 28.0) << s.frame;
+        EXPECT_GT(here, psnr(still, theirs(s.frame - 1)) + 3.0) << s.frame;
+        EXPECT_GT(here, psnr(still, theirs(s.frame + 1)) + 3.0) << s.frame;
+    }
+    // Only the first step back waits for the decoder.
+    EXPECT_GE(shown, 5);
 }

@@ -1,0 +1,94 @@
+#pragma once
+// Pictures of a paused movie decoded by a decoder of our own beside the player, so a
+// frame step or a seek can show its picture without waiting for the player's core
+// (which paces a step to a frame's duration and walks a whole group of pictures again
+// for every step back). The pictures are the frame grabber's, the same frame choice
+// the frame index makes, drawn to fit the box the view shows them in.
+//
+// One worker thread decodes what was asked for last, reading on from where it stopped
+// when the next frame asked for is the next one in the movie, and keeps every picture
+// it decodes as long as the byte budget allows; when it is full the pictures farthest
+// from the frame the user is at go first. Destroying the object stops the worker and
+// waits for it (at most the frame it is decoding).
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class MovieStills : public QObject {
+    Q_OBJECT
+public:
+    // `frameTimes`: the starts of the movie's frames in its time scale, sorted (the
+    // movie view's frame index).
+    MovieStills(const QString& path, std::vector<int64_t> frameTimes, int32_t timeScale, qint64 budgetBytes,
+                QObject* parent = nullptr);
+    ~MovieStills() override;
+
+    // The picture of the frame starting at `frameTime` when it is kept, else a null image.
+    QImage picture(int64_t frameTime) const;
+    // Asks for the frames `first`..`last` (positions in the frame index) to be kept,
+    // drawn to fit `box`; `focus` is the frame the user is at. The frames from the key
+    // frame before `first` on are decoded too and kept from `keepFrom` on (drawing them
+    // costs time; a step back wants them, a seek first of all its own frame). Replaces
+    // what was asked before; pictures of another box are dropped.
+    void want(size_t first, size_t last, size_t focus, const QSize& box, size_t keepFrom = 0);
+    // Leaves what was asked for undone (the movie plays).
+    void rest();
+    // Drops every picture kept (the next request decodes afresh).
+    void clear();
+    // Nothing asked for is left to decode (tests).
+    bool isIdle() const;
+    // The movie could not be read: nothing will be kept.
+    bool failed() const;
+
+    qint64 budget() const { return m_budget; }
+    qint64 bytes() const;
+    // The most bytes the pictures kept ever took.
+    qint64 peakBytes() const;
+    size_t count() const;
+
+signals:
+    // A picture asked for is kept now (on the thread that owns the object).
+    void pictureReady(qint64 frameTime);
+
+private:
+    struct Job {
+        size_t first = 0, last = 0, focus = 0, keepFrom = 0;
+        QSize box;
+        quint64 serial = 0;
+    };
+    struct Kept {
+        QImage image;
+        size_t index;
+    };
+    void run();
+    bool missingIn(const Job& job, size_t* index) const;  // under m_mutex
+    bool keep(size_t index, const QImage& image, size_t focus);
+    bool hasRoomFor(size_t index, qint64 bytes, size_t focus) const;  // under m_mutex
+    void evictFor(qint64 bytes, size_t focus);                         // under m_mutex
+    ptrdiff_t indexOf(int64_t time) const;
+
+    const QString m_path;
+    const std::vector<int64_t> m_times;
+    const int32_t m_scale;
+    const qint64 m_budget;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Job m_job;
+    quint64 m_doneSerial = 0;
+    bool m_quit = false;
+    bool m_failed = false;
+    std::map<int64_t, Kept> m_kept;
+    QSize m_keptBox;
+    qint64 m_bytes = 0;
+    qint64 m_peak = 0;
+    std::thread m_worker;
+};

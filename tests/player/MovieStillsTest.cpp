@@ -1,0 +1,303 @@
+// Still pictures of a paused movie from the view's own decoder: every picture is the
+// frame the ffmpeg tool decodes at that place (across key frames, turned, anamorphic),
+// the budget holds, the player still lands where the view shows, and a file that
+// vanished or a view that closes meanwhile is no trouble.
+#include "MediaFile.h"
+#include "MovieFixtures.h"
+#include "PictureCompare.h"
+#include "MoviePlayer.h"
+#include "MovieStills.h"
+#include "PlayerTestSupport.h"
+#include "TempHome.h"
+#include "ZTQTMovieView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace PlayerTestSupport;
+using PictureCompare::psnr;
+
+namespace {
+
+// 2 s at 25 fps, a key frame every 10 frames, B-frames (pictures come out of the
+// decoder in another order than they are stored); smooth pictures (they survive
+// scaling) whose every frame differs much from the next.
+QStringList gopArgs(const QStringList& extra = {}) {
+    QStringList args{"-f", "lavfi", "-i",
+                     "color=c=gray:size=160x120:rate=25:duration=2,format=yuv420p,"
+                     "geq=lum='mod(N*37+X/2\\,256)':cb='mod(N*11+Y\\,256)':cr=128",
+                     "-c:v", "libx264",
+                     "-g", "10", "-keyint_min", "10", "-sc_threshold", "0", "-bf", "2", "-pix_fmt", "yuv420p"};
+    return args + extra;
+}
+QString gopMovie() { return MovieFixtures::make(QStringLiteral("stills_gop.mp4"), gopArgs()); }
+QString rotatedMovie() {
+    return MovieFixtures::make(QStringLiteral("stills_rotated90.mp4"),
+                               {"-i", gopMovie(), "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+}
+// Pixels twice as wide as high: 160x120 stored, 320x120 shown.
+QString anamorphicMovie() {
+    return MovieFixtures::make(QStringLiteral("stills_sar2.mp4"), gopArgs({"-vf", "setsar=2"}));
+}
+
+// Every frame of a movie as the ffmpeg tool decodes it (turned upright, stored size),
+// in display order.
+class ToolFrames {
+public:
+    explicit ToolFrames(const QString& movie) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", movie, "-vsync", "passthrough",
+                                           m_dir.filePath(QStringLiteral("%04d.png"))});
+        p.waitForFinished(60000);
+    }
+    QImage frame(int64_t index) const {
+        return QImage(m_dir.filePath(QStringLiteral("%1.png").arg(index + 1, 4, 10, QLatin1Char('0'))));
+    }
+    // The picture is frame `index` of the tool's: near it, and nearer than its neighbours.
+    void expectFrame(const QImage& picture, int64_t index) const {
+        ASSERT_FALSE(picture.isNull()) << "frame " << index;
+        const auto at = [&](int64_t i) { return frame(i).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation); };
+        const double here = psnr(picture, at(index));
+        EXPECT_GT(here, 28.0) << "frame " << index;
+        for (int64_t other : {index - 1, index + 1}) {
+            if (frame(other).isNull()) continue;
+            EXPECT_GT(here, psnr(picture, at(other)) + 3.0) << "frame " << index << " against " << other;
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::vector<int64_t> frameTimesOf(const QString& movie, int32_t* scale) {
+    std::unique_ptr<MediaFile> media = MediaFile::open(movie);
+    if (!media) return {};
+    *scale = media->timeScale();
+    return media->videoFrameTimes(nullptr);
+}
+
+class MovieStillsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { MoviePlayer::setDefaultAudioOutput(QStringLiteral("null")); }
+    void TearDown() override { ZTQTMovieView::setStillBudget(96ll << 20); }
+
+    // A view on screen with the movie loaded, paused, its frame index read.
+    static std::unique_ptr<ZTQTMovieView> openedView(const QString& movie) {
+        auto view = std::make_unique<ZTQTMovieView>();
+        view->resize(320, 240);
+        view->show();
+        view->setCurrentMovie(movie);
+        EXPECT_NE(view->currentMovie(), nullptr);
+        if (!view->currentMovie()) return nullptr;
+        EXPECT_TRUE(waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() && view->stills(); }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return !view->currentMovie()->currentFrame().isNull(); }));
+        return view;
+    }
+    // The player has caught up with the view and its decoder has done what it was asked.
+    static void settle(ZTQTMovieView& view) {
+        ASSERT_TRUE(waitUntil([&] { return !view.currentMovie()->isBusy(); }, 15000));
+        if (view.stills()) {
+            ASSERT_TRUE(waitUntil([&] { return view.stills()->isIdle(); }, 15000));
+        }
+    }
+
+    TempHome home;
+};
+
+}  // namespace
+
+TEST_F(MovieStillsTest, KeptPicturesAreTheToolsFramesAcrossKeyFrames) {
+    struct Case {
+        const char* name;
+        QString movie;
+        size_t first, last, focus, keepFrom;
+    };
+    const Case cases[] = {
+        {"forward over two key frames", gopMovie(), 7, 23, 7, 7},
+        {"backward from the key frame before", gopMovie(), 25, 31, 31, 0},
+        {"turned upright", rotatedMovie(), 8, 12, 8, 8},
+        {"anamorphic", anamorphicMovie(), 8, 12, 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t scale = 0;
+        const std::vector<int64_t> times = frameTimesOf(c.movie, &scale);
+        ASSERT_EQ(times.size(), 50u);
+        MovieStills stills(c.movie, times, scale, 64ll << 20);
+        stills.want(c.first, c.last, c.focus, QSize(320, 320), c.keepFrom);
+        ASSERT_TRUE(waitUntil([&] { return stills.isIdle(); }, 15000));
+        const ToolFrames tool(c.movie);
+        // Backward: the whole stretch from the key frame before is kept.
+        const size_t from = c.keepFrom < c.first ? c.first - c.first % 10 : c.first;
+        for (size_t i = from; i <= c.last; ++i) tool.expectFrame(stills.picture(times[i]), int64_t(i));
+        if (c.keepFrom == c.first && c.first > 0) EXPECT_TRUE(stills.picture(times[c.first - 1]).isNull());
+        // The picture has the movie's shape on screen, fitted into the box.
+        const QImage one = stills.picture(times[c.first]);
+        const double shape = double(one.width()) / one.height();
+        const double expected = c.movie == rotatedMovie() ? 120.0 / 160.0 : c.movie == anamorphicMovie() ? 320.0 / 120.0 : 160.0 / 120.0;
+        EXPECT_NEAR(shape, expected, 0.02);
+        EXPECT_TRUE(one.width() == 320 || one.height() == 320);
+    }
+}
+
+TEST_F(MovieStillsTest, TheBudgetIsNeverExceededAndTheNearestPicturesStay) {
+    int32_t scale = 0;
+    const std::vector<int64_t> times = frameTimesOf(gopMovie(), &scale);
+    ASSERT_EQ(times.size(), 50u);
+    const QSize box(80, 60);
+    qint64 picture = 0;
+    {
+        MovieStills probe(gopMovie(), times, scale, 64ll << 20);
+        probe.want(0, 0, 0, box);
+        ASSERT_TRUE(waitUntil([&] { return probe.isIdle(); }, 15000));
+        picture = probe.bytes();
+        ASSERT_GT(picture, 0);
+    }
+    MovieStills stills(gopMovie(), times, scale, 5 * picture + picture / 2);
+    // Backward from frame 28: everything from the key frame at 20 is decoded.
+    stills.want(20, 28, 28, box, 0);
+    ASSERT_TRUE(waitUntil([&] { return stills.isIdle(); }, 15000));
+    EXPECT_LE(stills.peakBytes(), stills.budget());
+    EXPECT_EQ(stills.count(), 5u);
+    for (size_t i = 20; i <= 28; ++i) EXPECT_EQ(!stills.picture(times[i]).isNull(), i >= 24) << i;
+    // Going on forward: the pictures farthest from the new place go first.
+    stills.want(29, 33, 31, box, 29);
+    ASSERT_TRUE(waitUntil([&] { return stills.isIdle(); }, 15000));
+    EXPECT_LE(stills.peakBytes(), stills.budget());
+    for (size_t i = 29; i <= 33; ++i) EXPECT_FALSE(stills.picture(times[i]).isNull()) << i;
+    EXPECT_TRUE(stills.picture(times[24]).isNull());
+    // Another box: what was kept for the old one goes.
+    stills.want(29, 29, 29, QSize(40, 30));
+    EXPECT_EQ(stills.bytes(), 0);
+    ASSERT_TRUE(waitUntil([&] { return stills.isIdle(); }, 15000));
+    EXPECT_EQ(stills.picture(times[29]).size(), QSize(40, 30));
+}
+
+// Steps forward and back over a key frame and a seek: each picture shown is the tool's
+// frame at the view's time, from the view's decoder at once once it has decoded ahead,
+// and the player lands on the same frame.
+TEST_F(MovieStillsTest, StepsAndSeeksShowTheFrameOfTheViewsTime) {
+    for (const QString& movie : {gopMovie(), rotatedMovie(), anamorphicMovie()}) {
+        SCOPED_TRACE(movie.toStdString());
+        auto view = openedView(movie);
+        ASSERT_TRUE(view);
+        const ToolFrames tool(movie);
+        view->goToFrame(7);
+        settle(*view);
+        int stills = 0;
+        const auto check = [&](int32_t frame) {
+            EXPECT_EQ(view->currentFrame(), frame);
+            if (!view->shownStill().isNull()) {
+                ++stills;
+                tool.expectFrame(view->shownStill(), frame);
+            }
+            ASSERT_TRUE(waitUntil([&] { return view->showsPictureOfCurrentTime(); }));
+            settle(*view);
+            // The player's own picture, once it is there, is the same frame.
+            EXPECT_TRUE(view->shownStill().isNull());
+            tool.expectFrame(view->currentMovie()->currentFrame(), frame);
+        };
+        for (int32_t frame = 8; frame <= 12; ++frame) {  // over the key frame at 10
+            view->stepForwardAction();
+            check(frame);
+        }
+        for (int32_t frame = 11; frame >= 7; --frame) {
+            view->stepBackwardAction();
+            check(frame);
+        }
+        // The first step of each way waits for the decoder; the others find their frame.
+        EXPECT_GE(stills, 8);
+        // A seek to a frame the steps walked past shows it at once.
+        view->goToFrame(9);
+        EXPECT_FALSE(view->shownStill().isNull());
+        check(9);
+    }
+}
+
+// Steps asked for faster than the player moves: the player goes straight to the frame
+// the view shows, and playing goes on from there.
+TEST_F(MovieStillsTest, ThePlayerFollowsQuickStepsAndPlaysOnFromTheFrameShown) {
+    auto view = openedView(gopMovie());
+    ASSERT_TRUE(view);
+    int moves = 0;
+    QObject::connect(view.get(), &ZTQTMovieView::moveFinished, [&] { ++moves; });
+    view->goToFrame(30);
+    settle(*view);
+    view->stepBackwardAction();
+    settle(*view);
+    moves = 0;
+    for (int i = 0; i < 6; ++i) view->stepBackwardAction();  // no waiting between them
+    EXPECT_EQ(view->currentFrame(), 23);
+    settle(*view);
+    EXPECT_EQ(moves, 1);  // one move reported, once the player is there
+    EXPECT_NEAR(view->currentMovie()->position(), double(view->currentTime().value) / view->currentQTTime().scale, 0.001);
+    const ToolFrames tool(gopMovie());
+    tool.expectFrame(view->currentMovie()->currentFrame(), 23);
+    const double shown = view->currentMovie()->position();
+    view->playAction();
+    ASSERT_TRUE(waitUntil([&] { return view->currentFrame() > 23; }));
+    view->stopAction();
+    EXPECT_GT(view->currentMovie()->position(), shown);
+    EXPECT_LT(view->currentMovie()->position(), shown + 1.2);
+}
+
+// Without stills the view works as ever: a file that vanished or holds no movie any
+// more (the player keeps the one it opened), picture filters the decoder does not
+// apply, and a composition of spans.
+TEST_F(MovieStillsTest, StepsFallBackToThePlayerWhenStillsCannotServe) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("movie.mp4"));
+    for (const char* what : {"garbage", "gone", "filters"}) {
+        SCOPED_TRACE(what);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(gopMovie(), copy));
+        auto view = openedView(copy);
+        ASSERT_TRUE(view);
+        const QString w = QString::fromLatin1(what);
+        if (w == QLatin1String("filters")) {
+            view->changeBrightness(0.3f, 1.0f, 1.0f);
+        } else {
+            ASSERT_TRUE(QFile::remove(copy));
+            if (w == QLatin1String("garbage")) {
+                QFile f(copy);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(100000, 'x'));
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            view->stepForwardAction();
+            EXPECT_TRUE(view->shownStill().isNull());
+            settle(*view);
+            EXPECT_EQ(view->currentFrame(), i + 1);
+            EXPECT_TRUE(view->shownStill().isNull());
+            EXPECT_TRUE(waitUntil([&] { return view->showsPictureOfCurrentTime(); }));
+        }
+        if (w != QLatin1String("filters")) EXPECT_TRUE(view->stills()->failed());
+        view->stepBackwardAction();
+        settle(*view);
+        EXPECT_EQ(view->currentFrame(), 2);
+    }
+}
+
+// Closing while the decoder works on a large movie stops and waits for it.
+TEST_F(MovieStillsTest, ClosingWhileDecodingStopsTheDecoder) {
+    for (int round = 0; round < 3; ++round) {
+        auto view = openedView(MovieFixtures::hdMovie());
+        ASSERT_TRUE(view);
+        view->goToFrame(45);
+        settle(*view);
+        view->stepBackwardAction();  // the decoder walks the group of pictures before
+        if (round == 1) QCoreApplication::processEvents();
+        if (round == 2) view->setCurrentMovie(gopMovie());  // another movie in the same view
+        view.reset();
+    }
+}
