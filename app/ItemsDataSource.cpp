@@ -282,7 +282,10 @@ void ItemsDataSource::buildViews()
     m_slider->setMinValue(0.0);
     m_slider->setMaxValue(1.0);
     m_slider->setControlSize(ControlSize::Small);
-    m_slider->setFixedWidth(140);
+    // Narrower when the pane is: the count and the slider fit the items pane's widest
+    // place, and at its narrowest the bar does not push the source list aside.
+    m_slider->setMinimumWidth(80);
+    m_slider->setMaximumWidth(140);
     bar->addWidget(m_countField, 1);
     bar->addWidget(m_zoomSmall);
     bar->addWidget(m_slider);

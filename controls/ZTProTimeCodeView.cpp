@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 TextAttributes timeCodeAttributes() {
     TextAttributes a;
@@ -20,13 +22,21 @@ TextAttributes timeCodeAttributes() {
 ZTProTimeCodeView::ZTProTimeCodeView(QWidget* parent) : QWidget(parent), mTimeString(QStringLiteral("00:00:00:00")) {}
 
 void ZTProTimeCodeView::setTimeString(const QString& timeString) {
+    // Only a change of length can change the room the digits need.
+    const bool resized = timeString.size() != mTimeString.size();
     mTimeString = timeString;
+    if (resized) updateGeometry();
     update();
 }
 
 QSize ZTProTimeCodeView::sizeHint() const {
     const QSizeF s = textSize(QStringLiteral("00:00:00:00"), timeCodeAttributes());
     return QSize(int(s.width()) + 8, int(s.height()) + 4);
+}
+
+QSize ZTProTimeCodeView::minimumSizeHint() const {
+    const QSizeF s = textSize(mTimeString, timeCodeAttributes());
+    return QSize(int(std::ceil(s.width())) + 4, int(s.height()) + 4);
 }
 
 void ZTProTimeCodeView::paintEvent(QPaintEvent*) {

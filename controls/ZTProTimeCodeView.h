@@ -15,6 +15,8 @@ public:
     void updateDisplay() {}
 
     QSize sizeHint() const override;
+    // Never narrower than the time it shows, so a crowded row cannot cut off its digits.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -48,7 +48,7 @@ ZTTransportStrip ZTTransportStrip::make(ZTTransportController& c, ZTQTMovieView*
     s.row->addWidget(s.timeCode);
     s.slider = new ZTProMovieSliderView(strip);
     s.slider->setObjectName(QStringLiteral("mScrubbingSlider"));
-    s.slider->setMinimumWidth(120);
+    s.slider->setMinimumWidth(60);
     s.row->addWidget(s.slider, 1);
     s.totalTimeCode = new ZTProTimeCodeView(strip);
     s.totalTimeCode->setObjectName(QStringLiteral("mTotalTimeCodeView"));

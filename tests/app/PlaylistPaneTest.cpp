@@ -23,6 +23,7 @@
 #include "StringTable.h"
 #include "SubtitleStore.h"
 #include "TempHome.h"
+#include "TransportStripInk.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
@@ -534,4 +535,14 @@ TEST_F(PlaylistPaneTest, ARecordWithoutAUsableLanguagePlaysWithoutSubtitles) {
         EXPECT_TRUE(c->movieView()->subtitleDictionary().isNull() || c->movieView()->subtitleDictionary().size() == 0);
         EXPECT_TRUE(alerts.isEmpty());
     }
+}
+
+TEST_F(PlaylistPaneTest, ThePlayersTimesShowWholeAtTheFirstStartSize) {
+    openWindow();
+    // The size a first start gives the window.
+    browser->window()->resize(1100, 720);
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty(); }));
+    TransportStripInk::expectTimesDrawnWhole(pane->openPane()->view());
 }
