@@ -196,10 +196,11 @@ TEST(ImageBrowserCellText, SelectionLooksAsDrawnInPlace)
     }
 }
 
-// A movie's picture, its line and its label are composed once and copied afterwards:
-// the copy must be what drawing them in place gives, to the pixel, on any background,
-// on opaque and translucent targets, the first time and every time after.
-TEST(ImageBrowserCellText, PictureLineAndLabelLookAsDrawnInPlace)
+// A movie's picture, its line and its label, and the cell's title and subtitle, are
+// composed once and copied afterwards: the copy must be what drawing them in place
+// gives, to the pixel, on any background, on opaque and translucent targets, the first
+// time and every time after.
+TEST(ImageBrowserCellText, PictureLineLabelAndTitlesLookAsDrawnInPlace)
 {
     CellBench b;
     b.picture = QImage(124, 93, QImage::Format_RGB32);  // as the cache holds it: the frame's own size
@@ -213,21 +214,24 @@ TEST(ImageBrowserCellText, PictureLineAndLabelLookAsDrawnInPlace)
         bool noisy;
         QString label;
         bool selected;
+        QString title = QStringLiteral("Short");
+        QString subtitle = QStringLiteral("★★★");
     };
     const Case cases[] = {
         {QImage::Format_RGB32, false, "1:02:03", false},
         {QImage::Format_RGB32, true, "1:02:03", false},
-        {QImage::Format_ARGB32_Premultiplied, true, "0:41", false},
-        {QImage::Format_RGB32, true, "", false},
-        {QImage::Format_RGB32, true, "a label much longer than the picture is wide", false},
-        {QImage::Format_ARGB32_Premultiplied, true, "9:59", true},
+        {QImage::Format_ARGB32_Premultiplied, true, "0:41", false, "A title far too long for the width of one cell in the grid"},
+        {QImage::Format_RGB32, true, "", false, "Two\nlines", ""},
+        {QImage::Format_RGB32, true, "a label much longer than the picture is wide", false, "Wide WWWW jjjj ÅÉ", "x"},
+        {QImage::Format_ARGB32_Premultiplied, true, "9:59", true, "Selected and bold"},
+        {QImage::Format_RGB32, true, "9:59", true, "Selected and bold"},
         {QImage::Format_RGB32, true, "1:02:03", false},  // again, from what was kept
     };
     QFont labelFont(QStringLiteral("Helvetica Neue"));
     labelFont.setBold(true);
     labelFont.setPixelSize(11);
     for (const Case& c : cases) {
-        const ImageBrowserCell cell = b.cellFor({QString(), QString(), c.label, c.selected});
+        const ImageBrowserCell cell = b.cellFor({c.title, c.subtitle, c.label, c.selected});
         auto background = [&] {
             QImage out(140, 180, c.target);
             if (c.noisy) {
@@ -261,6 +265,21 @@ TEST(ImageBrowserCellText, PictureLineAndLabelLookAsDrawnInPlace)
                 const QRectF r = bar.adjusted(3, 0, -3, 0);
                 p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, QFontMetrics(labelFont).elidedText(c.label, Qt::ElideRight, int(r.width())));
             }
+            auto sized = [&](int px, bool bold) {
+                QFont f = b.view.font();
+                f.setPixelSize(px);
+                f.setBold(bold);
+                return f;
+            };
+            auto line = [&](const QRectF& r, const QString& text, const QFont& f, const QColor& colour) {
+                p.setFont(f);
+                p.setPen(colour);
+                p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, QFontMetrics(f).elidedText(textForOneLine(text), Qt::ElideRight, int(r.width())));
+            };
+            const QRect titleRect(4, cell.imageBox.bottom() + 4, 132, 15);
+            line(titleRect, c.title, sized(11, c.selected), c.selected ? QColor(Qt::white) : Colors::white(0.85));
+            if (!c.subtitle.isEmpty())
+                line(titleRect.translated(0, 15), c.subtitle, sized(10, false), Colors::white(0.6));
         }
         ASSERT_EQ(cell.imageFrame.size(), b.picture.size());
         for (int turn = 0; turn < 2; ++turn) {  // made, then copied from what was kept
@@ -268,13 +287,13 @@ TEST(ImageBrowserCellText, PictureLineAndLabelLookAsDrawnInPlace)
             QPainter p(&got);
             b.painter.paint(p, cell, b.view);
             p.end();
-            // The picture, its line and its label (the texts below are compared elsewhere).
+            // All of the cell; a selection's rounded corners are compared elsewhere.
             int differing = 0;
-            const QRect around = cell.imageFrame.adjusted(-3, -3, 3, 3);
+            const QRect around = c.selected ? cell.cellRect.adjusted(3, 3, -3, -3) : cell.cellRect;
             for (int y = around.top(); y <= around.bottom(); ++y)
                 for (int x = around.left(); x <= around.right(); ++x)
                     differing += got.pixel(x, y) != want.pixel(x, y);
-            EXPECT_EQ(differing, 0) << (c.target == QImage::Format_RGB32 ? "opaque" : "translucent") << (c.noisy ? " noisy " : " flat ")
+            EXPECT_EQ(differing, 0) << c.title.toStdString() << ": " << (c.target == QImage::Format_RGB32 ? "opaque" : "translucent") << (c.noisy ? " noisy " : " flat ")
                                     << c.label.toStdString() << (c.selected ? " selected" : "") << " turn " << turn;
         }
     }
