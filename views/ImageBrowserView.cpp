@@ -657,10 +657,17 @@ void ImageBrowserView::paintEvent(QPaintEvent* e)
     const int off = verticalOffset();
     const QRect visibleDoc(0, off, viewport()->width(), viewport()->height());
     const QRect dirtyDoc = e->rect().translated(0, off);
-    if (m_background)
+    if (m_background) {
         m_background->paint(p, visibleDoc, *this);
-    else
-        p.fillRect(e->rect(), palette().base());
+    } else {
+        // The viewport fills itself with its background before it paints: filling it
+        // again with the same solid colour would change no pixel.
+        const QBrush& base = palette().base();
+        const bool filled = viewport()->autoFillBackground() && base.style() == Qt::SolidPattern && base.isOpaque() &&
+                            viewport()->palette().brush(viewport()->backgroundRole()) == base;
+        if (!filled)
+            p.fillRect(e->rect(), base);
+    }
 
     // Group bands.
     const auto& segs = m_layout.segments();

@@ -229,6 +229,27 @@ struct Grid {
     }
 };
 
+// Without a background painter the grid shows its base colour between the cells, whether
+// the viewport fills itself first or not, and whatever the colour.
+TEST(ImageBrowserView, WithoutABackgroundTheBaseColourShowsBetweenCells)
+{
+    struct Case {
+        bool viewportFills;
+        QColor base;
+    };
+    const Case cases[] = {{true, QColor(30, 60, 90)}, {false, QColor(30, 60, 90)}, {false, QColor(200, 10, 10)}, {true, QColor(200, 10, 10)}};
+    for (const Case& c : cases) {
+        Grid g;
+        QPalette pal = g.view.palette();
+        pal.setColor(QPalette::Base, c.base);
+        g.view.setPalette(pal);
+        g.view.viewport()->setAutoFillBackground(c.viewportFills);
+        const QImage shot = g.view.viewport()->grab().toImage();
+        for (const QPoint at : {QPoint(3, 3), QPoint(shot.width() - 4, 5), QPoint(5, shot.height() - 4)})
+            EXPECT_EQ(QColor(shot.pixel(at)), c.base) << c.viewportFills << " " << c.base.name().toStdString() << " at " << at.x() << "," << at.y();
+    }
+}
+
 TEST(ImageBrowserView, ClicksKeysAndSelectAll)
 {
     Grid g;
