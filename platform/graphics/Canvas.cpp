@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPaintDevice>
+#include <QPointer>
 #include <QApplication>
 #include <QWidget>
 
@@ -166,7 +167,35 @@ void Canvas::clip(const QPainterPath& path) {
     m_painter.setClipPath(map(path), Qt::IntersectClip);
 }
 
+namespace {
+// Qt tells a window, not its children, that it became active or inactive, and repaints a
+// child only when its palette differs between the two states. What draws by the key state
+// would keep its old look (an enabled button drawn as in a background window): the whole
+// window is redrawn on each change instead.
+class KeyStateRedraw : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+            object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            if (widget->isWindow()) widget->update();
+        }
+        return false;
+    }
+};
+
+// Installed by the first drawing that asks for the key state.
+void redrawOnKeyStateChanges() {
+    static QPointer<KeyStateRedraw> filter;
+    if (filter || !qApp) return;
+    filter = new KeyStateRedraw(qApp);
+    qApp->installEventFilter(filter);
+}
+}  // namespace
+
 bool isInKeyWindow(const QWidget* view) {
+    redrawOnKeyStateChanges();
     if (!view || !view->window()) return false;
     const QWidget* window = view->window();
     // A window taking a picture of its content for an animation asks for the active look.
