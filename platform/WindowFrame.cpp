@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace WindowFrame {
 namespace {
@@ -83,6 +85,43 @@ QRect restoredGeometry(const QByteArray& data, const QSize& size, const QSize& m
     const QRect area = screen->availableGeometry();
     const QSize s = size.boundedTo(area.size()).expandedTo(minimum);
     return QRect(area.center() - QPoint(s.width() / 2, s.height() / 2), s);
+}
+
+QRect besideWindow(const QSize& size, const QRect& host, const QRect& area, const QList<QRect>& keepClear) {
+    const QSize s = size.boundedTo(area.size());
+    // A place moved into the area: the panel keeps its size and stays reachable.
+    const auto inside = [&](int x, int y) {
+        x = std::clamp(x, area.left(), area.right() + 1 - s.width());
+        y = std::clamp(y, area.top(), area.bottom() + 1 - s.height());
+        return QRect(QPoint(x, y), s);
+    };
+    const QRect places[] = {
+        inside(host.right() + 1, host.top()),
+        inside(host.left() - s.width(), host.top()),
+        inside(area.right() + 1 - s.width(), area.top()),
+        inside(area.right() + 1 - s.width(), area.bottom() + 1 - s.height()),
+        inside(area.left(), area.bottom() + 1 - s.height()),
+        inside(area.left(), area.top()),
+    };
+    const auto pixels = [](const QRect& place, const QRect& r) {
+        const QRect common = place.intersected(r);
+        return common.isEmpty() ? qint64(0) : qint64(common.width()) * common.height();
+    };
+    // What a place hides: first of what must stay clear, then of the window itself.
+    const auto covered = [&](const QRect& place) {
+        qint64 clear = 0;
+        for (const QRect& r : keepClear) clear += pixels(place, r);
+        return std::pair(clear, pixels(place, host));
+    };
+    QRect best = places[0];
+    std::pair<qint64, qint64> least = covered(best);
+    for (const QRect& place : places) {
+        if (const std::pair<qint64, qint64> c = covered(place); c < least) {
+            best = place;
+            least = c;
+        }
+    }
+    return best;
 }
 
 std::optional<QRect> storedFrame(const QString& defaultsKey, const QSize& minimum) {

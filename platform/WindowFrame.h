@@ -44,6 +44,14 @@ QByteArray frameData(const QRect& geometry);
 // the primary screen's available area. `restored` says which.
 QRect restoredGeometry(const QByteArray& data, const QSize& size, const QSize& minimum, bool* restored = nullptr);
 
+// Where a panel of `size` belongs when it has no place of its own: beside `host` (the
+// frame of the window it serves), to its right, else to its left, top edges level; and
+// where the screen's free `area` has no room beside it, in a corner of `area` (top
+// right, bottom right, bottom left, top left). Always inside `area` (a panel larger
+// than it is cut to it). Of these places the one covering least of `keepClear` wins,
+// then the one covering least of `host`, then the first.
+QRect besideWindow(const QSize& size, const QRect& host, const QRect& area, const QList<QRect>& keepClear);
+
 // The same through a defaults key.
 // The frame stored under the key, checked against the screens there are now; nothing
 // when it is missing, damaged or unreachable (the caller then places the window).

@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -632,12 +633,20 @@ void MovieTrailerViewController::placeSourcePanel() {
         panel->setGeometry(*frame);
         return;
     }
-    // No usable frame: the top right corner of the screen's free area, title bar included
-    // (a window's position is its frame's).
-    const QRect area = primary ? primary->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QSize size = panel->size().boundedTo(area.size());
-    panel->resize(size);
-    panel->move(area.right() + 1 - size.width(), area.top());
+    // No usable frame: beside the main window, on its screen, clear of the pane, whose
+    // buttons and fields the panel would otherwise hide until moved. (A window's
+    // position is its frame's, title bar included.)
+    QWidget* host = mMainView->window();
+    const QScreen* screen = host && host->screen() ? host->screen() : primary;
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QRect pane(mMainView->mapToGlobal(QPoint(0, 0)), mMainView->size());
+    // The desktop's title bar counts too; before the panel was first shown its height
+    // is not known yet, so the style's is taken.
+    QSize frame = panel->frameGeometry().size() - panel->geometry().size();
+    if (frame.isNull()) frame = QSize(0, panel->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, panel));
+    const QRect place = WindowFrame::besideWindow(panel->size() + frame, host ? host->frameGeometry() : pane, area, {pane});
+    panel->resize(place.size() - frame);
+    panel->move(place.topLeft());
 }
 
 void MovieTrailerViewController::storeSourcePanelFrame() {

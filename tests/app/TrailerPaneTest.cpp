@@ -149,6 +149,50 @@ TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
     EXPECT_TRUE(!panel || !panel->isVisible());
 }
 
+// With no place of its own the Source panel opens beside the main window, on screen and
+// clear of the pane (the Scenes tab's Start and Settings among its controls); a place
+// the user gave it is kept.
+TEST_F(TrailerPaneTest, SourcePanelOpensClearOfThePaneAndKeepsTheUsersPlace) {
+    MovieTrailerViewController* c = openTrailer();
+    ASSERT_NE(c, nullptr);
+    QWidget* panel = c->sourcePanel();
+    ASSERT_TRUE(panel->isVisible());
+    const QRect area = panel->screen()->availableGeometry();
+    const QRect place = panel->frameGeometry();
+    EXPECT_TRUE(area.contains(place));
+    // No button or field of the Workspace and Scenes tabs, where the panel is used,
+    // lies under it. (The test's screen is narrower than the window: no place there
+    // avoids the whole pane.)
+    for (int tab = 0; tab < 2; ++tab) {
+        click(c->view(), qPrintable(QStringLiteral("trailerTab%1").arg(tab)));
+        QApplication::processEvents();
+        int controls = 0;
+        for (QWidget* w : c->view()->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w)))
+                continue;
+            ++controls;
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            EXPECT_FALSE(place.intersects(r)) << "tab " << tab << ": " << qPrintable(w->objectName());
+        }
+        EXPECT_GT(controls, 0) << "tab " << tab;
+    }
+    // The Scenes tab's Start and Settings among them.
+    click(c->view(), "trailerTab1");
+    for (const char* name : {"trailerDetectionStartButton", "trailerDetectionOptionsButton"}) {
+        auto* button = c->view()->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+    }
+    // The user moves it over the pane: hidden and shown again, it comes back there.
+    const QRect chosen(QPoint(300, 200), panel->size());
+    panel->setGeometry(chosen);
+    click(c->view(), "trailerToggleSourceButton");
+    ASSERT_FALSE(panel->isVisible());
+    click(c->view(), "trailerToggleSourceButton");
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), chosen);
+}
+
 TEST_F(TrailerPaneTest, SourcePanelStepsAsideWhileTheApplicationIsInactive) {
     MovieTrailerViewController* c = openTrailer();
     ASSERT_NE(c, nullptr);

@@ -67,3 +67,40 @@ TEST(WindowFrame, RestoredGeometryFallsBackToTheCentre) {
     EXPECT_TRUE(restored);
     EXPECT_EQ(back, where);
 }
+
+TEST(WindowFrame, PanelsGoBesideTheirWindowClearOfWhatMustStayInSight) {
+    const QRect area(0, 0, 1600, 1000);
+    const QSize panel(480, 400);
+    struct Case {
+        const char* what;
+        QRect host;
+        QList<QRect> keepClear;
+        QRect want;
+    } cases[] = {
+        {"room on the right", QRect(100, 100, 800, 600), {QRect(300, 150, 600, 550)}, QRect(900, 100, 480, 400)},
+        {"room on the left only", QRect(700, 200, 850, 600), {QRect(900, 250, 650, 550)}, QRect(220, 200, 480, 400)},
+        {"beside it but pushed back on screen", QRect(0, 800, 1000, 150), {QRect(0, 800, 1000, 150)},
+         QRect(1000, 600, 480, 400)},
+        {"no room beside: clear of the pane, hiding least of the window", QRect(100, 50, 1400, 900),
+         {QRect(600, 100, 900, 800)}, QRect(0, 600, 480, 400)},
+        {"no room beside: a corner off the window", QRect(100, 50, 1400, 500), {QRect(600, 50, 900, 500)},
+         QRect(1120, 600, 480, 400)},
+        {"no room beside nor level: a free corner", QRect(100, 50, 1400, 900), {QRect(0, 0, 1600, 500), QRect(600, 500, 1000, 500)},
+         QRect(0, 600, 480, 400)},
+        {"the whole screen: the corner covering least", QRect(0, 0, 1600, 1000), {QRect(300, 0, 1300, 1000)},
+         QRect(0, 0, 480, 400)},
+        {"nothing to keep clear", QRect(0, 0, 1600, 1000), {}, QRect(1120, 0, 480, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect got = WindowFrame::besideWindow(panel, c.host, area, c.keepClear);
+        EXPECT_EQ(got, c.want);
+        EXPECT_TRUE(area.contains(got));
+    }
+    // A panel larger than the screen is cut to it.
+    EXPECT_EQ(WindowFrame::besideWindow(QSize(2000, 1200), QRect(0, 0, 100, 100), area, {}), area);
+    // Screens need not start at the origin.
+    const QRect second(1600, -200, 1280, 1024);
+    EXPECT_EQ(WindowFrame::besideWindow(panel, QRect(1700, -100, 500, 500), second, {QRect(1700, -100, 500, 500)}),
+              QRect(2200, -100, 480, 400));
+}
