@@ -71,6 +71,7 @@ void ImageBrowserView::setCellPainter(std::shared_ptr<ImageBrowserCellPainter> p
 void ImageBrowserView::setBackgroundPainter(std::shared_ptr<ImageBrowserBackgroundPainter> painter)
 {
     m_background = std::move(painter);
+    viewport()->setAutoFillBackground(!(m_background && m_background->coversViewport()));
     viewport()->update();
 }
 

@@ -63,6 +63,9 @@ public:
     // True when the background stays put while the cells scroll (text in the middle):
     // every scroll step then repaints the whole viewport.
     virtual bool anchoredToViewport() const { return false; }
+    // True when it paints every pixel of the viewport, opaquely: the viewport then does
+    // not fill itself with its base colour first.
+    virtual bool coversViewport() const { return false; }
 };
 
 // Decides about drops. Answers the action to show (IgnoreAction refuses).

@@ -12,6 +12,7 @@ public:
     // Another texture (tests); a null or empty one paints the flat colour only.
     explicit ZTImageBrowserBackgroundLayer(const QImage& texture) : m_texture(texture) {}
     void paint(QPainter& p, const QRect& documentRect, const ImageBrowserView& view) const override;
+    bool coversViewport() const override { return true; }  // opaque tiles or the flat colour
     static void paintTiles(QPainter& p, const QRect& documentRect, const QImage& texture);
 
 private:

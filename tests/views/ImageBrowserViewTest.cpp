@@ -250,6 +250,29 @@ TEST(ImageBrowserView, WithoutABackgroundTheBaseColourShowsBetweenCells)
     }
 }
 
+// The metal background paints every pixel itself, so the viewport does not fill itself
+// first; without it the viewport's own fill is back.
+TEST(ImageBrowserView, AnOpaqueBackgroundIsAllThatShowsBetweenCells)
+{
+    Grid g;
+    QPalette pal = g.view.palette();
+    pal.setColor(QPalette::Base, QColor(200, 10, 10));
+    g.view.setPalette(pal);
+    QImage texture(4, 4, QImage::Format_RGB32);
+    texture.fill(QColor(10, 120, 30));
+    g.view.setBackgroundPainter(std::make_shared<ZTImageBrowserBackgroundLayer>(texture));
+    EXPECT_FALSE(g.view.viewport()->autoFillBackground());
+    QImage shot = g.view.viewport()->grab().toImage();
+    for (const QPoint at : {QPoint(3, 3), QPoint(shot.width() - 4, 5), QPoint(5, shot.height() - 4)})
+        EXPECT_EQ(QColor(shot.pixel(at)), QColor(10, 120, 30)) << at.x() << "," << at.y();
+    g.view.setBackgroundPainter(std::make_shared<ZTImageBrowserTextBackgroundLayer>());
+    EXPECT_TRUE(g.view.viewport()->autoFillBackground());
+    g.view.setBackgroundPainter(nullptr);
+    EXPECT_TRUE(g.view.viewport()->autoFillBackground());
+    shot = g.view.viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(3, 3)), QColor(200, 10, 10));
+}
+
 TEST(ImageBrowserView, ClicksKeysAndSelectAll)
 {
     Grid g;
