@@ -170,8 +170,8 @@ void Canvas::clip(const QPainterPath& path) {
 namespace {
 // Qt tells a window, not its children, that it became active or inactive, and repaints a
 // child only when its palette differs between the two states. What draws by the key state
-// would keep its old look (an enabled button drawn as in a background window): the whole
-// window is redrawn on each change instead.
+// would keep its old look (an enabled button drawn as in a background window): everything
+// in the window is redrawn on each change instead.
 class KeyStateRedraw : public QObject {
 public:
     using QObject::QObject;
@@ -179,7 +179,13 @@ public:
         if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
             object->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(object);
-            if (widget->isWindow()) widget->update();
+            if (widget->isWindow()) {
+                widget->update();
+                // Each one: a part of the window with a native window of its own is not
+                // repainted by the window's update.
+                for (QWidget* child : widget->findChildren<QWidget*>())
+                    if (child->isVisible() && !child->isWindow()) child->update();
+            }
         }
         return false;
     }
