@@ -1,5 +1,7 @@
 #include "XhtmlPageWriter.h"
 
+#include "XmlText.h"
+
 #include <QColor>
 #include <QFileInfo>
 #include <QTextBlock>
@@ -15,27 +17,9 @@
 namespace XhtmlPageWriter {
 
 QString xmlSafe(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
-            if ((code & 0xFFFE) != 0xFFFE)
-                out.append(c).append(text.at(i + 1));
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate())
-            continue;
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
-            continue;
-        if (u == 0xFFFC || u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF))
-            continue;
-        out.append(c);
-    }
-    return out;
+    // The object replacement character stands for a picture in the document: the
+    // picture is written as an element of its own.
+    return XmlText::legalText(text).remove(QChar(0xFFFC));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "TrailerPageMarkup.h"
 
 #include "TrailerPageFormat.h"
+#include "XmlText.h"
 #include "ZTFunctions.h"
 #include "ZTItem.h"
 #include "ZTWebElements.h"
@@ -12,11 +13,6 @@ namespace TrailerPageMarkup {
 namespace {
 
 using Args = std::vector<TrailerPageFormat::Arg>;
-
-bool isXmlChar(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 QString text(const Value& element, const char* key) { return element.value(QString::fromUtf8(key)).toString(); }
 
@@ -155,25 +151,9 @@ QString trueFalse(bool on) { return on ? QStringLiteral("true") : QStringLiteral
 
 }  // namespace
 
-QString xmlLegalText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += text.at(++i);
-            continue;
-        }
-        if (c.isSurrogate() || !isXmlChar(c.unicode())) continue;
-        out += c;
-    }
-    return out;
-}
-
 QString escapeText(const QString& text) {
     // Qt escapes & < > and "; the apostrophe is escaped too, for attributes in either quote.
-    return xmlLegalText(text).toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return XmlText::legalText(text).toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
 MovieFacts MovieFacts::fromItem(const ZTItem* item) {
@@ -240,7 +220,7 @@ QString htmlString(const Value& element, const MovieFacts& facts) {
         if (html.isEmpty()) return QString();
         // The user's own markup goes in as written (the page refuses it when it is not
         // well-formed); only characters XML cannot carry are dropped.
-        return customTemplate().fill(Args{s, s, xmlLegalText(html), s});
+        return customTemplate().fill(Args{s, s, XmlText::legalText(html), s});
     }
     if (kind == QLatin1String("header"))
         return stripTemplate().fill(Args{QStringLiteral("header_top"), s, QStringLiteral("header_top"), s,

@@ -15,11 +15,10 @@ namespace TrailerPageMarkup {
 
 // User text made safe for element content and attribute values: & < > " ' become
 // references and characters XML cannot carry (C0 controls but tab and line feed, lone
-// surrogates, U+FFFE/U+FFFF) are dropped. A carriage return is kept as a line end.
+// surrogates, noncharacters such as U+FFFE/U+FFFF) are dropped. A carriage return is
+// kept as a line end.
 QString escapeText(const QString& text);
 
-// The characters XML 1.0 cannot carry removed, nothing escaped.
-QString xmlLegalText(const QString& text);
 
 // The facts of the pane's movie the editor fields show when the element's own text is
 // empty, and the information line of the title element.
