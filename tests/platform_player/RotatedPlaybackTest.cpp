@@ -20,7 +20,9 @@ TEST(RotatedPlayback, PicturesAreUprightAtTheTurnedSize) {
         ASSERT_TRUE(player.open(path));
         ASSERT_TRUE(waitUntil([&] { return player.loadState() != MoviePlayer::LoadState::Loading; }));
         ASSERT_TRUE(waitUntil([&] { return !player.currentFrame().isNull(); }));
-        EXPECT_EQ(player.videoSize(), upright);
+        // The core reports the turned size in its own event, which may come after the first picture.
+        EXPECT_TRUE(waitUntil([&] { return player.videoSize() == upright; })) << "size " << player.videoSize().width()
+                                                                             << "x" << player.videoSize().height();
         // The ffmpeg tool turns the pictures by the same metadata.
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("first.png"));
