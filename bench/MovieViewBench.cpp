@@ -104,11 +104,9 @@ std::unique_ptr<ZTQTMovieView> shownView() {
     return view;
 }
 
-// The player's newest picture has been drawn by the view.
-bool pictureOnScreen(const ZTQTMovieView& view) {
-    const MoviePlayer* p = view.currentMovie();
-    return p && !p->currentFrame().isNull() && view.shownFrameSerial() == p->frameSerial();
-}
+// The picture of the view's time has been drawn: the player's newest, or a still the
+// view decoded itself (at open, while the core loads).
+bool pictureOnScreen(const ZTQTMovieView& view) { return view.showsPictureOfCurrentTime(); }
 
 std::unique_ptr<ZTQTMovieView> openedView(benchmark::State& state) {
     auto view = shownView();

@@ -1,5 +1,6 @@
 #include "ZTQTMovieView.h"
 
+#include "FrameGrabber.h"
 #include "MediaFile.h"
 #include "MovieComposition.h"
 #include "MoviePlayer.h"
@@ -111,7 +112,10 @@ void ZTQTMovieView::teardownMovie() {
     // The stills' decoder is stopped and waited for before anything it reads goes.
     m_stills.reset();
     dropStill();
-    m_playerOwed = -1;
+    m_openingStill = false;
+    if (m_openingCancel) *m_openingCancel = true;
+    m_openingCancel.reset();
+    m_playerOwed = m_playerAt = -1;
     m_mouseTimer.stop();
     m_preventSleepTimer.stop();
     if (m_indexCancel) *m_indexCancel = true;
@@ -162,6 +166,7 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
     mMovie = std::move(player);
     m_path = mediaPath;
     readMovieFacts();
+    if (!m_composition) decodeOpeningStill();
     MoviePlayer* p = mMovie.get();
     connect(p, &MoviePlayer::loadStateChanged, this, [this] { handleLoadStateChanged(); });
     connect(p, &MoviePlayer::positionChanged, this, [this](double seconds) {
@@ -170,6 +175,9 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
         timeUpdated();
     });
     connect(p, &MoviePlayer::frameChanged, this, [this] {
+        // The player's first picture takes over from the one decoded at open, once it
+        // can be drawn (its shape comes with the file's facts).
+        if (m_openingStill && m_media) dropStill();
         // The frame index is read once the first picture is up, so reading it does
         // not hold the first picture back.
         if (mIsMovieLoaded && !m_indexCancel) startFrameIndex();
@@ -178,7 +186,13 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
     connect(p, &MoviePlayer::seekFinished, this, [this] {
         // Steps asked for while the player moved: it goes straight to the last one.
         if (m_playerOwed >= 0 && mMovie && mQTTime.scale > 0) {
-            mMovie->seek(double(std::exchange(m_playerOwed, -1)) / mQTTime.scale);
+            const int64_t owed = std::exchange(m_playerOwed, -1);
+            // One frame on from where it went is the player's own step, which decodes
+            // one picture; anything else is an exact seek.
+            const bool nextFrame = m_playerAt >= 0 && owed != m_playerAt && nextTimeValue(m_playerAt) == owed;
+            m_playerAt = owed;
+            if (nextFrame) mMovie->frameStep();
+            else mMovie->seek(double(owed) / mQTTime.scale);
             return;
         }
         // The player's own picture is of the place now (the same frame as a still).
@@ -191,7 +205,10 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
         emit moveFinished();
     });
     connect(p, &MoviePlayer::rateChanged, this, [this](double rate) {
-        if (rate != 0.0 && m_stills) m_stills->rest();
+        if (rate != 0.0) {
+            if (m_stills) m_stills->rest();
+            m_playerAt = -1;
+        }
         if (rate > 0.0) m_endArmed = true;
         else if (!(mMovie && mMovie->eofReached())) m_endArmed = false;
     });
@@ -226,6 +243,46 @@ void ZTQTMovieView::readMovieFacts() {
         1);
 }
 
+// The first picture, decoded beside the player while its core loads (which takes
+// longer): the movie's first frame, the one the player shows first as well.
+void ZTQTMovieView::decodeOpeningStill() {
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_openingCancel = cancel;
+    auto handOver = m_handOver;
+    const QString path = m_path;
+    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    QPointer<ZTQTMovieView> self(this);
+    QThreadPool::globalInstance()->start(
+        [path, box, cancel, handOver, self] {
+            if (*cancel) return;
+            // One decoder thread: a single picture gains nothing from more.
+            FrameGrabber grabber(path, 1);
+            if (*cancel || !grabber.isValid()) return;
+            QImage picture = grabber.imageAt(MediaTime{0, grabber.timeScale()}, FrameGrabber::Mode::Exact,
+                                             box.isEmpty() ? QSize() : box);
+            std::lock_guard<std::mutex> lk(handOver->mutex);
+            if (!handOver->alive || *cancel || picture.isNull()) return;
+            QMetaObject::invokeMethod(self.data(), [self, cancel, picture = std::move(picture)] {
+                if (!self || *cancel || self->m_openingCancel != cancel) return;
+                self->openingStillDecoded(picture);
+            }, Qt::QueuedConnection);
+        },
+        1);
+}
+
+void ZTQTMovieView::openingStillDecoded(const QImage& picture) {
+    m_openingCancel.reset();
+    // Only while the player has shown nothing and the picture is still the movie's start.
+    if (!mMovie || !mMovie->currentFrame().isNull() || m_time != 0 || m_stillShown ||
+        !mMovie->videoFilterChain().isEmpty())
+        return;
+    m_still = picture;
+    m_stillTime = 0;
+    m_stillShown = m_openingStill = true;
+    m_stillDrawn = false;
+    update();
+}
+
 void ZTQTMovieView::movieFactsRead(std::unique_ptr<MediaFile> media) {
     m_factsCancel.reset();
     if (!media) {
@@ -234,6 +291,7 @@ void ZTQTMovieView::movieFactsRead(std::unique_ptr<MediaFile> media) {
         return;
     }
     m_media = std::move(media);
+    if (m_openingStill && !mMovie->currentFrame().isNull()) dropStill();
     handleLoadStateChanged();
     update();
 }
@@ -369,8 +427,12 @@ bool ZTQTMovieView::showStillFor(size_t index, StillMove move) {
         m_stills->want(index >= kStillsAhead ? index - kStillsAhead : 0, index, index, box, 0);
         break;
     case StillMove::Forward:
-    case StillMove::Seek:
         m_stills->want(index, index + kStillsAhead, index, box, index);
+        break;
+    case StillMove::Seek:
+        // Decoding beside the player to the same place only competes with it for the
+        // processor (measured: seeks got slower on a loaded machine); a seek shows a
+        // kept picture, and the steps after it ask for more.
         break;
     }
     m_stillTime = m_frameTimes[index];
@@ -392,6 +454,7 @@ void ZTQTMovieView::stillReady(int64_t frameTime) {
 
 void ZTQTMovieView::dropStill() {
     if (m_stillShown) update();
+    m_openingStill = false;
     m_still = QImage();
     m_stillShown = m_stillDrawn = false;
     m_stillTime = -1;
@@ -406,6 +469,7 @@ void ZTQTMovieView::stepPlayer(bool forward) {
         m_playerOwed = m_time;
         return;
     }
+    m_playerAt = m_time;
     forward ? mMovie->frameStep() : mMovie->frameBackStep();
 }
 
@@ -413,7 +477,7 @@ bool ZTQTMovieView::showsPictureOfCurrentTime() const {
     if (!mMovie) return false;
     if (m_stillShown) {
         const int64_t index = frameIndexAt(m_time);
-        return m_stillDrawn && index >= 0 && m_frameTimes[size_t(index)] == m_stillTime;
+        return m_stillDrawn && (index >= 0 ? m_frameTimes[size_t(index)] : m_time) == m_stillTime;
     }
     return !mMovie->isBusy() && !mMovie->currentFrame().isNull() && m_shownFrameSerial == mMovie->frameSerial();
 }
@@ -443,6 +507,7 @@ void ZTQTMovieView::seekTo(int64_t value) {
     if (index >= 0) showStillFor(size_t(index), StillMove::Seek);
     else dropStill();
     m_playerOwed = -1;
+    m_playerAt = target;
     mMovie->seek(double(target) / mQTTime.scale);
 }
 
@@ -813,9 +878,10 @@ void ZTQTMovieView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     // The picture waits for the file's facts: its shape on screen is the movie's
     // natural size.
-    const QImage frame = !mMovie || !m_media ? QImage() : m_stillShown ? m_still : mMovie->currentFrame();
+    // A still has the movie's shape on screen already.
+    const QImage frame = !mMovie ? QImage() : m_stillShown ? m_still : m_media ? mMovie->currentFrame() : QImage();
     if (!frame.isNull()) {
-        QSizeF natural = movieNaturalSize();
+        QSizeF natural = m_stillShown ? QSizeF() : movieNaturalSize();
         if (natural.isEmpty()) natural = frame.size();
         const QSizeF fitted = natural.scaled(size(), Qt::KeepAspectRatio);
         const QRectF target(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0), fitted);

@@ -288,6 +288,8 @@ private:
     enum class StillMove { Seek, Forward, Backward };
     bool showStillFor(size_t index, StillMove move);
     void dropStill();
+    void decodeOpeningStill();
+    void openingStillDecoded(const QImage& picture);
     void stillReady(int64_t frameTime);
     void stepPlayer(bool forward);
     int64_t secondsToValue(double seconds) const;
@@ -347,8 +349,11 @@ private:
     int64_t m_stillTime = -1;   // the frame start of the still shown or awaited
     bool m_stillShown = false;
     bool m_stillDrawn = false;
+    bool m_openingStill = false;  // the still is the movie's first picture, decoded at open
+    std::shared_ptr<std::atomic_bool> m_openingCancel;
     // Where the player goes once its current move is over (a step asked for meanwhile).
     int64_t m_playerOwed = -1;
+    int64_t m_playerAt = -1;  // where the player's last move (while paused) takes it
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
     int16_t mBalance = 0, mBass = 0, mTreble = 0;
     float m_brightness = 0.0f, m_contrast = 1.0f, m_saturation = 1.0f;

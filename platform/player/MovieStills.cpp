@@ -7,6 +7,11 @@
 #include <set>
 
 namespace {
+// How many frames the run reads on to a frame asked for ahead of it rather than going
+// back to a key frame: a request replaced while its run is under way (a step back asked
+// for while the group of pictures before is still being decoded) goes on with it.
+constexpr ptrdiff_t kReadOnLimit = 64;
+
 size_t distance(size_t a, size_t b) { return a > b ? a - b : b - a; }
 }
 
@@ -178,9 +183,7 @@ void MovieStills::run() {
             finish();
             continue;
         }
-        // Reading on is cheaper than going back to a key frame, as long as the frame
-        // wanted is the next one.
-        if (next != ptrdiff_t(wanted)) {
+        if (next < 0 || ptrdiff_t(wanted) < next || ptrdiff_t(wanted) - next > kReadOnLimit) {
             next = -1;
             if (!grabber->startRun(MediaTime{m_times[wanted], m_scale})) {
                 finish();

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -300,4 +302,40 @@ TEST_F(MovieStillsTest, ClosingWhileDecodingStopsTheDecoder) {
         if (round == 2) view->setCurrentMovie(gopMovie());  // another movie in the same view
         view.reset();
     }
+}
+
+// At open the first picture may come from the view's decoder while the core loads: any
+// still drawn is the movie's first frame, turned and shaped as the movie is, and the
+// player's pictures take over once they come.
+TEST_F(MovieStillsTest, APictureDrawnAtOpenIsTheFirstFrame) {
+    int seen = 0;
+    for (const QString& movie : {gopMovie(), rotatedMovie(), anamorphicMovie()}) {
+        SCOPED_TRACE(movie.toStdString());
+        const ToolFrames tool(movie);
+        for (int round = 0; round < 3; ++round) {
+            ZTQTMovieView view;
+            view.resize(320, 240);
+            view.show();
+            std::vector<QImage> drawn;
+            struct PaintWatch : QObject {
+                ZTQTMovieView* view;
+                std::vector<QImage>* drawn;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    if (e->type() == QEvent::Paint && !view->shownStill().isNull()) drawn->push_back(view->shownStill());
+                    return false;
+                }
+            } watch;
+            watch.view = &view;
+            watch.drawn = &drawn;
+            view.installEventFilter(&watch);
+            view.setCurrentMovie(movie);
+            ASSERT_TRUE(waitUntil([&] { return view.isMovieLoaded() && !view.currentMovie()->currentFrame().isNull(); }));
+            ASSERT_TRUE(waitUntil([&] { return view.showsPictureOfCurrentTime(); }));
+            EXPECT_TRUE(view.shownStill().isNull());
+            view.removeEventFilter(&watch);
+            for (const QImage& still : drawn) tool.expectFrame(still, 0);
+            seen += !drawn.empty();
+        }
+    }
+    std::printf("opened with a still first: %d of 9\n", seen);
 }
