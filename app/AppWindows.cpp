@@ -5,6 +5,7 @@
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
 #include "ZTWindowFrame.h"
+#include "ZTPlainLabel.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -20,17 +21,10 @@ namespace {
 // The fades of the conversion panel.
 constexpr double kPanelFadeSeconds = 0.25;
 
-QLabel* plainLabel(const QString& text) {
-    auto* l = new QLabel;
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    return l;
-}
-
 QWidget* standIn(const QString& text) {
     auto* w = new QWidget;
     auto* layout = new QVBoxLayout(w);
-    QLabel* l = plainLabel(text);
+    QLabel* l = ZTPlainLabel(text, nullptr);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     layout->addWidget(l);
@@ -41,7 +35,7 @@ QWidget* standIn(const QString& text) {
 ZTUpdateWindow::ZTUpdateWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(ZTLocalizedString("NewVersionAvailable"));
     auto* layout = new QVBoxLayout(this);
-    m_versionField = plainLabel(QString());
+    m_versionField = ZTPlainLabel(QString(), nullptr);
     QFont f = m_versionField->font();
     f.setPointSizeF(10.0);
     f.setBold(false);
@@ -75,18 +69,18 @@ void ZTUpdateWindow::setContents(const QString& remoteVersion, const QString& re
 ZTAboutWindow::ZTAboutWindow(const QString& version, const QString& build, QWidget* parent) : QDialog(parent) {
     setWindowTitle(ZTLocalizedString("AboutMarquetide"));
     auto* layout = new QVBoxLayout(this);
-    QLabel* name = plainLabel(ZTLocalizedString("AppName"));
+    QLabel* name = ZTPlainLabel(ZTLocalizedString("AppName"), nullptr);
     QFont f = name->font();
     f.setPointSizeF(18);
     f.setBold(true);
     name->setFont(f);
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
-    QLabel* v = plainLabel(ZTLocalizedString("AboutVersion").arg(version, build));
+    QLabel* v = ZTPlainLabel(ZTLocalizedString("AboutVersion").arg(version, build), nullptr);
     v->setAlignment(Qt::AlignCenter);
     v->setObjectName(QStringLiteral("versionLabel"));
     layout->addWidget(v);
-    QLabel* blurb = plainLabel(ZTLocalizedString("AboutText"));
+    QLabel* blurb = ZTPlainLabel(ZTLocalizedString("AboutText"), nullptr);
     blurb->setWordWrap(true);
     blurb->setAlignment(Qt::AlignCenter);
     layout->addWidget(blurb);

@@ -23,6 +23,7 @@
 #include "ZTRatingView.h"
 #include "ZTStringExtension.h"
 #include "ZTWindowFrame.h"
+#include "ZTPlainLabel.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -77,13 +78,6 @@ void restoreKey(Value record, const QString& key, const Value& original)
         record.remove(key);
     else
         record.set(key, original);
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
 }
 
 }  // namespace
@@ -144,7 +138,7 @@ QWidget* InfoInspector::labelled(QWidget* page, const QList<QPair<QString, QWidg
     auto* form = new QFormLayout(page);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const auto& row : rows) {
-        QLabel* label = plainLabel(row.first.isEmpty() ? QString() : ZTLocalizedString(row.first), page);
+        QLabel* label = ZTPlainLabel(row.first.isEmpty() ? QString() : ZTLocalizedString(row.first), page);
         QFont f = label->font();
         f.setPointSize(10);
         f.setBold(true);
@@ -160,7 +154,7 @@ QWidget* InfoInspector::buildInfoPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("InfoView"));
     for (const char* key : {"Duration", "Size", "Format"}) {
-        QLabel* l = plainLabel(QString(), page);
+        QLabel* l = ZTPlainLabel(QString(), page);
         l->setObjectName(QString::fromLatin1(key));
         mReadOnly.insert(QString::fromLatin1(key), l);
     }
@@ -213,7 +207,7 @@ QWidget* InfoInspector::buildVideoPage()
         if (mFilling) return;
         setKeywordChecked(mMetaKeywordTableView->row(item), item->checkState() == Qt::Checked);
     });
-    mMetaNumberOfKeywordField = plainLabel(QString(), page);
+    mMetaNumberOfKeywordField = ZTPlainLabel(QString(), page);
     mMetaNumberOfKeywordField->setObjectName(QStringLiteral("KeywordCount"));
     {
         QFont f = mMetaNumberOfKeywordField->font();

@@ -30,6 +30,7 @@
 #include "ZTNotifications.h"
 #include "ZTProTableView.h"
 #include "ZTTransitionImageView.h"
+#include "ZTPlainLabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,17 +59,9 @@ namespace {
 const QString kViewMode = QStringLiteral("LASTSAVEDVIEWMODE");
 const QString kThumbValue = QStringLiteral("LASTSAVEDTHUMBVALUE");
 
-QLabel* plainLabel(const QString& text = QString(), QWidget* parent = nullptr)
-{
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    return l;
-}
-
 QLabel* whiteLabel(const QString& text, int pixelSize, bool bold)
 {
-    QLabel* l = plainLabel(text);
+    QLabel* l = ZTPlainLabel(text, nullptr);
     QFont f = l->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -268,7 +261,7 @@ void ItemsDataSource::buildViews()
     m_accessoryBar->setObjectName(QStringLiteral("accessaryToolView"));
     auto* bar = new QHBoxLayout(m_accessoryBar);
     bar->setContentsMargins(10, 4, 10, 4);
-    m_countField = plainLabel();
+    m_countField = ZTPlainLabel(QString(), nullptr);
     m_countField->setObjectName(QStringLiteral("countField"));
     QFont cf = m_countField->font();
     cf.setPointSizeF(9);
@@ -700,7 +693,7 @@ void ItemsDataSource::showToolWindow()
         col->setContentsMargins(6, 6, 6, 6);
         m_searchTable = new QListWidget;
         m_searchTable->setObjectName(QStringLiteral("searchTableView"));
-        m_searchCountField = plainLabel();
+        m_searchCountField = ZTPlainLabel(QString(), nullptr);
         m_searchCountField->setObjectName(QStringLiteral("searchCountField"));
         col->addWidget(m_searchTable);
         col->addWidget(m_searchCountField);

@@ -17,6 +17,7 @@
 #include "ZTCollapsibleButton.h"
 #include "ZTCollectionView.h"
 #include "ZTProToolTipWindow.h"
+#include "ZTPlainLabel.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -37,19 +38,11 @@ namespace {
 
 // A label drawn as the row's texts are: plain text, given size and weight, a colour
 // and a one-pixel shadow.
-QLabel* textField(QWidget* parent, qreal size, bool bold, Qt::Alignment alignment, const QColor& color,
+QLabel* textField(QWidget* parent, int size, bool bold, Qt::Alignment alignment, const QColor& color,
                   const QColor& shadow)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    label->setFont(font);
+    QLabel* label = ZTPlainLabel(QString(), parent, size, bold, color);
     label->setAlignment(alignment | Qt::AlignVCenter);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
     auto* effect = new QGraphicsDropShadowEffect(label);
     effect->setBlurRadius(0);
     effect->setOffset(0, 1);

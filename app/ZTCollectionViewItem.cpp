@@ -6,6 +6,7 @@
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
 #include "ZTSubTitle.h"
+#include "ZTPlainLabel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,14 +21,9 @@ ZTCollectionViewItem::AlertFunction& alertFunction() {
     return f;
 }
 
-QLabel* field(QWidget* parent, float size, bool bold, Qt::Alignment alignment) {
-    auto* label = new QLabel(parent);
+QLabel* field(QWidget* parent, int size, bool bold, Qt::Alignment alignment) {
     // Movie names and file texts are shown as they are, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    label->setFont(font);
+    QLabel* label = ZTPlainLabel(QString(), parent, size, bold);
     label->setAlignment(alignment | Qt::AlignVCenter);
     return label;
 }

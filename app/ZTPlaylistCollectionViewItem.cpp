@@ -7,6 +7,7 @@
 #include "ZTCollectionViewItem.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
+#include "ZTPlainLabel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -22,12 +23,7 @@ constexpr int kRowHeight = 62;
 constexpr QSize kThumbSize(56, 42);
 
 QLabel* label(QWidget* parent, int size, bool bold, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPointSize(size);
-    f.setBold(bold);
-    l->setFont(f);
+    QLabel* l = ZTPlainLabel(QString(), parent, size, bold);
     l->setAlignment(alignment);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;

@@ -3,10 +3,12 @@
 QLabel* ZTPlainLabel(const QString& text, QWidget* parent, int points, bool bold, const QColor& colour) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    if (points > 0) f.setPointSize(points);
-    f.setBold(bold);
-    l->setFont(f);
+    if (points > 0 || bold) {
+        QFont f = l->font();
+        if (points > 0) f.setPointSize(points);
+        f.setBold(bold);
+        l->setFont(f);
+    }
     if (colour.isValid()) {
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, colour);
