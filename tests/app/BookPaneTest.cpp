@@ -37,7 +37,7 @@ TEST_F(BookPaneTest, EditButtonOpensTheBookWithItsFolderLaidOut) {
     openLibrary();
     MovieBookViewController* c = openBook();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(items->currentWorkspaceView(), c->view());
+    EXPECT_EQ(pane->currentWorkspaceView(), c->view());
     EXPECT_TRUE(c->view()->isVisible());
     EXPECT_TRUE(c->pageBrowser()->isVisible());
     EXPECT_EQ(c->workingPath(), bookFolder());
@@ -120,7 +120,7 @@ TEST_F(BookPaneTest, PagesAreTypedIntoWalkedThroughAndSavedOnlyWhenChanged) {
     // Leaving the book (another node) saves the page list and the book's thumbnail.
     ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
     QApplication::processEvents();
-    EXPECT_EQ(items->openPane(), nullptr);
+    EXPECT_EQ(pane->openPane(), nullptr);
     const Plist::ReadResult list = Plist::readFile(bookFolder() + "/book.plist");
     ASSERT_TRUE(list.ok());
     ASSERT_EQ(list.value["Book"].size(), 3u);

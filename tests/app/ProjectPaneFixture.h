@@ -3,56 +3,33 @@
 // holds the given movies, the window shown, and a movie opened the way a user opens
 // it (selected in the content pane, then its Open button). Shared by the tests of the
 // pane and of the parts it hosts.
-#include "BrowserController.h"
-#include "BrowserDataSource.h"
+#include "LibraryWindowFixture.h"
+
 #include "ImageBrowserView.h"
 #include "ImportMovie.h"
-#include "ItemsDataSource.h"
 #include "ItemsModel.h"
 #include "MediaFile.h"
 #include "MovieProjectViewController.h"
-#include "Plist.h"
 #include "ProjectPaneHost.h"
 #include "TrailerPaneHost.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTFunctions.h"
 #include "ZTQTMovieView.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMenu>
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
-class ProjectPaneTest : public ::testing::Test {
+class ProjectPaneTest : public LibraryWindowTest {
 protected:
-    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
 
     // A library whose project node "P" holds the given movies (id → movie file), each with
     // its record made as an import makes it; then the real main window. `nodeType` makes
     // "P" another kind of node (2: a movie trailer).
     void openLibrary(const std::vector<std::pair<QString, QString>>& movies, const Value& extra = Value(),
                      int nodeType = 0) {
-        BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
-        QDir().mkpath(ZTArchiveDataPath());
-        Value lib = ZTDefaultXML();
+        Value lib = newLibrary();
         QStringList ids;
         for (const auto& m : movies) ids << m.first;
-        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", nodeType}, {"Name", "Project"},
-                                           {"KeyList", Value(ids)}, {"Label", -1}, {"Index", 0}}));
+        lib["Library"].append(node(QStringLiteral("P"), nodeType, QStringLiteral("Project"), ids));
         const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         for (const auto& m : movies) {
@@ -65,20 +42,13 @@ protected:
             QDir().mkpath(record.value(QStringLiteral("ProjectPath")).toString().replace(QLatin1Char('~'), home.path()));
             lib["MasterList"].set(m.first, record);
         }
-        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
-        browser = BrowserController::defaultController();
-        browser->window()->resize(1200, 800);
-        browser->window()->show();
-        pane = browser->itemsDataSource();
-        ASSERT_NE(pane, nullptr);
-        ds = browser->dataSource();
+        openWindow(lib);
+        if (HasFatalFailure()) return;
         ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
         QList<ZTItem> items;
         for (const auto& m : movies) items << ZTItem(ds->libraryDictionary()["MasterList"][m.first]);
         pane->setItemArray(items);
     }
-    void TearDown() override { BrowserController::releaseDefaultController(); }
-
     int rowOf(const QString& id) const {
         for (int r = 0; r < pane->model()->rowCount(); ++r)
             if (pane->model()->item(r).itemID() == id) return r;
@@ -139,11 +109,5 @@ protected:
     static Value savedMovie(const QString& id) { return Plist::readFile(ZTCurrentWorkingPath()).value["MasterList"][id]; }
     Value record(const QString& id) const { return ds->libraryDictionary()["MasterList"][id]; }
 
-    TempHome home;
-    BrowserController* browser = nullptr;
-    ItemsDataSource* pane = nullptr;
-    BrowserDataSource* ds = nullptr;
-    QStringList alerts;
-    bool confirm = true;
     int64_t loadedAt = -1;  // the position when the opened movie was set up
 };
