@@ -12,6 +12,7 @@
 #include "ImageBrowserView.h"
 #include "ItemsModel.h"
 #include "SyntheticLibrary.h"
+#include "ZTImageBrowserBackgroundLayer.h"
 #include "ZTProImageBrowserCell.h"
 
 #include <QApplication>
@@ -103,9 +104,12 @@ struct Grid {
     ItemsModel model;
     ImageBrowserView view;
     std::shared_ptr<CountingCell> cells = std::make_shared<CountingCell>();
-    Grid()
+    // On the library's metal background, as the program shows it (the list has none).
+    explicit Grid(bool metal = false)
     {
         model.setItems(g_items);
+        if (metal)
+            view.setBackgroundPainter(std::make_shared<ZTImageBrowserBackgroundLayer>());
         view.setCellPainter(cells);
         view.setZoomValue(kZoom);
         view.resize(kWidth, kHeight);
@@ -201,9 +205,9 @@ void BM_IconList_SetModelToFirstPaint(benchmark::State& state)
     }
 }
 
-void BM_Grid_SelectAll(benchmark::State& state)
+void BM_Grid_SelectAll(benchmark::State& state, bool metal)
 {
-    Grid g;
+    Grid g(metal);
     g.view.setModel(&g.model);
     g.settle();
     int cells = 0;
@@ -275,9 +279,9 @@ void BM_IconList_ZoomStep(benchmark::State& state)
     }
 }
 
-void BM_Grid_ScrollStep(benchmark::State& state)
+void BM_Grid_ScrollStep(benchmark::State& state, bool metal)
 {
-    Grid g;
+    Grid g(metal);
     g.view.setModel(&g.model);
     QScrollBar* bar = g.view.verticalScrollBar();
     const int a = kScrollTop, b = a + kScrollStep;
@@ -349,11 +353,13 @@ void BM_Grid_WholeScrollMemory(benchmark::State& state)
 
 BENCHMARK(BM_Grid_SetModelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_IconList_SetModelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Grid_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_Grid_SelectAll, , false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_Grid_SelectAll, metal, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_IconList_SelectAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Grid_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_IconList_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Grid_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(BM_Grid_ScrollStep, , false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(BM_Grid_ScrollStep, metal, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_IconList_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_Grid_WholeScrollMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

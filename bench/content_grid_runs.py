@@ -23,7 +23,8 @@ for _ in range(runs):
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
-        name = b["run_name"].split("/")[0].replace("BM_", "")
+        parts = b["run_name"].split("/")
+        name = parts[0].replace("BM_", "") + ("_" + parts[1] if parts[1] == "metal" else "")
         samples.setdefault(name, []).append((b["real_time"], b["cpu_time"], b.get("cells_painted")))
     loads.append(os.getloadavg()[0])
 
@@ -31,9 +32,10 @@ def med(name, i):
     return statistics.median(s[i] for s in samples[name])
 
 print(f"{runs} runs x 3 repetitions; load average {' '.join(f'{l:.1f}' for l in loads)}")
-steps = sorted({n.split("_", 1)[1] for n in samples})
+steps = sorted({n.split("_", 1)[1] for n in samples if n.startswith("Grid_")})
 for step in steps:
-    g, l = "Grid_" + step, "IconList_" + step
+    # The grid on the metal background is set beside the same list (which has none).
+    g, l = "Grid_" + step, "IconList_" + step.removesuffix("_metal")
     if g not in samples or l not in samples:
         continue
     gw, gc, lw, lc = med(g, 0), med(g, 1), med(l, 0), med(l, 1)

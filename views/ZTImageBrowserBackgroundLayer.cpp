@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 // The texture is one per process, made on first use.
 const QImage& metalTexture()
@@ -32,7 +34,7 @@ void ZTImageBrowserBackgroundLayer::paintTiles(QPainter& p, const QRect& documen
     // Tiles sit at multiples of the texture size in document coordinates: the tiling
     // starts at the document's offset inside the first tile.
     static QImage lastTexture;
-    static QPixmap tile;
+    static QImage tile;
     if (tile.isNull() || lastTexture.cacheKey() != texture.cacheKey()) {
         // Composed once over the background colour and repeated to a larger opaque
         // tile, so a paint copies a few opaque blocks instead of blending many small ones.
@@ -45,11 +47,29 @@ void ZTImageBrowserBackgroundLayer::paintTiles(QPainter& p, const QRect& documen
             for (int x = 0; x < nx; ++x)
                 bp.drawImage(QPoint(x * tw, y * th), texture);
         bp.end();
-        tile = QPixmap::fromImage(big);
+        tile = big;
     }
     const int phaseY = ((documentRect.top() % tile.height()) + tile.height()) % tile.height();
     const int phaseX = ((documentRect.left() % tile.width()) + tile.width()) % tile.width();
-    p.drawTiledPixmap(QRect(QPoint(0, 0), documentRect.size()), tile, QPoint(phaseX, phaseY));
+    const QRect target(QPoint(0, 0), documentRect.size());
+    if (p.transform().type() > QTransform::TxTranslate || p.device()->devicePixelRatioF() != 1.0) {
+        p.drawTiledPixmap(target, QPixmap::fromImage(tile), QPoint(phaseX, phaseY));
+        return;
+    }
+    // Copied in slices of a few dozen lines: the raster engine hands a taller copy to its
+    // thread pool, and waking it costs more than copying a viewport's worth of lines.
+    constexpr int kBand = 32;
+    for (int y = 0, ty = phaseY; y < target.height();) {
+        const int h = std::min({kBand, tile.height() - ty, target.height() - y});
+        for (int x = 0, tx = phaseX; x < target.width();) {
+            const int w = std::min(tile.width() - tx, target.width() - x);
+            p.drawImage(QPoint(x, y), tile, QRect(tx, ty, w, h));
+            x += w;
+            tx = 0;
+        }
+        y += h;
+        ty = (ty + h) % tile.height();
+    }
 }
 
 void ZTImageBrowserBackgroundLayer::paint(QPainter& p, const QRect& documentRect, const ImageBrowserView&) const

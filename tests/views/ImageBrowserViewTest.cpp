@@ -250,6 +250,42 @@ TEST(ImageBrowserView, WithoutABackgroundTheBaseColourShowsBetweenCells)
     }
 }
 
+// The tiling is the texture repeated from the document's origin, for any scroll offset and
+// view size, exactly as a tiled fill from the same phase draws it.
+TEST(ImageBrowserBackground, TilingMatchesATiledFillAtEveryOffset)
+{
+    QImage texture(24, 20, QImage::Format_RGB32);
+    for (int y = 0; y < texture.height(); ++y)
+        for (int x = 0; x < texture.width(); ++x)
+            texture.setPixel(x, y, qRgb(x * 10, y * 12, (x * y) % 256));
+    // As composed for painting: repeated to about 512 pixels over the flat colour.
+    QImage big(24 * (512 / 24), 20 * (512 / 20), QImage::Format_RGB32);
+    {
+        QPainter bp(&big);
+        for (int y = 0; y < big.height(); y += 20)
+            for (int x = 0; x < big.width(); x += 24)
+                bp.drawImage(x, y, texture);
+    }
+    const QRect documents[] = {QRect(0, 0, 900, 700), QRect(0, 37, 640, 480), QRect(5, 18455, 333, 1021), QRect(0, 503, 40, 9)};
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const QRect& d : documents) {
+            QImage got(d.size(), format), want(d.size(), format);
+            got.fill(Qt::black);
+            want.fill(Qt::black);
+            {
+                QPainter p(&got);
+                ZTImageBrowserBackgroundLayer::paintTiles(p, d, texture);
+            }
+            {
+                QPainter p(&want);
+                const QPoint phase(d.left() % big.width(), d.top() % big.height());
+                p.drawTiledPixmap(QRect(QPoint(0, 0), d.size()), QPixmap::fromImage(big), phase);
+            }
+            EXPECT_EQ(got, want) << d.y() << " " << d.width() << "x" << d.height() << " format " << int(format);
+        }
+    }
+}
+
 // The metal background paints every pixel itself, so the viewport does not fill itself
 // first; without it the viewport's own fill is back.
 TEST(ImageBrowserView, AnOpaqueBackgroundIsAllThatShowsBetweenCells)
