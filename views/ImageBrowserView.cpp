@@ -34,6 +34,7 @@ ImageBrowserView::ImageBrowserView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAutoScroll(false);
     setEditTriggers(NoEditTriggers);
+    updateViewportFill();
     m_zoomRest.setSingleShot(true);
     m_zoomRest.setInterval(150);
     connect(&m_zoomRest, &QTimer::timeout, this, [this] {
@@ -71,8 +72,29 @@ void ImageBrowserView::setCellPainter(std::shared_ptr<ImageBrowserCellPainter> p
 void ImageBrowserView::setBackgroundPainter(std::shared_ptr<ImageBrowserBackgroundPainter> painter)
 {
     m_background = std::move(painter);
-    viewport()->setAutoFillBackground(!(m_background && m_background->coversViewport()));
+    updateViewportFill();
     viewport()->update();
+}
+
+// The viewport fills itself with its base colour before each paint unless the grid
+// covers every pixel itself: with a background that does, or with a solid base colour,
+// which the grid fills in short bands (a fill of the whole viewport at once goes to the
+// raster engine's thread pool, and waking it costs more than the fill).
+void ImageBrowserView::updateViewportFill()
+{
+    const QBrush& base = palette().base();
+    const bool solidBase = base.style() == Qt::SolidPattern && base.isOpaque();
+    const bool covers = m_background ? m_background->coversViewport() : solidBase;
+    viewport()->setAutoFillBackground(!covers);
+    // Nothing behind the viewport needs drawing first either.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
+void ImageBrowserView::changeEvent(QEvent* e)
+{
+    QAbstractItemView::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange)
+        updateViewportFill();
 }
 
 void ImageBrowserView::setAllowsMultipleSelection(bool multiple)
@@ -660,14 +682,14 @@ void ImageBrowserView::paintEvent(QPaintEvent* e)
     const QRect dirtyDoc = e->rect().translated(0, off);
     if (m_background) {
         m_background->paint(p, visibleDoc, *this);
+    } else if (!viewport()->autoFillBackground() && palette().base().style() == Qt::SolidPattern && palette().base().isOpaque()) {
+        const QColor base = palette().base().color();
+        const QRect dirty = e->rect();
+        for (int top = dirty.top(); top <= dirty.bottom(); top += 64)
+            p.fillRect(QRect(dirty.left(), top, dirty.width(), std::min(64, dirty.bottom() + 1 - top)), base);
     } else {
-        // The viewport fills itself with its background before it paints: filling it
-        // again with the same solid colour would change no pixel.
-        const QBrush& base = palette().base();
-        const bool filled = viewport()->autoFillBackground() && base.style() == Qt::SolidPattern && base.isOpaque() &&
-                            viewport()->palette().brush(viewport()->backgroundRole()) == base;
-        if (!filled)
-            p.fillRect(e->rect(), base);
+        // Over the viewport's own fill, as ever (a translucent or patterned base).
+        p.fillRect(e->rect(), palette().base());
     }
 
     // Group bands.

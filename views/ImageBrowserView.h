@@ -154,6 +154,7 @@ protected:
     void updateGeometries() override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -174,6 +175,7 @@ protected:
 private:
     void relayout();
     void relayoutSoon();
+    void updateViewportFill();
     void selectRange(int from, int to, QItemSelectionModel::SelectionFlags how);
     QItemSelection selectionForRanges(const QVector<QPair<int, int>>& ranges) const;
     QPoint toDocument(const QPoint& viewportPoint) const { return viewportPoint + QPoint(0, verticalOffset()); }

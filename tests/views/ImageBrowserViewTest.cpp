@@ -304,9 +304,12 @@ TEST(ImageBrowserView, AnOpaqueBackgroundIsAllThatShowsBetweenCells)
     g.view.setBackgroundPainter(std::make_shared<ZTImageBrowserTextBackgroundLayer>());
     EXPECT_TRUE(g.view.viewport()->autoFillBackground());
     g.view.setBackgroundPainter(nullptr);
-    EXPECT_TRUE(g.view.viewport()->autoFillBackground());
     shot = g.view.viewport()->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(3, 3)), QColor(200, 10, 10));
+    // A translucent base colour goes over the viewport's own fill again, as ever.
+    pal.setColor(QPalette::Base, QColor(200, 10, 10, 128));
+    g.view.setPalette(pal);
+    EXPECT_TRUE(g.view.viewport()->autoFillBackground());
 }
 
 TEST(ImageBrowserView, ClicksKeysAndSelectAll)
