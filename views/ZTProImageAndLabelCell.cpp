@@ -192,6 +192,16 @@ QWidget* ZTProImageAndLabelCell::createEditor(QWidget* parent, const QStyleOptio
     auto* editor = new QLineEdit(parent);
     editor->setFont(textFont(false));
     editor->setFrame(true);
+    // The outline view hides its own selection colour (rows draw their bars themselves) and
+    // its children inherit that palette: the editor takes the selection colours any line
+    // edit draws with, so the user sees that the whole name is selected and will be replaced.
+    const QPalette platform = QApplication::palette(editor);
+    QPalette pal = editor->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            pal.setBrush(group, role, platform.brush(group, role));
+    }
+    editor->setPalette(pal);
     Q_UNUSED(option);
     Q_UNUSED(index);
     return editor;

@@ -540,9 +540,26 @@ TEST_F(SourceListTest, RenameEditorOpensOnTheBeginningOfTheName) {
         EXPECT_EQ(editor->cursorPosition(), 0);
         // The first letter shows: the cursor sits at the editor's left, not scrolled away.
         // (A line edit scrolls its text when it paints.)
-        editor->grab();
+        const QImage shot = editor->grab().toImage();
         const int start = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
         EXPECT_LT(start, editor->contentsRect().left() + 8);
+        // The selection is drawn: behind the selected name lies the platform's selection
+        // colour (the list's own palette hides it for its rows), its text in the matching colour.
+        const QPalette platform = QApplication::palette(editor);
+        const QPalette::ColorGroup group = editor->palette().currentColorGroup();
+        const QColor highlight = platform.color(group, QPalette::Highlight);
+        ASSERT_GT(highlight.alpha(), 0);
+        EXPECT_EQ(editor->palette().color(group, QPalette::HighlightedText), platform.color(group, QPalette::HighlightedText));
+        const int selectedEnd = std::min(start + editor->fontMetrics().horizontalAdvance(name), editor->contentsRect().right() - 3);
+        int behind = 0, across = 0;
+        for (int x = start + 1; x < selectedEnd; ++x) {
+            for (const int y : {editor->height() / 2 - 6, editor->height() / 2 + 6}) {
+                ++across;
+                if (shot.pixelColor(x, y).rgb() == highlight.rgb()) ++behind;
+            }
+        }
+        EXPECT_GT(across, 40);
+        EXPECT_GT(behind, across * 3 / 4) << behind << " of " << across;
         // A name the row can show shows whole in the editor too: from its first letter to
         // its end the cursor moves by the name's width, with no scrolling.
         editor->end(false);
