@@ -389,7 +389,7 @@ TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
         QDeadlineTimer deadline(20000);  // a bound for a loaded machine, not a speed
         while (badge(name) != label && !deadline.hasExpired())
             QTest::qWait(10);
-        return badge(name);
+        return badge(name).toStdString();
     };
     const int row = rowOf(QStringLiteral("Gone"));
     const QString path = model->item(row).moviePath();
@@ -411,7 +411,7 @@ TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
     for (const Step& s : steps) {
         reported.clear();
         s.act();
-        EXPECT_EQ(waitForBadge(QStringLiteral("Gone"), s.label), s.label) << s.what;
+        EXPECT_EQ(waitForBadge(QStringLiteral("Gone"), s.label), s.label.toStdString()) << s.what;
         EXPECT_TRUE(reported.contains(row)) << s.what;
         EXPECT_FALSE(reported.contains(rowOf(QStringLiteral("Here")))) << s.what << ": an unchanged row is not redrawn";
     }
@@ -421,7 +421,7 @@ TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
     ASSERT_TRUE(QFile::copy(movie, offlinePath));
     reported.clear();
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(waitForBadge(QStringLiteral("Offline"), QStringLiteral("0:03")), QStringLiteral("0:03"));
+    EXPECT_EQ(waitForBadge(QStringLiteral("Offline"), QStringLiteral("0:03")), "0:03");
     EXPECT_TRUE(reported.contains(rowOf(QStringLiteral("Offline"))));
     EXPECT_EQ(badge(QStringLiteral("Gone")), QStringLiteral("0:03"));
 }
