@@ -149,7 +149,7 @@ void seekMoves(benchmark::State& state, ZTQTMovieView& view) {
         const double seconds = kSeekTimes[i++ % std::size(kSeekTimes)];
         if (MovieStills* stills = view.stills()) {
             state.PauseTiming();
-            waitUntil([&] { return !view.currentMovie()->isBusy(); });
+            waitUntil([&] { return !view.currentMovie()->isBusy() && stills->isIdle(); });
             stills->clear();
             state.ResumeTiming();
         }

@@ -196,7 +196,19 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
             return;
         }
         // The player's own picture is of the place now (the same frame as a still).
+        const bool afterSeek = std::exchange(m_prefetchAfterSeek, false);
         dropStill();
+        // After a seek, steps either way may follow: the frames around the place are
+        // decoded now that the player is done (decoding beside it during the seek only
+        // slowed it down on a busy machine).
+        if (afterSeek && stillsUsable()) {
+            const int64_t index = frameIndexAt(m_time);
+            if (index >= 0) {
+                const size_t i = size_t(index);
+                const size_t before = i >= kStillsAhead ? i - kStillsAhead : 0;
+                m_stills->want(i, i + kStillsAhead, i, (QSizeF(size()) * devicePixelRatioF()).toSize(), before);
+            }
+        }
         // Moving backwards is a run of seeks: the clock follows each of them.
         if (mMovie && mMovie->rate() < 0.0) {
             m_time = secondsToValue(mMovie->position());
@@ -431,8 +443,9 @@ bool ZTQTMovieView::showStillFor(size_t index, StillMove move) {
         break;
     case StillMove::Seek:
         // Decoding beside the player to the same place only competes with it for the
-        // processor (measured: seeks got slower on a loaded machine); a seek shows a
-        // kept picture, and the steps after it ask for more.
+        // processor (measured: seeks got slower on a loaded machine): a seek shows a
+        // kept picture, or asks for the frames around it once the player is there.
+        m_prefetchAfterSeek = true;
         break;
     }
     m_stillTime = m_frameTimes[index];
@@ -453,6 +466,7 @@ void ZTQTMovieView::stillReady(int64_t frameTime) {
 }
 
 void ZTQTMovieView::dropStill() {
+    m_prefetchAfterSeek = false;
     if (m_stillShown) update();
     m_openingStill = false;
     m_still = QImage();

@@ -353,7 +353,8 @@ private:
     std::shared_ptr<std::atomic_bool> m_openingCancel;
     // Where the player goes once its current move is over (a step asked for meanwhile).
     int64_t m_playerOwed = -1;
-    int64_t m_playerAt = -1;  // where the player's last move (while paused) takes it
+    int64_t m_playerAt = -1;
+    bool m_prefetchAfterSeek = false;  // a seek asks for the frames around it when it is over  // where the player's last move (while paused) takes it
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
     int16_t mBalance = 0, mBass = 0, mTreble = 0;
     float m_brightness = 0.0f, m_contrast = 1.0f, m_saturation = 1.0f;
