@@ -15,6 +15,7 @@
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
+#include "ZTPlainLabel.h"
 #include "ZTProTableView.h"
 
 #include <QAction>
@@ -374,8 +375,7 @@ QWidget* ItemsDataSource::makeMultipleSelectionPopups()
             updateMetadataInformation(field, value.toString());
         });
         // Each pop-up says which field it sets: their first entries all read the same.
-        auto* label = new QLabel(ZTLocalizedString(p.labelKey));
-        label->setTextFormat(Qt::PlainText);
+        QLabel* label = ZTPlainLabel(ZTLocalizedString(p.labelKey), nullptr);
         label->setBuddy(combo);
         layout->addWidget(label, line, 0, Qt::AlignRight);
         layout->addWidget(combo, line, 1);

@@ -12,6 +12,7 @@
 #include "ZTImageExtension.h"
 #include "ZTMButton.h"
 #include "ZTNotifications.h"
+#include "ZTPlainLabel.h"
 #include "ZTProCheckboxButton.h"
 #include "ZTScaleImageView.h"
 #include "ZTWindowFrame.h"
@@ -145,12 +146,7 @@ void MultipleInfoInspector::MultipleInfoInspectorNib()
     int line = 0;
     for (const Row& r : kRows) {
         const QString key = QString::fromLatin1(r.key);
-        auto* label = new QLabel(ZTLocalizedString(QString::fromLatin1(r.label)), background);
-        label->setTextFormat(Qt::PlainText);
-        QFont f = label->font();
-        f.setPointSize(10);
-        f.setBold(true);
-        label->setFont(f);
+        QLabel* label = ZTPlainLabel(ZTLocalizedString(QString::fromLatin1(r.label)), background, 10, true);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new ZTProCheckboxButton(background);
         box->setObjectName(key + QStringLiteral("Check"));

@@ -9,6 +9,7 @@
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
+#include "ZTPlainLabel.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -98,9 +99,8 @@ void MovieBrowserController::MovieBrowserNib() {
     bar->setContentsMargins(8, 4, 8, 4);
     mPreviewButton = new QPushButton(ZTLocalizedString("Preview"), mMovieResultView);
     mPreviewButton->setObjectName(QStringLiteral("previewButton"));
-    mMediaCountField = new QLabel(mMovieResultView);
+    mMediaCountField = ZTPlainLabel(QString(), mMovieResultView);
     mMediaCountField->setObjectName(QStringLiteral("mediaCountField"));
-    mMediaCountField->setTextFormat(Qt::PlainText);
     mMediaCountField->setAlignment(Qt::AlignCenter);
     mSlider = new QSlider(Qt::Horizontal, mMovieResultView);
     mSlider->setObjectName(QStringLiteral("zoomSlider"));
