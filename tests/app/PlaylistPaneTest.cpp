@@ -10,6 +10,7 @@
 #include "ImportMovie.h"
 #include "ItemsDataSource.h"
 #include "ItemsDragDrop.h"
+#include "LibraryWindowFixture.h"
 #include "MediaFile.h"
 #include "MovieFixtures.h"
 #include "MoviePlaylistViewController.h"
@@ -35,7 +36,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -53,14 +53,10 @@ namespace {
 
 const QStringList kIDs = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
 
-class PlaylistPaneTest : public ::testing::Test {
+class PlaylistPaneTest : public LibraryWindowTest {
 protected:
-    static bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    // The large HD movie may take a while to open and play through on a busy machine.
+    static bool waitFor(const std::function<bool()>& done, int ms = 30000) { return LibraryWindowTest::waitFor(done, ms); }
 
     static QString movie(const QString& id) {
         // One second each; B is a large HD movie in Matroska, slower to open.
@@ -76,14 +72,12 @@ protected:
     }
 
     void SetUp() override {
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
-        QDir().mkpath(ZTArchiveDataPath());
+        Value lib = newLibrary();
         QDir().mkpath(nodeFolder());
-        Value lib = ZTDefaultXML();
-        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},
-                                           {"KeyList", Value(kIDs)}, {"Label", -1}, {"Index", 0}}));
-        lib["Library"].append(Value::dict({{"ID", "L"}, {"Type", 1}, {"Name", "Evening"},
-                                           {"KeyList", Value(kIDs)}, {"Label", -1}, {"Index", 1}}));
+        Value playlist = node(QStringLiteral("L"), 1, QStringLiteral("Evening"), kIDs);
+        playlist.set("Index", 1);
+        lib["Library"].append(node(QStringLiteral("P"), 0, QStringLiteral("Project"), kIDs));
+        lib["Library"].append(playlist);
         const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         for (const QString& id : kIDs) {
@@ -102,23 +96,16 @@ protected:
         }
         library = lib;
     }
-    void TearDown() override { BrowserController::releaseDefaultController(); }
-
     static QString projectFolder(const Value& record) {
         return StandardPaths::expandTilde(record.value(QStringLiteral("ProjectPath")).toString());
     }
     static QString nodeFolder() { return ZTArchiveDataPath() + QStringLiteral("/L"); }
     QString moviePath(const QString& id) const { return StandardPaths::expandTilde(library["MasterList"][id]["MoviePath"].toString()); }
 
-    // Writes the library and opens the real main window on it.
+    // Writes the library and opens the real main window on it, the window before it gone.
     void openWindow() {
         BrowserController::releaseDefaultController();
-        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
-        browser = BrowserController::defaultController();
-        browser->window()->resize(1200, 800);
-        browser->window()->show();
-        pane = browser->itemsDataSource();
-        ds = browser->dataSource();
+        LibraryWindowTest::openWindow(library);
     }
     // The user selects the playlist node and clicks its Play button.
     MoviePlaylistViewController* playPlaylist() {
@@ -158,13 +145,7 @@ protected:
         f.write(text);
     }
 
-    TempHome home;
     Value library;
-    BrowserController* browser = nullptr;
-    ItemsDataSource* pane = nullptr;
-    BrowserDataSource* ds = nullptr;
-    QStringList alerts;
-    bool confirm = true;
     QList<int> loads;
     QList<int64_t> loadedAt;
 };
