@@ -181,6 +181,17 @@ bool ZTAlertWindow::runNotice(const QString& title, const QString& message) {
 }
 
 void ZTAlertWindow::runAlertWindow(const QString& title, const QString& message) {
+    if (isRunning()) {
+        // Asked again while on screen (a conversion that ends under the quit question):
+        // the new alert gets a window of its own, so the question on screen keeps its
+        // text, its buttons and its answer. The window goes once it is closed.
+        auto* nested = new ZTAlertWindow(m_windowNibName);
+        nested->setShowCancel(m_showCancel);
+        nested->setOKMsg(m_okMsgString, m_cancelMsgString);
+        nested->runAlertWindow(title, message);
+        m_returnValue = nested->returnValue();
+        return;
+    }
     m_titleString = title;
     m_messageString = message;
     const bool firstLoad = !m_window;

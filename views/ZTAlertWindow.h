@@ -12,6 +12,7 @@
 // ends it. Closing the window lets the shared controller go, so every alert starts
 // from the defaults (Cancel shown, default button titles); the closed controller
 // stays alive until control is back in the event loop, so its returnValue can be read.
+// An alert run while the shared one is on screen is shown in a window of its own.
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -180,3 +180,44 @@ TEST(AlertTexts, TheProgramsNameGivesWayToTheFirstSentence) {
         EXPECT_EQ(t.body, QString::fromUtf8(c.body)) << c.message;
     }
 }
+
+// An alert raised while another is on screen (a conversion that ends under the quit
+// question) is shown in a window of its own: the first keeps its question, its buttons
+// and its answer, and both end.
+TEST(AlertWindow, AnAlertRaisedDuringAnotherLeavesTheFirstAsItWas) {
+    ZTAlertWindow* first = ZTAlertWindow::defaultController();
+    first->setShowCancel(true);
+    QStringList nestedTexts;
+    bool nestedCancelShown = true, nestedAnswer = false, nestedOwnWindow = false;
+    QString firstMessageAfter;
+    bool firstCancelShownAfter = false;
+    const AlertRun outer = runAlert(first, QStringLiteral("Alert"), QStringLiteral("A movie is being converted. Quit anyway?"),
+                                    [&](ZTAlertWindow* a) {
+                                        ZTAlertWindow* second = ZTAlertWindow::defaultController();
+                                        second->setShowCancel(false);
+                                        QTimer::singleShot(0, [&] {
+                                            QWidget* shown = QApplication::activeModalWidget();
+                                            nestedOwnWindow = shown && shown != a->window();
+                                            if (!shown) return;
+                                            for (QLabel* l : shown->findChildren<QLabel*>()) nestedTexts << l->text();
+                                            for (ZTMButton* b : shown->findChildren<ZTMButton*>()) {
+                                                if (b->tag() == 0) nestedCancelShown = b->isVisible();
+                                            }
+                                            for (ZTMButton* b : shown->findChildren<ZTMButton*>())
+                                                if (b->tag() == 1) b->click();
+                                        });
+                                        second->runAlertWindow(QStringLiteral("Alert"),
+                                                               QStringLiteral("The desktop could not open the movie."));
+                                        nestedAnswer = second->returnValue();
+                                        firstMessageAfter = a->messageField()->text();
+                                        firstCancelShownAfter = a->cancelButton()->isVisible();
+                                        a->cancelButton()->click();
+                                    });
+    EXPECT_TRUE(nestedOwnWindow);
+    EXPECT_TRUE(nestedTexts.join(QLatin1Char(' ')).contains(QStringLiteral("could not open"))) << nestedTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(nestedCancelShown);
+    EXPECT_TRUE(nestedAnswer);
+    EXPECT_TRUE(firstMessageAfter.contains(QStringLiteral("Quit anyway?"))) << firstMessageAfter.toStdString();
+    EXPECT_TRUE(firstCancelShownAfter);
+    EXPECT_FALSE(outer.returnValue);
+}
