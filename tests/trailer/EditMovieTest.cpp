@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,7 +93,11 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
     ASSERT_TRUE(waitFor([&] { return ended; }, 30000));
     view.setDelegate(nullptr);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), 29);
+    // The last frame is shown; at the end the view goes back to the start, and that
+    // picture may already have come by the time the end is seen here.
+    const auto last = std::find(seen.rbegin(), seen.rend(), 29);
+    ASSERT_NE(last, seen.rend());
+    EXPECT_TRUE(std::all_of(seen.rbegin(), last, [](int f) { return f == 50; }));
     EXPECT_NE(std::find(seen.begin(), seen.end(), 20), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), 199), seen.end());
     // An empty list shows no movie.
