@@ -154,7 +154,7 @@ void MovieProjectViewController::showSubtitleWindowAction() {
                                  ? record.value(QStringLiteral("SubtitleLang")).toString()
                                  : UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLELANG"));
     loadEditor(editor, language);
-    editor->showWindow(mMainView ? mMainView->window() : nullptr);
+    editor->showWindow(mMainView);
     if (useLastSavedFrame())
         NotificationCenter::defaultCenter().postNotification(
             QStringLiteral("ZTUpdatePlayIndexTimeValue"),

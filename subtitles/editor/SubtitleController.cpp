@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -90,14 +91,8 @@ void SubtitleController::awakeFromNib() {
     bool restored = false;
     const QRect frame = WindowFrame::restoredGeometry(QString::fromLatin1(kFrameKey), size, minimumSize(), &restored);
     setGeometry(frame);
-    // Until the user places it, the editor waits in the screen's top right corner, clear of
-    // the project pane's tabs and picture. move() places the window manager's frame, so its
-    // title bar stays on the screen.
-    if (!restored)
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.right() + 1 - frame.width(), area.top());
-        }
+    // Without a place of the user's, showWindow() places it beside the window it edits for.
+    m_needsPlace = !restored;
     showSubtitleListView();
 }
 
@@ -106,14 +101,28 @@ void SubtitleController::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor::fromRgbF(0.12f, 0.12f, 0.12f));
 }
 
-void SubtitleController::showWindow(QWidget* over) {
+void SubtitleController::showWindow(QWidget* pane) {
     // The editor floats over the window it edits for, as a palette: a click in that window
     // must not bury the editor, or a language sheet open in it, behind the window.
-    if (!over) over = QApplication::activeWindow();
-    if (over) over = over->window();
-    if (over && over != this && !isVisible()) {
+    QWidget* over = pane ? pane->window() : QApplication::activeWindow();
+    if (over == this) over = nullptr;
+    if (over && !isVisible()) {
         create();
         if (QWindow* handle = windowHandle(); handle && over->windowHandle()) handle->setTransientParent(over->windowHandle());
+    }
+    if (m_needsPlace && over) {
+        // First shown: beside that window, clear of the pane whose tabs and subtitle buttons
+        // the editor would otherwise hide. (A window's position is its frame's, title bar
+        // included; before the first showing its height is the style's.)
+        m_needsPlace = false;
+        const QScreen* screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+        const QRect clear = pane ? QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()) : over->frameGeometry();
+        QSize border = frameGeometry().size() - geometry().size();
+        if (border.isNull()) border = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        const QRect place = WindowFrame::besideWindow(size() + border, over->frameGeometry(), area, {clear});
+        resize(place.size() - border);
+        move(place.topLeft());
     }
     show();
     raise();

@@ -71,8 +71,9 @@ public:
     // Rebuilds the language list from the project folder and selects `language`.
     void updateLanguageMenu(const QString& path, const QString& language);
 
-    // Shows the editor over `over` (the window it edits for; the active window when null).
-    void showWindow(QWidget* over = nullptr);
+    // Shows the editor over the window of `pane` (the view it edits for; the active window
+    // when null), the first time beside that window and clear of the pane.
+    void showWindow(QWidget* pane = nullptr);
     void closeWindow();
 
     // A new entry's span, in answer to subtitleWillAdd.
@@ -308,6 +309,7 @@ private:
     // the delegate is noticed instead of called.
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
+    bool m_needsPlace = false;  // no place of the user's yet
     SubtitleListModel* m_searchModel = nullptr;
     SubtitleListModel* m_languageModel = nullptr;
     class QMenu* m_actionMenu = nullptr;

@@ -1,6 +1,6 @@
 // Where the subtitle editor's window appears when the user opens it from a project's
-// subtitle tab: clear of the pane (the screen's top right corner) until the user moves it,
-// where the user left it afterwards, and always above the main window it edits for.
+// subtitle tab: beside the main window, clear of the pane, until the user moves it; where
+// the user left it afterwards; and always above the main window it edits for.
 #include "ProjectPaneFixture.h"
 
 #include "MovieFixtures.h"
@@ -9,8 +9,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-
-#include <cstdlib>
 
 namespace {
 SubtitleController* clickSubtitleTab(ItemsDataSource* pane) {
@@ -23,22 +21,24 @@ SubtitleController* clickSubtitleTab(ItemsDataSource* pane) {
 }
 }  // namespace
 
-TEST_F(ProjectPaneTest, TheSubtitleEditorOpensInTheCornerFloatsOverTheWindowAndKeepsItsPlace) {
+TEST_F(ProjectPaneTest, TheSubtitleEditorOpensBesideTheWindowClearOfThePaneFloatsOverItAndKeepsItsPlace) {
     openLibrary({{"M1", MovieFixtures::movMovie()}});
-    ASSERT_NE(openProject(QStringLiteral("M1")), nullptr);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // A narrow main window with room beside it on the screen.
+    browser->window()->setGeometry(area.right() - 760, area.top() + 30, 746, 520);
+    ASSERT_NE(openProject(QStringLiteral("M1")), nullptr);
+    QWidget* projectPane = pane->openPane()->view();
+    const QRect paneArea(projectPane->mapToGlobal(QPoint(0, 0)), projectPane->size());
 
     SubtitleController* editor = clickSubtitleTab(pane);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
-    // First time: the screen's top right corner, the window manager's frame (its title bar)
-    // included, give or take the frame's borders.
+    // First time: on the screen, its title bar included, and clear of the pane's tabs,
+    // buttons and picture.
     ASSERT_NE(editor->windowHandle(), nullptr);
-    const QMargins frame = editor->windowHandle()->frameMargins();
     const QRect placed = editor->geometry();
-    EXPECT_EQ(editor->frameGeometry().top(), area.top());
-    EXPECT_LE(std::abs(editor->frameGeometry().right() - area.right()), frame.left() + frame.right());
-    EXPECT_GE(placed.left(), area.left());
+    EXPECT_TRUE(area.contains(editor->frameGeometry())) << editor->frameGeometry().x() << "," << editor->frameGeometry().y();
+    EXPECT_FALSE(editor->frameGeometry().intersects(paneArea));
     // Kept above the main window: the window manager stacks it over its transient parent.
     EXPECT_EQ(editor->windowHandle()->transientParent(), browser->window()->windowHandle());
 
