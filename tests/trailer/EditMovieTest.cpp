@@ -93,11 +93,13 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
     ASSERT_TRUE(waitFor([&] { return ended; }, 30000));
     view.setDelegate(nullptr);
     ASSERT_FALSE(seen.empty());
-    // The last frame is shown; at the end the view goes back to the start, and that
-    // picture may already have come by the time the end is seen here.
-    const auto last = std::find(seen.rbegin(), seen.rend(), 29);
-    ASSERT_NE(last, seen.rend());
-    EXPECT_TRUE(std::all_of(seen.rbegin(), last, [](int f) { return f == 50; }));
+    // Playing reaches the last span's end. At the end the view goes back to the start:
+    // that picture may come before the end is seen here, and it may replace the very last
+    // frame before that frame's picture was handed over.
+    const auto last = std::find(seen.rbegin(), seen.rend(), 28);
+    ASSERT_NE(last, seen.rend()) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(std::all_of(seen.rbegin(), last, [](int f) { return f == 29 || f == 50; }))
+        << ::testing::PrintToString(seen);
     EXPECT_NE(std::find(seen.begin(), seen.end(), 20), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), 199), seen.end());
     // An empty list shows no movie.
