@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -140,11 +141,25 @@ bool BookMetadataPanel::saveBookMetaData() {
     return true;
 }
 
-void BookMetadataPanel::openPanel() {
+void BookMetadataPanel::openPanel(QWidget* pane) {
     if (!m_book)
         return;
     if (const std::optional<QRect> frame = WindowFrame::storedFrame(QString::fromLatin1(kFrameKey), minimumSizeHint())) {
         setGeometry(*frame);
+    } else if (pane && pane->window()) {
+        // No place of the user's: beside the main window, clear of the book pane, whose
+        // Generate button the user is sent back to once the cover is dropped. (A window's
+        // position is its frame's; before the first showing its title bar is the style's.)
+        QWidget* host = pane->window();
+        const QScreen* screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+        QSize border = frameGeometry().size() - geometry().size();
+        if (border.isNull())
+            border = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        const QRect place = WindowFrame::besideWindow(size() + border, host->frameGeometry(), area,
+                                                      {QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size())});
+        resize(place.size() - border);
+        move(place.topLeft());
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.right() - width(), area.top());

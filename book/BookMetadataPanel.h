@@ -28,7 +28,8 @@ public:
     void setBook(BookFolder* book);
     // Shows the panel (at its stored place, else at the top right of the screen) on
     // its cover tab; when it is already shown it only takes its place again.
-    void openPanel();
+    // `pane`: the book pane it serves, which a first place keeps clear of.
+    void openPanel(QWidget* pane = nullptr);
     enum Tab { CoverTab, MetadataTab };
     void exchangeMetaViewAction(Tab tab);
     Tab currentTab() const;

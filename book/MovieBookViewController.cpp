@@ -390,7 +390,7 @@ void MovieBookViewController::addPageAction(int tag) {
     if (!m_book)
         return;
     if (tag == 0) {
-        metadataPanel()->openPanel();
+        metadataPanel()->openPanel(mMainView);
         return;
     }
     QString error;

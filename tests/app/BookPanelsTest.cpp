@@ -26,11 +26,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
@@ -122,6 +124,9 @@ TEST_F(BookPanels, CoverDropAndMetadataFieldsAreStoredWhenThePanelCloses) {
 
 TEST_F(BookPanels, GenerateAsksForACoverThenWritesABookEpubcheckAccepts) {
     openLibrary();
+    // A main window smaller than the screen, as at a first start.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    browser->window()->setGeometry(area.left() + 20, area.top() + 30, 760, 520);
     MovieBookViewController* c = openBook();
     ASSERT_NE(c, nullptr);
     // No cover yet: told so, and the panel opens on its cover tab; no save panel.
@@ -129,6 +134,9 @@ TEST_F(BookPanels, GenerateAsksForACoverThenWritesABookEpubcheckAccepts) {
     EXPECT_EQ(alerts, QStringList{ZTLocalizedString("Alert") + ": " + ZTLocalizedString("NoCoverImage")});
     ASSERT_TRUE(c->metadataPanel()->isVisible());
     EXPECT_EQ(c->metadataPanel()->currentTab(), BookMetadataPanel::CoverTab);
+    // The Generate button the alert sends the user back to is not under the panel.
+    const QRect generate(c->generateButton()->mapToGlobal(QPoint(0, 0)), c->generateButton()->size());
+    EXPECT_FALSE(c->metadataPanel()->frameGeometry().intersects(generate));
     EXPECT_TRUE(proposed.isEmpty());
     alerts.clear();
 
