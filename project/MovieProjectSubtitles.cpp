@@ -63,7 +63,10 @@ QString MovieProjectViewController::chooseSubtitleFile(const QString& language, 
 
 bool MovieProjectViewController::requestLoadSubtitleFromFile(const QString& language, bool askFirst) {
     if (!m_hasRecord || language.isEmpty()) return false;
-    if (askFirst && !alert(QStringLiteral("Alert"), ZTLocalizedString("LoadExternalSubtitle"), true)) return false;
+    // OK reads "Load", Cancel "Continue": continuing keeps the language's subtitles.
+    if (askFirst && !alert(QStringLiteral("Alert"), ZTLocalizedString("LoadExternalSubtitle"), true,
+                           QStringLiteral("Load"), QStringLiteral("Continue")))
+        return false;
     const QString path = chooseSubtitleFile(language, nullptr);
     if (path.isEmpty()) return false;
     hideSubtitleWindow();

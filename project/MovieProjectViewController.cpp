@@ -511,11 +511,15 @@ void MovieProjectViewController::saveLastFrameInformation() {
     record.set(kLastPlayedFrame, Value(static_cast<long long>(mMovieView->currentTime().value)));
 }
 
-bool MovieProjectViewController::alert(const QString& titleKey, const QString& message, bool showCancel) {
+bool MovieProjectViewController::alert(const QString& titleKey, const QString& message, bool showCancel,
+                                       const QString& okKey, const QString& cancelKey) {
     const QString title = ZTLocalizedString(titleKey);
     if (m_environment.alert) return m_environment.alert(title, message, showCancel);
     ZTAlertWindow* a = ZTAlertWindow::defaultController();
     a->setShowCancel(showCancel);
+    if (!okKey.isEmpty() || !cancelKey.isEmpty())
+        a->setOKMsg(okKey.isEmpty() ? QString() : ZTLocalizedString(okKey),
+                    cancelKey.isEmpty() ? QString() : ZTLocalizedString(cancelKey));
     a->runAlertWindow(title, message);
     return a->returnValue();
 }

@@ -238,7 +238,9 @@ private:
     void updateCaptionInfo(const Value& language, const Value& info);
     QString chooseSubtitleFile(const QString& language, QString* encoding);
     void reopenSubtitleWindowLater();
-    bool alert(const QString& titleKey, const QString& message, bool showCancel);
+    // `okKey`/`cancelKey` name the buttons' texts; empty keeps "OK" and "Cancel".
+    bool alert(const QString& titleKey, const QString& message, bool showCancel, const QString& okKey = QString(),
+               const QString& cancelKey = QString());
     // Chapters.
     void startChapterMaker(std::vector<ProjectChapterMaker::Point> points, bool intervalSheet);
     void chapterMade(const ProjectChapterMaker::Result& result);

@@ -8,9 +8,14 @@
 #include "SubtitleController.h"
 #include "SubtitleEditing.h"
 #include "SubtitleStore.h"
+#include "ZTAlertWindow.h"
+#include "ZTFunctions.h"
+#include "ZTMButton.h"
 #include "ZTSubtitleDisplayView.h"
 
+#include <QLabel>
 #include <QTableView>
+#include <QTimer>
 
 #include <QPlainTextEdit>
 
@@ -59,4 +64,52 @@ TEST_F(ProjectPaneTest, AnEntryEditedInTheSubtitleEditorIsDrawnWhenTheMoviePlays
     editor->close();
     QApplication::processEvents();
     EXPECT_EQ(SubtitleController::existingController(), nullptr);
+}
+
+TEST_F(ProjectPaneTest, LoadingTheFileBesideTheMovieAsksLoadOrContinueFirst) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}},
+                Value::dict({{"M1", Value::dict({{"HasCaption", Value(true)}, {"SubtitleLang", Value("English")}})}}));
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    Value store = Value::dict();
+    store.set("20", Value::dict({{"startTime", Value::integer(20)}, {"endTime", Value::integer(40)},
+                                 {"rating", Value(0)}, {"content", Value("Kept")}}));
+    ASSERT_TRUE(SubtitleStore::writeFile(SubtitleStore::storePath(c->projectFolder(), "English"), store));
+    pane->openPane()->view()->findChild<QAbstractButton*>(QStringLiteral("mSubtitleTabBtn"))->click();
+    SubtitleController* editor = SubtitleController::existingController();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+
+    // The real alert runs; only the file panel is replaced.
+    int panels = 0;
+    c->setEnvironment({nullptr, [&](const QString&, const QString&, QString*) {
+                           ++panels;
+                           return QString();
+                       }});
+    struct Case {
+        bool load;
+        int panels;
+    };
+    const Case cases[] = {{false, 0}, {true, 1}};
+    for (const Case& k : cases) {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+            ASSERT_TRUE(alert->isRunning());
+            seen << alert->titleField()->text() + QLatin1Char(' ') + alert->messageField()->text()
+                 << alert->okButton()->buttonTitle() << alert->cancelButton()->buttonTitle();
+            seen << (alert->cancelButton()->isVisible() ? "cancel shown" : "cancel hidden");
+            (k.load ? alert->okButton() : alert->cancelButton())->click();
+        });
+        panels = 0;
+        editor->loadSubtitleFileAction();
+        EXPECT_EQ(seen, QStringList({ZTLocalizedString("LoadExternalSubtitle"), ZTLocalizedString("Load"),
+                                     ZTLocalizedString("Continue"), "cancel shown"}))
+            << k.load;
+        // Continue keeps the subtitles and opens no panel; Load goes on to the panel.
+        EXPECT_EQ(panels, k.panels) << k.load;
+        EXPECT_EQ(SubtitleStore::read(c->projectFolder(), "English").store["20"]["content"].toString(), "Kept");
+    }
+    editor->close();
+    QApplication::processEvents();
 }
