@@ -17,9 +17,20 @@
 
 #include <algorithm>
 
+QString BatchExportField::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void BatchExportField::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
+
 namespace {
-QLabel* makeField(QWidget* parent, const QColor& color, qreal pointSize) {
-    auto* label = new QLabel(parent);
+BatchExportField* makeField(QWidget* parent, const QColor& color, qreal pointSize) {
+    auto* label = new BatchExportField(parent);
     // Names of files are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
     QPalette pal = label->palette();

@@ -5,14 +5,26 @@
 // BatchExportCellLock, and only those whose "fileName" is its own entry.
 #include "NotificationCenter.h"
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
 class QToolButton;
 class ZTBLKProgressIndicator;
+
+// A one-line plain-text field of a row. text() keeps the whole text; a text wider
+// than the field is drawn cut at its end with an ellipsis, never mid-word without one.
+class BatchExportField : public QLabel {
+public:
+    explicit BatchExportField(QWidget* parent) : QLabel(parent) {}
+    // What the field draws at its present width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class BatchExportViewItem : public QWidget {
     Q_OBJECT
@@ -30,9 +42,9 @@ public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
 
-    QLabel* nameField() const { return mFileName; }
-    QLabel* sizeField() const { return mFileSize; }
-    QLabel* remainTimeField() const { return mRemainTimeField; }
+    BatchExportField* nameField() const { return mFileName; }
+    BatchExportField* sizeField() const { return mFileSize; }
+    BatchExportField* remainTimeField() const { return mRemainTimeField; }
     ZTBLKProgressIndicator* progressIndicator() const { return mProgressIndicator; }
     QToolButton* cancelButton() const { return mCancelBtn; }
     QString iconName() const { return m_iconName; }
@@ -53,9 +65,9 @@ private:
     bool m_selected = false;
     std::function<void(const QString&)> m_onRemove;
     QLabel* mImageView = nullptr;
-    QLabel* mFileName = nullptr;
-    QLabel* mFileSize = nullptr;
+    BatchExportField* mFileName = nullptr;
+    BatchExportField* mFileSize = nullptr;
     ZTBLKProgressIndicator* mProgressIndicator = nullptr;
     QToolButton* mCancelBtn = nullptr;
-    QLabel* mRemainTimeField = nullptr;
+    BatchExportField* mRemainTimeField = nullptr;
 };

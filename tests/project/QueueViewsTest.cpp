@@ -108,6 +108,50 @@ TEST_F(QueueRows, RowFollowsOnlyItsOwnEntry) {
     EXPECT_EQ(row.progressIndicator()->doubleValue(), 0.0);
 }
 
+// A name wider than the row is drawn cut at its end with an ellipsis; the field keeps
+// the whole text, and a name that fits is drawn whole.
+TEST_F(QueueRows, ANameWiderThanTheRowEndsInAnEllipsis) {
+    const QString longMovie = home.file("A holiday by the sea with the whole family and the dog.mov");
+    QFile f(longMovie);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100, 'x'));
+    f.close();
+    const QString longJob = longMovie + ".plist";
+    ASSERT_TRUE(Plist::writeFile(longJob, Value::dict({{"source", longMovie}, {"exportIndex", 1}})));
+    struct Case {
+        QString entry, msg;
+        bool cut;
+    };
+    const Case cases[] = {
+        {longJob, "", true},
+        {longJob, ZTLocalizedString("WritingMov"), true},
+        {job, "", false},
+    };
+    for (const Case& k : cases) {
+        BatchExportViewItem row(k.entry);
+        row.resize(330, row.height());
+        row.show();
+        QApplication::processEvents();
+        if (!k.msg.isEmpty()) status(k.entry, 10, k.msg);
+        BatchExportField* name = row.nameField();
+        const QString whole = name->text();
+        const QString shown = name->shownText();
+        ASSERT_GT(name->contentsRect().width(), 50) << whole.toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width()) << shown.toStdString();
+        if (k.cut) {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_LT(shown.size(), whole.size());
+        } else {
+            EXPECT_EQ(shown, whole);
+        }
+        // The text is drawn: the field's picture differs from the empty field's.
+        const QImage picture = name->grab().toImage();
+        name->setText(QString());
+        EXPECT_NE(picture, name->grab().toImage()) << whole.toStdString();
+    }
+}
+
 // The bar's label is the rounded percentage alone; a bar without a range draws no
 // fill; a disabled bar is drawn at half strength.
 TEST(QueueProgressBar, LabelRangeAndLook) {
