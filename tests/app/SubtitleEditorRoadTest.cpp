@@ -13,6 +13,7 @@
 #include "ZTMButton.h"
 #include "ZTSubtitleDisplayView.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTableView>
 #include <QTimer>
@@ -67,7 +68,9 @@ TEST_F(ProjectPaneTest, AnEntryEditedInTheSubtitleEditorIsDrawnWhenTheMoviePlays
 }
 
 TEST_F(ProjectPaneTest, LoadingTheFileBesideTheMovieAsksLoadOrContinueFirst) {
-    openLibrary({{"M1", MovieFixtures::movMovie()}},
+    const QString movie = home.file(QStringLiteral("Film.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    openLibrary({{"M1", movie}},
                 Value::dict({{"M1", Value::dict({{"HasCaption", Value(true)}, {"SubtitleLang", Value("English")}})}}));
     MovieProjectViewController* c = openProject(QStringLiteral("M1"));
     ASSERT_NE(c, nullptr);
@@ -110,6 +113,28 @@ TEST_F(ProjectPaneTest, LoadingTheFileBesideTheMovieAsksLoadOrContinueFirst) {
         EXPECT_EQ(panels, k.panels) << k.load;
         EXPECT_EQ(SubtitleStore::read(c->projectFolder(), "English").store["20"]["content"].toString(), "Kept");
     }
+
+    // With a subtitle file beside the movie and lines in the language, the question is
+    // whether to replace those lines; after OK there the panel opens without asking again.
+    QFile beside(home.file(QStringLiteral("Film.srt")));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.write("1\n00:00:01,000 --> 00:00:02,000\nHello\n");
+    beside.close();
+    QStringList messages;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+        if (!alert->isRunning()) return;
+        messages << alert->titleField()->text() + QLatin1Char(' ') + alert->messageField()->text();
+        alert->okButton()->click();
+    });
+    answer.start(0);
+    panels = 0;
+    editor->loadSubtitleFileAction();
+    answer.stop();
+    EXPECT_EQ(messages, QStringList({ZTLocalizedString("SubtitlesLoadCaution").arg("English")}))
+        << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(panels, 1);
     editor->close();
     QApplication::processEvents();
 }
