@@ -206,7 +206,7 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
             if (index >= 0) {
                 const size_t i = size_t(index);
                 const size_t before = i >= kStillsAhead ? i - kStillsAhead : 0;
-                m_stills->want(i, i + kStillsAhead, i, (QSizeF(size()) * devicePixelRatioF()).toSize(), before);
+                m_stills->want(i, i + kStillsAhead, i, stillBox(), before);
             }
         }
         // Moving backwards is a run of seeks: the clock follows each of them.
@@ -262,7 +262,7 @@ void ZTQTMovieView::decodeOpeningStill() {
     m_openingCancel = cancel;
     auto handOver = m_handOver;
     const QString path = m_path;
-    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QSize box = stillBox();
     QPointer<ZTQTMovieView> self(this);
     QThreadPool::globalInstance()->start(
         [path, box, cancel, handOver, self] {
@@ -424,6 +424,9 @@ void ZTQTMovieView::frameIndexRead(std::vector<int64_t> times) {
 // move is over its picture (the same frame) takes over. The player's picture filters
 // (brightness and the like) are not the decoder's: with them the stills stay unused.
 
+// Stills are decoded at the size the view draws them, in device pixels.
+QSize ZTQTMovieView::stillBox() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+
 bool ZTQTMovieView::stillsUsable() const {
     return m_stills && !m_stills->failed() && mMovie && mMovie->rate() == 0.0 &&
            mMovie->videoFilterChain().isEmpty() && !m_frameTimes.empty() && !size().isEmpty();
@@ -432,7 +435,7 @@ bool ZTQTMovieView::stillsUsable() const {
 bool ZTQTMovieView::showStillFor(size_t index, StillMove move) {
     dropStill();
     if (!stillsUsable() || index >= m_frameTimes.size()) return false;
-    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QSize box = stillBox();
     switch (move) {
     case StillMove::Backward:
         // The group of pictures before the place is kept whole for the steps that follow.

@@ -285,6 +285,7 @@ private:
     // Still pictures while paused: whether a move can use them, the still of the frame
     // at `index` shown (or awaited) for a move, and the player brought after a step.
     bool stillsUsable() const;
+    QSize stillBox() const;
     enum class StillMove { Seek, Forward, Backward };
     bool showStillFor(size_t index, StillMove move);
     void dropStill();
