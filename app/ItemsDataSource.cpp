@@ -161,6 +161,10 @@ QImage fallbackThumbnail()
 ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
 {
     m_model = new ItemsModel(this);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+        if (roles.contains(ImageBrowserRole::LabelText))
+            movieFilesChanged(from.row(), to.row());
+    });
     buildViews();
     m_dragDrop = new ItemsDragDrop(*this);
     // Names and descriptions are edited in the list (F2, or a click on a selected row;
@@ -775,6 +779,28 @@ void ItemsDataSource::selectionDidChange()
     case 5: changeWorkspace(makeBookView()); break;
     default: break;
     }
+}
+
+// The grid re-checks the files of the movies it shows (a file relinked, a disk mounted
+// again, a file deleted) and reports each row whose answer changed. The one selected
+// movie's info or "cannot be found" view follows that answer at once, instead of waiting
+// for the movie to be selected again. Open panes (project, playlist, trailer, book) are
+// left as they are: they hold their own state and handle a missing file themselves.
+void ItemsDataSource::movieFilesChanged(int firstRow, int lastRow)
+{
+    const QList<int> rows = m_grid->selectionIndexes();
+    if (rows.size() != 1 || rows.first() < firstRow || rows.first() > lastRow || rows.first() >= m_items.size())
+        return;
+    const int type = currentSelectedType();
+    if (type != 0 && type != 4)
+        return;  // a folder's movie shows its info either way
+    const QString shown = m_currentView ? m_currentView->objectName() : QString();
+    const ZTItem& item = m_items[rows.first()];
+    const bool movieExists = QFileInfo::exists(item.moviePath());
+    if (movieExists && shown == QLatin1String("movieErrorView"))
+        changeWorkspace(makeMovieView(item));
+    else if (!movieExists && shown == QLatin1String("playView"))
+        changeWorkspace(makeMissingMovieView(item));
 }
 
 void ItemsDataSource::changeWorkspace(QWidget* view)

@@ -211,6 +211,7 @@ private:
     void showItems(const QList<ZTItem>& items);
     void applyGroups();
     void selectionDidChange();
+    void movieFilesChanged(int firstRow, int lastRow);
     void updateCountField();
     void setSortColumnShown(int column);
     void sortBy(int column);

@@ -458,6 +458,52 @@ TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
     EXPECT_EQ(pane->grid()->selectionIndexes().size(), 1);
 }
 
+// The selected movie's workspace follows its file: "cannot be found" gives way to the
+// movie's info as soon as the file is back, and the other way round, without the movie
+// being selected again. A folder's movie shows its info either way.
+TEST_F(ContentPaneTest, TheSelectedMoviesViewFollowsItsFileComingAndGoing)
+{
+    struct Case { int type; QString afterBack; QString afterGone; };
+    const Case cases[] = {
+        {0, "playView", "movieErrorView"},
+        {4, "playView", "movieErrorView"},
+        {3, "playView", "playView"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        selectNode(c.type);
+        pane->setItemArray({makeItem({"Other"}), makeItem({"Moved", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true})});
+        const int row = shownNames().indexOf(QStringLiteral("Moved"));
+        ASSERT_GE(row, 0);
+        pane->grid()->setSelectionIndexes({row}, false);
+        const QString path = pane->model()->item(row).moviePath();
+        ASSERT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(workspaceName(), c.type == 3 ? "playView" : "movieErrorView");
+        // Drawn once by the grid: from then on its file is followed.
+        pane->model()->index(row, 0).data(ImageBrowserRole::LabelText);
+        auto waitForView = [&](const QString& name) {
+            QDeadlineTimer deadline(20000);  // a bound for a loaded machine, not a speed
+            while (workspaceName() != name && !deadline.hasExpired())
+                QTest::qWait(10);
+            return workspaceName().toStdString();
+        };
+        auto waitForBadge = [&](bool gone) {
+            const QString missing = ZTLocalizedString("MovieMissingBadge");
+            QDeadlineTimer deadline(20000);
+            while ((pane->model()->index(row, 0).data(ImageBrowserRole::LabelText).toString() == missing) != gone && !deadline.hasExpired())
+                QTest::qWait(10);
+        };
+        ASSERT_TRUE(QFile::copy(movie, path));
+        waitForBadge(false);
+        EXPECT_EQ(waitForView(c.afterBack), c.afterBack.toStdString());
+        EXPECT_EQ(pane->currentWorkspaceView()->findChild<QLabel*>(QStringLiteral("movieErrorMsgField")), nullptr);
+        EXPECT_EQ(pane->grid()->selectionIndexes(), QList<int>{row});
+        ASSERT_TRUE(QFile::remove(path));
+        waitForBadge(true);
+        EXPECT_EQ(waitForView(c.afterGone), c.afterGone.toStdString());
+    }
+}
+
 TEST_F(ContentPaneTest, SummaryAndMultipleSelectionTexts)
 {
     selectNode(0);
