@@ -486,7 +486,8 @@ QSizeF defaultSize(const QString& n, Kind kind) {
     if (has(n, "pattern") || has(n, "background") || has(n, "_bg") || has(n, "gradient") || has(n, "metal") || has(n, "hud_bg"))
         length = 64;
     else if (has(n, "left") || has(n, "right") || has(n, "top") || has(n, "bottom") || has(n, "Start") || has(n, "End") ||
-             ends(n, "_l") || ends(n, "_r") || ends(n, "_L") || ends(n, "_R") || has(n, "_l_") || has(n, "_r_") || has(n, "end"))
+             ends(n, "_l") || ends(n, "_r") || ends(n, "_L") || ends(n, "_R") || ends(n, "_FL") || has(n, "_l_") ||
+             has(n, "_r_") || has(n, "end"))
         length = 7;
     if (length == 64) return {64, 64};
     return vertical ? QSizeF(thickness, length) : QSizeF(length, thickness);
