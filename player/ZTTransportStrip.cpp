@@ -1,7 +1,10 @@
 #include "ZTTransportStrip.h"
 
 #include "Slider.h"
+#include "ZTBackgroundView.h"
 #include "ZTInfoViewLayer.h"
+#include "ZTSlider.h"
+#include "ZTTimeArrangeView.h"
 #include "ZTProMovieSliderView.h"
 #include "ZTProTimeCodeView.h"
 #include "ZTQTMovieView.h"
@@ -10,12 +13,26 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 ZTTransportButton* transportButton(QWidget* parent, const char* name) {
     auto* b = new ZTTransportButton(parent);
     b->setObjectName(QLatin1String(name));
     return b;
+}
+
+// A time display for the full-screen panel, wide enough for the longest time it shows
+// ("-00:00:00:00"): the panel's times are placed by hand, not by a layout.
+ZTProTimeCodeView* panelTimeCode(QWidget* parent, const char* name) {
+    auto* v = new ZTProTimeCodeView(parent);
+    v->setObjectName(QLatin1String(name));
+    v->setTimeString(QStringLiteral("-00:00:00:00"));
+    v->resize(v->minimumSizeHint().width() + 2, v->sizeHint().height());
+    v->setTimeString(QString());
+    return v;
 }
 }  // namespace
 
@@ -62,32 +79,63 @@ ZTTransportStrip ZTTransportStrip::make(ZTTransportController& c, ZTQTMovieView*
     s.volumeImage->setObjectName(QStringLiteral("mVolumeImageView"));
     s.volumeImage->setFixedSize(16, 16);
     s.row->addWidget(s.volumeImage);
-    c.mMovieVolumeSlider = new Slider(strip);
+    // The dark slider look: the standard one draws its knob alone, with no track to show
+    // where the volume stands.
+    c.mMovieVolumeSlider = new ZTHUDSlider(strip);
     c.mMovieVolumeSlider->setObjectName(QStringLiteral("mMovieVolumeSlider"));
     c.mMovieVolumeSlider->setFixedWidth(70);
     s.row->addWidget(c.mMovieVolumeSlider);
     c.mFullScreenBtn = transportButton(strip, "mFullScreenBtn");
     s.row->addWidget(c.mFullScreenBtn);
 
-    auto* panel = new QWidget;
+    // The full-screen panel: the transport and the volume on top, and below them the
+    // position slider between the current and the remaining time, as in the window.
+    // On the dark rounded plate of the movie's panels, so that the light glyphs, the
+    // times and the slider read over any picture.
+    auto* panel = new ZTMovieBlkView;
     s.fullScreenPanel = panel;
     panel->setObjectName(QStringLiteral("fullScreenControlView"));
-    panel->setFixedSize(420, 60);
-    s.panelRow = new QHBoxLayout(panel);
+    panel->setFixedSize(440, 80);
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(12, 6, 12, 4);
+    panelColumn->setSpacing(0);
+    s.panelRow = new QHBoxLayout;
+    panelColumn->addLayout(s.panelRow);
     c.mFullScreenFastRewindBtn = transportButton(panel, "mFullScreenFastRewindBtn");
     c.mFullScreenPlayBtn = transportButton(panel, "mFullScreenPlayBtn");
     c.mFullScreenFastForwardBtn = transportButton(panel, "mFullScreenFastForwardBtn");
-    c.mFullScreenVolumeSlider = new Slider(panel);
+    auto* panelVolumeImage = new QLabel(panel);
+    panelVolumeImage->setObjectName(QStringLiteral("mFullScreenVolumeImageView"));
+    panelVolumeImage->setFixedSize(16, 16);
+    c.mFullScreenVolumeSlider = new ZTHUDSlider(panel);
     c.mFullScreenVolumeSlider->setObjectName(QStringLiteral("mFullScreenVolumeSlider"));
+    c.mFullScreenVolumeSlider->setFixedWidth(90);
     for (QWidget* w : {static_cast<QWidget*>(c.mFullScreenFastRewindBtn), static_cast<QWidget*>(c.mFullScreenPlayBtn),
-                       static_cast<QWidget*>(c.mFullScreenFastForwardBtn), static_cast<QWidget*>(c.mFullScreenVolumeSlider)})
+                       static_cast<QWidget*>(c.mFullScreenFastForwardBtn), static_cast<QWidget*>(panelVolumeImage),
+                       static_cast<QWidget*>(c.mFullScreenVolumeSlider)})
         s.panelRow->addWidget(w);
+    // The remaining time and the slider are laid out by the time strip (time at its
+    // right edge, slider between); the current time takes the room left of the slider.
+    auto* times = new ZTTimeArrangeView(panel);
+    times->setObjectName(QStringLiteral("fullScreenTimeView"));
+    ZTProTimeCodeView* panelTotal = panelTimeCode(times, "mFullScreenTotalTimeCodeView");
+    auto* panelSlider = new ZTProMovieSliderView(times);
+    panelSlider->setObjectName(QStringLiteral("mFullScreenSliderView"));
+    panelSlider->resize(100, s.slider->sizeHint().height());
+    ZTProTimeCodeView* panelTime = panelTimeCode(times, "mFullScreenTimeCodeView");
+    times->setFixedHeight(std::max(panelTotal->height(), panelSlider->height()) + 8);
+    panelTime->move(80 - panelTime->width() - 2, times->height() - 5 - panelTime->height());
+    panelColumn->addWidget(times);
 
     view->setTimeCodeView(s.timeCode);
     view->setTotalTimeCodeView(s.totalTimeCode);
     view->setScrubbingSlider(s.slider);
     view->setVolumeImageView(s.volumeImage);
     view->setFullScreenControlView(panel);
+    view->setFullScreenTimeCodeView(panelTime);
+    view->setFullScreenTotalTimeCodeView(panelTotal);
+    view->setFullScreenSliderView(panelSlider);
+    view->setFullScreenVolumeImageView(panelVolumeImage);
     view->setInfoView(new ZTInfoViewLayer(view));
     return s;
 }

@@ -2,9 +2,10 @@
 // The transport strip under a pane's movie (begin, rewind, step back, play, step on,
 // forward, end, the time codes around the position slider, the jumps, the volume and
 // full screen) and the panel the movie view shows over the picture in full screen
-// (fast rewind, play, fast forward, volume). Both panes that play movies build theirs
-// here, filling the transport controller's outlets and handing the time displays to
-// the movie view; each adds its own buttons to the rows afterwards.
+// (fast rewind, play, fast forward, volume, and the times around a position slider).
+// Both panes that play movies build theirs here, filling the transport controller's
+// outlets and handing the time displays to the movie view; each adds its own buttons
+// to the rows afterwards.
 class QHBoxLayout;
 class QLabel;
 class QWidget;
