@@ -1475,6 +1475,9 @@ void ItemsDataSource::updateViewFromFullScreen(bool entering)
         if (m_thumbnailMode) {
             showAsListAction();
             m_thumbnailMode = true;
+            // The list stands in for the grid only while the movie plays in full screen:
+            // the stored choice stays the grid, so a quit meanwhile starts in the grid again.
+            UserDefaults::standard().setInteger(kViewMode, 0);
         }
     } else if (m_thumbnailMode) {
         QTimer::singleShot(500, this, [this] { showAsGridAction(); });

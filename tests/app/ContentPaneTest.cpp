@@ -571,6 +571,30 @@ TEST_F(ContentPaneTest, ZoomAndViewModePersist)
     EXPECT_NEAR(pane->zoomSlider()->doubleValue(), zoom, 1e-6);
 }
 
+// Full-screen play swaps the grid for the list only for its time: the stored view mode
+// stays the user's, so a window made while the movie is still in full screen (the
+// program quit and started again) shows the mode the user chose.
+TEST_F(ContentPaneTest, FullScreenSwapsTheGridForTheListWithoutStoringIt)
+{
+    NotificationCenter& nc = NotificationCenter::defaultCenter();
+    for (bool grid : {true, false}) {
+        SCOPED_TRACE(grid);
+        if (grid)
+            browser->showAsGridAction();
+        else
+            browser->showAsListAction();
+        nc.postNotification(ZTNotification::UpdateFullScreen, Value(true));
+        EXPECT_EQ(pane->itemContentView()->property("currentIndex").toInt(), 1);
+        EXPECT_EQ(UserDefaults::standard().objectForKey(QStringLiteral("LASTSAVEDVIEWMODE")).toInt(), grid ? 0 : 1);
+        BrowserController::releaseDefaultController();
+        browser = BrowserController::defaultController();
+        browser->window();
+        pane = browser->itemsDataSource();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->isThumbnailMode(), grid);
+    }
+}
+
 TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
 {
     PaneLog log;
