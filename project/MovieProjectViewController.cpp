@@ -219,18 +219,22 @@ void MovieProjectViewController::MovieProjectViewControllerNib() {
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(1);
-    auto* movieColumn = new QVBoxLayout;
+    // The movie and its status strip in a box of their own: the movie view is an item of
+    // its parent's own layout, where full screen leaves a stand-in and puts it back.
+    auto* movieBox = new QWidget(mMainView);
+    movieBox->setObjectName(QStringLiteral("movieBox"));
+    auto* movieColumn = new QVBoxLayout(movieBox);
     movieColumn->setContentsMargins(0, 0, 0, 0);
     movieColumn->setSpacing(0);
-    mMovieStatusView = new QWidget(mMainView);
+    mMovieStatusView = new QWidget(movieBox);
     mMovieStatusView->setObjectName(QStringLiteral("mMovieStatusView"));
     mMovieStatusView->setFixedHeight(4);
     movieColumn->addWidget(mMovieStatusView);
-    mMovieView = new ZTQTMovieView(mMainView);
+    mMovieView = new ZTQTMovieView(movieBox);
     mMovieView->setObjectName(QStringLiteral("mMovieView"));
     mMovieView->setMinimumSize(320, 180);
     movieColumn->addWidget(mMovieView, 1);
-    body->addLayout(movieColumn, 1);
+    body->addWidget(movieBox, 1);
     makeChapterView();
     body->addWidget(mChapterView);
     mExporView = new QWidget(mMainView);

@@ -45,6 +45,8 @@ TEST_F(ProjectPaneTest, FullScreenShowsTheTimesAndPositionOnADarkPanel) {
     EXPECT_GT(trackInk(c->mMovieVolumeSlider), 10) << "the window's volume slider draws its track";
     ASSERT_TRUE(waitMove(view, [&] { view->moveToPlayedFrame(view->currentQTTime().scale); }));  // one second in
 
+    QWidget* window = view->window();
+    const QRect before(view->mapTo(window, QPoint(0, 0)), view->size());
     controlItem("EnterFullScreen")->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(view->isInFullScreenMode());
@@ -83,7 +85,16 @@ TEST_F(ProjectPaneTest, FullScreenShowsTheTimesAndPositionOnADarkPanel) {
     controlItem("EnterFullScreen")->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(view->isInFullScreenMode());
-    // Back in the window, its strip shows all its controls again.
+    // Back in the window the movie takes its place in the pane again and follows the
+    // window's size, above the strip.
+    QApplication::processEvents();
+    EXPECT_EQ(QRect(view->mapTo(window, QPoint(0, 0)), view->size()), before);
+    window->resize(window->width() + 100, window->height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(view->width(), before.width() + 100);
+    EXPECT_EQ(view->height(), before.height() + 40);
+    EXPECT_LE(view->mapTo(window, QPoint(0, view->height())).y(), c->playControlView()->mapTo(window, QPoint(0, 0)).y());
+    // Its strip shows all its controls again.
     for (QWidget* w : std::initializer_list<QWidget*>{c->mPlayButton.data(), c->mGotoBeginBtn.data(),
                                                        c->mMovieVolumeSlider.data(), c->mFullScreenBtn.data()})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
