@@ -46,3 +46,38 @@ TEST_F(ProjectPaneTest, TheSelectedTabIsOneLightBodyAndNothingSpillsBesideIt) {
         }
     }
 }
+
+// The dividers between unselected tabs: each mode draws one at the right edge of the
+// tabs that need it (none beside the selected tab), the first tab's included.
+TEST_F(ProjectPaneTest, DividersStandBetweenTheUnselectedTabsOfEveryMode) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    using M = MovieProjectViewController;
+    struct Case {
+        M::Mode mode;
+        bool divider[4];
+    };
+    const Case cases[] = {{M::PreviewMode, {false, true, true, false}},
+                          {M::SubtitleMode, {false, false, true, false}},
+                          {M::ChapterMode, {true, false, false, false}},
+                          {M::ExportMode, {true, true, false, false}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.mode));
+        c->tabButton(k.mode)->click();
+        QApplication::processEvents();
+        c->hideSubtitleWindow();
+        for (int m = 0; m < 4; ++m) {
+            if (m == int(k.mode)) continue;
+            ZTProHeaderTabButton* tab = c->tabButton(M::Mode(m));
+            const QImage img = tab->parentWidget()->grab().toImage();
+            const QRect g = tab->geometry();
+            const QRgb ground = img.pixel(g.left() + 4, g.top() + 3);
+            const int y = g.center().y();
+            int ink = 0;
+            for (int x = g.right() - 1; x <= g.right(); ++x) ink += std::abs(qGray(img.pixel(x, y)) - qGray(ground)) > 40;
+            EXPECT_EQ(ink > 0, k.divider[m]) << "tab " << m;
+        }
+    }
+}
+
