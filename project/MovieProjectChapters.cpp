@@ -203,12 +203,28 @@ void MovieProjectViewController::updateChaperInformation() {
 void MovieProjectViewController::selectAndEditRow(int row, bool edit) {
     if (row < 0 || row >= mChapterTableView->rowCount()) return;
     QTableWidgetItem* item = mChapterTableView->item(row, 0);
+    // Rows just added are laid out later; the scroll range must take them in now, or a
+    // row added at the end stays below the visible part with its title editor.
+    mChapterTableView->doItemsLayout();
     mChapterTableView->scrollToItem(item);
     {
         const QSignalBlocker block(mChapterTableView);
         mChapterTableView->clearSelection();
     }
-    if (edit) mChapterTableView->editItem(item);
+    if (edit) {
+        // The edited row is the current one, so that the title typed there is stored
+        // with it when the list changes next (commitChapterTitle()).
+        mChapterTableView->selectionModel()->setCurrentIndex(mChapterTableView->indexFromItem(item),
+                                                             QItemSelectionModel::NoUpdate);
+        mChapterTableView->editItem(item);
+    }
+}
+
+// A title being typed belongs to the chapter its editor was opened on: it is stored
+// before the list changes under it, since adding or removing a chapter moves the rows.
+void MovieProjectViewController::commitChapterTitle() {
+    if (!mChapterTableView || !mChapterTableView->currentIndex().isValid()) return;
+    mChapterTableView->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void MovieProjectViewController::addChapterAction() {
@@ -222,6 +238,7 @@ void MovieProjectViewController::addChapterAction() {
         return;
     }
     if (!mMovieView->makeChapterShot(mChapterPath)) return;
+    commitChapterTitle();
     const int row = ProjectChapters::insertSorted(
         mChapterArray, ProjectChapters::makeEntry(ZTLocalizedString("untitled"), t, mChapterPath));
     m_thumbs.erase(ProjectChapters::imagePath(mChapterPath, t));
@@ -280,6 +297,7 @@ void MovieProjectViewController::startChapterMaker(std::vector<ProjectChapterMak
                 if (r.skipped || !r.written) return;
                 // The list as it is now: the editor may have added this time meanwhile.
                 if (intervalSheet && ProjectChapters::containsTime(mChapterArray, r.point.time)) return;
+                commitChapterTitle();
                 const int row = ProjectChapters::insertSorted(
                     mChapterArray, ProjectChapters::makeEntry(r.point.title, r.point.time, mChapterPath));
                 m_thumbs.erase(r.imagePath);
@@ -347,6 +365,7 @@ void MovieProjectViewController::removeChapterAction() {
     if (!alert(QStringLiteral("Alert"), message, true)) return;
     std::vector<int> rows;
     for (const QModelIndex& i : selected) rows.push_back(i.row());
+    commitChapterTitle();
     ProjectChapters::removeRows(mChapterArray, rows, mChapterPath);
     reloadChapterTable();
     updateChaperInformation();

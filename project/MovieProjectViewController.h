@@ -247,6 +247,7 @@ private:
     void chapterMakerFinished();
     void reloadChapterTable();
     void selectAndEditRow(int row, bool edit);
+    void commitChapterTitle();
     QImage chapterThumbnail(const Value& entry);
     int32_t movieTimeScale() const;
 
