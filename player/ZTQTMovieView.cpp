@@ -55,6 +55,8 @@ float defaultVolume() {
 
 // Frames decoded ahead of a step, in the direction of the step.
 constexpr size_t kStillsAhead = 12;
+// How long at most a seek waits for the view's own picture before the player is sent.
+constexpr int kLongestPlayerHoldMs = 750;
 // What the still pictures of one view may take: a group of pictures of a 1080p movie
 // at the size a pane draws it.
 qint64 g_stillBudget = 96ll << 20;
@@ -72,6 +74,10 @@ ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
     connect(&m_mouseTimer, &QTimer::timeout, this, &ZTQTMovieView::checkMouseTimer);
     m_preventSleepTimer.setInterval(30000);
     connect(&m_preventSleepTimer, &QTimer::timeout, this, &ZTQTMovieView::checkSleepTimer);
+    // A decoder that falls far behind no longer holds the player back.
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setInterval(kLongestPlayerHoldMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, &ZTQTMovieView::releasePlayer);
     // A subtitle store that cannot be written is told to the user (the old file stays).
     static std::once_flag alertInstalled;
     std::call_once(alertInstalled, [] {
@@ -116,6 +122,7 @@ void ZTQTMovieView::teardownMovie() {
     if (m_openingCancel) *m_openingCancel = true;
     m_openingCancel.reset();
     m_playerOwed = m_playerAt = -1;
+    m_holdTimer.stop();
     m_mouseTimer.stop();
     m_preventSleepTimer.stop();
     if (m_indexCancel) *m_indexCancel = true;
@@ -196,19 +203,7 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
             return;
         }
         // The player's own picture is of the place now (the same frame as a still).
-        const bool afterSeek = std::exchange(m_prefetchAfterSeek, false);
         dropStill();
-        // After a seek, steps either way may follow: the frames around the place are
-        // decoded now that the player is done (decoding beside it during the seek only
-        // slowed it down on a busy machine).
-        if (afterSeek && stillsUsable()) {
-            const int64_t index = frameIndexAt(m_time);
-            if (index >= 0) {
-                const size_t i = size_t(index);
-                const size_t before = i >= kStillsAhead ? i - kStillsAhead : 0;
-                m_stills->want(i, i + kStillsAhead, i, stillBox(), before);
-            }
-        }
         // Moving backwards is a run of seeks: the clock follows each of them.
         if (mMovie && mMovie->rate() < 0.0) {
             m_time = secondsToValue(mMovie->position());
@@ -414,6 +409,9 @@ void ZTQTMovieView::frameIndexRead(std::vector<int64_t> times) {
     if (m_composition || m_frameTimes.empty() || !m_media) return;
     m_stills = std::make_unique<MovieStills>(m_path, m_frameTimes, m_media->timeScale(), g_stillBudget);
     connect(m_stills.get(), &MovieStills::pictureReady, this, [this](qint64 t) { stillReady(t); });
+    connect(m_stills.get(), &MovieStills::settled, this, [this] {
+        if (m_holdTimer.isActive()) releasePlayer();
+    });
 }
 
 // ---- Still pictures -------------------------------------------------------------------
@@ -445,10 +443,9 @@ bool ZTQTMovieView::showStillFor(size_t index, StillMove move) {
         m_stills->want(index, index + kStillsAhead, index, box, index);
         break;
     case StillMove::Seek:
-        // Decoding beside the player to the same place only competes with it for the
-        // processor (measured: seeks got slower on a loaded machine): a seek shows a
-        // kept picture, or asks for the frames around it once the player is there.
-        m_prefetchAfterSeek = true;
+        // The place first, then the frames either side of it for the steps that follow.
+        m_stills->want(index >= kStillsAhead ? index - kStillsAhead : 0, index + kStillsAhead, index, box,
+                       index >= kStillsAhead ? index - kStillsAhead : 0);
         break;
     }
     m_stillTime = m_frameTimes[index];
@@ -466,10 +463,18 @@ void ZTQTMovieView::stillReady(int64_t frameTime) {
     m_stillShown = !m_still.isNull();
     m_stillDrawn = false;
     update();
+    if (m_stillShown) releasePlayer();
+}
+
+// A seek waiting for its still holds the player back: both decoding the same group of
+// pictures at once only slowed both down. Once the still is up (or cannot come) the
+// player follows to the same frame.
+void ZTQTMovieView::releasePlayer() {
+    m_holdTimer.stop();
+    if (mMovie) mMovie->releaseHeldMove();
 }
 
 void ZTQTMovieView::dropStill() {
-    m_prefetchAfterSeek = false;
     if (m_stillShown) update();
     m_openingStill = false;
     m_still = QImage();
@@ -481,6 +486,13 @@ void ZTQTMovieView::dropStill() {
 // from a still), it goes to the view's frame once that move is over: the player's
 // steps count from its own place, and a step back asked for during a seek is lost.
 void ZTQTMovieView::stepPlayer(bool forward) {
+    if (mMovie->hasHeldMove() && mQTTime.scale > 0) {
+        // Still waiting for the seek's picture: the player goes straight to the step's.
+        m_playerAt = m_time;
+        mMovie->seekHeld(double(m_time) / mQTTime.scale);
+        if (m_stillShown) releasePlayer();
+        return;
+    }
     if (mMovie->isBusy()) {
         if (mMovie->rate() != 0.0) mMovie->pause();  // as a step of the player does
         m_playerOwed = m_time;
@@ -521,11 +533,17 @@ void ZTQTMovieView::seekTo(int64_t value) {
     int64_t target = m_time;
     const int64_t index = frameIndexAt(m_time);
     if (index >= 0) target = m_frameTimes[size_t(index)];
-    if (index >= 0) showStillFor(size_t(index), StillMove::Seek);
-    else dropStill();
+    const bool still = index >= 0 && showStillFor(size_t(index), StillMove::Seek);
+    if (index < 0) dropStill();
     m_playerOwed = -1;
     m_playerAt = target;
-    mMovie->seek(double(target) / mQTTime.scale);
+    if (still && !m_stillShown) {
+        mMovie->seekHeld(double(target) / mQTTime.scale);
+        m_holdTimer.start();
+    } else {
+        m_holdTimer.stop();
+        mMovie->seek(double(target) / mQTTime.scale);
+    }
 }
 
 int64_t ZTQTMovieView::frameIndexAt(int64_t value) const {

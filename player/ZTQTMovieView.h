@@ -293,6 +293,7 @@ private:
     void openingStillDecoded(const QImage& picture);
     void stillReady(int64_t frameTime);
     void stepPlayer(bool forward);
+    void releasePlayer();
     int64_t secondsToValue(double seconds) const;
     int64_t frameIndexAt(int64_t value) const;  // -1 without an index
     void applyAudioSettings();
@@ -354,8 +355,8 @@ private:
     std::shared_ptr<std::atomic_bool> m_openingCancel;
     // Where the player goes once its current move is over (a step asked for meanwhile).
     int64_t m_playerOwed = -1;
-    int64_t m_playerAt = -1;
-    bool m_prefetchAfterSeek = false;  // a seek asks for the frames around it when it is over  // where the player's last move (while paused) takes it
+    int64_t m_playerAt = -1;  // where the player's last move (while paused) takes it
+    QTimer m_holdTimer;  // the longest a seek holds the player back for its still
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
     int16_t mBalance = 0, mBass = 0, mTreble = 0;
     float m_brightness = 0.0f, m_contrast = 1.0f, m_saturation = 1.0f;

@@ -3,7 +3,9 @@
 #include "MediaInternal.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -23,6 +25,11 @@ struct FrameGrabber::Impl : VideoSource {
     FramePtr kept{av_frame_alloc()};
     FramePtr spare{av_frame_alloc()};
     SwsContext* sws = nullptr;
+    int drawingThreads = 1;
+    struct ScaleKey {
+        int width, height, format, toWidth, toHeight;
+        bool operator==(const ScaleKey&) const = default;
+    } swsKey{};
     int rotation = 0;  // clockwise, to show the picture upright
     FramePtr candidate{av_frame_alloc()};
     MediaTime last;
@@ -32,6 +39,7 @@ struct FrameGrabber::Impl : VideoSource {
     bool runPeeked = false;   // runFrame was decoded by startRun and not answered yet
     bool runWaiting = false;  // packets before the first key frame are left out
     bool runDrained = false;
+    int64_t runSkipBefore = AV_NOPTS_VALUE;  // frames no other frame needs that show before this are not decoded
 
     ~Impl() { sws_freeContext(sws); }
 
@@ -147,6 +155,8 @@ struct FrameGrabber::Impl : VideoSource {
             // A packet the decoder refuses is passed over, as in decode().
             if (pkt->stream_index == vs && !(runWaiting && !(pkt->flags & AV_PKT_FLAG_KEY))) {
                 runWaiting = false;
+                const bool skip = runSkipBefore != AV_NOPTS_VALUE && pkt->pts != AV_NOPTS_VALUE && pkt->pts < runSkipBefore;
+                codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
                 avcodec_send_packet(codec.get(), pkt.get());
             }
             av_packet_unref(pkt.get());
@@ -245,9 +255,7 @@ struct FrameGrabber::Impl : VideoSource {
         const int h = std::max(1, int(std::lround(size.height())));
         const int sw = quarter ? h : w;
         const int sh = quarter ? w : h;
-        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), sw, sh, AV_PIX_FMT_RGB32,
-                                   SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!sws) return {};
+        if (!scalerFor(f, sw, sh)) return {};
         // The colour matrix the picture was made with, as the ffmpeg tool applies it. The
         // decoder copies these numbers from the stream, where any value can stand: they
         // are read as the integers they are, never as enumerators.
@@ -273,11 +281,44 @@ struct FrameGrabber::Impl : VideoSource {
             av_free(buffer);
             return {};
         }
-        uint8_t* dst[4] = {buffer, nullptr, nullptr, nullptr};
-        int dstStride[4] = {stride, 0, 0, 0};
-        if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return {};
+        // The frame API lets the scaler share the rows out among its threads; the
+        // buffer stays the image's.
+        FramePtr to(av_frame_alloc());
+        if (!to) return {};
+        to->width = sw;
+        to->height = sh;
+        to->format = AV_PIX_FMT_RGB32;
+        to->data[0] = buffer;
+        to->linesize[0] = stride;
+        to->buf[0] = av_buffer_create(buffer, bytes, [](void*, uint8_t*) {}, nullptr, 0);
+        if (!to->buf[0] || sws_scale_frame(sws, to.get(), f) < 0) return {};
         if (rotation != 0) return img.transformed(QTransform().rotate(rotation));
         return img;
+    }
+
+    // The scaler from the frame's size and format to `width` x `height`, made anew
+    // when either changes.
+    bool scalerFor(const AVFrame* f, int width, int height) {
+        const ScaleKey key{f->width, f->height, f->format, width, height};
+        if (sws && key == swsKey) return true;
+        sws_freeContext(sws);
+        sws = sws_alloc_context();
+        if (!sws) return false;
+        av_opt_set_int(sws, "srcw", f->width, 0);
+        av_opt_set_int(sws, "srch", f->height, 0);
+        av_opt_set_int(sws, "src_format", f->format, 0);
+        av_opt_set_int(sws, "dstw", width, 0);
+        av_opt_set_int(sws, "dsth", height, 0);
+        av_opt_set_int(sws, "dst_format", AV_PIX_FMT_RGB32, 0);
+        av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(sws, "threads", drawingThreads, 0);
+        if (sws_init_context(sws, nullptr, nullptr) < 0) {
+            sws_freeContext(sws);
+            sws = nullptr;
+            return false;
+        }
+        swsKey = key;
+        return true;
     }
 
     template <typename Enum>
@@ -294,7 +335,8 @@ struct FrameGrabber::Impl : VideoSource {
     }
 };
 
-FrameGrabber::FrameGrabber(const QString& path, int decoderThreads) : d(std::make_unique<Impl>()) {
+FrameGrabber::FrameGrabber(const QString& path, int decoderThreads, int drawingThreads) : d(std::make_unique<Impl>()) {
+    d->drawingThreads = std::max(1, drawingThreads);
     const bool opened = openVideoSource(path, d.get());
     if (d->fmt) d->last = MediaTime{0, d->scale};
     if (!opened) return;
@@ -318,6 +360,8 @@ MediaTime FrameGrabber::lastImageTime() const { return d->last; }
 QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box) {
     if (!isValid()) return {};
     d->runActive = false;
+    d->runSkipBefore = AV_NOPTS_VALUE;
+    d->codec->skip_frame = AVDISCARD_DEFAULT;
     const AVStream* st = d->stream();
     const int64_t value = time.convertedTo(d->scale).value;
     const int64_t target = movieToStream(value, d->scale, st, d->origin);
@@ -383,11 +427,14 @@ QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box)
 // The same choice of key frame as imageAt's exact mode: the seek goes by decode order,
 // so when the first frame decoded shows after the time the run starts further back,
 // and at worst from the beginning.
-bool FrameGrabber::startRun(const MediaTime& time) {
+bool FrameGrabber::startRun(const MediaTime& time, const MediaTime& decodeFrom) {
     if (!isValid()) return false;
     d->runActive = d->runPeeked = false;
     const AVStream* st = d->stream();
     const int64_t target = movieToStream(time.convertedTo(d->scale).value, d->scale, st, d->origin);
+    d->runSkipBefore = decodeFrom.scale > 0
+                           ? std::min(target, movieToStream(decodeFrom.convertedTo(d->scale).value, d->scale, st, d->origin))
+                           : AV_NOPTS_VALUE;
     const int64_t second = av_rescale_q(1, AVRational{1, 1}, st->time_base);
     const int64_t streamStart = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     int64_t seekTs = target;
@@ -428,4 +475,28 @@ bool FrameGrabber::nextFrame(MediaTime* time) {
 QImage FrameGrabber::runImage(const QSize& box) {
     if (!d->runActive || !d->runFrame->buf[0]) return {};
     return d->toImage(d->runFrame.get(), box);
+}
+
+struct FrameGrabber::HeldFrame {
+    FramePtr frame;
+};
+
+std::shared_ptr<FrameGrabber::HeldFrame> FrameGrabber::holdRunFrame() {
+    if (!d->runActive || !d->runFrame->buf[0]) return nullptr;
+    auto held = std::make_shared<HeldFrame>();
+    held->frame.reset(av_frame_clone(d->runFrame.get()));
+    if (!held->frame) return nullptr;
+    return held;
+}
+
+QImage FrameGrabber::heldImage(const HeldFrame& frame, const QSize& box) {
+    if (!isValid() || !frame.frame) return {};
+    return d->toImage(frame.frame.get(), box);
+}
+
+qint64 FrameGrabber::heldBytes(const HeldFrame& frame) {
+    const AVFrame* f = frame.frame.get();
+    if (!f) return 0;
+    const int size = av_image_get_buffer_size(AVPixelFormat(f->format), f->width, f->height, 1);
+    return size > 0 ? size : qint64(f->width) * f->height * 4;
 }

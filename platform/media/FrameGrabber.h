@@ -18,8 +18,9 @@ public:
         KeyFrame  // the key frame nearest the time: fast, for thumbnails
     };
 
-    // decoderThreads 0 lets FFmpeg choose (one per core).
-    explicit FrameGrabber(const QString& path, int decoderThreads = 0);
+    // decoderThreads 0 lets FFmpeg choose (one per core); drawingThreads share the
+    // scaling of each picture (for a grabber whose pictures someone waits for).
+    explicit FrameGrabber(const QString& path, int decoderThreads = 0, int drawingThreads = 1);
     ~FrameGrabber();
     FrameGrabber(const FrameGrabber&) = delete;
     FrameGrabber& operator=(const FrameGrabber&) = delete;
@@ -43,10 +44,18 @@ public:
     // answers for `time` is among the frames that follow; nextFrame() decodes the next
     // frame in display order and answers its movie time (false at the end or when
     // nothing decodes); runImage() draws that frame as imageAt() would. imageAt()
-    // ends a run.
-    bool startRun(const MediaTime& time);
+    // ends a run. With `decodeFrom` (of a scale above 0), frames that show before it and
+    // that no other frame is decoded from are left out (decoding them costs time).
+    bool startRun(const MediaTime& time, const MediaTime& decodeFrom = MediaTime{0, 0});
     bool nextFrame(MediaTime* time);
     QImage runImage(const QSize& box = QSize());
+    // The run's current frame, held to be drawn later (by this grabber): it keeps the
+    // decoder's picture, about as many bytes as heldBytes() says, until the last copy
+    // of it is dropped. Null when the run has no frame.
+    struct HeldFrame;
+    std::shared_ptr<HeldFrame> holdRunFrame();
+    QImage heldImage(const HeldFrame& frame, const QSize& box = QSize());
+    static qint64 heldBytes(const HeldFrame& frame);
 
     struct Impl;
 

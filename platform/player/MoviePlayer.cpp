@@ -748,6 +748,7 @@ void MoviePlayer::close() {
     m_position = 0.0;
     m_eof = false;
     m_pending = Pending::None;
+    m_heldSeek.clear();
     m_frame = QImage();
     if (m_rate != 0.0) {
         m_rate = 0.0;
@@ -764,6 +765,7 @@ void MoviePlayer::setLoadState(LoadState s) {
 
 void MoviePlayer::setRate(double rate) {
     if (!m_mpv || m_loadState != LoadState::Loaded) return;
+    releaseHeldMove();
     m_backwardTimer.stop();
     if (rate > 0.0) {
         m_speed = rate;
@@ -806,20 +808,32 @@ void MoviePlayer::beginPending(Pending kind) {
     });
 }
 
-void MoviePlayer::seek(double seconds, SeekMode mode) {
+void MoviePlayer::seek(double seconds, SeekMode mode) { seek(seconds, mode, false); }
+
+void MoviePlayer::seekHeld(double seconds) { seek(seconds, SeekMode::Exact, true); }
+
+void MoviePlayer::seek(double seconds, SeekMode mode, bool held) {
     if (!m_mpv || m_loadState != LoadState::Loaded) return;
     if (m_duration > 0.0) seconds = std::min(seconds, m_duration);
     seconds = std::max(0.0, seconds);
     m_position = seconds;
     m_eof = false;
     beginPending(Pending::Seek);
-    const QByteArray t = QByteArray::number(seconds, 'f', 6);
-    command({"seek", t.constData(), mode == SeekMode::Exact ? "absolute+exact" : "absolute+keyframes"},
+    m_heldSeek = QByteArray::number(seconds, 'f', 6);
+    m_heldMode = mode;
+    if (!held) releaseHeldMove();
+}
+
+void MoviePlayer::releaseHeldMove() {
+    if (m_heldSeek.isEmpty()) return;
+    const QByteArray t = std::exchange(m_heldSeek, QByteArray());
+    command({"seek", t.constData(), m_heldMode == SeekMode::Exact ? "absolute+exact" : "absolute+keyframes"},
             m_pendingCommand);
 }
 
 void MoviePlayer::frameStep() {
     if (!m_mpv || m_loadState != LoadState::Loaded) return;
+    releaseHeldMove();
     if (m_rate != 0.0) setRate(0.0);
     beginPending(Pending::StepForward);
     command({"frame-step"}, m_pendingCommand);
@@ -827,6 +841,7 @@ void MoviePlayer::frameStep() {
 
 void MoviePlayer::frameBackStep() {
     if (!m_mpv || m_loadState != LoadState::Loaded) return;
+    releaseHeldMove();
     if (m_rate != 0.0) setRate(0.0);
     m_eof = false;
     beginPending(Pending::StepBack);
@@ -890,6 +905,7 @@ QByteArray MoviePlayer::videoFilterChainText() const {
 }
 
 void MoviePlayer::applyVideoFilters() {
+    releaseHeldMove();
     if (m_mpv) mpv_set_property_string(m_mpv, "vf", videoFilterChainText().constData());
 }
 

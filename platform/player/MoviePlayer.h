@@ -68,6 +68,13 @@ public:
 
     // Moves to `seconds` (limited to the movie). The logical position changes now.
     void seek(double seconds, SeekMode mode = SeekMode::Exact);
+    // An exact seek that is sent to the core only by releaseHeldMove() (or by the next
+    // thing asked of the core): a caller that draws the place's picture itself first
+    // keeps the core from competing with it for the processor meanwhile. The player is
+    // busy from now on, as for any seek; another seek replaces a held one.
+    void seekHeld(double seconds);
+    void releaseHeldMove();
+    bool hasHeldMove() const { return !m_heldSeek.isEmpty(); }
     // One decoded frame forward / back, pausing first.
     void frameStep();
     void frameBackStep();
@@ -112,6 +119,7 @@ signals:
     void rateChanged(double rate);
 
 private:
+    void seek(double seconds, SeekMode mode, bool held);
     void applyVideoFilters();  // the rotation filter, then the equaliser
     QByteArray videoFilterChainText() const;
     enum class Pending { None, Seek, StepForward, StepBack };
@@ -172,6 +180,8 @@ private:
 
 
     Pending m_pending = Pending::None;
+    QByteArray m_heldSeek;  // the time of a held seek, as the core reads it
+    SeekMode m_heldMode = SeekMode::Exact;
     uint64_t m_pendingCommand = 0;  // reply id of the command that started it
     bool m_pendingReplied = false;
     bool m_pendingRestarted = false;

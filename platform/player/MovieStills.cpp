@@ -2,15 +2,19 @@
 
 #include "FrameGrabber.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <memory>
-#include <set>
 
 namespace {
 // How many frames the run reads on to a frame asked for ahead of it rather than going
 // back to a key frame: a request replaced while its run is under way (a step back asked
 // for while the group of pictures before is still being decoded) goes on with it.
 constexpr ptrdiff_t kReadOnLimit = 64;
+
+// Threads that share the drawing of a picture the user waits for.
+const int kDrawingThreads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 
 size_t distance(size_t a, size_t b) { return a > b ? a - b : b - a; }
 }
@@ -95,16 +99,6 @@ ptrdiff_t MovieStills::indexOf(int64_t time) const {
     return it != m_times.end() && *it == time ? it - m_times.begin() : -1;
 }
 
-bool MovieStills::missingIn(const Job& job, size_t* index) const {
-    for (size_t i = job.first; i <= job.last; ++i) {
-        if (!m_kept.count(m_times[i])) {
-            *index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool MovieStills::hasRoomFor(size_t index, qint64 bytes, size_t focus) const {
     if (m_bytes + bytes <= m_budget) return true;
     const size_t d = distance(index, focus);
@@ -132,13 +126,40 @@ bool MovieStills::keep(size_t index, const QImage& image, size_t focus) {
     return true;
 }
 
+// The frame of the job to draw next: the nearest to the frame the user is at that is
+// neither kept nor given up on, forward first (a step forward is the likelier one).
+// False when every frame of the job is done or there is no room for the next one.
+bool MovieStills::nextWanted(const Job& job, const std::set<size_t>& passed, qint64 pictureBytes, size_t* index) const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    for (size_t d = 0; d <= job.last - job.first; ++d) {
+        for (const bool ahead : {true, false}) {
+            if (!ahead && d == 0) continue;
+            if (ahead ? job.focus + d > job.last : job.focus < job.first + d) continue;
+            const size_t i = ahead ? job.focus + d : job.focus - d;
+            if (m_kept.count(m_times[i]) || passed.count(i)) continue;
+            if (!hasRoomFor(i, pictureBytes, job.focus)) return false;
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 void MovieStills::run() {
     std::unique_ptr<FrameGrabber> grabber;  // opened on the first request, on this thread
     ptrdiff_t next = -1;                    // the frame the run answers next, when known
     qint64 pictureBytes = 0;                // what one picture of the box takes
     QSize box;
-    std::set<size_t> passed;  // frames of this request the run went past without keeping
+    std::set<size_t> passed;  // frames of this request the run went past without finding
+    size_t decodeFrom = 0;    // the run leaves out what no other frame needs before this
     quint64 serial = 0;
+    // Frames the run decoded on its way to a nearer one, drawn once that one is kept.
+    std::map<size_t, std::shared_ptr<FrameGrabber::HeldFrame>> held;
+    qint64 heldBytes = 0;
+    const auto dropHeld = [&](std::map<size_t, std::shared_ptr<FrameGrabber::HeldFrame>>::iterator it) {
+        heldBytes -= FrameGrabber::heldBytes(*it->second);
+        return held.erase(it);
+    };
     for (;;) {
         Job job;
         {
@@ -148,19 +169,28 @@ void MovieStills::run() {
             job = m_job;
         }
         const auto finish = [&] {
-            std::lock_guard<std::mutex> lk(m_mutex);
-            if (m_job.serial == job.serial) m_doneSerial = job.serial;
+            {
+                std::lock_guard<std::mutex> lk(m_mutex);
+                if (m_job.serial != job.serial) return;
+                m_doneSerial = job.serial;
+            }
+            QMetaObject::invokeMethod(this, [this] { emit settled(); }, Qt::QueuedConnection);
         };
         if (job.serial != serial) {
             serial = job.serial;
             passed.clear();
+            for (auto it = held.begin(); it != held.end();)
+                it = it->first < job.keepFrom || it->first > job.last ? dropHeld(it) : std::next(it);
         }
         if (!grabber) {
-            grabber = std::make_unique<FrameGrabber>(m_path);
+            grabber = std::make_unique<FrameGrabber>(m_path, 0, kDrawingThreads);
             if (!grabber->isValid()) {
-                std::lock_guard<std::mutex> lk(m_mutex);
-                m_failed = true;
-                m_doneSerial = m_job.serial;
+                {
+                    std::lock_guard<std::mutex> lk(m_mutex);
+                    m_failed = true;
+                    m_doneSerial = m_job.serial;
+                }
+                QMetaObject::invokeMethod(this, [this] { emit settled(); }, Qt::QueuedConnection);
                 continue;
             }
         }
@@ -168,25 +198,54 @@ void MovieStills::run() {
             box = job.box;
             pictureBytes = 0;
         }
-        const auto missing = [&](size_t* index) {
-            std::lock_guard<std::mutex> lk(m_mutex);
-            Job open = job;
-            while (missingIn(open, index)) {
-                if (!passed.count(*index)) return true;
-                if (*index == open.last) return false;
-                open.first = *index + 1;
-            }
-            return false;
+        // A frame that cannot be kept (no room, or nothing drawn) is not tried again.
+        const auto draw = [&](size_t index, const QImage& image) {
+            const qint64 time = m_times[index];
+            if (!image.isNull()) pictureBytes = image.sizeInBytes();
+            if (!image.isNull() && keep(index, image, job.focus))
+                QMetaObject::invokeMethod(this, [this, time] { emit pictureReady(time); }, Qt::QueuedConnection);
+            else
+                passed.insert(index);
         };
         size_t wanted = 0;
-        if (!missing(&wanted)) {
-            finish();
+        if (!nextWanted(job, passed, pictureBytes, &wanted)) {
+            // What the run held on its way, before the frames asked for, is drawn last,
+            // nearest first (a step back from the first of them may want it).
+            auto nearest = held.end();
+            {
+                std::lock_guard<std::mutex> lk(m_mutex);
+                for (auto h = held.begin(); h != held.end(); ++h) {
+                    if (m_kept.count(m_times[h->first]) || passed.count(h->first) ||
+                        !hasRoomFor(h->first, pictureBytes, job.focus))
+                        continue;
+                    if (nearest == held.end() || distance(h->first, job.focus) < distance(nearest->first, job.focus))
+                        nearest = h;
+                }
+            }
+            if (nearest == held.end()) {
+                while (!held.empty()) dropHeld(held.begin());
+                finish();
+                continue;
+            }
+            const size_t index = nearest->first;
+            const QImage image = grabber->heldImage(*nearest->second, box);
+            dropHeld(nearest);
+            draw(index, image);
+            continue;
+        }
+        if (auto it = held.find(wanted); it != held.end()) {
+            const QImage image = grabber->heldImage(*it->second, box);
+            dropHeld(it);
+            draw(wanted, image);
             continue;
         }
         if (next < 0 || ptrdiff_t(wanted) < next || ptrdiff_t(wanted) - next > kReadOnLimit) {
             next = -1;
-            if (!grabber->startRun(MediaTime{m_times[wanted], m_scale})) {
-                finish();
+            // Frames before the request are only decoded as far as the frames asked
+            // for need them.
+            decodeFrom = std::min(wanted, job.keepFrom);
+            if (!grabber->startRun(MediaTime{m_times[wanted], m_scale}, MediaTime{m_times[decodeFrom], m_scale})) {
+                passed.insert(wanted);
                 continue;
             }
         }
@@ -198,6 +257,7 @@ void MovieStills::run() {
             }
             MediaTime time;
             if (!grabber->nextFrame(&time)) {
+                // The movie ends before the frame: nothing from here on comes.
                 next = -1;
                 for (size_t i = wanted; i <= job.last; ++i) passed.insert(i);
                 break;
@@ -205,24 +265,31 @@ void MovieStills::run() {
             const ptrdiff_t index = time.scale > 0 ? indexOf(time.convertedTo(m_scale).value) : -1;
             if (index < 0) continue;  // a frame the index does not count
             next = index + 1;
-            bool room;
+            if (size_t(index) == wanted) {
+                draw(wanted, grabber->runImage(box));
+                break;
+            }
+            if (size_t(index) > wanted) {
+                // The frame never came; or the run was told to leave it out for a
+                // request before this one: then a run of its own decodes it.
+                if (wanted < decodeFrom) next = -1;
+                else passed.insert(wanted);
+                break;
+            }
+            // On the way: frames of the request are held, to be drawn after the one
+            // wanted first, as long as they take no more than the pictures may.
+            if (size_t(index) < job.keepFrom || size_t(index) > job.last || held.count(size_t(index))) continue;
             {
                 std::lock_guard<std::mutex> lk(m_mutex);
-                room = size_t(index) >= job.keepFrom && !m_kept.count(m_times[size_t(index)]) &&
-                       hasRoomFor(size_t(index), pictureBytes, job.focus);
+                if (m_kept.count(m_times[size_t(index)])) continue;
             }
-            if (room) {
-                const QImage image = grabber->runImage(box);
-                if (!image.isNull()) {
-                    pictureBytes = image.sizeInBytes();
-                    const qint64 time = m_times[size_t(index)];
-                    if (keep(size_t(index), image, job.focus))
-                        QMetaObject::invokeMethod(this, [this, time] { emit pictureReady(time); }, Qt::QueuedConnection);
+            if (auto frame = grabber->holdRunFrame()) {
+                const qint64 bytes = FrameGrabber::heldBytes(*frame);
+                if (heldBytes + bytes <= m_budget) {
+                    heldBytes += bytes;
+                    held.emplace(size_t(index), std::move(frame));
                 }
             }
-            // What the run went past without keeping it is not asked for again by this request.
-            while (missing(&wanted) && wanted <= size_t(index)) passed.insert(wanted);
-            if (!missing(&wanted)) break;
         }
     }
 }

@@ -5,11 +5,15 @@
 // for every step back). The pictures are the frame grabber's, the same frame choice
 // the frame index makes, drawn to fit the box the view shows them in.
 //
-// One worker thread decodes what was asked for last, reading on from where it stopped
-// when the next frame asked for is the next one in the movie, and keeps every picture
-// it decodes as long as the byte budget allows; when it is full the pictures farthest
-// from the frame the user is at go first. Destroying the object stops the worker and
-// waits for it (at most the frame it is decoding).
+// One worker thread decodes what was asked for last. The frame nearest to the one the
+// user is at is drawn first (ahead before behind, a step forward being the likelier):
+// the frames decoded on the way to it are held undrawn and drawn right after it, so a
+// seek's own picture comes as soon as it is decoded and the steps either way follow
+// within a picture's drawing. The run reads on from where it stopped when the next frame
+// wanted is a little ahead. Pictures are kept as long as the byte budget allows (the
+// frames held undrawn take at most as much again); when it is full the pictures
+// farthest from the frame the user is at go first. Destroying the object stops the
+// worker and waits for it (at most the frame it is decoding).
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -34,10 +39,10 @@ public:
     // The picture of the frame starting at `frameTime` when it is kept, else a null image.
     QImage picture(int64_t frameTime) const;
     // Asks for the frames `first`..`last` (positions in the frame index) to be kept,
-    // drawn to fit `box`; `focus` is the frame the user is at. The frames from the key
-    // frame before `first` on are decoded too and kept from `keepFrom` on (drawing them
-    // costs time; a step back wants them, a seek first of all its own frame). Replaces
-    // what was asked before; pictures of another box are dropped.
+    // drawn to fit `box`; `focus` is the frame the user is at. Frames from `keepFrom`
+    // on that the run decodes on its way to them (back to the key frame before a frame
+    // wanted) are kept too once those are. Replaces what was asked before; pictures of
+    // another box are dropped.
     void want(size_t first, size_t last, size_t focus, const QSize& box, size_t keepFrom = 0);
     // Leaves what was asked for undone (the movie plays).
     void rest();
@@ -57,6 +62,9 @@ public:
 signals:
     // A picture asked for is kept now (on the thread that owns the object).
     void pictureReady(qint64 frameTime);
+    // Everything asked for last is done, or all that could be (the movie could not be
+    // read, or the budget is full).
+    void settled();
 
 private:
     struct Job {
@@ -69,7 +77,7 @@ private:
         size_t index;
     };
     void run();
-    bool missingIn(const Job& job, size_t* index) const;  // under m_mutex
+    bool nextWanted(const Job& job, const std::set<size_t>& passed, qint64 pictureBytes, size_t* index) const;
     bool keep(size_t index, const QImage& image, size_t focus);
     bool hasRoomFor(size_t index, qint64 bytes, size_t focus) const;  // under m_mutex
     void evictFor(qint64 bytes, size_t focus);                         // under m_mutex
