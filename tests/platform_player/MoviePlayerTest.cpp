@@ -142,6 +142,45 @@ TEST_F(MoviePlayerTest, ExactSeekShowsTheFrameOfThatTimeAndMovesThePositionAtOnc
     }
 }
 
+// A held seek leaves the core where it was (the player busy, its position the new one)
+// until it is let go, by hand or by playing; a second held seek replaces the first, and
+// the seek ends once, on its frame.
+TEST_F(MoviePlayerTest, AHeldSeekMovesTheCoreOnlyOnceLetGo) {
+    const QString movie = MovieFixtures::mp4Movie();
+    for (const bool byPlaying : {false, true}) {
+        SCOPED_TRACE(byPlaying ? "played" : "let go");
+        MoviePlayer p;
+        openAndWait(p, movie);
+        seekAndWait(p, 0.4);
+        const quint64 serial = p.frameSerial();
+        int finished = 0;
+        QObject::connect(&p, &MoviePlayer::seekFinished, [&] { ++finished; });
+        p.seekHeld(1.0);
+        p.seekHeld(2.0);
+        EXPECT_TRUE(p.hasHeldMove());
+        EXPECT_TRUE(p.isBusy());
+        EXPECT_DOUBLE_EQ(p.position(), 2.0);
+        // Time enough for the core to have moved, had it been sent.
+        waitUntil([] { return false; }, 300);
+        EXPECT_NEAR(p.propertyString("time-pos").toDouble(), 0.4, 1e-3);
+        EXPECT_EQ(p.frameSerial(), serial);
+        EXPECT_EQ(finished, 0);
+        if (byPlaying) {
+            p.play();
+            EXPECT_FALSE(p.hasHeldMove());
+            ASSERT_TRUE(waitUntil([&] { return p.propertyString("time-pos").toDouble() > 2.1; }));
+            p.pause();
+            continue;
+        }
+        p.releaseHeldMove();
+        EXPECT_FALSE(p.hasHeldMove());
+        ASSERT_TRUE(waitUntil([&] { return !p.isBusy(); }));
+        EXPECT_EQ(finished, 1);
+        EXPECT_DOUBLE_EQ(p.position(), 2.0);
+        expectFrameAt(p.currentFrame(), movie, 2.0);
+    }
+}
+
 TEST_F(MoviePlayerTest, FrameStepsMoveOneFrameEachWay) {
     const QString movie = MovieFixtures::mp4Movie();
     MoviePlayer p;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -151,6 +152,29 @@ TEST_F(MovieStillsTest, KeptPicturesAreTheToolsFramesAcrossKeyFrames) {
     }
 }
 
+// The frame the user is at comes first, then the frames beside it, ahead before behind,
+// although the decoder walks them in the movie's order from the key frame before;
+// frames before the ones asked for are not kept.
+TEST_F(MovieStillsTest, TheFrameOfThePlaceComesFirstThenItsNeighboursAheadFirst) {
+    int32_t scale = 0;
+    const std::vector<int64_t> times = frameTimesOf(gopMovie(), &scale);
+    ASSERT_EQ(times.size(), 50u);
+    MovieStills stills(gopMovie(), times, scale, 64ll << 20);
+    std::vector<int64_t> order;
+    int settled = 0;
+    QObject::connect(&stills, &MovieStills::pictureReady, [&](qint64 t) {
+        order.push_back(std::lower_bound(times.begin(), times.end(), t) - times.begin());
+    });
+    QObject::connect(&stills, &MovieStills::settled, [&] { ++settled; });
+    stills.want(22, 28, 25, QSize(160, 120), 22);  // the key frame before is 20
+    ASSERT_TRUE(waitUntil([&] { return settled == 1; }, 15000));
+    EXPECT_EQ(order, (std::vector<int64_t>{25, 26, 24, 27, 23, 28, 22}));
+    const ToolFrames tool(gopMovie());
+    for (int64_t i : order) tool.expectFrame(stills.picture(times[size_t(i)]), i);
+    EXPECT_TRUE(stills.picture(times[21]).isNull());
+    EXPECT_TRUE(stills.picture(times[29]).isNull());
+}
+
 TEST_F(MovieStillsTest, TheBudgetIsNeverExceededAndTheNearestPicturesStay) {
     int32_t scale = 0;
     const std::vector<int64_t> times = frameTimesOf(gopMovie(), &scale);
@@ -222,6 +246,38 @@ TEST_F(MovieStillsTest, StepsAndSeeksShowTheFrameOfTheViewsTime) {
         view->goToFrame(9);
         EXPECT_FALSE(view->shownStill().isNull());
         check(9);
+    }
+}
+
+// A seek to a place no picture is kept of shows the view's own picture before the
+// player has moved there (the player waits for it rather than decode beside it), and
+// the first steps either way from there find their pictures kept.
+TEST_F(MovieStillsTest, ASeekShowsItsOwnPictureFirstAndTheStepsBesideItAtOnce) {
+    auto view = openedView(gopMovie());
+    ASSERT_TRUE(view);
+    const ToolFrames tool(gopMovie());
+    int moves = 0;
+    QObject::connect(view.get(), &ZTQTMovieView::moveFinished, [&] { ++moves; });
+    for (const int32_t frame : {33, 17, 44}) {
+        SCOPED_TRACE(frame);
+        settle(*view);
+        view->stills()->clear();
+        moves = 0;
+        view->goToFrame(frame);
+        EXPECT_TRUE(view->currentMovie()->hasHeldMove());
+        ASSERT_TRUE(waitUntil([&] { return view->showsPictureOfCurrentTime(); }));
+        EXPECT_FALSE(view->shownStill().isNull());
+        EXPECT_TRUE(view->currentMovie()->isBusy());  // the player follows
+        tool.expectFrame(view->shownStill(), frame);
+        settle(*view);
+        EXPECT_EQ(moves, 1);
+        tool.expectFrame(view->currentMovie()->currentFrame(), frame);
+        for (const int32_t step : {frame + 1, frame, frame - 1}) {
+            step > view->currentFrame() ? view->stepForwardAction() : view->stepBackwardAction();
+            EXPECT_EQ(view->currentFrame(), step);
+            EXPECT_FALSE(view->shownStill().isNull()) << step;
+            tool.expectFrame(view->shownStill(), step);
+        }
     }
 }
 
