@@ -6,6 +6,7 @@
 #include "ZTCollectionKeywordViewItem.h"
 #include "ZTCollectionViewItem.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include "BrowserController.h"
@@ -1481,5 +1482,13 @@ void ItemsDataSource::updateViewFromFullScreen(bool entering)
         }
     } else if (m_thumbnailMode) {
         QTimer::singleShot(500, this, [this] { showAsGridAction(); });
+    }
+    // The movie of a pane of this window played in a window of its own, the active one.
+    // Back here nothing is active any more, and the window system, which sees this window
+    // as the active one already, says nothing: this window takes the key state back, or
+    // it and its controls keep looking as if they were in the background.
+    if (!entering && (m_project || m_playlist) && !QApplication::activeWindow()) {
+        if (QWidget* window = m_workspace ? m_workspace->window() : nullptr; window && window->isVisible())
+            QApplication::setActiveWindow(window);
     }
 }

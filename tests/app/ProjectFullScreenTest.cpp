@@ -46,6 +46,9 @@ TEST_F(ProjectPaneTest, FullScreenShowsTheTimesAndPositionOnADarkPanel) {
     ASSERT_TRUE(waitMove(view, [&] { view->moveToPlayedFrame(view->currentQTTime().scale); }));  // one second in
 
     QWidget* window = view->window();
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
     const QRect before(view->mapTo(window, QPoint(0, 0)), view->size());
     controlItem("EnterFullScreen")->trigger();
     QApplication::processEvents();
@@ -86,8 +89,9 @@ TEST_F(ProjectPaneTest, FullScreenShowsTheTimesAndPositionOnADarkPanel) {
     QApplication::processEvents();
     EXPECT_FALSE(view->isInFullScreenMode());
     // Back in the window the movie takes its place in the pane again and follows the
-    // window's size, above the strip.
+    // window's size, above the strip; the window is the active one again.
     QApplication::processEvents();
+    EXPECT_TRUE(window->isActiveWindow());
     EXPECT_EQ(QRect(view->mapTo(window, QPoint(0, 0)), view->size()), before);
     window->resize(window->width() + 100, window->height() + 40);
     QApplication::processEvents();
