@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,18 @@ TEST_F(ProjectPaneTest, FullScreenShowsTheTimesAndPositionOnADarkPanel) {
     // The window's volume slider: its knob near the right end, the track shows left of it.
     c->mMovieVolumeSlider->setDoubleValue(0.9);
     EXPECT_GT(trackInk(c->mMovieVolumeSlider), 10) << "the window's volume slider draws its track";
+    // The volume picture beside it stands out from the dark strip.
+    auto* volumePicture = c->playControlView()->findChild<QLabel*>(QStringLiteral("mVolumeImageView"));
+    ASSERT_NE(volumePicture, nullptr);
+    {
+        const QImage strip = c->playControlView()->grab().toImage();
+        const QRect r = volumePicture->geometry();
+        const int ground = qGray(strip.pixel(r.left() - 2, r.center().y()));
+        int strongest = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) strongest = std::max(strongest, std::abs(qGray(strip.pixel(x, y)) - ground));
+        EXPECT_GT(strongest, 100) << "the volume picture against a ground of grey " << ground;
+    }
     ASSERT_TRUE(waitMove(view, [&] { view->moveToPlayedFrame(view->currentQTTime().scale); }));  // one second in
 
     QWidget* window = view->window();
