@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -79,12 +80,18 @@ QString hdMovie() {
     return path;
 }
 
+// Sleeps until an event comes (every change waited for is announced by one: a picture
+// handed over, a paint, a move's end), as the program's own event loop does; a timer
+// wakes it now and then for anything that is not. (processEvents() with a time limit
+// never waits for events: it would keep a core busy and compete with what is timed.)
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "FrameGrabber.h"
 
 #include "MediaInternal.h"
+#include "PictureBuffers.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -26,6 +27,7 @@ struct FrameGrabber::Impl : VideoSource {
     FramePtr spare{av_frame_alloc()};
     SwsContext* sws = nullptr;
     int drawingThreads = 1;
+    std::shared_ptr<PictureBuffers> pictureBuffers;  // where pictures are drawn, when given
     struct ScaleKey {
         int width, height, format, toWidth, toHeight;
         bool operator==(const ScaleKey&) const = default;
@@ -274,12 +276,20 @@ struct FrameGrabber::Impl : VideoSource {
         // a buffer with room to spare, and the image shows only the picture in it.
         const int stride = FFALIGN(sw * 4, 64) + 64;
         const size_t bytes = size_t(stride) * size_t(sh + 2) + 64;
-        auto* buffer = static_cast<uint8_t*>(av_mallocz(bytes));
-        if (!buffer) return {};
-        QImage img(buffer, sw, sh, stride, QImage::Format_RGB32, [](void* p) { av_free(p); }, buffer);
-        if (img.isNull()) {
-            av_free(buffer);
-            return {};
+        QImage img;
+        uint8_t* buffer = nullptr;
+        if (pictureBuffers) {
+            buffer = static_cast<uint8_t*>(PictureBuffers::take(pictureBuffers, bytes));
+            if (!buffer) return {};
+            img = PictureBuffers::image(pictureBuffers, buffer, bytes, sw, sh, stride);
+        } else {
+            buffer = static_cast<uint8_t*>(av_mallocz(bytes));
+            if (!buffer) return {};
+            img = QImage(buffer, sw, sh, stride, QImage::Format_RGB32, [](void* p) { av_free(p); }, buffer);
+            if (img.isNull()) {
+                av_free(buffer);
+                return {};
+            }
         }
         // The frame API lets the scaler share the rows out among its threads; the
         // buffer stays the image's.
@@ -476,6 +486,8 @@ QImage FrameGrabber::runImage(const QSize& box) {
     if (!d->runActive || !d->runFrame->buf[0]) return {};
     return d->toImage(d->runFrame.get(), box);
 }
+
+void FrameGrabber::setPictureBuffers(std::shared_ptr<PictureBuffers> buffers) { d->pictureBuffers = std::move(buffers); }
 
 struct FrameGrabber::HeldFrame {
     FramePtr frame;

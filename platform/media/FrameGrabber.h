@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class PictureBuffers;
+
 class FrameGrabber {
 public:
     enum class Mode {
@@ -56,6 +58,10 @@ public:
     std::shared_ptr<HeldFrame> holdRunFrame();
     QImage heldImage(const HeldFrame& frame, const QSize& box = QSize());
     static qint64 heldBytes(const HeldFrame& frame);
+
+    // Pictures are drawn into buffers of `buffers` from now on (which take them back
+    // when the pictures go), rather than into fresh memory each.
+    void setPictureBuffers(std::shared_ptr<PictureBuffers> buffers);
 
     struct Impl;
 

@@ -1,5 +1,7 @@
 #include "MoviePlayer.h"
 
+#include "media/PictureBuffers.h"
+
 #include "media/MediaInternal.h"
 
 #include <QCoreApplication>
@@ -50,74 +52,6 @@ constexpr int kPendingWatchdogMs = 5000;
 constexpr std::chrono::milliseconds kLateRequest{120};
 // Backward motion: how often a new backward seek may be issued.
 constexpr int kBackwardIntervalMs = 80;
-
-// Memory for rendered pictures. A picture's buffer comes back here when the last
-// image using it is gone, so the next picture is rendered into memory that is
-// already mapped: a fresh buffer for a 1080p picture costs its page faults, about
-// 2 ms, every time. A few buffers of the current size are kept; images may outlive
-// the renderer, so the pool lives as long as either.
-class PictureBuffers {
-public:
-    // A 64-byte aligned buffer of `bytes`, or nullptr.
-    static void* take(const std::shared_ptr<PictureBuffers>& pool, size_t bytes) {
-        {
-            std::lock_guard<std::mutex> lk(pool->m_mutex);
-            if (bytes != pool->m_bytes) pool->dropLocked(bytes);
-            if (!pool->m_free.empty()) {
-                void* buf = pool->m_free.back();
-                pool->m_free.pop_back();
-                return buf;
-            }
-        }
-        return std::aligned_alloc(64, bytes);
-    }
-    // An image on a buffer from take(); the buffer comes back when the image's last
-    // copy is gone.
-    static QImage image(const std::shared_ptr<PictureBuffers>& pool, void* buf, size_t bytes, int w, int h, int stride) {
-        auto* loan = new Loan{pool, buf, bytes};
-        return QImage(static_cast<uchar*>(buf), w, h, stride, QImage::Format_RGB32, &giveBack, loan);
-    }
-    static void giveBack(void* info) {
-        std::unique_ptr<Loan> loan(static_cast<Loan*>(info));
-        loan->pool->put(loan->buf, loan->bytes);
-    }
-    void put(void* buf, size_t bytes) {
-        {
-            std::lock_guard<std::mutex> lk(m_mutex);
-            if (bytes == m_bytes && m_free.size() < kKept) {
-                m_free.push_back(buf);
-                return;
-            }
-        }
-        std::free(buf);
-    }
-    // Frees the kept buffers (nobody shows the pictures for a while).
-    void drop() {
-        std::lock_guard<std::mutex> lk(m_mutex);
-        dropLocked(0);
-    }
-    ~PictureBuffers() {
-        for (void* buf : m_free) std::free(buf);
-    }
-
-private:
-    struct Loan {
-        std::shared_ptr<PictureBuffers> pool;
-        void* buf;
-        size_t bytes;
-    };
-    // One picture on screen, one on its way, one being rendered.
-    static constexpr size_t kKept = 2;
-    void dropLocked(size_t bytes) {
-        for (void* buf : m_free) std::free(buf);
-        m_free.clear();
-        m_bytes = bytes;
-    }
-    std::mutex m_mutex;
-    size_t m_bytes = 0;
-    std::vector<void*> m_free;
-};
-
 
 // What the core needs to know of a movie before it loads it, from one read of the
 // file's header with FFmpeg (the core cannot be asked while it waits for its first
@@ -387,7 +321,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::atomic<quint64> m_newFrames{0};
-    std::shared_ptr<PictureBuffers> m_buffers = std::make_shared<PictureBuffers>();
+    // One picture on screen, one on its way, one being rendered.
+    std::shared_ptr<PictureBuffers> m_buffers = std::make_shared<PictureBuffers>(2);
     QImage m_latest;
     quint64 m_latestSerial = 0;
     bool m_hasLatest = false;

@@ -1,6 +1,7 @@
 #include "MovieStills.h"
 
 #include "FrameGrabber.h"
+#include "PictureBuffers.h"
 
 #include <QThread>
 
@@ -184,6 +185,9 @@ void MovieStills::run() {
         }
         if (!grabber) {
             grabber = std::make_unique<FrameGrabber>(m_path, 0, kDrawingThreads);
+            // Pictures dropped leave their memory for the next ones: a run draws dozens,
+            // and fresh memory for each slowed the decoding of the next seek by a third.
+            grabber->setPictureBuffers(std::make_shared<PictureBuffers>(size_t(-1), size_t(m_budget)));
             if (!grabber->isValid()) {
                 {
                     std::lock_guard<std::mutex> lk(m_mutex);

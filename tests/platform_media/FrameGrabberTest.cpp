@@ -2,8 +2,13 @@
 #include "MediaFile.h"
 #include "MediaTestSupport.h"
 #include "MovieFixtures.h"
+#include "PictureBuffers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace MediaTestSupport;
 
@@ -34,6 +39,49 @@ TEST(FrameGrabber, ExactFramesMatchTheFfmpegTool) {
                 EXPECT_GT(meanDifference(grabbed, ffmpegFrame(path, n - 1)), 2.0);
             }
         }
+    }
+}
+
+// A run that leaves out what nothing after a place needs still gives every frame from
+// that place on, in order, each the tool's; frames held during the run and drawn later
+// (by the scaler's threads, into buffers that come back) are the tool's frames too.
+TEST(FrameGrabber, RunsFromAPlaceAndHeldFramesGiveTheToolsFrames) {
+    const QString path = MovieFixtures::mp4Movie();
+    auto movie = MediaFile::open(path);
+    ASSERT_TRUE(movie);
+    const std::vector<int64_t> times = movie->videoFrameTimes();
+    const int32_t scale = movie->timeScale();
+    FrameGrabber grabber(path, 0, 4);
+    grabber.setPictureBuffers(std::make_shared<PictureBuffers>(8));
+    ASSERT_TRUE(grabber.startRun(MediaTime{times[40], scale}, MediaTime{times[34], scale}));
+    std::vector<int64_t> seen;
+    std::map<int64_t, std::shared_ptr<FrameGrabber::HeldFrame>> held;
+    MediaTime t;
+    while (grabber.nextFrame(&t)) {
+        const auto it = std::find(times.begin(), times.end(), t.convertedTo(scale).value);
+        ASSERT_NE(it, times.end());
+        const int64_t index = it - times.begin();
+        seen.push_back(index);
+        if (index >= 34 && index < 40) held[index] = grabber.holdRunFrame();
+        if (index == 40) {
+            EXPECT_LT(meanDifference(grabber.runImage(), ffmpegFrame(path, 40)), 1.0);
+            break;
+        }
+    }
+    ASSERT_GE(seen.size(), 7u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 25);  // from the key frame before, at the earliest
+    EXPECT_EQ(std::vector<int64_t>(seen.end() - 7, seen.end()), (std::vector<int64_t>{34, 35, 36, 37, 38, 39, 40}));
+    ASSERT_EQ(held.size(), 6u);
+    const uchar* memory = nullptr;
+    for (const auto& [index, frame] : held) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(frame);
+        const QImage picture = grabber.heldImage(*frame);
+        EXPECT_LT(meanDifference(picture, ffmpegFrame(path, int(index))), 1.0);
+        // Each picture is dropped before the next is drawn: its buffer is used again.
+        if (memory) EXPECT_EQ(picture.constBits(), memory);
+        memory = picture.constBits();
     }
 }
 
