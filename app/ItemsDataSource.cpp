@@ -797,7 +797,8 @@ void ItemsDataSource::movieFilesChanged(int firstRow, int lastRow)
         return;  // a folder's movie shows its info either way
     const QString shown = m_currentView ? m_currentView->objectName() : QString();
     const ZTItem& item = m_items[rows.first()];
-    const bool movieExists = QFileInfo::exists(item.moviePath());
+    // The model's answer, the one it just reported: the file is not looked at again.
+    const bool movieExists = m_model->movieIsHere(rows.first());
     if (movieExists && shown == QLatin1String("movieErrorView"))
         changeWorkspace(makeMovieView(item));
     else if (!movieExists && shown == QLatin1String("playView"))

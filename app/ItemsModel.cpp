@@ -205,7 +205,25 @@ QString ItemsModel::subtitleOf(int row) const
     return l.stars;
 }
 
+bool ItemsModel::movieIsHere(int row) const
+{
+    return row >= 0 && row < count() && presenceOf(row) == CellLook::Here;
+}
+
 QString ItemsModel::labelOf(int row) const
+{
+    CellLook& l = look(row);
+    const ZTItem& item = m_items[row];
+    const float duration = item.duration();
+    if (!l.durationKnown || duration != l.duration) {
+        l.duration = duration;
+        l.durationText = item.durationAsString();
+        l.durationKnown = true;
+    }
+    return presenceOf(row) == CellLook::Here ? l.durationText : ZTLocalizedString("MovieMissingBadge");
+}
+
+ItemsModel::CellLook::Presence ItemsModel::presenceOf(int row) const
 {
     CellLook& l = look(row);
     const ZTItem& item = m_items[row];
@@ -216,19 +234,13 @@ QString ItemsModel::labelOf(int row) const
         l.movieKnown = true;
         l.presence = CellLook::Unchecked;
     }
-    const float duration = item.duration();
-    if (!l.durationKnown || duration != l.duration) {
-        l.duration = duration;
-        l.durationText = item.durationAsString();
-        l.durationKnown = true;
-    }
     if (l.presence == CellLook::Unchecked) {
         // Once, as the cell is first drawn; afterwards the folder's changes, the program
         // becoming active and new items ask again.
         l.presence = QFileInfo::exists(l.movie) ? CellLook::Here : CellLook::Gone;
         watchFolderOf(l.movie);
     }
-    return l.presence == CellLook::Here ? l.durationText : ZTLocalizedString("MovieMissingBadge");
+    return l.presence;
 }
 
 void ItemsModel::watchFolderOf(const QString& moviePath) const

@@ -59,6 +59,9 @@ public:
     // Checks again, off the main thread, whether the movies drawn so far are still (or
     // again) where their records say; the rows whose answer changed are reported changed.
     void checkMoviesAgain() { checkAgain(QString()); }
+    // Whether the row's movie file was there when the model last checked (checked now
+    // when it never was): the answer the grid's badge shows.
+    bool movieIsHere(int row) const;
 
 private:
     // What a grid cell shows of a row, kept while the record holds the values it was
@@ -76,6 +79,7 @@ private:
     CellLook& look(int row) const;
     QString thumbPathOf(int row) const;
     QString labelOf(int row) const;
+    CellLook::Presence presenceOf(int row) const;  // checked once, then kept until asked again
     QString subtitleOf(int row) const;
     void watchFolderOf(const QString& moviePath) const;
     // Checks the drawn rows of `folder` (every drawn row for an empty one) on a worker.

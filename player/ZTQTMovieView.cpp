@@ -409,8 +409,9 @@ void ZTQTMovieView::frameIndexRead(std::vector<int64_t> times) {
     if (m_composition || m_frameTimes.empty() || !m_media) return;
     m_stills = std::make_unique<MovieStills>(m_path, m_frameTimes, m_media->timeScale(), g_stillBudget);
     connect(m_stills.get(), &MovieStills::pictureReady, this, [this](qint64 t) { stillReady(t); });
+    // Done without the picture a seek waits for (a file it cannot read): the player goes.
     connect(m_stills.get(), &MovieStills::settled, this, [this] {
-        if (m_holdTimer.isActive()) releasePlayer();
+        if (mMovie && mMovie->hasHeldMove()) releasePlayer();
     });
 }
 
