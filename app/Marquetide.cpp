@@ -1,6 +1,7 @@
 #include "Marquetide.h"
 
 #include "AppController.h"
+#include "FirstExposure.h"
 #include "TerminationSignal.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplica
     QApplication::setApplicationVersion(QStringLiteral(MQ_VERSION));
     // The main window's close button quits through the orderly quit itself.
     QApplication::setQuitOnLastWindowClosed(false);
+    FirstExposure::reportWhenAsked();
 }
 
 Marquetide::~Marquetide() {

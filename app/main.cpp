@@ -1,10 +1,29 @@
 #include "LargePages.h"
 #include "Marquetide.h"
+#include "Plist.h"
+#include "StandardPaths.h"
 #include "TerminationSignal.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
+
+#include <QFileInfo>
+
+namespace {
+// The size of the library file start-up is about to read, found before the application
+// object exists. The settings file is only read here: a damaged one is set aside and
+// reported by the settings themselves later, as ever.
+long long libraryFileBytes() {
+    const Plist::ReadResult settings = Plist::readFile(UserDefaults::standard().filePath());
+    const QString stored = settings.ok() ? settings.value.value(QString::fromLatin1(ZTArchivePathKey)).toString() : QString();
+    // As ZTCurrentArchivePath() answers once the settings are loaded.
+    const QString folder = stored.trimmed().isEmpty() ? ZTDefaultArchivePath() : StandardPaths::expandTilde(stored);
+    return QFileInfo(folder + QStringLiteral("/Marquetide.plist")).size();
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    // The library is built in memory at start-up: ask for large pages (see LargePages.h).
-    LargePages::restartWithLargePagesIfUseful(argv);
+    // A large library is built in memory at start-up: ask for large pages (see LargePages.h).
+    LargePages::restartWithLargePagesIfUseful(argv, libraryFileBytes());
     // Before anything else: a SIGTERM while the window system and the library are being
     // set up waits for the orderly quit instead of killing the program half-started.
     TerminationSignal::catchEarly();

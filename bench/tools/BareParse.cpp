@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "libplist could not parse %s\n", argv[1]);
         return 1;
     }
-    std::printf("%.2f\n", seconds);
+    std::printf("%.4f\n", seconds);
     return 0;  // the tree is left to the end of the process, as a quitting program would
 }

@@ -1,0 +1,119 @@
+#include "LargePages.h"
+#include "Plist.h"
+#include "TempHome.h"
+#include "UserDefaults.h"
+#include "ZTFunctions.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes the empty library, padded to the given size, where the program reads it.
+void writeLibrary(qint64 libraryBytes) {
+    QDir().mkpath(ZTCurrentArchivePath());
+    QFile::remove(ZTCurrentWorkingPath());
+    EXPECT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML()));
+    QFile library(ZTCurrentWorkingPath());
+    EXPECT_TRUE(library.open(QIODevice::ReadWrite));
+    QByteArray text = library.readAll();
+    const qsizetype end = text.lastIndexOf("</plist>");
+    if (libraryBytes > text.size()) text.insert(end, QByteArray(libraryBytes - text.size(), '\n'));
+    library.seek(0);
+    library.write(text);
+}
+
+// Runs the real program until its first window is up, calls `look` with its process id,
+// then quits it by SIGTERM (which must end it normally).
+void whileTheWindowIsUp(const QByteArray& tunables, const std::function<void(qint64)>& look) {
+    const QString shown = QDir::homePath() + QStringLiteral("/first-window");
+    QFile::remove(shown);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(tunables));
+    env.insert(QStringLiteral("MQ_FIRST_EXPOSED_FILE"), shown);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(MQ_PROGRAM), {});
+    EXPECT_TRUE(program.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(shown).size() == 0 && clock.elapsed() < 60000 && program.state() == QProcess::Running)
+        QThread::msleep(50);
+    EXPECT_GT(QFileInfo(shown).size(), 0) << "the program showed its window";
+    look(program.processId());
+    ::kill(pid_t(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+QByteArray readProc(qint64 pid, const char* file) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the running program's heap is marked for large pages (VmFlags "hg"), once its
+// first window is up, with a library file of the given size.
+bool heapAsksForLargePages(const QByteArray& tunables, qint64 libraryBytes) {
+    writeLibrary(libraryBytes);
+    bool marked = false;
+    whileTheWindowIsUp(tunables, [&](qint64 pid) {
+        bool inHeap = false;
+        for (const QByteArray& line : readProc(pid, "smaps").split('\n')) {
+            if (line.endsWith("[heap]")) inHeap = true;
+            else if (inHeap && line.startsWith("VmFlags:")) {
+                marked = marked || line.contains(" hg");
+                inHeap = false;
+            }
+        }
+    });
+    return marked;
+}
+
+void quietStart() {
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
+    defaults.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
+    ASSERT_TRUE(defaults.synchronize());
+}
+
+}  // namespace
+
+// Where the kernel gives large pages on request, the real program with a large library
+// asks for them for its heap from its first line, whatever other C library settings it
+// was started with, unless the user said it must not; with a small library it does not
+// start a second time for them. It then runs and quits as ever.
+TEST(StartupRoad, TheProgramsHeapAsksForLargePagesUnlessTheUserSaidNo) {
+    TempHome home;
+    quietStart();
+    QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const bool onRequest = mode.open(QIODevice::ReadOnly) && mode.readAll().contains("[madvise]");
+
+    const qint64 large = LargePages::kWorthFromBytes;
+    EXPECT_EQ(heapAsksForLargePages("glibc.malloc.tcache_count=7", large), onRequest);
+    EXPECT_FALSE(heapAsksForLargePages("glibc.malloc.hugetlb=0", large));
+    EXPECT_FALSE(heapAsksForLargePages("glibc.malloc.tcache_count=7", 0));
+}
+
+// The player's libraries (libmpv and the sound server's client, with the eighty libraries
+// they bring) are loaded when a movie is first played, not before the first window.
+TEST(StartupRoad, TheFirstWindowComesUpWithoutThePlayersLibraries) {
+    TempHome home;
+    quietStart();
+    writeLibrary(0);
+    QByteArray maps;
+    whileTheWindowIsUp("glibc.malloc.hugetlb=0", [&](qint64 pid) { maps = readProc(pid, "maps"); });
+    ASSERT_FALSE(maps.isEmpty());
+    EXPECT_TRUE(maps.contains("libQt6Widgets")) << "the maps were read";
+    EXPECT_FALSE(maps.contains("/libmpv.so"));
+    EXPECT_FALSE(maps.contains("/libpulse.so"));
+}
