@@ -1,12 +1,15 @@
-// Exporting a 100-page movie book with a picture on every page as EPUB, against
-// epubcheck's own run on the same book as the yardstick. The figure to watch is the
-// ratio export / epubcheck (goal: at most 0.5), both measured in the same run.
+// Exporting a 100-page movie book with a picture on every page as EPUB, against the same
+// picture work done by the ffmpeg tool plus the same archive made by the zip tool. The
+// figure to watch is the ratio of the two (goal: at most 1.2), both measured in the same
+// run with their repetitions interleaved (README-book.md).
 #include "BenchHome.h"
 #include "BookFolder.h"
 #include "BookPageDocument.h"
 #include "EpubWriter.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -88,35 +91,82 @@ Book& theBook() {
     return b;
 }
 
-void BM_EpubExport100Pages(benchmark::State& state) {
+bool exportBook(Book& b) {
+    return EpubWriter::write(b.snapshot, b.destination).outcome == EpubWriter::Outcome::Finished;
+}
+
+bool run(const QString& program, const QStringList& arguments, const QString& folder = QString()) {
+    QProcess p;
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, arguments);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The yardstick's material, made once: the pages' pictures under numbered names for the
+// ffmpeg tool, and the book's other files (pages, package, cover) as our export wrote
+// them, for the zip tool; the exported book is checked by epubcheck on the way.
+struct Yardstick {
+    QString pictures, book, archive;
+    bool ready = false;
+    explicit Yardstick(Book& b) {
+        pictures = b.home.file(QStringLiteral("yard/in"));
+        book = b.home.file(QStringLiteral("yard/book"));
+        archive = b.home.file(QStringLiteral("yard/book.epub"));
+        QDir().mkpath(pictures);
+        for (int i = 0; i < b.snapshot.pages.size(); ++i)
+            QFile::link(BookPageDocument::attachmentPath(b.snapshot.pages.at(i).package, QStringLiteral("frame.jpg")),
+                        pictures + QStringLiteral("/in%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!exportBook(b)) return;
+        if (!run(QStringLiteral("java"), {QStringLiteral("-jar"), QStringLiteral("/usr/share/java/epubcheck.jar"), b.destination}))
+            return;
+        if (!run(QStringLiteral("unzip"), {QStringLiteral("-q"), b.destination, QStringLiteral("-d"), book})) return;
+        for (const QString& name : QDir(book + QStringLiteral("/OEBPS/images")).entryList({QStringLiteral("page*")}))
+            QFile::remove(book + QStringLiteral("/OEBPS/images/") + name);
+        ready = true;
+    }
+};
+
+void BM_EpubExport_Ours(benchmark::State& state) {
     Book& b = theBook();
     for (auto _ : state) {
-        const EpubWriter::Result r = EpubWriter::write(b.snapshot, b.destination);
-        if (r.outcome != EpubWriter::Outcome::Finished) {
-            state.SkipWithError(r.error.toUtf8().constData());
+        if (!exportBook(b)) {
+            state.SkipWithError("the export failed");
             return;
         }
     }
 }
-BENCHMARK(BM_EpubExport100Pages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EpubExport_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The yardstick: epubcheck reading the book just written.
-void BM_EpubcheckSameBook(benchmark::State& state) {
+// The same picture work by the ffmpeg tool (each 1280 x 720 JPEG read, fitted into 761 x
+// 1000 and written as JPEG at its best quality scale), then the archive made by the zip
+// tool as ours is: mimetype first and stored, everything else deflated.
+void BM_EpubExport_Bare_FfmpegZip(benchmark::State& state) {
     Book& b = theBook();
-    if (!QFileInfo::exists(b.destination) && EpubWriter::write(b.snapshot, b.destination).outcome != EpubWriter::Outcome::Finished) {
-        state.SkipWithError("export failed");
+    static Yardstick yard(b);
+    if (!yard.ready) {
+        state.SkipWithError("the yardstick's material could not be made (export, epubcheck or unzip failed)");
         return;
     }
+    const QString images = yard.book + QStringLiteral("/OEBPS/images/");
     for (auto _ : state) {
-        QProcess check;
-        check.start(QStringLiteral("java"), {QStringLiteral("-jar"), QStringLiteral("/usr/share/java/epubcheck.jar"), b.destination});
-        if (!check.waitForFinished(600000) || check.exitCode() != 0) {
-            state.SkipWithError("epubcheck failed on the exported book");
+        QFile::remove(yard.archive);
+        const bool ok =
+            run(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-i"), yard.pictures + QStringLiteral("/in%03d.jpg"),
+                                           QStringLiteral("-vf"), QStringLiteral("scale=761:-1"), QStringLiteral("-q:v"),
+                                           QStringLiteral("2"), images + QStringLiteral("page%03d.jpg")}) &&
+            run(QStringLiteral("zip"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-0"), yard.archive,
+                                        QStringLiteral("mimetype")}, yard.book) &&
+            run(QStringLiteral("zip"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-r"), yard.archive,
+                                        QStringLiteral("META-INF"), QStringLiteral("OEBPS")}, yard.book);
+        if (!ok) {
+            state.SkipWithError("the ffmpeg or zip tool failed");
             return;
         }
     }
 }
-BENCHMARK(BM_EpubcheckSameBook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EpubExport_Bare_FfmpegZip)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -171,6 +171,20 @@ void seekMoves(benchmark::State& state, ZTQTMovieView& view) {
     }
 }
 
+// One step (`step` asks for it), timed until its picture is drawn; false (and the
+// benchmark skipped) when it never is.
+bool timedViewStep(benchmark::State& state, ZTQTMovieView& view, const std::function<void()>& step) {
+    QElapsedTimer t;
+    t.start();
+    step();
+    if (!waitForPicture(view)) {
+        state.SkipWithError("step never finished");
+        return false;
+    }
+    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    return true;
+}
+
 // Steps (`step` asks for one) from a place in the middle of a group of pictures, going
 // back there between rounds so every step has frames on both sides.
 void stepMoves(benchmark::State& state, ZTQTMovieView& view, const std::function<void()>& step) {
@@ -182,14 +196,36 @@ void stepMoves(benchmark::State& state, ZTQTMovieView& view, const std::function
             waitForPicture(view);
             state.ResumeTiming();
         }
-        QElapsedTimer t;
-        t.start();
-        step();
-        if (!waitForPicture(view)) {
-            state.SkipWithError("step never finished");
+        if (!timedViewStep(state, view, step)) return;
+    }
+}
+
+// Cold steps: every timed step starts at a place not visited before in the run (a seek
+// there, not timed, with the pictures the view decoded beside the player dropped first),
+// and is asked for as soon as that place's picture is drawn and the player is still: only
+// what the seek itself decoded is there, as for a user who jumps somewhere and steps at once.
+// The places lie in different groups of pictures, a frame later each time round the list.
+const double kColdPlaces[] = {1.32, 6.2, 3.48, 8.36, 2.24, 7.12, 4.6, 9.04, 0.84, 5.72, 3.0, 8.68};
+
+double coldPlace(size_t round) {
+    return kColdPlaces[round % std::size(kColdPlaces)] + 0.04 * double(round / std::size(kColdPlaces));
+}
+
+void coldStepMoves(benchmark::State& state, ZTQTMovieView& view, const std::function<void()>& step) {
+    size_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (MovieStills* stills = view.stills()) {
+            waitUntil([&] { return !view.currentMovie()->isBusy() && stills->isIdle(); });
+            stills->clear();
+        }
+        view.moveToPlayedFrame(std::llround(coldPlace(round++) * view.currentQTTime().scale));
+        if (!waitForPicture(view) || !waitUntil([&] { return !view.currentMovie()->isBusy(); })) {
+            state.SkipWithError("the move to a fresh place never finished");
             return;
         }
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.ResumeTiming();
+        if (!timedViewStep(state, view, step)) return;
     }
 }
 
@@ -204,6 +240,13 @@ void viewStep(benchmark::State& state, bool forward) {
 }
 void BM_ViewStepForward(benchmark::State& state) { viewStep(state, true); }
 void BM_ViewStepBackward(benchmark::State& state) { viewStep(state, false); }
+void viewColdStep(benchmark::State& state, bool forward) {
+    auto view = openedView(state);
+    if (!view) return;
+    coldStepMoves(state, *view, [&] { forward ? view->stepForwardAction() : view->stepBackwardAction(); });
+}
+void BM_ViewStepForwardCold(benchmark::State& state) { viewColdStep(state, true); }
+void BM_ViewStepBackwardCold(benchmark::State& state) { viewColdStep(state, false); }
 
 // ---- The project pane -------------------------------------------------------------------
 
@@ -353,6 +396,15 @@ void paneStep(benchmark::State& state, bool forward) {
 }
 void BM_PaneStepForward(benchmark::State& state) { paneStep(state, true); }
 void BM_PaneStepBackward(benchmark::State& state) { paneStep(state, false); }
+void paneColdStep(benchmark::State& state, bool forward) {
+    PaneFixture* pane = sharedPane(state);
+    if (!pane) return;
+    pane->pause();
+    MovieProjectViewController* c = pane->controller();
+    coldStepMoves(state, *pane->view(), [&] { forward ? c->stepForwardAction(nullptr) : c->stepBackwardAction(nullptr); });
+}
+void BM_PaneStepForwardCold(benchmark::State& state) { paneColdStep(state, true); }
+void BM_PaneStepBackwardCold(benchmark::State& state) { paneColdStep(state, false); }
 
 // ---- The mpv tool -------------------------------------------------------------------------
 
@@ -487,7 +539,24 @@ void BM_MpvToolExactSeek(benchmark::State& state) {
 }
 
 // A forward step is over when the position moves; a backward step is a seek in mpv
-// and ends with its restart.
+// and ends with its restart. Sets the iteration's time; false (and the benchmark
+// skipped) when the step never ends.
+bool timedMpvStep(benchmark::State& state, MpvTool& mpv, bool forward) {
+    QElapsedTimer t;
+    t.start();
+    mpv.send({forward ? QStringLiteral("frame-step") : QStringLiteral("frame-back-step")});
+    const bool done = mpv.waitFor([forward](const QJsonObject& m) {
+        if (!forward) return MpvTool::isEvent(m, "playback-restart");
+        return MpvTool::isEvent(m, "property-change") && m.value(QStringLiteral("name")).toString() == QLatin1String("time-pos");
+    });
+    if (!done) {
+        state.SkipWithError("step never finished");
+        return false;
+    }
+    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    return true;
+}
+
 void mpvStep(benchmark::State& state, bool forward) {
     if (!sharedTool()) {
         state.SkipWithError("the mpv tool is not available");
@@ -502,22 +571,33 @@ void mpvStep(benchmark::State& state, bool forward) {
             mpv.waitFor([](const QJsonObject& m) { return MpvTool::isEvent(m, "playback-restart"); });
             state.ResumeTiming();
         }
-        QElapsedTimer t;
-        t.start();
-        mpv.send({forward ? QStringLiteral("frame-step") : QStringLiteral("frame-back-step")});
-        const bool done = mpv.waitFor([forward](const QJsonObject& m) {
-            if (!forward) return MpvTool::isEvent(m, "playback-restart");
-            return MpvTool::isEvent(m, "property-change") && m.value(QStringLiteral("name")).toString() == QLatin1String("time-pos");
-        });
-        if (!done) {
-            state.SkipWithError("step never finished");
-            return;
-        }
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (!timedMpvStep(state, mpv, forward)) return;
     }
 }
 void BM_MpvToolStepForward(benchmark::State& state) { mpvStep(state, true); }
 void BM_MpvToolStepBackward(benchmark::State& state) { mpvStep(state, false); }
+
+// Cold steps in the tool, at the same fresh places as the view's.
+void mpvColdStep(benchmark::State& state, bool forward) {
+    if (!sharedTool()) {
+        state.SkipWithError("the mpv tool is not available");
+        return;
+    }
+    MpvTool& mpv = *sharedTool();
+    size_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mpv.send({QStringLiteral("seek"), coldPlace(round++), QStringLiteral("absolute+exact")});
+        if (!mpv.waitFor([](const QJsonObject& m) { return MpvTool::isEvent(m, "playback-restart"); })) {
+            state.SkipWithError("the move to a fresh place never finished");
+            return;
+        }
+        state.ResumeTiming();
+        if (!timedMpvStep(state, mpv, forward)) return;
+    }
+}
+void BM_MpvToolStepForwardCold(benchmark::State& state) { mpvColdStep(state, true); }
+void BM_MpvToolStepBackwardCold(benchmark::State& state) { mpvColdStep(state, false); }
 }
 
 // Each repetition is a few timed moves; the figures to read are the medians over the
@@ -538,6 +618,12 @@ MQ_MOVES(BM_ViewStepForward, 5, 12);
 MQ_MOVES(BM_MpvToolStepForward, 5, 12);
 MQ_MOVES(BM_ViewStepBackward, 5, 12);
 MQ_MOVES(BM_MpvToolStepBackward, 5, 12);
+MQ_MOVES(BM_PaneStepForwardCold, 3, 8);
+MQ_MOVES(BM_PaneStepBackwardCold, 3, 8);
+MQ_MOVES(BM_ViewStepForwardCold, 3, 8);
+MQ_MOVES(BM_MpvToolStepForwardCold, 3, 8);
+MQ_MOVES(BM_ViewStepBackwardCold, 3, 8);
+MQ_MOVES(BM_MpvToolStepBackwardCold, 3, 8);
 
 namespace {
 // The player alone (no view), to show what the view adds on top of it.

@@ -25,6 +25,10 @@ PAIRS = [
     ("view: exact seek", "BM_ViewExactSeek", "BM_MpvToolExactSeek"),
     ("view: one frame forward", "BM_ViewStepForward", "BM_MpvToolStepForward"),
     ("view: one frame back", "BM_ViewStepBackward", "BM_MpvToolStepBackward"),
+    ("pane: forward, cold", "BM_PaneStepForwardCold", "BM_MpvToolStepForwardCold"),
+    ("pane: back, cold", "BM_PaneStepBackwardCold", "BM_MpvToolStepBackwardCold"),
+    ("view: forward, cold", "BM_ViewStepForwardCold", "BM_MpvToolStepForwardCold"),
+    ("view: back, cold", "BM_ViewStepBackwardCold", "BM_MpvToolStepBackwardCold"),
 ]
 
 

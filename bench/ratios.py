@@ -6,6 +6,8 @@
 Pairs every "<Name>_Ours" with each "<Name>_Bare..." (Save_Ours with Save_Bare
 and with Save_Bare_Flushed) and prints both medians and their ratio, by
 wall-clock and by CPU time. With repetitions the medians are used; otherwise the single run.
+With repetitions a second line gives the spread (lowest-highest wall-clock of each side, and
+of the ratio of the repetitions taken in the same place of the run).
 """
 import json
 import sys
@@ -18,7 +20,10 @@ def base_name(run):
 def main():
     runs = json.load(sys.stdin)["benchmarks"]
     medians = {}
+    each = {}  # name -> wall-clock of every repetition, in order
     for run in runs:
+        if run.get("run_type") == "iteration" and not run.get("error_occurred"):
+            each.setdefault(base_name(run), []).append(run["real_time"])
         if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
             continue
         name = base_name(run)
@@ -36,6 +41,11 @@ def main():
             pair = other.replace("_Bare", "")
             print(f"{pair:<22}{real:>8.0f}{unit:<2}{bare[0]:>8.0f}{unit:<2}{real / bare[0]:>8.2f}"
                   f"{cpu:>8.0f}{unit:<2}{bare[1]:>8.0f}{unit:<2}{cpu / bare[1]:>8.2f}")
+            a, b = each.get(name, []), each.get(other, [])
+            if len(a) > 1 and len(b) > 1:
+                ratios = [x / y for x, y in zip(a, b)]
+                print(f"{'  spread':<22}{min(a):>.0f}-{max(a):.0f}{unit}  {min(b):.0f}-{max(b):.0f}{unit}"
+                      f"  ratio {min(ratios):.2f}-{max(ratios):.2f}")
 
 
 if __name__ == "__main__":

@@ -658,7 +658,9 @@ bool write(const QString& package, const QTextDocument& document, const QMap<QSt
     return true;
 }
 
-bool read(const QString& package, QTextDocument* document, QString* error, QMap<QString, QByteArray>* attachments) {
+namespace {
+bool readPage(const QString& package, QTextDocument* document, QString* error, QMap<QString, QByteArray>* attachments,
+              bool decodePictures) {
     if (attachments)
         attachments->clear();
     SafeFile::ReadResult file = SafeFile::read(documentPath(package), SafeFile::kDocumentLimit);
@@ -683,7 +685,7 @@ bool read(const QString& package, QTextDocument* document, QString* error, QMap<
         return false;
     }
     for (const QString& name : imageNames(*document)) {
-        const QString path = attachmentPath(package, name);
+        const QString path = decodePictures ? attachmentPath(package, name) : QString();
         QImage image;
         if (!path.isEmpty()) {
             image = BookImages::load(path);
@@ -698,6 +700,15 @@ bool read(const QString& package, QTextDocument* document, QString* error, QMap<
         document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     }
     return true;
+}
+}  // namespace
+
+bool read(const QString& package, QTextDocument* document, QString* error, QMap<QString, QByteArray>* attachments) {
+    return readPage(package, document, error, attachments, true);
+}
+
+bool readWithoutPictures(const QString& package, QTextDocument* document, QString* error) {
+    return readPage(package, document, error, nullptr, false);
 }
 
 }  // namespace BookPageDocument

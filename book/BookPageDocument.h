@@ -39,6 +39,10 @@ bool write(const QString& package, const QTextDocument& document, const QMap<QSt
 // `attachments` is given it receives the encoded picture files the document uses.
 bool read(const QString& package, QTextDocument* document, QString* error = nullptr,
           QMap<QString, QByteArray>* attachments = nullptr);
+// Reads the page as read() does but leaves its pictures undecoded (each gets an empty
+// image resource): for writing the page out, where every picture is taken from its file.
+// Decoding them here was most of a book export's time.
+bool readWithoutPictures(const QString& package, QTextDocument* document, QString* error = nullptr);
 
 // The page document alone, as page.xml holds it.
 QByteArray serialize(const QTextDocument& document);

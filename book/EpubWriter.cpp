@@ -15,11 +15,17 @@
 #include <QImageWriter>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTextDocument>
+#include <QThread>
 
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -286,39 +292,88 @@ Result write(const EpubBook& book, const QString& destination, const std::atomic
     if (stopped())
         return result;
 
-    std::vector<Entry> images;
+    // The pages are read and their pictures named first; the pictures (reading, fitting
+    // and encoding them is nearly all of an export's time) are then made on several
+    // threads at once; the pages are written last, with the address of each picture made.
+    struct Picture {
+        int page = 0;
+        QString name, path, base;
+        Entry entry;
+        QString error;
+        bool made = false;
+    };
+    std::vector<Picture> pictures;
+    std::vector<std::unique_ptr<QTextDocument>> documents;
+    std::vector<QMap<QString, size_t>> pagePictures;  // per page: picture name -> index in pictures
     for (int k = 1; k <= book.pages.size(); ++k) {
         const EpubBook::Page& page = book.pages.at(k - 1);
-        QTextDocument document;
-        // An unreadable page is exported empty, as the pane shows it.
-        BookPageDocument::read(page.package, &document);
-        QMap<QString, QString> hrefs;  // picture name in the page -> exported address
-        QString imageError;
-        const auto imageHref = [&](const QString& name) -> QString {
-            if (hrefs.contains(name))
-                return hrefs.value(name);
-            const QString path = BookPageDocument::attachmentPath(page.package, name);
-            Entry image;
-            const QString base = QStringLiteral("page%1-%2-%3").arg(QString::number(k), QString::number(hrefs.size() + 1),
-                                                                      sanitisedBase(name));
-            QString href;
-            if (!path.isEmpty() && exportImage(path, base, &image, &imageError)) {
-                href = QStringLiteral("images/") + image.name;
-                image.name = QStringLiteral("OEBPS/") + href;
-                images.push_back(image);
-            } else {
-                result.warnings << (imageError.isEmpty() ? QStringLiteral("The picture %1 of page %2 is missing.")
-                                                               .arg(name, QString::number(k))
-                                                         : imageError);
+        auto document = std::make_unique<QTextDocument>();
+        // An unreadable page is exported empty, as the pane shows it. Its pictures are
+        // taken from their files below, not decoded with the page.
+        BookPageDocument::readWithoutPictures(page.package, document.get());
+        QMap<QString, size_t> named;
+        XhtmlPageWriter::write(*document, book.title, [&](const QString& name) -> QString {
+            if (!named.contains(name)) {
+                named.insert(name, pictures.size());
+                Picture picture;
+                picture.page = k;
+                picture.name = name;
+                picture.path = BookPageDocument::attachmentPath(page.package, name);
+                picture.base = QStringLiteral("page%1-%2-%3").arg(QString::number(k), QString::number(named.size()),
+                                                                  sanitisedBase(name));
+                pictures.push_back(std::move(picture));
             }
-            imageError.clear();
-            hrefs.insert(name, href);
-            return href;
-        };
-        entries.push_back({QStringLiteral("OEBPS/section%1.html").arg(k),
-                           XhtmlPageWriter::write(document, book.title, imageHref)});
+            return QString();
+        });
+        documents.push_back(std::move(document));
+        pagePictures.push_back(std::move(named));
         if (stopped())
             return result;
+    }
+    {
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            for (size_t i = next++; i < pictures.size() && !cancelled(cancel); i = next++) {
+                Picture& p = pictures[i];
+                p.made = !p.path.isEmpty() && exportImage(p.path, p.base, &p.entry, &p.error);
+            }
+        };
+        const size_t helpers = std::min<size_t>(pictures.size(), std::max(1, QThread::idealThreadCount())) - (pictures.empty() ? 0 : 1);
+        std::vector<std::thread> threads;
+        threads.reserve(helpers);
+        for (size_t t = 0; t < helpers; ++t)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    }
+    if (stopped())
+        return result;
+
+    std::vector<Entry> images;
+    for (int k = 1; k <= book.pages.size(); ++k) {
+        const QMap<QString, size_t>& named = pagePictures[size_t(k - 1)];
+        QSet<QString> warned;
+        const auto imageHref = [&](const QString& name) -> QString {
+            Picture& p = pictures[named.value(name)];
+            if (p.made)
+                return QStringLiteral("images/") + p.entry.name;
+            if (!warned.contains(name)) {
+                warned.insert(name);
+                result.warnings << (p.error.isEmpty() ? QStringLiteral("The picture %1 of page %2 is missing.")
+                                                            .arg(name, QString::number(k))
+                                                      : p.error);
+            }
+            return QString();
+        };
+        entries.push_back({QStringLiteral("OEBPS/section%1.html").arg(k),
+                           XhtmlPageWriter::write(*documents[size_t(k - 1)], book.title, imageHref)});
+    }
+    for (Picture& p : pictures) {
+        if (!p.made)
+            continue;
+        p.entry.name = QStringLiteral("OEBPS/images/") + p.entry.name;
+        images.push_back(std::move(p.entry));
     }
     report("BookCreatingData", 60);
 
