@@ -283,6 +283,18 @@ TEST_F(BookPagePackageTest, PicturesTravelWithThePageAndUnusedOnesAreRemoved) {
     EXPECT_EQ(attachments.value("1.tif"), tif);
     EXPECT_EQ(read.resource(QTextDocument::ImageResource, QUrl("sea.png")).value<QImage>().size(), QSize(8, 4));
     EXPECT_EQ(BookPageDocument::imageNames(read), QStringList({"sea.png", "1.tif"}));
+
+    // Read for writing out: the same page, its pictures named but not decoded, and
+    // never looked for on disk by the document itself.
+    QTextDocument text;
+    ASSERT_TRUE(BookPageDocument::readWithoutPictures(package, &text, &error)) << error.toStdString();
+    EXPECT_EQ(text.toPlainText(), read.toPlainText());
+    EXPECT_EQ(BookPageDocument::imageNames(text), QStringList({"sea.png", "1.tif"}));
+    for (const char* name : {"sea.png", "1.tif"}) {
+        const QVariant resource = text.resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
+        EXPECT_TRUE(resource.isValid()) << name;
+        EXPECT_TRUE(resource.value<QImage>().isNull()) << name;
+    }
 }
 
 TEST_F(BookPagePackageTest, DamagedOrMissingDocumentIsAnErrorAndOldHtmlPagesStillRead) {
