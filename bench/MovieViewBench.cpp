@@ -201,9 +201,9 @@ void stepMoves(benchmark::State& state, ZTQTMovieView& view, const std::function
 }
 
 // Cold steps: every timed step starts at a place not visited before in the run (a seek
-// there, not timed, with the pictures the view decoded beside the player dropped first),
-// and is asked for as soon as that place's picture is drawn and the player is still: only
-// what the seek itself decoded is there, as for a user who jumps somewhere and steps at once.
+// there, not timed); once the place's picture is drawn and the player is still, the
+// pictures the view decoded around it beside the player are dropped, so the step finds
+// only what the seek itself left in the player, as for the tool after its seek.
 // The places lie in different groups of pictures, a frame later each time round the list.
 const double kColdPlaces[] = {1.32, 6.2, 3.48, 8.36, 2.24, 7.12, 4.6, 9.04, 0.84, 5.72, 3.0, 8.68};
 
@@ -215,15 +215,16 @@ void coldStepMoves(benchmark::State& state, ZTQTMovieView& view, const std::func
     size_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (MovieStills* stills = view.stills()) {
-            waitUntil([&] { return !view.currentMovie()->isBusy() && stills->isIdle(); });
-            stills->clear();
-        }
+        MovieStills* stills = view.stills();
         view.moveToPlayedFrame(std::llround(coldPlace(round++) * view.currentQTTime().scale));
-        if (!waitForPicture(view) || !waitUntil([&] { return !view.currentMovie()->isBusy(); })) {
+        if (!waitForPicture(view) ||
+            !waitUntil([&] { return !view.currentMovie()->isBusy() && (!stills || stills->isIdle()); })) {
             state.SkipWithError("the move to a fresh place never finished");
             return;
         }
+        // What the view decoded around the place after the seek goes: the step finds only
+        // what the player itself holds, as the tool's step does.
+        if (stills) stills->clear();
         state.ResumeTiming();
         if (!timedViewStep(state, view, step)) return;
     }
