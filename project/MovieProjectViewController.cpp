@@ -203,11 +203,16 @@ void MovieProjectViewController::MovieProjectViewControllerNib() {
     headerRow->addWidget(mMainToolView);
     root->addWidget(header);
 
-    mPreviewToolView = new PlaybackToolView;
-    mSubtitleToolView = new SubtitleToolView;
-    mChapterToolView = new ChapterToolView;
-    mExportToolView = new ExportToolView;
-    mMoreToolView = new QWidget;
+    // Every strip belongs to the holder from the start (hidden until its tab is chosen),
+    // so the ones never shown go with the pane too.
+    mPreviewToolView = new PlaybackToolView(mMainToolView);
+    mSubtitleToolView = new SubtitleToolView(mMainToolView);
+    mChapterToolView = new ChapterToolView(mMainToolView);
+    mExportToolView = new ExportToolView(mMainToolView);
+    mMoreToolView = new QWidget(mMainToolView);
+    for (QWidget* strip : {static_cast<QWidget*>(mPreviewToolView), static_cast<QWidget*>(mSubtitleToolView),
+                           static_cast<QWidget*>(mChapterToolView), static_cast<QWidget*>(mExportToolView), mMoreToolView})
+        strip->hide();
     mMoreToolView->setObjectName(QStringLiteral("mMoreToolView"));
     mMainToolButton = new Button(mMoreToolView);
     mMainToolButton->setObjectName(QStringLiteral("mMainToolButton"));
@@ -613,10 +618,7 @@ void MovieProjectViewController::changeToolView(QWidget* strip) {
         row->addWidget(mMoreToolView);
     } else if (QWidget* old = row->itemAt(0)->widget(); old != strip) {
         row->replaceWidget(old, strip);
-        old->hide();
-        old->setParent(nullptr);
-        // The strips outlive their turn: the pane keeps them.
-        old->setParent(mMainView);
+        // The strips outlive their turn: the holder keeps them, hidden.
         old->hide();
     }
     strip->show();

@@ -591,3 +591,45 @@ TEST_F(ProjectPaneTest, PausedStepsShowThePictureOfTheNewPlaceAtOnce) {
     // Only the first step back waits for the decoder.
     EXPECT_GE(shown, 5);
 }
+
+// Every widget of the pane goes with it: the tool strips of the tabs never chosen too.
+// Opened and left again and again, the program ends with as many widgets as after the
+// first time.
+TEST_F(ProjectPaneTest, LeavingTheProjectLeavesNoWidgetBehind) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}, {"M2", MovieFixtures::mp4Movie()}});
+    auto live = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::map<std::string, int> byClass;
+        for (QWidget* w : QApplication::allWidgets()) ++byClass[w->metaObject()->className()];
+        return byClass;
+    };
+    auto total = [](const std::map<std::string, int>& byClass) {
+        int n = 0;
+        for (const auto& [name, count] : byClass) n += count;
+        return n;
+    };
+    std::map<std::string, int> afterFirst;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+        ASSERT_NE(c, nullptr);
+        const std::map<std::string, int> open = live();
+        for (const char* strip : {"PlaybackToolView", "SubtitleToolView", "ChapterToolView", "ExportToolView"})
+            EXPECT_EQ(open.count(strip) ? open.at(strip) : 0, 1) << strip;
+        selectMovie(QStringLiteral("M2"));
+        ASSERT_EQ(pane->openPane(), nullptr);
+        const std::map<std::string, int> left = live();
+        for (const char* strip : {"PlaybackToolView", "SubtitleToolView", "ChapterToolView", "ExportToolView"})
+            EXPECT_EQ(left.count(strip), 0u) << strip;
+        if (round == 0) {
+            afterFirst = left;
+            continue;
+        }
+        std::string grown;
+        for (const auto& [name, count] : left) {
+            const int before = afterFirst.count(name) ? afterFirst.at(name) : 0;
+            if (count > before) grown += name + " +" + std::to_string(count - before) + " ";
+        }
+        EXPECT_LE(total(left), total(afterFirst)) << grown;
+    }
+}
