@@ -6,8 +6,11 @@
 
 SpinningIndicator::SpinningIndicator(QWidget* parent) : QWidget(parent), m_turn(1.0, AnimationCurve::Linear) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The darkness moves a spoke at a time: the clock wakes only for those moves.
+    m_turn.setStepInterval(1.0 / kSpokes);
     m_turn.setProgressHandler([this](double t) {
-        const int phase = std::min(kSpokes - 1, int(t * kSpokes));
+        // The end of a turn is the start of the next.
+        const int phase = int(t * kSpokes + 1e-9) % kSpokes;
         if (phase != m_phase) {
             m_phase = phase;
             update();
@@ -36,6 +39,17 @@ void SpinningIndicator::stopAnimation() {
 void SpinningIndicator::setAnimate(bool animate) {
     if (animate) startAnimation();
     else stopAnimation();
+}
+
+void SpinningIndicator::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Out of sight (its window minimised too) it turns no more; shown, it goes on.
+    m_turn.stop();
+}
+
+void SpinningIndicator::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_animating && !m_turn.isAnimating()) m_turn.start();
 }
 
 void SpinningIndicator::paintEvent(QPaintEvent*) {

@@ -1,8 +1,8 @@
 #pragma once
 // The small spinning progress indicator: twelve spokes in a circle, one of them
-// darkest, the darkness turning round once a second while it animates. Stopped, it
-// still shows its spokes at rest. It runs on the animation clock, so tests can turn it
-// by hand.
+// darkest, the darkness turning round once a second, a spoke at a time, while it
+// animates and shows. Stopped, it still shows its spokes at rest. It runs on the
+// animation clock, so tests can turn it by hand.
 #include "Animation.h"
 
 #include <QWidget>
@@ -24,6 +24,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Animation m_turn;

@@ -167,6 +167,7 @@ void PageCurlTransition::draw(QPainter& p, const QRectF& extent, const QRectF& t
 
 MyAnimation::MyAnimation(QWidget* delegate, double durationSeconds)
     : m_delegate(delegate), m_animation(durationSeconds, AnimationCurve::Linear) {
+    m_animation.setStepInterval(1.0 / ZTTransitionImageView::kCurlStepsPerSecond);
     m_animation.setProgressHandler([this](double progress) { setCurrentProgress(progress); });
 }
 
@@ -285,11 +286,14 @@ void ZTTransitionImageView::removeAllObjects() {
 
 void ZTTransitionImageView::scheduleTimer() {
     mTimer = std::make_unique<Animation>(kSlideInterval, AnimationCurve::Linear);
+    // A plain timer: nothing happens between two beats.
+    mTimer->setStepInterval(kSlideInterval);
     mTimer->setFinishedHandler([this] {
         updateImage();
         if (mTimer && !mTimer->isAnimating()) mTimer->start();
     });
-    mTimer->start();
+    // Hidden, the slideshow waits: the beat starts when the view shows.
+    if (!mHidden) mTimer->start();
 }
 
 void ZTTransitionImageView::setImageArray(const QStringList& paths) {
@@ -385,6 +389,25 @@ void ZTTransitionImageView::resizeEvent(QResizeEvent* event) {
             if (mImageArray.at(i) == mImagePath || mImageArray.at(i) == mImage2Path) shown.push_back(i);
         ask(shown);
     }
+}
+
+void ZTTransitionImageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Also when the window is minimised (a spontaneous hide). A curl under way is
+    // finished at once: shown again, the view shows the picture it turned to.
+    mHidden = true;
+    if (mTimer) mTimer->stop();
+    if (mAnimation->isAnimating()) {
+        mAnimation->stopAnimation();
+        mAnimation->setCurrentProgress(1.0);
+    }
+}
+
+void ZTTransitionImageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    mHidden = false;
+    // The next turn comes a whole beat after the view is seen again.
+    if (mTimer && !mTimer->isAnimating()) mTimer->start();
 }
 
 void ZTTransitionImageView::paintEvent(QPaintEvent*) {

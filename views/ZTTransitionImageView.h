@@ -4,7 +4,9 @@
 // to the next one with a page curl that runs for one second.
 //
 // Both the two-second beat and the curl run on the animation clock, so tests move time
-// by hand. Thumbnails are decoded off the main thread; a file that gives no picture
+// by hand. The program wakes only for them: once at each beat, and at each of the
+// curl's steps; in between, and while the view is hidden (its pane left, the window
+// minimised), nothing runs and nothing is drawn. Thumbnails are decoded off the main thread; a file that gives no picture
 // (damaged, unreadable, of no known kind, or too large to decode) is passed over.
 #include "Animation.h"
 
@@ -96,6 +98,8 @@ public:
     void removeAllObjects();
 
     bool isRunning() const { return mTimer != nullptr; }
+    // The beat is counting (not while the view is hidden).
+    bool isTicking() const { return mTimer && mTimer->isAnimating(); }
     bool isCurling() const { return mAnimation->isAnimating(); }
     double curlTime() const { return mAnimation->currentValue(); }
     bool hasPictures() const { return !mImage.isNull() && !mImage2.isNull(); }
@@ -109,12 +113,16 @@ public:
 
     static constexpr double kSlideInterval = 2.0;
     static constexpr double kCurlDuration = 1.0;
+    // The curl is drawn this many times a second.
+    static constexpr int kCurlStepsPerSecond = 20;
     // The largest image file read for a thumbnail (width × height pixels).
     static constexpr qint64 kMaxPixels = 100'000'000;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     enum class Picture { Ready, Pending, Failed };
@@ -141,6 +149,7 @@ private:
     // it ends, so the same clock drives the beat and the curl.
     std::unique_ptr<Animation> mTimer;
 
+    bool mHidden = false;           // hidden after being shown: the beat waits
     bool mWaitingForFirst = false;  // the first picture is still being decoded
     bool mTurnWaiting = false;      // a beat came; the next picture is still being decoded
     std::unique_ptr<ThumbnailCache> mPictures;

@@ -6,9 +6,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
-// Ticks on the event loop about sixty times a second while any animation runs.
+// A smooth animation is advanced at about sixty frames a second.
+constexpr qint64 kFrameMs = 16;
+
+// Ticks on the event loop when a running animation has something to do: about sixty
+// times a second for a smooth one, at the next step for stepped ones; not at all
+// when none runs.
 class SystemClock : public AnimationClock {
 public:
     SystemClock() { m_elapsed.start(); }
@@ -20,18 +27,35 @@ protected:
         if (!m_ticker && QCoreApplication::instance()) {
             // Parented to the application so it goes away with the event loop it needs.
             m_ticker = new QTimer(QCoreApplication::instance());
-            m_ticker->setInterval(16);
+            m_ticker->setSingleShot(true);
             m_ticker->setTimerType(Qt::PreciseTimer);
-            QObject::connect(m_ticker, &QTimer::timeout, [this] { tick(); });
+            QObject::connect(m_ticker, &QTimer::timeout, [this] {
+                tick();
+                schedule();
+            });
         }
-        if (m_ticker && !m_ticker->isActive()) m_ticker->start();
+        schedule();
     }
     void detach(Animation* animation) override {
         AnimationClock::detach(animation);
+        // A tick that comes for an animation gone finds the next due time itself.
         if (!hasAnimations() && m_ticker) m_ticker->stop();
     }
 
 private:
+    void schedule() {
+        if (!m_ticker) return;
+        if (!hasAnimations()) {
+            m_ticker->stop();
+            return;
+        }
+        const qint64 t = now();
+        const qint64 wait = std::max<qint64>(0, nextDue(t) - t);
+        // An earlier tick already planned stands.
+        if (m_ticker->isActive() && m_ticker->remainingTime() <= wait) return;
+        m_ticker->start(int(std::min<qint64>(wait, 24 * 3600 * 1000)));
+    }
+
     QElapsedTimer m_elapsed;
     QPointer<QTimer> m_ticker;
 };
@@ -65,6 +89,12 @@ void AnimationClock::detach(Animation* animation) {
     m_running.erase(std::remove(m_running.begin(), m_running.end(), animation), m_running.end());
 }
 
+qint64 AnimationClock::nextDue(qint64 now) const {
+    qint64 due = std::numeric_limits<qint64>::max();
+    for (const Animation* a : m_running) due = std::min(due, a->nextDue(now));
+    return due;
+}
+
 void AnimationClock::tick() {
     const qint64 t = now();
     // Handlers may stop, start or delete animations: work on a snapshot and skip
@@ -89,6 +119,7 @@ void Animation::start() {
     m_clock = &AnimationClock::current();
     m_startTime = m_clock->now();
     m_progress = 0.0;
+    m_lastStep = 0;
     m_clock->attach(this);
     if (m_duration <= 0.0) advance(m_startTime);
 }
@@ -98,6 +129,22 @@ void Animation::stop() {
     AnimationClock* clock = m_clock;
     m_clock = nullptr;
     clock->detach(this);
+}
+
+double Animation::stepMilliseconds() const {
+    return m_step > 0.0 ? std::max(1.0, m_step * 1000.0) : 0.0;
+}
+
+qint64 Animation::reachedStep(qint64 now) const {
+    // A hair of slack: a step that lands on a whole millisecond counts when that comes.
+    return qint64(std::floor(double(std::max<qint64>(0, now - m_startTime)) / stepMilliseconds() + 1e-9));
+}
+
+qint64 Animation::nextDue(qint64 now) const {
+    const qint64 end = m_startTime + qint64(std::ceil(std::max(0.0, m_duration) * 1000.0));
+    if (stepMilliseconds() == 0.0) return std::min(end, now + kFrameMs);
+    const qint64 next = m_startTime + qint64(std::ceil(double(reachedStep(now) + 1) * stepMilliseconds() - 1e-6));
+    return std::min(end, next);
 }
 
 void Animation::advance(qint64 now) {
@@ -112,7 +159,15 @@ void Animation::advance(qint64 now) {
         if (finished) finished();
         return;
     }
-    m_progress = ease(m_curve, std::max(0.0, elapsed / m_duration));
+    double linear = std::max(0.0, elapsed / m_duration);
+    if (m_step > 0.0) {
+        // Between two steps nothing changes.
+        const qint64 reached = reachedStep(now);
+        if (reached == m_lastStep) return;
+        m_lastStep = reached;
+        linear = std::min(1.0, double(reached) * m_step / m_duration);
+    }
+    m_progress = ease(m_curve, linear);
     if (m_onProgress) m_onProgress(m_progress);
 }
 

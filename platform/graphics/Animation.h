@@ -1,8 +1,11 @@
 #pragma once
 // Timed animations (fades, slides, scale changes) with durations in seconds as the
 // designs give them. Every animation runs on a clock: the system clock ticks about
-// sixty times a second on the event loop; tests install a manual clock and advance
-// it by hand, so animations finish deterministically without waiting.
+// sixty times a second on the event loop while a smooth animation runs, and only at
+// the steps of stepped ones (a slideshow's beat, a spinner's turn) otherwise, so
+// nothing wakes the program in between; it sleeps when none runs. Tests install a
+// manual clock and advance it by hand, so animations finish deterministically
+// without waiting.
 #include <QtGlobal>
 
 #include <functional>
@@ -29,6 +32,8 @@ protected:
     // Advances every running animation to now().
     void tick();
     bool hasAnimations() const { return !m_running.empty(); }
+    // The soonest time at which a running animation has something to do.
+    qint64 nextDue(qint64 now) const;
 
 private:
     std::vector<Animation*> m_running;
@@ -57,6 +62,11 @@ public:
     void setDuration(double seconds) { m_duration = seconds; }
     double duration() const { return m_duration; }
     void setCurve(AnimationCurve curve) { m_curve = curve; }
+    // Moves in steps of this many seconds instead of smoothly: the progress changes
+    // (and the progress handler runs) only when a step is reached, the end included.
+    // A step as long as the duration makes a plain timer. 0 (the default) is smooth.
+    void setStepInterval(double seconds) { m_step = seconds; }
+    double stepInterval() const { return m_step; }
 
     // Called with the eased progress, 0 to 1, at each tick (1 exactly at the end).
     void setProgressHandler(std::function<void(double)> handler) { m_onProgress = std::move(handler); }
@@ -77,8 +87,14 @@ public:
 private:
     friend class AnimationClock;
     void advance(qint64 now);
+    // When the clock next has to advance this animation.
+    qint64 nextDue(qint64 now) const;
+    double stepMilliseconds() const;
+    qint64 reachedStep(qint64 now) const;
 
     double m_duration;
+    double m_step = 0.0;
+    qint64 m_lastStep = 0;
     AnimationCurve m_curve;
     double m_progress = 0.0;
     qint64 m_startTime = 0;

@@ -559,3 +559,34 @@ TEST(TabBar, SpinnerDrawsItsSpokes) {
 }
 
 #include "TabBarTest.moc"
+
+// A spinner out of sight (its tab's window minimised, its page left) does not turn;
+// shown again it goes on from where it stood, a spoke at a time.
+TEST(TabBar, SpinnerRestsWhileHidden) {
+    ManualAnimationClock clock;
+    AnimationClock::setCurrent(&clock);
+    {
+        SpinningIndicator spinner;
+        spinner.resize(16, 16);
+        spinner.show();
+        spinner.startAnimation();
+        int moves = 0, last = spinner.phase();
+        for (int ms = 0; ms < 1000; ++ms) {
+            clock.advance(1);
+            moves += spinner.phase() != last;
+            last = spinner.phase();
+        }
+        EXPECT_EQ(moves, SpinningIndicator::kSpokes);
+        clock.advance(250);
+        const int before = spinner.phase();
+        spinner.hide();
+        clock.advance(500);
+        EXPECT_EQ(spinner.phase(), before);
+        EXPECT_TRUE(spinner.isAnimating());
+        spinner.show();
+        clock.advance(250);
+        EXPECT_EQ(spinner.phase(), 3);
+        spinner.stopAnimation();
+    }
+    AnimationClock::setCurrent(nullptr);
+}

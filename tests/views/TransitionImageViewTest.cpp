@@ -4,6 +4,7 @@
 #include "MovieFixtures.h"
 #include "ZTTransitionImageView.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -336,4 +337,130 @@ TEST(PageCurlGeometry, StartsAtTheLeadingCornerAndLeavesThePage) {
     // Nonsense times are taken as the start.
     EXPECT_DOUBLE_EQ(PageCurlTransition::geometry(QRectF(0, 0, 10, 10), M_PI, std::nan("")).fold,
                      PageCurlTransition::geometry(QRectF(0, 0, 10, 10), M_PI, 0.0).fold);
+}
+
+namespace {
+// Counts the paints of one widget and the timer events of the whole program.
+class WakeCounter : public QObject {
+public:
+    explicit WakeCounter(QWidget* watched) : m_watched(watched) { QCoreApplication::instance()->installEventFilter(this); }
+    ~WakeCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int paints = 0, timerEvents = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o == m_watched) ++paints;
+        if (e->type() == QEvent::Timer) ++timerEvents;
+        return false;
+    }
+
+private:
+    QWidget* m_watched;
+};
+}  // namespace
+
+// Shown, the slideshow draws only when its picture changes: a few steps of the curl
+// after each beat, nothing between the end of a curl and the next beat. Hidden (the
+// pane left, the window minimised) its beat stops, and shown again it goes on.
+TEST_F(TransitionImageViewTest, PaintsOnlyAtTheCurlsStepsAndRestsWhileHidden) {
+    view.setImageArray({solid("0.png", kRed), solid("1.png", kGreen), solid("2.png", kBlue)});
+    view.waitForPictures();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::processEvents();
+    // The clock moved in small steps, as a busy event loop would move it. Each new
+    // moment of the curl is one redraw asked for (the platform may merge the paints).
+    int moments = 0;
+    auto run = [&](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += 5) {
+            const double before = view.curlTime();
+            clock.advance(5);
+            view.waitForPictures();
+            QApplication::processEvents();
+            moments += view.curlTime() != before;
+        }
+    };
+    // From the first beat on: each beat's two seconds hold its curl and the rest after it.
+    for (int waited = 0; waited < 2000 && view.currentIndex() == 0; waited += 5) run(5);
+    ASSERT_EQ(view.currentIndex(), 1);
+    for (int beat = 0; beat < 3; ++beat) {
+        SCOPED_TRACE(beat);
+        moments = 0;
+        const int index = view.currentIndex();
+        run(2000);
+        EXPECT_NE(view.currentIndex(), index);
+        const int steps = int(ZTTransitionImageView::kCurlDuration * ZTTransitionImageView::kCurlStepsPerSecond);
+        EXPECT_LE(moments, steps + 2);
+        EXPECT_GE(moments, steps / 2) << "the curl is drawn";
+    }
+    // Between the end of a curl and the next beat: nothing drawn.
+    {
+        WakeCounter counter(&view);
+        run(1000);  // the curl of the last beat
+        const int afterCurl = counter.paints;
+        run(990);
+        EXPECT_EQ(counter.paints, afterCurl);
+    }
+    // Hidden in the middle of a curl: no beat, no curl, no picture change.
+    run(320);
+    ASSERT_TRUE(view.isCurling());
+    view.hide();
+    EXPECT_FALSE(view.isTicking());
+    EXPECT_FALSE(view.isCurling());
+    EXPECT_EQ(view.curlTime(), 1.0);
+    const int index = view.currentIndex();
+    {
+        WakeCounter counter(&view);
+        run(6000);
+        EXPECT_EQ(view.currentIndex(), index);
+        EXPECT_EQ(counter.paints, 0);
+    }
+    // Shown again, the next turn comes a whole beat later.
+    view.show();
+    EXPECT_TRUE(view.isTicking());
+    WakeCounter counter(&view);
+    run(1990);
+    EXPECT_EQ(view.currentIndex(), index);
+    run(20);
+    EXPECT_NE(view.currentIndex(), index);
+}
+
+// On the real clock the program wakes only for the slideshow's steps: over two beats
+// (counted by the picture changes, not by time) the timer events are about the curls'
+// steps, not sixty a second.
+TEST(TransitionImageViewClock, TheRealClockWakesOnlyForTheSteps) {
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const QColor& c : {kRed, kGreen}) {
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(c);
+        paths << dir.filePath(c.name().mid(1) + QStringLiteral(".png"));
+        img.save(paths.back());
+    }
+    ZTTransitionImageView view;
+    view.resize(kW, kH);
+    view.setImageArray(paths);
+    view.waitForPictures();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // From the first picture change on, two more.
+    int changes = 0, last = view.currentIndex();
+    auto waitChange = [&] {
+        return QTest::qWaitFor([&] {
+            view.waitForPictures();
+            if (view.currentIndex() == last) return false;
+            last = view.currentIndex();
+            ++changes;
+            return true;
+        }, 30000);
+    };
+    ASSERT_TRUE(waitChange());
+    WakeCounter counter(&view);
+    ASSERT_TRUE(waitChange());
+    ASSERT_TRUE(waitChange());
+    const int steps = int(ZTTransitionImageView::kCurlDuration * ZTTransitionImageView::kCurlStepsPerSecond);
+    // Two curls of `steps` steps, the beats, and slack for the test's own waiting.
+    EXPECT_LE(counter.paints, 2 * (steps + 2));
+    EXPECT_LE(counter.timerEvents, 2 * (steps + 2) + 40) << counter.paints << " paints";
+    view.removeAllObjects();
 }
