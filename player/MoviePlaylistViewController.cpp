@@ -173,6 +173,7 @@ QString MoviePlaylistViewController::currentMovieSubtitlePath(const QString& mov
 
 void MoviePlaylistViewController::updatePlayMovie() {
     if (!validIndex(mPlayIndex)) return;
+    m_ended = false;
     const ZTItem item = mMovieArray[mPlayIndex];
     const QString path = item.moviePath();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -261,18 +262,19 @@ void MoviePlaylistViewController::movieDidLoad(bool ok) {
     }
     // The resume position, kept inside the movie: a stored time at (or past) the end
     // starts the last frame rather than ending the entry at once.
-    if (mPlayStartTimeValue > 0) {
-        const QTTime duration = mMovieViewWidget->currentQTTime();
-        const double fps = mMovieViewWidget->currentFps();
-        const int64_t frame = fps > 0.0 && duration.scale > 0 ? int64_t(std::ceil(duration.scale / fps)) : 1;
-        const int64_t last = std::max<int64_t>(0, duration.value - frame);
-        mMovieViewWidget->moveToPlayedFrame(std::clamp<int64_t>(mPlayStartTimeValue, 0, last));
-    }
+    if (mPlayStartTimeValue > 0) mMovieViewWidget->moveToPlayedFrame(std::clamp<int64_t>(mPlayStartTimeValue, 0, lastFrameTime()));
     emit entryDidLoad(index, true);
     if (m_playOnLoad && !m_alertPending) {
         m_playOnLoad = false;
         playAction(nullptr);
     }
+}
+
+int64_t MoviePlaylistViewController::lastFrameTime() const {
+    const QTTime duration = mMovieViewWidget->currentQTTime();
+    const double fps = mMovieViewWidget->currentFps();
+    const int64_t frame = fps > 0.0 && duration.scale > 0 ? int64_t(std::ceil(duration.scale / fps)) : 1;
+    return std::max<int64_t>(0, duration.value - frame);
 }
 
 void MoviePlaylistViewController::playWhenLoaded() {
@@ -314,6 +316,7 @@ void MoviePlaylistViewController::advancePlaylist() {
             mPlayIndex = 0;
         } else {
             mPlayIndex = last;
+            m_ended = true;
             updatePlaylistController(false);
             return;
         }
@@ -322,6 +325,22 @@ void MoviePlaylistViewController::advancePlaylist() {
         updatePlayMovie();
         updatePlaylistController(m_playOnLoad);
     });
+}
+
+bool MoviePlaylistViewController::restartEndedPlaylist() {
+    // Only while the last picture stands: moved back into the last movie, play goes on
+    // from there.
+    if (!m_ended || mMovieArray.isEmpty() || !mMovieViewWidget || !mMovieViewWidget->isMovieLoaded()) return false;
+    if (mMovieViewWidget->currentTime().value < lastFrameTime()) {
+        m_ended = false;
+        return false;
+    }
+    mPlayStartTimeValue = 0;
+    setPlayIndex(0);
+    m_playOnLoad = true;
+    updatePlayMovie();
+    updatePlaylistController(m_playOnLoad);
+    return true;
 }
 
 // ---- The playlist window ---------------------------------------------------------------
@@ -358,7 +377,8 @@ void MoviePlaylistViewController::requestPlayMovieAtIndex(PlaylistController* co
     if (!controller) return;
     const int index = controller->playIndex();
     if (!validIndex(index)) return;
-    if (index == mPlayIndex && m_loadedIndex == mPlayIndex) {
+    // The last entry of a playlist that was played to its end starts again from its beginning.
+    if (index == mPlayIndex && m_loadedIndex == mPlayIndex && !m_ended) {
         if (!mMovieViewWidget->playRate()) playWhenLoaded();
         return;
     }

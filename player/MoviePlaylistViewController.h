@@ -90,6 +90,9 @@ signals:
 protected:
     void updatePlaylistController(bool playing) override;
     void advancePlaylist() override;
+    bool restartEndedPlaylist() override;
+    // The start of the loaded movie's last frame.
+    int64_t lastFrameTime() const;
 
 private:
     void awakeFromNib();
@@ -121,6 +124,8 @@ private:
 
     // The entry being set up waits for the movie to load before it plays.
     bool m_playOnLoad = false;
+    // The last entry played to its end without loop mode: the playlist is over.
+    bool m_ended = false;
     // The subtitle failure alert is still to be answered: nothing starts meanwhile.
     bool m_alertPending = false;
     // The index of the entry whose movie the view holds (loaded or loading).

@@ -132,6 +132,7 @@ void ZTTransportController::setPlayButtonsToPlay() {
 }
 
 void ZTTransportController::playAction(QObject*) {
+    if (restartEndedPlaylist()) return;
     if (isProject()) {
         turnOffInfoButton();
         // The project pane toggles: a second play with the preference on leaves full screen.

@@ -104,6 +104,9 @@ protected:
     virtual void updatePlaylistController(bool /*playing*/) {}
     // Playlist pane: the movie ended; the playlist moves on.
     virtual void advancePlaylist() {}
+    // Playlist pane: a play asked for once the whole playlist has been played starts it
+    // again from its first entry; true when it did.
+    virtual bool restartEndedPlaylist() { return false; }
     // Project pane: while the subtitle editor is shown in edit mode the play toggle
     // is its own; true when the editor took it (`play`: the movie is stopped).
     virtual bool handToggleToSubtitleEditor(bool /*play*/) { return false; }

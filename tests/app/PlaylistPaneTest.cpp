@@ -527,3 +527,49 @@ TEST_F(PlaylistPaneTest, ThePlayersTimesShowWholeAtTheFirstStartSize) {
     ASSERT_TRUE(waitFor([&] { return !loads.isEmpty(); }));
     TransportStripInk::expectTimesDrawnWhole(pane->openPane()->view());
 }
+
+// Played to its end, the playlist stands paused on its last picture with Play in the
+// strip; Play (the strip's button, or the play command of the Control menu and its key)
+// starts it again from the first entry, and the playlist window's Play on the last entry
+// plays that entry again from its beginning.
+TEST_F(PlaylistPaneTest, PlayAfterTheEndStartsThePlaylistAgain) {
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    PlaylistController* window = PlaylistController::existingController();
+    auto ended = [&] {
+        return c->playIndex() == 2 && !c->movieView()->playRate() && c->movieView()->isMovieLoaded() &&
+               c->movieView()->currentTime().value >= c->movieView()->currentQTTime().value * 9 / 10 &&
+               !window->cellItem(2)->isPlaying();
+    };
+    auto playingFromTheStart = [&](int index) {
+        return waitFor([&] {
+            return c->playIndex() == index && c->movieView()->playRate() && window->cellItem(index)->isPlaying() &&
+                   c->movieView()->currentTime().value < c->movieView()->currentQTTime().value / 2;
+        });
+    };
+    ASSERT_TRUE(waitFor(ended));
+    auto* play = pane->openPane()->view()->findChild<ZTTransportButton*>(QStringLiteral("mPlayButton"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(play->isVisible());
+    loads.clear();
+    play->performClick();
+    ASSERT_TRUE(playingFromTheStart(0)) << "index " << c->playIndex() << " rate " << c->movieView()->playRate();
+    EXPECT_EQ(loads.value(0, -1), 0);
+
+    // Once more to the end; then the Control menu's play command.
+    ASSERT_TRUE(waitFor(ended));
+    QMenu* menu = browser->controlMenu();
+    emit menu->aboutToShow();
+    QAction* playItem = menu->findChild<QAction*>(QStringLiteral("PlayAndPauseWithShortCut"));
+    ASSERT_NE(playItem, nullptr);
+    ASSERT_TRUE(playItem->isEnabled());
+    playItem->trigger();
+    ASSERT_TRUE(playingFromTheStart(0));
+
+    // At the end again, the window's Play on the last entry: that entry from its beginning.
+    ASSERT_TRUE(waitFor(ended));
+    window->cellItem(2)->playButton()->click();
+    ASSERT_TRUE(playingFromTheStart(2));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+}
