@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <unicode/brkiter.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace SubtitlePrintText {
 
@@ -117,14 +120,34 @@ int print(QPrinter& printer, const QString& text, const QFont& font, const QStri
     document.setDocumentMargin(0);
     document.setDefaultFont(font);
     document.documentLayout()->setPaintDevice(&printer);
-    // A tab is four blanks wide at the print font (the default is a fixed distance in
-    // device pixels, a hair's breadth on a printer).
+    // A tab is four blanks wide at the print font. The layout counts tab stops at the
+    // screen's resolution and scales them to the printer's, so the blanks are measured
+    // on the screen too (measured on a printer of 1200 dpi, one tab was three inches).
     QTextOption option = document.defaultTextOption();
-    option.setTabStopDistance(QFontMetricsF(font, &printer).horizontalAdvance(QStringLiteral("    ")));
+    option.setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QStringLiteral("    ")));
     document.setDefaultTextOption(option);
     document.setPlainText(text);
     document.setPageSize(body.size());
     const int pages = std::max(1, document.pageCount());
+    // Each line goes on the one page its top lies on. The layout moves a line that
+    // would cross a page end to the next page, but drawing the whole document under a
+    // page's clip would still put that line's glyphs at the foot of the page before,
+    // clipped out of sight yet found by a search and copied with the text.
+    struct PageLine {
+        QTextLine line;
+        QPointF at;
+    };
+    std::vector<std::vector<PageLine>> onPage(static_cast<size_t>(pages));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout) continue;
+        const QPointF at = layout->position();
+        for (int l = 0; l < layout->lineCount(); ++l) {
+            const QTextLine line = layout->lineAt(l);
+            const int page = std::clamp(int((at.y() + line.y()) / body.height()), 0, pages - 1);
+            onPage[size_t(page)].push_back({line, at});
+        }
+    }
     for (int i = 0; i < pages; ++i) {
         if (i > 0) printer.newPage();
         painter.setFont(small);
@@ -134,11 +157,9 @@ int print(QPrinter& printer, const QString& text, const QFont& font, const QStri
                          QString::number(i + 1));
         painter.save();
         painter.translate(body.x(), body.y() - i * body.height());
-        const QRectF clip(0, i * body.height(), body.width(), body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
-        painter.setClipRect(clip);
-        document.documentLayout()->draw(&painter, context);
+        painter.setClipRect(QRectF(0, i * body.height(), body.width(), body.height()));
+        painter.setFont(font);
+        for (const PageLine& l : onPage[size_t(i)]) l.line.draw(&painter, l.at);
         painter.restore();
     }
     painter.end();

@@ -135,6 +135,93 @@ TEST(SubtitlePrintController, WorksOnCopiesAndPrintsToPdf) {
     SubtitlePrintController::setAskFunction({});
 }
 
+TEST(SubtitlePrintText, EachLineIsPrintedOnOnePageOnly) {
+    // Enough entries for several pages, each line its own numbered text, in fonts and
+    // sizes whose lines meet the page end at different heights.
+    Value entries = Value::array();
+    for (int i = 1; i <= 160; ++i)
+        entries.append(printEntry(i * 600, i * 600 + 300,
+                                  QStringLiteral("Line %1 upper\nLine %1 lower").arg(QString::number(i).rightJustified(3, QLatin1Char('0')))));
+    SubtitlePrintText::Options o;
+    o.title = QStringLiteral("The Movie");
+    o.fps = 25.0;
+    o.timeScale = 600;
+    const QString text = SubtitlePrintText::buildText(SubtitlePrintText::preparedEntries(entries), o);
+    struct Case {
+        const char* family;
+        qreal size;
+    };
+    const Case cases[] = {{"DejaVu Serif", 13.0}, {"DejaVu Sans", 11.0}, {"DejaVu Sans Mono", 12.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("list.pdf");
+        int pages = 0;
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            QFont font(QLatin1String(c.family));
+            font.setPointSizeF(c.size);
+            font.setBold(true);
+            pages = SubtitlePrintText::print(printer, text, font, o.title);
+        }
+        ASSERT_GE(pages, 4);
+        QProcess p;
+        p.start("pdftotext", {pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+        QStringList notOnce;
+        for (int i = 1; i <= 160; ++i)
+            for (const char* which : {"upper", "lower"}) {
+                const QString line = QStringLiteral("Line %1 %2").arg(QString::number(i).rightJustified(3, QLatin1Char('0')),
+                                                                        QLatin1String(which));
+                const qsizetype n = printed.count(line);
+                if (n != 1) notOnce << QStringLiteral("%1 (%2 times)").arg(line, QString::number(n));
+            }
+        EXPECT_TRUE(notOnce.isEmpty()) << notOnce.join(QStringLiteral(", ")).toStdString() << " in " << pages << " pages";
+        // Every page has its header and its number.
+        EXPECT_EQ(printed.count(QStringLiteral("The Movie")), pages);
+    }
+}
+
+TEST(SubtitlePrintText, EachIndentLevelIsFourBlanksOnPaper) {
+    // On a printer of high resolution too: the indent is measured in the PDF's points.
+    for (int level : {1, 3}) {
+        SCOPED_TRACE(level);
+        SubtitlePrintText::Options o;
+        o.summary = false;
+        o.time = false;
+        o.indent = level;
+        const QString text = SubtitlePrintText::buildText(
+            SubtitlePrintText::preparedEntries(Value::array({printEntry(600, 900, "Indented")})), o);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("indent.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSizeF(13.0);
+        font.setBold(true);
+        const double blanks = QFontMetricsF(font, &printer).horizontalAdvance(QStringLiteral("    ")) * 72.0 /
+                              printer.resolution();
+        ASSERT_EQ(SubtitlePrintText::print(printer, text, font, QStringLiteral("Header")), 1);
+        // Word boxes in points: the header starts at the left of the printable area.
+        QProcess p;
+        p.start("pdftotext", {"-bbox", pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+        auto left = [&](const QString& word) {
+            const QRegularExpression box(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
+            const QRegularExpressionMatch m = box.match(boxes);
+            return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+        };
+        ASSERT_GE(left(QStringLiteral("Header")), 0.0) << boxes.toStdString();
+        ASSERT_GE(left(QStringLiteral("Indented")), 0.0) << boxes.toStdString();
+        EXPECT_NEAR(left(QStringLiteral("Indented")) - left(QStringLiteral("Header")), level * blanks, 1.5);
+    }
+}
+
 TEST(SubtitlePrintController, NothingToPrintDisablesPrinting) {
     TempHome home;
     SubtitlePrintController* w = SubtitlePrintController::sharedController();
