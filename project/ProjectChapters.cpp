@@ -129,8 +129,10 @@ int64_t intervalStep(int seconds, int32_t timeScale) {
 std::vector<int64_t> intervalPoints(int64_t start, int64_t maxValue, int seconds, int32_t timeScale) {
     std::vector<int64_t> points;
     const int64_t step = intervalStep(seconds, timeScale);
-    if (step <= 0 || maxValue < start) return points;
-    const int64_t count = (maxValue - start) / step;
+    if (step <= 0 || maxValue <= start) return points;
+    // Points strictly before the end: a chapter starting at the end would have no
+    // picture to show, and the converted movie could not hold it.
+    const int64_t count = (maxValue - start - 1) / step;
     if (count <= 0 || count > kMaxIntervalPoints) return points;
     points.reserve(size_t(count));
     for (int64_t k = 1; k <= count; ++k) points.push_back(start + k * step);

@@ -55,7 +55,7 @@ Value sorted(const Value& chapters);
 void removeRows(Value& chapters, std::vector<int> rows, const QString& chapterFolder);
 
 // The points of "a chapter every `seconds`": start + k * step for k = 1, 2, ... while
-// not past `maxValue`, with step = seconds * timeScale in 64 bits. Empty for a step that
+// before `maxValue` (the movie's end starts no chapter), with step = seconds * timeScale in 64 bits. Empty for a step that
 // is not positive; at most kMaxIntervalPoints points (a runaway count is refused).
 constexpr int64_t kMaxIntervalPoints = 100000;
 int64_t intervalStep(int seconds, int32_t timeScale);

@@ -377,7 +377,15 @@ void MovieExporter::Impl::addChaptersAndMetadata(AVFormatContext* oc) const {
     // Chapter times travel in their own time scale and are given to the muxer in it,
     // so they land on the same second whatever time scale the new movie has. They
     // keep the order they were given in: the list is the user's.
-    const std::vector<Chapter>& sorted = chapters;
+    std::vector<Chapter> sorted = chapters;
+    // The chapter track of a QuickTime file is text samples laid back to back from the
+    // movie's start: a first chapter at 1:00 would be read as starting at 0:00. An
+    // untitled lead-in fills the time before it, so every named chapter keeps its time.
+    auto written = [](const Chapter& c) { return c.scale > 0 && c.start >= 0; };
+    const auto first = std::find_if(sorted.begin(), sorted.end(), written);
+    const bool atStart =
+        std::any_of(sorted.begin(), sorted.end(), [&](const Chapter& c) { return written(c) && c.start == 0; });
+    if (first != sorted.end() && !atStart) sorted.insert(sorted.begin(), Chapter{QString(), 0, first->scale});
     const int64_t end = std::llround(duration * 1000.0);
     for (size_t i = 0; i < sorted.size(); ++i) {
         const Chapter& c = sorted[i];

@@ -126,7 +126,16 @@ TEST_F(ProjectExportRoad, ExportTabPresetAndExportButtonReachTheQueue) {
 
     const QJsonObject p = convert(job, QFileInfo(MovieFixtures::movMovie()).completeBaseName() + ".mov");
     EXPECT_EQ(codec(p, "video"), "h264");
-    EXPECT_EQ(p["chapters"].toArray().size(), 1);
+    // The chapter starts where it was made; after some play, an untitled lead-in
+    // fills the time before it.
+    const double made = double(c->chapterArray().at(0)["time"].toInt64()) / c->movieView()->currentQTTime().scale;
+    const int lead = made > 0 ? 1 : 0;
+    const QJsonArray chapters = p["chapters"].toArray();
+    ASSERT_EQ(chapters.size(), 1 + lead);
+    EXPECT_EQ(chapters[0].toObject()["start_time"].toString().toDouble(), 0.0);
+    if (lead) EXPECT_EQ(chapters[0].toObject()["tags"].toObject()["title"].toString(), QString());
+    EXPECT_EQ(chapters[lead].toObject()["tags"].toObject()["title"].toString(), ZTLocalizedString("untitled"));
+    EXPECT_NEAR(chapters[lead].toObject()["start_time"].toString().toDouble(), made, 0.04);
 }
 
 // Custom QuickTime settings from the window: the settings dialog's Motion JPEG and PCM

@@ -299,6 +299,58 @@ TEST_F(ConversionRun, UnwritableDestinationFailsWithoutLeftovers) {
     EXPECT_EQ(files("hw"), QStringList());
 }
 
+TEST_F(ConversionRun, EveryNamedChapterKeepsItsTimeInTheWrittenMovie) {
+    // Six seconds at 25 frames a second, at the time scale of the fixture's muxer.
+    const QString movie = MovieFixtures::make(QStringLiteral("six_seconds.mov"),
+                                              {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=6", "-c:v",
+                                               "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25"});
+    const int32_t scale = MediaFile::open(movie)->timeScale();
+    const double frame = 1.0 / 25.0;
+    struct Chapter {
+        QString title;
+        double start;  // seconds
+    };
+    struct Case {
+        const char* what;
+        std::vector<Chapter> job;
+        std::vector<Chapter> written;  // as ffprobe reads them back
+    };
+    const Case cases[] = {
+        // The chapter track runs from the movie's start: what lies before the first
+        // chapter is a lead-in without a title, so the first keeps its time.
+        {"first chapter after the start", {{"Two", 2.0}, {"Four", 4.0}}, {{"", 0.0}, {"Two", 2.0}, {"Four", 4.0}}},
+        {"one chapter near the end", {{"Late", 5.52}}, {{"", 0.0}, {"Late", 5.52}}},
+        {"first chapter at the start", {{"Zero", 0.0}, {"Three", 3.0}}, {{"Zero", 0.0}, {"Three", 3.0}}},
+        {"a chapter at the end is left out", {{"One", 1.0}, {"End", 6.0}}, {{"", 0.0}, {"One", 1.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Value list = Value::array();
+        for (const Chapter& ch : c.job)
+            list.append(Value::dict({{QStringLiteral("title"), ch.title},
+                                     {QStringLiteral("time"), Value::integer(std::llround(ch.start * scale))}}));
+        Value j = job(movie, kQuick);
+        j.set(QStringLiteral("chapters"), list);
+        const QString dest = path(QStringLiteral("Chapters/%1.mov").arg(QLatin1String(c.what)));
+        const Recorded r = run({writeJob(QStringLiteral("chapters.plist"), j), dest});
+        ASSERT_EQ(r.outcome, Outcome::Completed);
+
+        const QJsonObject p = Probe::movie(dest);
+        EXPECT_NEAR(Probe::duration(p), 6.0, frame);
+        const QJsonArray chapters = p["chapters"].toArray();
+        ASSERT_EQ(size_t(chapters.size()), c.written.size());
+        for (size_t i = 0; i < c.written.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject ch = chapters[int(i)].toObject();
+            EXPECT_EQ(ch["tags"].toObject()["title"].toString(), c.written[i].title);
+            EXPECT_NEAR(ch["start_time"].toString().toDouble(), c.written[i].start, frame);
+            // Back to back up to the movie's end.
+            const double end = i + 1 < c.written.size() ? c.written[i + 1].start : 6.0;
+            EXPECT_NEAR(ch["end_time"].toString().toDouble(), end, frame);
+        }
+    }
+}
+
 TEST_F(ConversionRun, FullDiskFailsWithoutLeftovers) {
     QDir().mkpath(path("small"));
     if (mount("tmpfs", QFile::encodeName(path("small")).constData(), "tmpfs", 0, "size=64k") != 0)

@@ -22,12 +22,17 @@ TEST(ProjectChapters, IntervalPointsAreCountedIn64Bits) {
         std::vector<int64_t> expected;
     };
     const Case cases[] = {
-        {"10 minutes at 600, every 60 s", 360000, 60, 600,
+        // A point at the very end would begin a chapter the movie has no time for.
+        {"10 minutes at 600, every 60 s: none at the end", 360000, 60, 600,
+         {36000, 72000, 108000, 144000, 180000, 216000, 252000, 288000, 324000}},
+        {"10 minutes and a tick, every 60 s", 360001, 60, 600,
          {36000, 72000, 108000, 144000, 180000, 216000, 252000, 288000, 324000, 360000}},
-        {"90 s, every 90 s: one point at the very end", 54000, 90, 600, {54000}},
+        {"90 s, every 90 s: none (the end itself)", 54000, 90, 600, {}},
+        {"90 s, every 45 s: the middle only", 54000, 45, 600, {27000}},
         {"90 s, every 100 s: none", 54000, 100, 600, {}},
         // 300 x 10,000,000 does not fit in 32 bits: a wrapped step was negative and never ended.
-        {"scale 10,000,000, 10 minutes, every 300 s", 6000000000LL, 300, 10000000, {3000000000LL, 6000000000LL}},
+        {"scale 10,000,000, 10 minutes, every 300 s", 6000000000LL, 300, 10000000, {3000000000LL}},
+        {"scale 10,000,000, 15 minutes, every 300 s", 9000000000LL, 300, 10000000, {3000000000LL, 6000000000LL}},
         {"scale 10,000,000, 3 s, every 300 s: none", 30000000, 300, 10000000, {}},
         {"a step of 0 s: none", 1000, 0, 600, {}},
         {"a negative scale: none", 1000, 60, -5, {}},
