@@ -31,11 +31,11 @@ std::vector<std::pair<QByteArray, QString>> metadataEntries(const Value& meta);
 // out, each with a line in the log; the others keep the list's order.
 std::vector<MovieExporter::Chapter> chapters(const Value& list, int32_t sourceTimeScale, int64_t durationValue);
 
-// Sets the size of the page's movie element (the QuickTime object and embed tags in
-// the "moviebox" block, with the table and row around them) to the converted
-// movie's: every width attribute there that holds the source width gets the new
-// width, every height that holds the source height (or that plus the 16-pixel
-// controller bar) the new height. Each attribute changes at most once; nothing
+// Sets the size of the page's movie element (the video element and the QuickTime
+// object and embed tags inside it in the "moviebox" block, with the table and row
+// around them) to the converted movie's: every width attribute there that holds the
+// source width gets the new width, every height that holds the source height (or
+// that plus the 16-pixel controller bar) the new height. Each attribute changes at most once; nothing
 // outside the movie element is touched.
 QString fixUpMovieSize(const QString& html, QSize source, QSize converted);
 // The same on "index.html" in `folder`, written back atomically when it changed.

@@ -15,6 +15,7 @@ PACKAGES=(
   mpv
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
   xvfb
+  chromium
 )
 
 missing=()

@@ -104,6 +104,10 @@ const TrailerPageFormat& movieTemplate() {
         "\t\t\t\t<tr height=\"%d\">\n"
         "\t\t\t\t\t<td>\n"
         "\t\t\t\t\t\t<div id=\"moviebox\">\n"
+        // Browsers play the movie in a video element; the plug-in markup inside it is
+        // what an old browser without one shows instead. The element names no type:
+        // browsers answer "" for video/quicktime and would not even try the file.
+        "\t\t\t\t\t\t<video src=\"%@.mov\" width=\"%d\" height=\"%d\" poster=\"poster.png\"%@>\n"
         "\t\t\t\t\t\t<object classid=\"clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B\" width=\"%d\" height=\"%d\" "
         "codebase=\"http://www.apple.com/qtactivex/qtplugin.cab\">\n"
         "\t\t\t\t\t\t\t<embed src=\"%@.mov\" width=\"%d\" height=\"%d\" kioskmode=\"%@\" controller=\"%@\" "
@@ -111,6 +115,7 @@ const TrailerPageFormat& movieTemplate() {
         "pluginspage=\"http://www.apple.com/quicktime/download/\">\n"
         "\t\t\t\t\t\t\t</embed>\n"
         "\t\t\t\t\t\t</object>\n"
+        "\t\t\t\t\t\t</video>\n"
         "\t\t\t\t\t\t</div>\n"
         "\t\t\t\t\t</td>\n"
         "\t\t\t\t</tr>\n"
@@ -148,6 +153,18 @@ const TrailerPageFormat& stripTemplate() {
 }
 
 QString trueFalse(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// The video element's switches for the movie element's boxes, as the plug-in's
+// attributes say them: controller, autoplay, loop, and a protected movie offers no
+// download.
+QString videoSwitches(const Value& element) {
+    QString out;
+    if (flag(element, "showcontroller")) out += QStringLiteral(" controls=\"controls\"");
+    if (flag(element, "autoplay")) out += QStringLiteral(" autoplay=\"autoplay\"");
+    if (flag(element, "loop")) out += QStringLiteral(" loop=\"loop\"");
+    if (flag(element, "protectmovie")) out += QStringLiteral(" controlslist=\"nodownload\"");
+    return out;
+}
 
 }  // namespace
 
@@ -210,7 +227,8 @@ QString htmlString(const Value& element, const MovieFacts& facts) {
         const long long w = element.value(QStringLiteral("width")).toInt64();
         long long h = element.value(QStringLiteral("height")).toInt64();
         if (flag(element, "showcontroller")) h += kControllerHeight;
-        return movieTemplate().fill(Args{s, s, w, h, h, w, h, QStringLiteral("trailer"), w, h,
+        return movieTemplate().fill(Args{s, s, w, h, h, QStringLiteral("trailer"), w, h, videoSwitches(element), w, h,
+                                         QStringLiteral("trailer"), w, h,
                                          trueFalse(flag(element, "protectmovie")),
                                          trueFalse(flag(element, "showcontroller")),
                                          trueFalse(flag(element, "autoplay")), trueFalse(flag(element, "loop")), s});

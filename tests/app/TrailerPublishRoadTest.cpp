@@ -195,8 +195,9 @@ TEST_F(TrailerPublishRoad, PublishedPageGetsTheCutAtItsSizeAndRepublishReplacesI
     EXPECT_EQ(first.frames, 55);
     const QString page = readText(site + QStringLiteral("/index.html"));
     const QString w = QString::number(first.width), h = QString::number(first.height + 16);
+    // The table, its row, the video element, and the plug-in markup inside it.
     EXPECT_EQ(movieSizes(page), (QStringList{"width=" + w, "height=" + h, "height=" + h, "width=" + w, "height=" + h,
-                                             "width=" + w, "height=" + h}))
+                                             "width=" + w, "height=" + h, "width=" + w, "height=" + h}))
         << movieSizes(page).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QImage(site + QStringLiteral("/poster.png")).pixelColor(5, 5), QColor(Qt::red));
 
@@ -233,6 +234,6 @@ TEST_F(TrailerPublishRoad, AnamorphicSourcesPageShowsTheConvertedSize) {
     const QStringList sizes = movieSizes(readText(site + QStringLiteral("/index.html")));
     const QString w = QString::number(movie.width), h = QString::number(movie.height + 16);
     EXPECT_EQ(sizes, (QStringList{"width=" + w, "height=" + h, "height=" + h, "width=" + w, "height=" + h,
-                                  "width=" + w, "height=" + h}))
+                                  "width=" + w, "height=" + h, "width=" + w, "height=" + h}))
         << sizes.join(QLatin1Char(' ')).toStdString();
 }

@@ -114,9 +114,10 @@ TEST(ChapterAndMetadata, WebPageFixUpChangesOnlyTheMovieElement) {
     auto page = [](int w, int h, int other) {
         return QStringLiteral("<td width=\"%3\"><img width=\"%3\"></td>\n"
                               "<table border=\"0\" width=\"%1\" height=\"%2\"><tr height=\"%2\"><td>"
-                              "<div id=\"moviebox\"><object classid=\"clsid:02BF\" width=\"%1\" height=\"%2\">"
+                              "<div id=\"moviebox\"><video src=\"trailer.mov\" width=\"%1\" height=\"%2\" controls=\"controls\">"
+                              "<object classid=\"clsid:02BF\" width=\"%1\" height=\"%2\">"
                               "<embed src=\"trailer.mov\" width=\"%1\" height=\"%2\" cache=\"false\"></embed></object>"
-                              "</div></td></tr></table><p width=\"%1\">")
+                              "</video></div></td></tr></table><p width=\"%1\">")
             .arg(w)
             .arg(h)
             .arg(other);

@@ -1,5 +1,9 @@
 #include "LocalHttpServer.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -38,6 +42,26 @@ void LocalHttpServer::setResponse(const QString& path, const QByteArray& body, i
     setResponse(path, r);
 }
 
+void LocalHttpServer::serveFolder(const QString& prefix, const QString& folder) {
+    static const QHash<QString, QByteArray> types{{QStringLiteral("html"), "text/html; charset=utf-8"},
+                                                  {QStringLiteral("css"), "text/css"},
+                                                  {QStringLiteral("png"), "image/png"},
+                                                  {QStringLiteral("jpg"), "image/jpeg"},
+                                                  {QStringLiteral("mov"), "video/quicktime"},
+                                                  {QStringLiteral("mp4"), "video/mp4"}};
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        Response r;
+        r.body = file.readAll();
+        r.contentType = types.value(QFileInfo(path).suffix().toLower(), "application/octet-stream");
+        setResponse(prefix + QLatin1Char('/') + root.relativeFilePath(path), r);
+    }
+}
+
 void LocalHttpServer::serve(QTcpSocket* socket) {
     const QList<QByteArray> parts = socket->property("requestLine").toByteArray().split(' ');
     const QString target = parts.size() > 1 ? QString::fromLatin1(parts.at(1)) : QString();
@@ -65,6 +89,13 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
         s->write(r.body);
         s->disconnectFromHost();
     };
+    // A request releases the answers held for its path.
+    m_asked.insert(path);
+    for (const auto& release : m_held.take(path)) release();
+    if (!r.heldUntil.isEmpty() && !m_asked.contains(r.heldUntil)) {
+        m_held[r.heldUntil] << answer;
+        return;
+    }
     if (r.delayMs > 0) QTimer::singleShot(r.delayMs, s, answer);
     else answer();
 }

@@ -42,7 +42,8 @@ Parsed parse(const QString& fragment) {
             open << r.attributes().value(QStringLiteral("id")).toString();
             const QString name = r.name().toString();
             const bool sized = name == QLatin1String("table") || name == QLatin1String("tr") ||
-                               name == QLatin1String("object") || name == QLatin1String("embed");
+                               name == QLatin1String("video") || name == QLatin1String("object") ||
+                               name == QLatin1String("embed");
             for (const char* a : {"width", "height"})
                 if (sized && r.attributes().hasAttribute(QLatin1String(a)))
                     p.movieSizes << r.name().toString() + QLatin1Char('.') + QLatin1String(a) + QLatin1Char('=') +
@@ -141,8 +142,22 @@ TEST(TrailerPageMarkup, MovieBoxCarriesItsSizeAndSettings) {
         ASSERT_TRUE(p.ok) << p.error.toStdString();
         const QString h = QString::number(c.height);
         EXPECT_EQ(p.movieSizes, (QStringList{"table.width=90%", "table.width=320", "table.height=" + h, "tr.height=" + h,
-                                             "object.width=320", "object.height=" + h, "embed.width=320",
-                                             "embed.height=" + h}));
+                                             "video.width=320", "video.height=" + h, "object.width=320",
+                                             "object.height=" + h, "embed.width=320", "embed.height=" + h}));
+        // Browsers play the video element, with the plug-in markup inside it for those
+        // that have none; it names no QuickTime type and shows the poster until it plays.
+        const qsizetype video = fragment.indexOf(QStringLiteral("<video "));
+        ASSERT_GE(video, 0);
+        const QString videoTag = fragment.mid(video, fragment.indexOf(QLatin1Char('>'), video) - video + 1);
+        EXPECT_LT(video, fragment.indexOf(QStringLiteral("<object ")));
+        EXPECT_GT(fragment.indexOf(QStringLiteral("</video>")), fragment.indexOf(QStringLiteral("</object>")));
+        EXPECT_TRUE(videoTag.contains(QStringLiteral("src=\"trailer.mov\"")));
+        EXPECT_TRUE(videoTag.contains(QStringLiteral("poster=\"poster.png\"")));
+        EXPECT_FALSE(videoTag.contains(QStringLiteral("type=")));
+        EXPECT_EQ(videoTag.contains(QStringLiteral(" controls=\"controls\"")), c.controller);
+        EXPECT_EQ(videoTag.contains(QStringLiteral(" autoplay=\"autoplay\"")), c.autoplay);
+        EXPECT_EQ(videoTag.contains(QStringLiteral(" loop=\"loop\"")), c.loop);
+        EXPECT_EQ(videoTag.contains(QStringLiteral(" controlslist=\"nodownload\"")), c.protect);
         auto tf = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
         EXPECT_TRUE(fragment.contains(QStringLiteral("kioskmode=\"%1\" controller=\"%2\" autoplay=\"%3\" loop=\"%4\"")
                                           .arg(tf(c.protect), tf(c.controller), tf(c.autoplay), tf(c.loop))));

@@ -46,7 +46,7 @@ std::set<QString> filesUnder(const QString& root) {
 // addresses of the movie plug-in.
 QStringList links(const QString& html) {
     QStringList out;
-    static const QRegularExpression attr(QStringLiteral("\\b(src|data|href|background)=\"([^\"]*)\""));
+    static const QRegularExpression attr(QStringLiteral("\\b(src|data|href|background|poster)=\"([^\"]*)\""));
     static const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
     for (auto it = attr.globalMatch(html); it.hasNext();) out << it.next().captured(2);
     for (auto it = url.globalMatch(html); it.hasNext();) out << it.next().captured(1);
@@ -127,8 +127,9 @@ TEST_F(TrailerPageWriterTest, EveryThemeGivesAWellFormedPageWhoseLinksAllResolve
         QStringList unresolved;
         for (const QString& link : links(html))
             if (!QFileInfo(QDir(out).filePath(link)).isFile()) unresolved << link;
-        // The movie comes later, from the conversion.
-        EXPECT_EQ(unresolved, QStringList{QStringLiteral("trailer.mov")}) << "theme " << theme;
+        // The movie comes later, from the conversion; the video element and the plug-in
+        // markup inside it both name it.
+        EXPECT_EQ(unresolved, (QStringList{QStringLiteral("trailer.mov"), QStringLiteral("trailer.mov")})) << "theme " << theme;
         EXPECT_TRUE(html.contains(QStringLiteral("image/bg%1.png").arg(theme)));
         EXPECT_TRUE(html.contains(QStringLiteral("<title>R&amp;D &lt;i&gt;&quot;Q&quot;&lt;/i&gt; &#39;x&#39; %@ %1 - Trailer</title>")));
 
