@@ -120,6 +120,26 @@ QString stripSubRipTags(const QString& text) {
     return out;
 }
 
+QString stripOverrideBlocks(const QString& text) {
+    if (!text.contains(QLatin1String("{\\"))) return text;
+    const QStringView s(text);
+    QString out;
+    out.reserve(text.size());
+    qsizetype p = 0;
+    while (p < s.size()) {
+        if (s.at(p) == u'{' && p + 1 < s.size() && s.at(p + 1) == u'\\') {
+            const qsizetype end = overrideBlockEnd(s, p);
+            if (end > 0) {
+                p = end;
+                continue;
+            }
+        }
+        out.append(s.at(p));
+        ++p;
+    }
+    return out;
+}
+
 QString decodeEntities(const QString& text) {
     if (!text.contains(QLatin1Char('&'))) return text;
     const QStringView s(text);

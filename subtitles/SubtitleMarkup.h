@@ -16,6 +16,10 @@ namespace SubtitleMarkup {
 // anyway.
 QString stripSubRipTags(const QString& text);
 
+// Override blocks alone ({\an8}, {\pos(142,120)\b1}): SAMI files copied from SSA/ASS
+// carry them in their paragraphs too.
+QString stripOverrideBlocks(const QString& text);
+
 // The character entities of subtitle text: &amp; &lt; &gt; &quot; &apos; &nbsp;
 // (names in any case; &nbsp also without its semicolon) and &#NN; / &#xNN;. An
 // entity that is unknown, or names no character, stays as written.

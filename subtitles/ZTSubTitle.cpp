@@ -48,8 +48,9 @@ bool sensibleTime(double seconds) { return std::isfinite(seconds) && seconds >= 
 
 ZTSubTitle::ZTSubTitle(const QString& path, uint32_t encoding) : mEncoding(encoding) { open(path); }
 
-ZTSubTitle::ZTSubTitle(const QString& path, const QString& encodingName)
-    : mEncoding(TextEncoding::nsEncodingForName(encodingName)), mEncodingName(encodingName) {
+ZTSubTitle::ZTSubTitle(const QString& path, const QString& encodingName, double movieSeconds)
+    : mEncoding(TextEncoding::nsEncodingForName(encodingName)), mEncodingName(encodingName),
+      mMovieSeconds(sensibleTime(movieSeconds) ? movieSeconds : 0.0) {
     open(path);
 }
 
@@ -111,14 +112,16 @@ qsizetype skipLineBlanks(QStringView line, qsizetype p) {
 
 // A SubRip time at `p`: H:MM:SS (minutes and seconds below 60), then a comma or a full stop and 1 to 3 digits of
 // milliseconds, which may be missing altogether. The digits are the milliseconds as
-// written (",5" is 5 ms). Seconds, or nothing when the time is damaged.
+// written (",5" is 5 ms). Minutes and seconds may carry a leading zero too many
+// ("00:00:013,567" is 13.567 s), as some subtitle tools write them. Seconds, or
+// nothing when the time is damaged.
 std::optional<double> readSubRipTime(QStringView line, qsizetype& p) {
     qsizetype q = p;
     const std::optional<int64_t> h = readDigits(line, q, 0);
     if (!h || q >= line.size() || line.at(q) != u':') return std::nullopt;
-    const std::optional<int64_t> m = readDigits(line, ++q, 2);
+    const std::optional<int64_t> m = readDigits(line, ++q, 3);
     if (!m || q >= line.size() || line.at(q) != u':') return std::nullopt;
-    const std::optional<int64_t> s = readDigits(line, ++q, 2);
+    const std::optional<int64_t> s = readDigits(line, ++q, 3);
     if (!s || *m > 59 || *s > 59) return std::nullopt;
     int64_t ms = 0;
     if (q + 1 < line.size() && (line.at(q) == u',' || line.at(q) == u'.') && line.at(q + 1).isDigit()) {
@@ -187,8 +190,13 @@ void ZTSubTitle::startSRT(const QString& input) {
     const auto isTimeLine = [&](qsizetype i) {
         return lines[i].contains(QLatin1String("-->")) || subRipTimeLine(lines[i]).has_value();
     };
+    // A cue number may stand apart from its time line by empty lines in damaged files.
     const auto beginsCue = [&](qsizetype i) {
-        return isTimeLine(i) || (i + 1 < count && isCueNumber(lines[i]) && isTimeLine(i + 1));
+        if (isTimeLine(i)) return true;
+        if (!isCueNumber(lines[i])) return false;
+        qsizetype next = i + 1;
+        while (next < count && lines[next].trimmed().isEmpty()) ++next;
+        return next < count && isTimeLine(next);
     };
     struct Cue {
         SubRipTimeLine times;
@@ -212,6 +220,7 @@ void ZTSubTitle::startSRT(const QString& input) {
         const Cue& cue = cues[k];
         double end = cue.times.start + kOpenCueSeconds;
         if (cue.times.end) end = *cue.times.end;
+        else if (k + 1 == cues.size() && mMovieSeconds > cue.times.start) end = mMovieSeconds;
         else if (k + 1 < cues.size() && cues[k + 1].times.start > cue.times.start) end = cues[k + 1].times.start;
         // Markup first, then entities: "&lt;i&gt;" is text the author meant to show.
         QString shown = removeInvalidString(SubtitleMarkup::stripSubRipTags(cue.text));
@@ -439,7 +448,7 @@ void ZTSubTitle::parsedSMI(const QString& input) {
 }
 
 void ZTSubTitle::addSamiEntry(const QString& text, int64_t startMs, int64_t endMs) {
-    QString shown = SubtitleMarkup::decodeEntities(removeInvalidString(text));
+    QString shown = SubtitleMarkup::decodeEntities(SubtitleMarkup::stripOverrideBlocks(removeInvalidString(text)));
     shown = SubtitleMarkup::trimLines(shown, QLatin1Char('\r'), true);
     if (SubtitleMarkup::isBlank(shown)) return;
     addEntry(shown, double(static_cast<float>(double(startMs) / 1000.0)), double(static_cast<float>(double(endMs) / 1000.0)));

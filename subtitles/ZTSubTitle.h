@@ -34,8 +34,10 @@ public:
     // `encoding` is a Cocoa string-encoding number (0: none, nothing is read).
     ZTSubTitle(const QString& path, uint32_t encoding);
     // `encodingName` is an IANA character-set name, in the table of subtitle
-    // encodings or any other name the converters know.
-    ZTSubTitle(const QString& path, const QString& encodingName);
+    // encodings or any other name the converters know. `movieSeconds` is the length
+    // of the movie the file goes with (0: not known): a last cue without an end time
+    // lasts until the movie ends, or a few seconds when the length is not known.
+    ZTSubTitle(const QString& path, const QString& encodingName, double movieSeconds = 0.0);
 
     // The result; a shared dictionary, so callers that change it take a deepCopy().
     Value subTitleItems() const { return mSubTitleDict; }
@@ -79,4 +81,5 @@ private:
     uint32_t mEncoding = 0;
     QString mEncodingName;  // set when the caller named the encoding
     int32_t mKeyIndex = 0;
+    double mMovieSeconds = 0.0;
 };

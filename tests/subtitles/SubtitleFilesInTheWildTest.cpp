@@ -147,6 +147,33 @@ const Case kCases[] = {
      {{"А\n \nБ", 1, 2}},
      false},
 
+    {"a seconds field of three digits reads as its value",
+     "srt",
+     "1\n00:00:013,567 --> 00:00:015,000\nА\n\n2\n00:01:005,5 --> 00:01:007,250\nБ\n\n"
+     "3\n000:01:09,000 --> 00:01:010.000\nВ\n\n",
+     {{"А", 13.567, 15}, {"Б", 65.005, 67.25}, {"В", 69, 70}},
+     true},
+    {"a cue whose time line is missing is skipped, the cues after it are kept",
+     "srt",
+     "1\n00:00:01,000 --> 00:00:02,000\nА\n\n2\nБез времени\nи вторая строка\n\n"
+     "3\n00:00:05,000 --> 00:00:06,000\nВ\n\n4\nОпять без времени\n\n5\n00:00:07,000 --> 00:00:08,000\nГ\n",
+     {{"А", 1, 2}, {"В", 5, 6}, {"Г", 7, 8}},
+     false},
+    {"a damaged file: blank lines missing or doubled, numbers wrong or missing, stray lines",
+     "srt",
+     "1\n00:00:01,000 --> 00:00:02,000\nА\n7\n00:00:03,000 --> 00:00:04,000\nБ\n\n\n\n"
+     "00:00:05,000 --> 00:00:06,000\nВ\n\nxx мусор\n\n3\n\n00:00:07,000 --> 00:00:08,000\nГ\n\n"
+     "5\n00:00:09,000 --> 00:00:10,000\nД\n12\n\n\n00:00:11,000 --> 00:00:12,000\nЕ\n",
+     {{"А", 1, 2}, {"Б", 3, 4}, {"В", 5, 6}, {"Г", 7, 8}, {"Д", 9, 10}, {"Е", 11, 12}},
+     false},
+    {"font tags with unquoted values and override blocks of several commands are markup",
+     "srt",
+     "1\n00:00:01,000 --> 00:00:02,000\n<font size=30>А</font> <font color=#ff0000 size=9>Б</font>\n"
+     "{\\pos(142,120)\\b1}В{\\b0} <FONT COLOR=red>Г</FONT>\n\n"
+     "2\n00:00:03,000 --> 00:00:04,000\n{\\an8}{\\fad(200,200)\\blur3\\fs20}Д <font face=Arial size=9 color=#00ff00>Е</font>\n",
+     {{"А Б\nВ Г", 1, 2}, {"Д Е", 3, 4}},
+     true},
+
     // ---- SAMI ----
     {"closing tags and comments are not text, BR in any form breaks the line, entities decoded",
      "smi",
@@ -177,6 +204,13 @@ const Case kCases[] = {
      "<SYNC Start=4000><P Class=KRCC>위\r\n<SYNC Start=4000><P Class=KRCC>아래\r\n"
      "<SYNC Start=4200><P Class=ENCC>Up\r\n<SYNC Start=5000><P Class=KRCC>&nbsp;\r\n</BODY></SAMI>",
      {{"첫째", 1, 3}, {"위\n아래", 4, 5}},
+     false},
+    {"font tags with unquoted values and override blocks are markup in SAMI too",
+     "smi",
+     "<SYNC Start=1000><P Class=KRCC><font size=30>하나</font> <FONT color=#ff0000 size=9>둘</FONT>\r\n"
+     "<SYNC Start=2000><P Class=KRCC>{\\pos(142,120)\\b1}셋{\\b0}<br>{\\an8}넷\r\n"
+     "<SYNC Start=3000><P Class=KRCC>&nbsp;\r\n</BODY></SAMI>",
+     {{"하나 둘", 1, 2}, {"셋\n넷", 2, 3}},
      false},
 };
 

@@ -228,3 +228,25 @@ TEST_F(ZTSubTitleTest, WindowsLatinTextLabelledIsoLatin1KeepsItsQuotesAndEuro) {
 }
 
 }  // namespace
+
+namespace {
+
+// An end time missing after the arrow: the cue lasts until the next cue starts, the
+// last one until the movie ends, or a few seconds when the movie's length is unknown
+// (or ends before the cue).
+TEST_F(ZTSubTitleTest, CuesWithoutAnEndLastUntilTheNextCueOrTheMoviesEnd) {
+    const QString path = SubtitleFiles::write(dir, "open.srt",
+                                              "1\n00:00:01,000 -->\nOne\n\n2\n00:00:04,000 --> \nTwo\n\n"
+                                              "3\n00:00:09,000 -->\nThree\n");
+    struct Case {
+        double movieSeconds;
+        float lastEnd;
+    };
+    const Case cases[] = {{0.0, 12.0f}, {95.5, 95.5f}, {8.0, 12.0f}, {-1.0, 12.0f}, {1e12, 12.0f}};
+    for (const Case& c : cases)
+        expectCues(cuesOf(ZTSubTitle(path, QStringLiteral("UTF-8"), c.movieSeconds).subTitleItems()),
+                   {{"One", 1.0f, 4.0f}, {"Two", 4.0f, 9.0f}, {"Three", 9.0f, c.lastEnd}},
+                   "movie of " + std::to_string(c.movieSeconds) + " s");
+}
+
+}  // namespace
