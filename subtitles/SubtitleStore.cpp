@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace SubtitleStore {
 
@@ -31,15 +33,6 @@ QThreadPool& writerPool() {
         return p;
     }();
     return *pool;
-}
-
-bool numericKeyLess(const QString& a, const QString& b) {
-    bool okA = false, okB = false;
-    const qlonglong na = a.toLongLong(&okA);
-    const qlonglong nb = b.toLongLong(&okB);
-    if (okA && okB && na != nb) return na < nb;
-    if (okA != okB) return okA;  // numbered entries first
-    return a < b;
 }
 
 }  // namespace
@@ -90,6 +83,21 @@ bool writeFile(const QString& path, const Value& store, QString* error) {
         return false;
     }
     return Plist::writeFile(path, store, error);
+}
+
+Value dictFromEntries(ValueDict::Entries entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ValueDict::value_type& a, const ValueDict::value_type& b) { return a.first < b.first; });
+    ValueDict::Entries unique;
+    unique.reserve(entries.size());
+    for (ValueDict::value_type& e : entries) {
+        if (!unique.empty() && unique.back().first == e.first) unique.back().second = std::move(e.second);
+        else unique.push_back(std::move(e));
+    }
+    Value dict = Value::dict();
+    dict.dictStorage()->assignSorted(unique);
+    Value::noteMutation();
+    return dict;
 }
 
 QString keyForFrame(int64_t frame) { return QString::number(static_cast<qlonglong>(frame)); }
@@ -150,18 +158,39 @@ int64_t frameForSeconds(float seconds, double fps) {
 
 Value storeFromParsed(const Value& parsed, double fps, const std::function<int64_t(int64_t)>& timeValueForFrame,
                       int64_t lastFrame) {
-    Value store = Value::dict();
-    if (!parsed.isDict()) return store;
+    if (!parsed.isDict()) return Value::dict();
     // File order: the parsed keys are the entries' numbers, so compare them as numbers
     // ("10" after "9"), whatever the dictionary's own order.
-    QStringList keys = parsed.keys();
-    std::stable_sort(keys.begin(), keys.end(), numericKeyLess);
+    // Each key's number is read once, not at every comparison of the sort.
+    struct Numbered {
+        qlonglong number;
+        bool numbered;
+        const ValueDict::value_type* entry;
+    };
+    std::vector<Numbered> inFileOrder;
+    inFileOrder.reserve(parsed.size());
+    for (const ValueDict::value_type& e : *parsed.dictStorage()) {
+        bool ok = false;
+        const qlonglong number = e.first.toLongLong(&ok);
+        inFileOrder.push_back({number, ok, &e});
+    }
+    std::stable_sort(inFileOrder.begin(), inFileOrder.end(), [](const Numbered& a, const Numbered& b) {
+        if (a.numbered && b.numbered && a.number != b.number) return a.number < b.number;
+        if (a.numbered != b.numbered) return a.numbered;  // numbered entries first
+        return a.entry->first < b.entry->first;
+    });
     const auto clamp = [lastFrame](int64_t f) {
         f = std::max<int64_t>(0, f);
         return lastFrame >= 0 ? std::min(f, lastFrame) : f;
     };
-    for (const QString& key : keys) {
-        const Value parsedEntry = parsed.value(key);
+    // The entries in file order, and where the entry of each start frame stands, so a
+    // cue on the frame of an earlier one joins it; the store is built from them at once.
+    ValueDict::Entries entries;
+    entries.reserve(inFileOrder.size());
+    std::unordered_map<int64_t, size_t> entryOfFrame;
+    entryOfFrame.reserve(inFileOrder.size());
+    for (const Numbered& numbered : inFileOrder) {
+        const Value& parsedEntry = numbered.entry->second;
         if (!parsedEntry.isDict()) continue;
         const Value startSeconds = parsedEntry.value(QStringLiteral("startTime"));
         const Value endSeconds = parsedEntry.value(QStringLiteral("endTime"));
@@ -178,13 +207,18 @@ Value storeFromParsed(const Value& parsed, double fps, const std::function<int64
         entry.set(QStringLiteral("startTimeValue"), Value::integer(timeValueForFrame ? timeValueForFrame(startFrame) : 0));
         entry.set(QStringLiteral("endTimeValue"), Value::integer(timeValueForFrame ? timeValueForFrame(endFrame) : 0));
 
-        const QString storeKey = keyForFrame(startFrame);
-        const Value held = store.value(storeKey);
-        if (held.isDict()) text = held.value(QStringLiteral("content")).toString() + QLatin1Char('\n') + text;
+        const auto [held, fresh] = entryOfFrame.try_emplace(startFrame, entries.size());
+        if (!fresh) {
+            Value& earlier = entries[held->second].second;
+            text = earlier.value(QStringLiteral("content")).toString() + QLatin1Char('\n') + text;
+            entry.set(QStringLiteral("content"), text);
+            earlier = entry;
+            continue;
+        }
         entry.set(QStringLiteral("content"), text);
-        store.set(storeKey, entry);
+        entries.emplace_back(keyForFrame(startFrame), entry);
     }
-    return store;
+    return dictFromEntries(std::move(entries));
 }
 
 // ---- The serial writer ---------------------------------------------------------------

@@ -44,6 +44,12 @@ ReadResult read(const QString& projectFolder, const QString& language);
 // Writes the whole store atomically (the old file stays whole on failure).
 bool writeFile(const QString& path, const Value& store, QString* error = nullptr);
 
+// A dictionary of the given entries, built in one pass: the entries are sorted once
+// and handed over whole; of entries with the same key the last one given is kept.
+// Filling a long dictionary key by key moves the entries after each new key, which
+// grows with the square of their number (a 50,000-cue file).
+Value dictFromEntries(ValueDict::Entries entries);
+
 // The key of a start frame.
 QString keyForFrame(int64_t frame);
 // The keys in Finder order ("5" < "40" < "300").

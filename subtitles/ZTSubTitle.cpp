@@ -1,6 +1,7 @@
 #include "ZTSubTitle.h"
 
 #include "SubtitleMarkup.h"
+#include "SubtitleStore.h"
 
 #include "SafeFile.h"
 #include "TextEncoding.h"
@@ -87,13 +88,28 @@ void ZTSubTitle::startParsingSMI(const QString& path) {
 void ZTSubTitle::addEntry(const QString& content, double start, double end) {
     // Damaged times (negative, absurdly large) would turn into billions of frames.
     if (!sensibleTime(start) || !sensibleTime(end)) return;
+    // The fields in key order, handed over at once.
+    ValueDict::Entries fields;
+    fields.reserve(4);
+    fields.emplace_back(QStringLiteral("content"), content);
+    fields.emplace_back(QStringLiteral("endTime"), Value(static_cast<float>(end)));
+    fields.emplace_back(QStringLiteral("rating"), Value(0));
+    fields.emplace_back(QStringLiteral("startTime"), Value(static_cast<float>(start)));
     Value entry = Value::dict();
-    entry.set(QStringLiteral("content"), content);
-    entry.set(QStringLiteral("startTime"), Value(static_cast<float>(start)));
-    entry.set(QStringLiteral("endTime"), Value(static_cast<float>(end)));
-    entry.set(QStringLiteral("rating"), Value(0));
-    mSubTitleDict.set(QString::number(mKeyIndex), entry);
+    entry.dictStorage()->assignSorted(fields);
+    mParsedEntries.emplace_back(QString::number(mKeyIndex), std::move(entry));
     ++mKeyIndex;
+}
+
+void ZTSubTitle::storeParsedEntries() {
+    if (mParsedEntries.empty()) return;
+    // Entries of an earlier parse into the same reader stay, under their keys.
+    ValueDict::Entries all;
+    all.reserve(mSubTitleDict.size() + mParsedEntries.size());
+    if (const ValueDict* held = mSubTitleDict.dictStorage()) all.assign(held->begin(), held->end());
+    std::move(mParsedEntries.begin(), mParsedEntries.end(), std::back_inserter(all));
+    mParsedEntries.clear();
+    mSubTitleDict = SubtitleStore::dictFromEntries(std::move(all));
 }
 
 // ---- SubRip -------------------------------------------------------------------------
@@ -168,18 +184,57 @@ bool isCueNumber(QStringView line) {
 
 }  // namespace
 
+namespace {
+
+// The lines of a text whose line ends are CR LF, LF CR, LF or CR, as views into it.
+// They are the lines the text has once CR LF pairs are taken as one LF, then LF CR
+// pairs of what is left, then lone CRs: so "\r\n\r" is one line end, "\n\r\n" two.
+// Found in one pass, without a copy of a long file.
+QList<QStringView> linesOf(QStringView text) {
+    QList<QStringView> lines;
+    const QChar* c = text.constData();
+    const qsizetype n = text.size();
+    const auto crlfAt = [&](qsizetype i) { return i + 1 < n && c[i] == u'\r' && c[i + 1] == u'\n'; };
+    qsizetype lineStart = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype length = 0;
+        if (crlfAt(i)) length = 2;
+        else if (c[i] == u'\n' || c[i] == u'\r') length = 1;
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        // A CR that follows a line end (and starts no CR LF of its own) belongs to it.
+        const qsizetype next = i + length;
+        if (c[i] != u'\r' || length == 2)
+            if (next < n && c[next] == u'\r' && !crlfAt(next)) ++length;
+        lines.append(text.mid(lineStart, i - lineStart));
+        i += length;
+        lineStart = i;
+    }
+    lines.append(text.mid(lineStart));
+    return lines;
+}
+
+}  // namespace
+
 QString ZTSubTitle::standardizeStringNewlines(const QString& text) {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!text.contains(QLatin1Char('\r'))) return text;
+    QString s;
+    s.reserve(text.size());
+    const QList<QStringView> lines = linesOf(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) s.append(QLatin1Char('\n'));
+        s.append(lines[i]);
+    }
     return s;
 }
 
 void ZTSubTitle::startSRT(const QString& input) {
-    QString text = standardizeStringNewlines(input);
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF)) text.remove(0, 1);
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    QStringView text(input);
+    if (!text.isEmpty() && text.front() == QChar(0xFEFF)) text = text.mid(1);
+    const QList<QStringView> lines = linesOf(text);
     const qsizetype count = lines.size();
 
     // A cue is found by its time line; the number line before it is optional. So a
@@ -216,6 +271,7 @@ void ZTSubTitle::startSRT(const QString& input) {
         cues.push_back({*times, cueLines.join(QLatin1Char('\n'))});
     }
 
+    mParsedEntries.reserve(mParsedEntries.size() + cues.size());
     for (size_t k = 0; k < cues.size(); ++k) {
         const Cue& cue = cues[k];
         double end = cue.times.start + kOpenCueSeconds;
@@ -228,6 +284,7 @@ void ZTSubTitle::startSRT(const QString& input) {
         if (SubtitleMarkup::isBlank(shown)) continue;
         addEntry(shown, cue.times.start, end);
     }
+    storeParsedEntries();
 }
 
 // ---- SAMI ---------------------------------------------------------------------------
@@ -445,6 +502,7 @@ void ZTSubTitle::parsedSMI(const QString& input) {
     // The last block ends the cue before it; having no end itself, it never becomes
     // an entry.
     endBlock();
+    storeParsedEntries();
 }
 
 void ZTSubTitle::addSamiEntry(const QString& text, int64_t startMs, int64_t endMs) {

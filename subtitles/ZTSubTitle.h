@@ -77,7 +77,12 @@ private:
     void addEntry(const QString& content, double start, double end);
     void addSamiEntry(const QString& text, int64_t startMs, int64_t endMs);
 
+    // Entries of the parse under way, in file order; the result is built from them at
+    // once when the parse ends.
+    void storeParsedEntries();
+
     Value mSubTitleDict = Value::dict();
+    ValueDict::Entries mParsedEntries;
     uint32_t mEncoding = 0;
     QString mEncodingName;  // set when the caller named the encoding
     int32_t mKeyIndex = 0;

@@ -250,3 +250,20 @@ TEST_F(ZTSubTitleTest, CuesWithoutAnEndLastUntilTheNextCueOrTheMoviesEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Line ends as the reader has always taken them: CR LF pairs first, then LF CR pairs
+// of what is left, then lone CRs, each as one LF.
+TEST(ZTSubTitleLineEnds, PairsThenLoneCarriageReturns) {
+    const char* cases[] = {"a\r\nb", "a\n\rb", "a\rb", "\r\n\r", "\n\r\n", "\r\r\n", "\n\r\r\n\r", "x\r\n\r\ny\r", "plain\n"};
+    for (const char* c : cases) {
+        QString want = QString::fromLatin1(c);
+        want.replace("\r\n", "\n");
+        want.replace("\n\r", "\n");
+        want.replace('\r', '\n');
+        EXPECT_EQ(ZTSubTitle::standardizeStringNewlines(QString::fromLatin1(c)), want) << QByteArray(c).toHex().constData();
+    }
+}
+
+}  // namespace
