@@ -2,8 +2,11 @@
 
 #include "SafeFile.h"
 
+#include <QStringList>
+
 #include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
 
 #include <memory>
 
@@ -26,7 +29,13 @@ constexpr Alias kAliases[] = {
     {"EUC-CN", "GB2312"},
     {"MAC-CENTRALEUROPE", "x-mac-centraleurroman"},
     {"MAC-CYRILLIC", "x-mac-cyrillic"},
+    // ICU's names for Hebrew in logical and visual order: the same table.
+    {"ISO-8859-8-I", "ISO-8859-8"},
+    {"ISO-8859-8-E", "ISO-8859-8"},
 };
+
+// ICU's confidence from which a guess is taken before the user's default encoding.
+constexpr int kFairlySure = 30;
 
 // Detected converter names whose files one of the menu's entries reads, though under
 // another name.
@@ -74,8 +83,9 @@ QString CharsetDetection::converterNameForCharset(const QString& charset) {
     return name;
 }
 
-std::optional<QString> CharsetDetection::detect(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > kMaxBytes) return std::nullopt;
+namespace {
+
+std::optional<QString> uchardetAnswer(const QByteArray& bytes) {
     std::unique_ptr<struct uchardet, DetectorDeleter> detector(uchardet_new());
     if (!detector) return std::nullopt;
     if (uchardet_handle_data(detector.get(), bytes.constData(), size_t(bytes.size())) != 0) return std::nullopt;
@@ -83,7 +93,65 @@ std::optional<QString> CharsetDetection::detect(const QByteArray& bytes) {
     const char* answer = uchardet_get_charset(detector.get());
     const QString detected = answer ? QString::fromLatin1(answer).trimmed() : QString();
     if (detected.isEmpty()) return std::nullopt;
-    return converterNameForCharset(detected);
+    return CharsetDetection::converterNameForCharset(detected);
+}
+
+struct IcuDetectorDeleter {
+    void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
+};
+
+}  // namespace
+
+std::vector<CharsetDetection::Guess> CharsetDetection::icuGuesses(const QByteArray& bytes) {
+    std::vector<Guess> guesses;
+    if (bytes.isEmpty() || bytes.size() > kMaxBytes) return guesses;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, IcuDetectorDeleter> detector(ucsdet_open(&status));
+    if (U_FAILURE(status) || !detector) return guesses;
+    ucsdet_setText(detector.get(), bytes.constData(), int32_t(bytes.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+    if (U_FAILURE(status) || !matches) return guesses;
+    for (int32_t i = 0; i < count; ++i) {
+        UErrorCode s = U_ZERO_ERROR;
+        const char* name = ucsdet_getName(matches[i], &s);
+        const int confidence = ucsdet_getConfidence(matches[i], &s);
+        if (U_FAILURE(s) || !name) continue;
+        const QString converter = converterNameForCharset(QString::fromLatin1(name));
+        if (!converterExists(converter.toLatin1())) continue;
+        guesses.push_back({converter, confidence});
+    }
+    return guesses;
+}
+
+std::optional<QString> CharsetDetection::detect(const QByteArray& bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxBytes) return std::nullopt;
+    if (std::optional<QString> answer = uchardetAnswer(bytes)) return answer;
+    const std::vector<Guess> guesses = icuGuesses(bytes);
+    if (guesses.empty()) return std::nullopt;
+    return guesses.front().converter;
+}
+
+std::optional<QString> CharsetDetection::readableEncoding(const QByteArray& bytes, const QString& preferred,
+                                                          const QString& fallback,
+                                                          const std::function<bool(const QString&)>& reads) {
+    if (!reads || bytes.size() > kMaxBytes) return std::nullopt;
+    QStringList tried;
+    const auto tryOne = [&](const QString& name) -> bool {
+        if (name.isEmpty() || tried.contains(name, Qt::CaseInsensitive)) return false;
+        tried << name;
+        return reads(name);
+    };
+    if (tryOne(preferred)) return preferred;
+    if (bytes.isEmpty()) return std::nullopt;
+    if (const std::optional<QString> answer = uchardetAnswer(bytes); answer && tryOne(*answer)) return answer;
+    const std::vector<Guess> guesses = icuGuesses(bytes);
+    for (const Guess& g : guesses)
+        if (g.confidence >= kFairlySure && tryOne(g.converter)) return g.converter;
+    if (tryOne(fallback)) return fallback;
+    for (const Guess& g : guesses)
+        if (tryOne(g.converter)) return g.converter;
+    return std::nullopt;
 }
 
 std::optional<QString> CharsetDetection::detectFile(const QString& path) {

@@ -12,7 +12,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace CharsetDetection {
 
@@ -21,8 +23,27 @@ constexpr qint64 kMaxBytes = SafeFile::kTextLimit;
 
 // The character set of the bytes as a converter name ("windows-949", "UTF-8",
 // "Shift_JIS"), or the detector's own name when no converter reads it ("VISCII");
-// nothing when the detector has no answer or the data is too large.
+// nothing when neither detector has an answer or the data is too large. uchardet is
+// asked first; when it has no answer (short files often leave it without one), ICU's
+// detector gives its best guess.
 std::optional<QString> detect(const QByteArray& bytes);
+
+// ICU's guesses for the bytes, best first, as converter names, with its confidence
+// (0 to 100); guesses no converter reads are left out.
+struct Guess {
+    QString converter;
+    int confidence = 0;
+};
+std::vector<Guess> icuGuesses(const QByteArray& bytes);
+
+// The encoding to read a text in when the one tried first gives nothing: the
+// candidates in turn, each only if `reads` accepts the text in it: `preferred`
+// (the encoding the user or the record named), uchardet's answer, ICU's guesses it
+// is fairly sure of, the user's default encoding `fallback`, then ICU's weaker
+// guesses. Nothing when none reads. Single-byte tables read any bytes, so `reads`
+// should check that the text makes sense in the format (a subtitle file's cues).
+std::optional<QString> readableEncoding(const QByteArray& bytes, const QString& preferred, const QString& fallback,
+                                        const std::function<bool(const QString& converter)>& reads);
 // The same for a file: nothing for a missing, unreadable, special or too large file.
 std::optional<QString> detectFile(const QString& path);
 

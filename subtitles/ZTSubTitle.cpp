@@ -3,6 +3,7 @@
 #include "SubtitleMarkup.h"
 #include "SubtitleStore.h"
 
+#include "CharsetDetection.h"
 #include "SafeFile.h"
 #include "TextEncoding.h"
 
@@ -73,6 +74,14 @@ std::optional<QString> ZTSubTitle::readText(const QString& path) const {
     const QString name = !mEncodingName.isEmpty() ? mEncodingName : TextEncoding::nameForNSEncoding(mEncoding);
     if (name.isEmpty()) return std::nullopt;
     return TextEncoding::decode(file.bytes, name);
+}
+
+std::optional<QString> ZTSubTitle::readableEncoding(const QString& path, const QString& preferred, const QString& fallback) {
+    const SafeFile::ReadResult file = SafeFile::read(path, kMaxFileSize);
+    if (!file.ok()) return std::nullopt;
+    return CharsetDetection::readableEncoding(file.bytes, preferred, fallback, [&path](const QString& encoding) {
+        return !ZTSubTitle(path, encoding).subTitleItems().isEmpty();
+    });
 }
 
 void ZTSubTitle::startParsingSRT(const QString& path) {

@@ -39,6 +39,11 @@ public:
     // lasts until the movie ends, or a few seconds when the length is not known.
     ZTSubTitle(const QString& path, const QString& encodingName, double movieSeconds = 0.0);
 
+    // The encoding a subtitle file gives its cues in: `preferred` when it does, else
+    // the detectors' answers, then the user's default encoding `fallback`
+    // (CharsetDetection::readableEncoding); nothing when the file gives no cue in any.
+    static std::optional<QString> readableEncoding(const QString& path, const QString& preferred, const QString& fallback);
+
     // The result; a shared dictionary, so callers that change it take a deepCopy().
     Value subTitleItems() const { return mSubTitleDict; }
     uint32_t encoding() const { return mEncoding; }

@@ -118,6 +118,78 @@ INSTANTIATE_TEST_SUITE_P(Languages, SubtitleEncodingsTest, ::testing::ValuesIn(k
                              return name;
                          });
 
+// Short files in single-byte code pages, which the detectors often can't name (or
+// name wrongly): read as UTF-8 they give nothing; the reader's chain (detectors,
+// then the user's default) always finds an encoding that gives every cue at its
+// time, and the right text wherever a detector or the user's default is right.
+TEST(SubtitleEncodingFallback, ShortLegacyFilesNeverReadAsEmpty) {
+    struct Case {
+        const char* encoding;  // the file's own
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"windows-1250", {"Zażółć gęślą jaźń."}},
+        {"windows-1250", {"Gdzie jesteś? Zażółć gęślą jaźń.", "Nie wiem, co robić."}},
+        {"windows-1251", {"Где ты?"}},
+        {"windows-1251", {"Где ты? Я не знаю.", "Пойдём домой."}},
+        {"windows-1253", {"Πού είσαι;"}},
+        {"windows-1253", {"Πού είσαι; Δεν ξέρω.", "Πάμε σπίτι."}},
+        {"windows-1255", {"איפה אתה?"}},
+        {"windows-1255", {"איפה אתה? אני לא יודע.", "בוא נלך הביתה."}},
+        {"windows-1256", {"أين أنت؟"}},
+        {"windows-1256", {"أين أنت؟ لا أعرف.", "لنذهب إلى البيت."}},
+        {"TIS-620", {"คุณอยู่ที่ไหน"}},
+        {"TIS-620", {"คุณอยู่ที่ไหน ฉันไม่รู้", "กลับบ้านกันเถอะ"}},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        QString master;
+        int cue = 0;
+        for (const char* line : c.lines) {
+            ++cue;
+            master += QStringLiteral("%1\r\n00:00:0%2,000 --> 00:00:0%3,500\r\n%4\r\n\r\n")
+                          .arg(QString::number(cue), QString::number(cue * 2), QString::number(cue * 2 + 1), QString::fromUtf8(line));
+        }
+        const std::string what = std::string(c.encoding) + " " + std::to_string(c.lines.size()) + " line(s)";
+        const QString utf8 = SubtitleFiles::write(dir, QStringLiteral("m%1.srt").arg(++n), master.toUtf8());
+        const Value want = ZTSubTitle(utf8, QStringLiteral("UTF-8")).subTitleItems();
+        ASSERT_EQ(want.size(), c.lines.size()) << what;
+        // The file in its code page, made by ICU.
+        const QByteArray bytes = SubtitleFiles::encoded(master, QString::fromLatin1(c.encoding));
+        ASSERT_FALSE(bytes.isEmpty()) << what;
+        const QString path = SubtitleFiles::write(dir, QStringLiteral("f%1.srt").arg(n), bytes);
+        EXPECT_TRUE(ZTSubTitle(path, QStringLiteral("UTF-8")).subTitleItems().isEmpty()) << what;
+        EXPECT_TRUE(CharsetDetection::detect(bytes).has_value()) << what << ": no detector names anything";
+
+        // With UTF-8 as the user's default too, something still reads every cue.
+        const std::optional<QString> found = ZTSubTitle::readableEncoding(path, QStringLiteral("UTF-8"), QStringLiteral("UTF-8"));
+        ASSERT_TRUE(found.has_value()) << what;
+        const Value got = ZTSubTitle(path, *found).subTitleItems();
+        ASSERT_EQ(got.size(), want.size()) << what << " in " << found->toStdString();
+        for (size_t i = 0; i < want.size(); ++i) {
+            const QString key = QString::number(i);
+            EXPECT_EQ(got[key]["startTime"], want[key]["startTime"]) << what;
+            EXPECT_EQ(got[key]["endTime"], want[key]["endTime"]) << what;
+        }
+        // With the file's own code page as the user's default, the text is right
+        // unless a detector was sure of a wrong one.
+        const std::optional<QString> withDefault = ZTSubTitle::readableEncoding(path, QStringLiteral("UTF-8"), QString::fromLatin1(c.encoding));
+        ASSERT_TRUE(withDefault.has_value()) << what;
+        const Value read = ZTSubTitle(path, *withDefault).subTitleItems();
+        if (c.lines.size() > 1) {
+            EXPECT_EQ(read, want) << what << " read in " << withDefault->toStdString();
+        }
+        // A choice that reads is kept as it is.
+        EXPECT_EQ(ZTSubTitle::readableEncoding(path, QString::fromLatin1(c.encoding), QStringLiteral("UTF-8")),
+                  std::optional<QString>(QString::fromLatin1(c.encoding)))
+            << what;
+    }
+    // A file of no cue in any encoding has none.
+    const QString none = SubtitleFiles::write(dir, QStringLiteral("none.srt"), QByteArray("nothing to read here\r\n"));
+    EXPECT_FALSE(ZTSubTitle::readableEncoding(none, QStringLiteral("UTF-8"), QStringLiteral("windows-1251")).has_value());
+}
+
 TEST(CharsetDetection, AliasesMapToConvertersAndMenuTitles) {
     struct Case {
         const char* detected;
