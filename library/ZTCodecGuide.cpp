@@ -117,9 +117,10 @@ ZTCodecGuide::~ZTCodecGuide() {
     delete m_guideWindow;
 }
 
-QUrl ZTCodecGuide::perianDownloadURL() { return QUrl(QStringLiteral("https://www.perian.org/")); }
-QUrl ZTCodecGuide::wmvDownloadURL() { return QUrl(QStringLiteral("https://www.telestream.net/flip4mac/overview.htm")); }
-QUrl ZTCodecGuide::divxDownloadURL() { return QUrl(QStringLiteral("https://www.divx.com/en/software/download/")); }
+// Every row is read by FFmpeg: a missing one means an FFmpeg built without it.
+QUrl ZTCodecGuide::perianDownloadURL() { return QUrl(QStringLiteral("https://ffmpeg.org/download.html")); }
+QUrl ZTCodecGuide::wmvDownloadURL() { return perianDownloadURL(); }
+QUrl ZTCodecGuide::divxDownloadURL() { return perianDownloadURL(); }
 
 ZTTransparentWindow* ZTCodecGuide::guideWindow() {
     if (!m_guideWindow) {

@@ -1,8 +1,8 @@
 #pragma once
-// The codec guide: tells the user which of the three kinds of movie the outside
-// components used to add (Matroska through Perian, Windows Media through Flip4Mac,
-// DivX) this system can import, and offers the maker's download page for each one
-// that is missing. It is a borderless window run modally, shown half a second after
+// The codec guide: tells the user which of three kinds of movie that not every
+// system reads (Matroska, Windows Media, MPEG-4 Part 2 in AVI) this system's FFmpeg
+// can import, asking FFmpeg for its demuxers and decoders when the guide is shown,
+// and offers FFmpeg's download page for each one that is missing. It is a borderless window run modally, shown half a second after
 // ZTSHOWGUIDENOTIFICATION is posted while the user default ZTSHOWGUIDE is on; its
 // don't-show-again box, left on when Continue is pressed, turns ZTSHOWGUIDE off.
 //
@@ -33,9 +33,12 @@ class ZTCodecGuide : public QObject {
 public:
     // What the guide asks of the system; tests put their own in place.
     struct Environment {
-        std::function<bool()> perianInstalled;  // ZTCheckPerianInstalled by default
-        std::function<bool()> wmvInstalled;     // ZTCheckWMVInstalled
-        std::function<bool()> divxInstalled;    // ZTCheckDivXInstalled
+        // FFmpeg reads Matroska movies (ZTCheckPerianInstalled by default).
+        std::function<bool()> perianInstalled;
+        // FFmpeg reads Windows Media movies (ZTCheckWMVInstalled).
+        std::function<bool()> wmvInstalled;
+        // FFmpeg reads MPEG-4 Part 2 movies (ZTCheckDivXInstalled).
+        std::function<bool()> divxInstalled;
         std::function<void(const QUrl&)> openURL;  // the desktop's web browser
         // The window the guide belongs to (the main window), asked when the guide's
         // window is made; none leaves it a window of its own.
@@ -46,7 +49,7 @@ public:
     explicit ZTCodecGuide(Environment environment = {}, QObject* parent = nullptr);
     ~ZTCodecGuide() override;
 
-    // The makers' download pages.
+    // Where the missing parts are to be had: FFmpeg's download page for each.
     static QUrl perianDownloadURL();
     static QUrl wmvDownloadURL();
     static QUrl divxDownloadURL();

@@ -119,8 +119,18 @@ QString MediaFormats::typeCodeOfFile(const QString& path) {
 bool MediaFormats::hasDemuxer(const char* name) { return av_find_input_format(name) != nullptr; }
 bool MediaFormats::hasDecoder(const char* name) { return avcodec_find_decoder_by_name(name) != nullptr; }
 
-bool MediaFormats::canReadMatroska() { return hasDemuxer("matroska") && hasDecoder("ac3"); }
-bool MediaFormats::canReadWindowsMedia() {
-    return hasDemuxer("asf") && hasDecoder("wmv1") && hasDecoder("wmv2") && hasDecoder("wmv3") && hasDecoder("wmav2");
+namespace {
+// Decoders are asked for by codec, not by name: a build may name its decoder of a
+// codec differently.
+bool decodes(std::initializer_list<AVCodecID> codecs) {
+    for (const AVCodecID id : codecs)
+        if (!avcodec_find_decoder(id)) return false;
+    return true;
 }
-bool MediaFormats::canReadMpeg4Part2() { return hasDemuxer("avi") && hasDecoder("mpeg4"); }
+}  // namespace
+
+bool MediaFormats::canReadMatroska() { return hasDemuxer("matroska") && decodes({AV_CODEC_ID_H264, AV_CODEC_ID_AC3}); }
+bool MediaFormats::canReadWindowsMedia() {
+    return hasDemuxer("asf") && decodes({AV_CODEC_ID_WMV1, AV_CODEC_ID_WMV2, AV_CODEC_ID_WMV3, AV_CODEC_ID_WMAV2});
+}
+bool MediaFormats::canReadMpeg4Part2() { return hasDemuxer("avi") && decodes({AV_CODEC_ID_MPEG4}); }

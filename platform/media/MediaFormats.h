@@ -18,9 +18,9 @@ QString typeCodeOfFile(const QString& path);
 
 bool hasDemuxer(const char* name);
 bool hasDecoder(const char* name);
-// Matroska with the AC-3 audio it usually carries.
+// Matroska with the H.264 video and AC-3 audio it usually carries.
 bool canReadMatroska();
-// ASF/WMV with the Windows Media video decoders.
+// ASF/WMV with the Windows Media video and audio decoders.
 bool canReadWindowsMedia();
 // AVI with MPEG-4 part 2 video (DivX, Xvid).
 bool canReadMpeg4Part2();

@@ -13,6 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QSet>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -218,4 +221,64 @@ TEST(CodecGuide, NotShownBeforeTheDelay) {
     EXPECT_TRUE(g.guide.isPending());
     QApplication::processEvents();
     EXPECT_FALSE(g.guide.guideWindow()->isVisible());
+}
+
+namespace {
+
+// The names the ffmpeg tool lists for its demuxers ("-demuxers") or decoders
+// ("-decoders"): an independent answer to what this system's FFmpeg reads.
+QSet<QString> ffmpegNames(const char* list) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QString::fromLatin1(list)});
+    if (!ffmpeg.waitForFinished(30000)) return {};
+    QSet<QString> names;
+    bool body = false;
+    for (const QString& line : QString::fromUtf8(ffmpeg.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("--"))) {
+            body = true;
+            continue;
+        }
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (!body || fields.size() < 2) continue;
+        for (const QString& name : fields[1].split(QLatin1Char(','))) names << name;
+    }
+    return names;
+}
+
+}  // namespace
+
+// With the system's own checks, each row is ticked exactly when FFmpeg has its
+// demuxer and decoders; the rows name FFmpeg's parts, not another system's
+// components, and each fits its place.
+TEST(CodecGuide, RowsNameFFmpegsPartsAndTickWhatItReads) {
+    TempHome home;
+    UserDefaults::standard().setBool(kShowGuide, true);
+    const QSet<QString> demuxers = ffmpegNames("-demuxers"), decoders = ffmpegNames("-decoders");
+    ASSERT_TRUE(demuxers.contains(QStringLiteral("avi")) && decoders.contains(QStringLiteral("h264")));
+    const auto has = [](const QSet<QString>& set, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (!set.contains(QLatin1String(n))) return false;
+        return true;
+    };
+    const bool reads[] = {has(demuxers, {"matroska"}) && has(decoders, {"h264", "ac3"}),
+                          has(demuxers, {"asf"}) && has(decoders, {"wmv1", "wmv2", "wmv3", "wmav2"}),
+                          has(demuxers, {"avi"}) && has(decoders, {"mpeg4"})};
+
+    ZTCodecGuide guide(ZTCodecGuide::Environment{{}, {}, {}, [](const QUrl&) {}});
+    guide.setShowDelay(60 * 60 * 1000);  // prepared, never run
+    guide.showGuideActionWithNoti(Notification{});
+    const QAbstractButton* buttons[] = {guide.perianDownloadButton(), guide.wmvDownloadButton(), guide.divxDownloadButton()};
+    const QLabel* titles[] = {guide.perianTitleField(), guide.wmvTitleField(), guide.divxTitleField()};
+    const char* formats[] = {"Matroska", "Windows Media", "MPEG-4 Part 2"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(formats[i]);
+        EXPECT_EQ(ZTCodecGuide::buttonImageName(buttons[i]), reads[i] ? QStringLiteral("installed") : QStringLiteral("download"));
+        EXPECT_EQ(buttons[i]->isEnabled(), !reads[i]);
+        const QString title = titles[i]->text();
+        EXPECT_TRUE(title.contains(QLatin1String("FFmpeg")) && title.contains(QLatin1String(formats[i]))) << title.toStdString();
+        for (const char* other : {"Perian", "Flip4Mac", "DivX", "Mac"})
+            EXPECT_FALSE(title.contains(QLatin1String(other))) << title.toStdString();
+        EXPECT_LE(QFontMetrics(titles[i]->font()).horizontalAdvance(title), titles[i]->width()) << title.toStdString();
+        EXPECT_EQ(ZTCodecGuide::perianDownloadURL().host(), QStringLiteral("ffmpeg.org"));
+    }
 }
