@@ -1,9 +1,11 @@
 #include "MoviePlaylistViewController.h"
 
+#include "CharsetDetection.h"
 #include "MoviePlayer.h"
 #include "NotificationCenter.h"
 #include "Slider.h"
 #include "SubtitleStore.h"
+#include "TextEncoding.h"
 #include "UserDefaults.h"
 #include "ZTAlertWindow.h"
 #include "ZTDefaultLists.h"
@@ -14,9 +16,15 @@
 #include "ZTTransportButton.h"
 #include "ZTTransportStrip.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,12 +44,17 @@ QString defaultLanguage() {
     return lang.isEmpty() ? QStringLiteral("English") : lang;
 }
 
-// The movie's recorded subtitle encoding, else the default one (UTF-8 when unset).
+// The user's default subtitle encoding (UTF-8 when unset).
+QString defaultSubtitleEncoding() {
+    const QString fallback = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEENCODING"));
+    return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
+}
+
+// The movie's recorded subtitle encoding, else the default one.
 QString subtitleEncoding(const ZTItem& item) {
     const QString recorded = item.encodingType();
     if (!recorded.isEmpty()) return recorded;
-    const QString fallback = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEENCODING"));
-    return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
+    return defaultSubtitleEncoding();
 }
 
 }  // namespace
@@ -187,6 +200,9 @@ void MoviePlaylistViewController::updatePlayMovie() {
     bool fromStore = false;
     bool parseFailed = false;
     QString language;
+    // A subtitle file that gave nothing, and an encoding it does give its cues in.
+    QString unreadFile;
+    std::optional<QString> readableIn;
     if (item.hasSubtitle()) {
         language = item.language();
         // A language that cannot name a store (or a missing, damaged store) plays
@@ -203,10 +219,14 @@ void MoviePlaylistViewController::updatePlayMovie() {
             subtitles = existing.store;
             fromStore = true;
         } else if (existing.status != SubtitleStore::Status::Damaged) {
-            const ZTSubTitle parsed(external, subtitleEncoding(item));
+            const ZTSubTitle parsed(external, subtitleEncoding(item), item.duration());
             const Value entries = parsed.subTitleItems();
             parseFailed = entries.size() == 0;
             if (!parseFailed) subtitles = entries.deepCopy();
+            if (parseFailed) {
+                unreadFile = external;
+                readableIn = ZTSubTitle::readableEncoding(external, QString(), defaultSubtitleEncoding());
+            }
         }
     }
     setCanBePlay(true);
@@ -228,8 +248,23 @@ void MoviePlaylistViewController::updatePlayMovie() {
         m_alertPending = true;
         const QString name = item.name();
         const int index = mPlayIndex;
-        QTimer::singleShot(0, this, [this, name, index] {
+        QTimer::singleShot(0, this, [this, item, name, index, unreadFile, readableIn, project, language] {
+            // A file that reads in another encoding: the user picks it, and the record
+            // keeps it for the next time; else the user only decides whether to play.
             const bool confirmed = [&] {
+                if (readableIn) {
+                    const std::optional<QString> chosen =
+                        m_environment.chooseEncoding ? m_environment.chooseEncoding(name, unreadFile, *readableIn)
+                                                     : runEncodingChoice(name, unreadFile, *readableIn);
+                    if (chosen && !chosen->isEmpty() && index == mPlayIndex) {
+                        const Value entries = ZTSubTitle(unreadFile, *chosen, item.duration()).subTitleItems();
+                        if (entries.size() > 0) {
+                            ZTItem(item).setEncodingType(*chosen);
+                            mMovieViewWidget->loadSubtitle(entries.deepCopy(), false, project, language);
+                        }
+                    }
+                    return chosen.has_value();
+                }
                 const QString message = ZTLocalizedString("SubtitleEncodingAndConvertErr").arg(name);
                 if (m_environment.alert) return m_environment.alert(ZTLocalizedString("Alert"), message);
                 ZTAlertWindow* a = ZTAlertWindow::defaultController();
@@ -249,6 +284,64 @@ void MoviePlaylistViewController::updatePlayMovie() {
         });
     }
     showDefaultVolume();
+}
+
+std::optional<QString> MoviePlaylistViewController::runEncodingChoice(const QString& movieName, const QString& subtitlePath,
+                                                                     const QString& suggested) {
+    QDialog dialog(mMainView ? mMainView->window() : nullptr);
+    dialog.setWindowTitle(ZTLocalizedString("Alert"));
+    dialog.setWindowModality(Qt::WindowModal);
+    auto* message = new QLabel(ZTLocalizedString("SubtitleEncodingChoiceMsg").arg(movieName), &dialog);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    auto* encodingLabel = new QLabel(ZTLocalizedString("TextEncodingMsg"), &dialog);
+    auto* popup = new QComboBox(&dialog);
+    popup->setObjectName(QStringLiteral("subtitleEncodingPopup"));
+    // The same encodings, by the same titles, as the project pane's encoding pop-up.
+    for (const TextEncoding::Entry& e : TextEncoding::subtitleEncodings())
+        if (*e.ianaName) popup->addItem(QString::fromLatin1(e.displayName), QString::fromLatin1(e.ianaName));
+    if (const TextEncoding::Entry* entry = CharsetDetection::menuEntryForCharset(suggested))
+        popup->setCurrentIndex(std::max(0, popup->findData(QString::fromLatin1(entry->ianaName))));
+    auto* problem = new QLabel(&dialog);
+    problem->setTextFormat(Qt::PlainText);
+    problem->setWordWrap(true);
+    problem->hide();
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* withSubtitles = buttons->addButton(ZTLocalizedString("PlayWithSubtitles"), QDialogButtonBox::AcceptRole);
+    QPushButton* without = buttons->addButton(ZTLocalizedString("PlayWithoutSubtitles"), QDialogButtonBox::ActionRole);
+    buttons->addButton(ZTLocalizedString("Cancel"), QDialogButtonBox::RejectRole);
+    withSubtitles->setDefault(true);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(encodingLabel);
+    row->addWidget(popup, 1);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(message);
+    layout->addLayout(row);
+    layout->addWidget(problem);
+    layout->addWidget(buttons);
+
+    std::optional<QString> answer;
+    QObject::connect(withSubtitles, &QPushButton::clicked, &dialog, [&] {
+        const QString iana = popup->currentData().toString();
+        // As in the project pane: a choice the file gives nothing in is not taken.
+        if (ZTSubTitle(subtitlePath, iana).subTitleItems().isEmpty()) {
+            const TextEncoding::Entry* entry = CharsetDetection::menuEntryForCharset(suggested);
+            problem->setText(ZTLocalizedString("SubtitleConvertingErr").arg(entry ? QString::fromLatin1(entry->displayName) : suggested));
+            problem->show();
+            return;
+        }
+        answer = iana;
+        dialog.accept();
+    });
+    QObject::connect(without, &QPushButton::clicked, &dialog, [&] {
+        answer = QString(QLatin1String(""));
+        dialog.accept();
+    });
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.exec();
+    return answer;
 }
 
 void MoviePlaylistViewController::movieDidLoad(bool ok) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QWidget;
@@ -33,6 +34,13 @@ public:
     struct Environment {
         // Runs an alert; answers whether the user confirmed it.
         std::function<bool(const QString& title, const QString& message)> alert;
+        // Asks the encoding of an entry's subtitle file that gave nothing in the one it
+        // was read in: answers the IANA name chosen, an empty name to play without
+        // subtitles, or nothing to leave the entry paused. `suggested` is an encoding
+        // the file gives its cues in.
+        std::function<std::optional<QString>(const QString& movieName, const QString& subtitlePath,
+                                             const QString& suggested)>
+            chooseEncoding;
     };
 
     explicit MoviePlaylistViewController(QObject* parent = nullptr);
@@ -95,6 +103,11 @@ protected:
     int64_t lastFrameTime() const;
 
 private:
+    // The encoding choice of the project pane, for a subtitle file of the playlist:
+    // the subtitle encodings with `suggested` selected; a choice is read before it is
+    // taken. Answers as Environment::chooseEncoding does.
+    std::optional<QString> runEncodingChoice(const QString& movieName, const QString& subtitlePath, const QString& suggested);
+
     void awakeFromNib();
     void buildInterface();
     QWidget* makePlayControlView();

@@ -23,6 +23,7 @@
 #include "StandardPaths.h"
 #include "StringTable.h"
 #include "SubtitleStore.h"
+#include "TextEncoding.h"
 #include "TempHome.h"
 #include "TransportStripInk.h"
 #include "UserDefaults.h"
@@ -124,9 +125,13 @@ protected:
         if (!host) return nullptr;
         MoviePlaylistViewController* c = host->controller();
         c->setEnvironment({[this](const QString& title, const QString& message) {
-            alerts << title + QStringLiteral(": ") + message;
-            return confirm;
-        }});
+                               alerts << title + QStringLiteral(": ") + message;
+                               return confirm;
+                           },
+                           [this](const QString& name, const QString&, const QString& suggested) {
+                               encodingQuestions << name + QStringLiteral(": ") + suggested;
+                               return encodingAnswer;
+                           }});
         QObject::connect(c, &MoviePlaylistViewController::entryDidLoad, c, [this, c](int index, bool ok) {
             loads << index;
             loadedAt << (ok ? c->movieView()->currentTime().value : -1);
@@ -146,6 +151,9 @@ protected:
     }
 
     Value library;
+    // The encoding questions asked ("name: suggested") and the answer given.
+    QStringList encodingQuestions;
+    std::optional<QString> encodingAnswer;
     QList<int> loads;
     QList<int64_t> loadedAt;
 };
@@ -432,6 +440,44 @@ TEST_F(PlaylistPaneTest, AnUnreadableSubtitleFileIsToldOnceAndTheUserDecides) {
         EXPECT_TRUE(SubtitleStore::languages(projectB).isEmpty()) << "nothing was stored";
         EXPECT_EQ(alerts.size(), 1);
     }
+}
+
+TEST_F(PlaylistPaneTest, ASubtitleFileInAnotherEncodingIsChosenOnceAndRemembered) {
+    // B's subtitles are in Windows Cyrillic; its record names no encoding and the
+    // default one is UTF-8, in which the file gives nothing.
+    const QString text = QString::fromUtf8("1\r\n00:00:00,100 --> 00:00:00,900\r\nГде ты? Я не знаю, что сказать.\r\n\r\n");
+    const std::optional<QByteArray> cyrillic = TextEncoding::encode(text, QStringLiteral("windows-1251"));
+    ASSERT_TRUE(cyrillic.has_value());
+    writeSrt(QStringLiteral("B"), *cyrillic);
+    const QString projectB = projectFolder(library["MasterList"]["B"]);
+    const auto storedText = [&] {
+        const SubtitleStore::ReadResult r = SubtitleStore::read(projectB, QStringLiteral("English"));
+        return r.ok() && r.store.size() == 1 ? r.store[r.store.keys().front()]["content"].toString() : QString();
+    };
+    encodingAnswer = QStringLiteral("windows-1251");
+    ASSERT_TRUE(PlaylistResume::write(nodeFolder(), {QStringLiteral("B"), 0}));
+    openWindow();
+    ASSERT_NE(playPlaylist(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return storedText() == QString::fromUtf8("Где ты? Я не знаю, что сказать."); }))
+        << storedText().toStdString();
+    ASSERT_EQ(encodingQuestions.size(), 1);
+    EXPECT_TRUE(encodingQuestions.front().startsWith(QStringLiteral("B: "))) << encodingQuestions.front().toStdString();
+    EXPECT_TRUE(alerts.isEmpty());
+    const Value record = ds->libraryDictionary()["MasterList"]["B"];
+    EXPECT_EQ(record["SubtitleEncoding"].toString(), QStringLiteral("windows-1251"));
+
+    // After a restart with the library as it was saved, and the store gone, the file
+    // is read in the remembered encoding without a question.
+    leavePlaylist();
+    library = ds->libraryDictionary().deepCopy();
+    library["MasterList"]["B"].set(QStringLiteral("HasCaption"), Value(false));
+    ASSERT_TRUE(QFile::remove(SubtitleStore::storePath(projectB, QStringLiteral("English"))));
+    encodingAnswer.reset();
+    openWindow();
+    ASSERT_NE(playPlaylist(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return storedText() == QString::fromUtf8("Где ты? Я не знаю, что сказать."); }));
+    EXPECT_EQ(encodingQuestions.size(), 1) << "asked again: " << encodingQuestions.join(", ").toStdString();
+    EXPECT_TRUE(alerts.isEmpty());
 }
 
 TEST_F(PlaylistPaneTest, RequestsForOtherEntriesKeepTheCurrentOneAndLoopStartsAgain) {
