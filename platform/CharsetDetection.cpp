@@ -34,8 +34,10 @@ constexpr Alias kAliases[] = {
     {"ISO-8859-8-E", "ISO-8859-8"},
 };
 
-// ICU's confidence from which a guess is taken before the user's default encoding.
+// ICU's confidence from which a guess is taken before the user's default encoding,
+// and from which it is taken before uchardet's answer.
 constexpr int kFairlySure = 30;
+constexpr int kSure = 50;
 
 // Detected converter names whose files one of the menu's entries reads, though under
 // another name.
@@ -144,8 +146,18 @@ std::optional<QString> CharsetDetection::readableEncoding(const QByteArray& byte
     };
     if (tryOne(preferred)) return preferred;
     if (bytes.isEmpty()) return std::nullopt;
-    if (const std::optional<QString> answer = uchardetAnswer(bytes); answer && tryOne(*answer)) return answer;
+    // On short texts each detector is often wrong, seldom both the same way: an answer
+    // they share comes first, then one ICU is sure of, then uchardet's.
+    const std::optional<QString> answer = uchardetAnswer(bytes);
     const std::vector<Guess> guesses = icuGuesses(bytes);
+    if (answer) {
+        const QByteArray table = canonicalName(answer->toLatin1());
+        for (const Guess& g : guesses)
+            if (!table.isEmpty() && canonicalName(g.converter.toLatin1()) == table && tryOne(*answer)) return answer;
+    }
+    if (!guesses.empty() && guesses.front().confidence >= kSure && tryOne(guesses.front().converter))
+        return guesses.front().converter;
+    if (answer && tryOne(*answer)) return answer;
     for (const Guess& g : guesses)
         if (g.confidence >= kFairlySure && tryOne(g.converter)) return g.converter;
     if (tryOne(fallback)) return fallback;

@@ -38,9 +38,9 @@ std::vector<Guess> icuGuesses(const QByteArray& bytes);
 
 // The encoding to read a text in when the one tried first gives nothing: the
 // candidates in turn, each only if `reads` accepts the text in it: `preferred`
-// (the encoding the user or the record named), uchardet's answer, ICU's guesses it
-// is fairly sure of, the user's default encoding `fallback`, then ICU's weaker
-// guesses. Nothing when none reads. Single-byte tables read any bytes, so `reads`
+// (the encoding the user or the record named), an answer both detectors give,
+// ICU's best guess when it is sure of it, uchardet's answer, ICU's guesses it is
+// fairly sure of, the user's default encoding `fallback`, then ICU's weaker guesses. Nothing when none reads. Single-byte tables read any bytes, so `reads`
 // should check that the text makes sense in the format (a subtitle file's cues).
 std::optional<QString> readableEncoding(const QByteArray& bytes, const QString& preferred, const QString& fallback,
                                         const std::function<bool(const QString& converter)>& reads);

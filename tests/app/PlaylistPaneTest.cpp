@@ -42,6 +42,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -477,6 +480,67 @@ TEST_F(PlaylistPaneTest, ASubtitleFileInAnotherEncodingIsChosenOnceAndRemembered
     ASSERT_NE(playPlaylist(), nullptr);
     EXPECT_TRUE(waitFor([&] { return storedText() == QString::fromUtf8("Где ты? Я не знаю, что сказать."); }));
     EXPECT_EQ(encodingQuestions.size(), 1) << "asked again: " << encodingQuestions.join(", ").toStdString();
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+// The choice itself: the encodings of the project pane's pop-up, the one the file
+// reads in selected; a choice the file gives nothing in is refused in place.
+TEST_F(PlaylistPaneTest, TheEncodingChoiceOffersTheMenuAndRefusesAnEncodingThatReadsNothing) {
+    const QString text = QString::fromUtf8("1\r\n00:00:00,100 --> 00:00:00,900\r\nГде ты? Я не знаю, что сказать.\r\n\r\n");
+    const std::optional<QByteArray> cyrillic = TextEncoding::encode(text, QStringLiteral("windows-1251"));
+    ASSERT_TRUE(cyrillic.has_value());
+    writeSrt(QStringLiteral("B"), *cyrillic);
+    ASSERT_TRUE(PlaylistResume::write(nodeFolder(), {QStringLiteral("B"), 0}));
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    // No stand-in: the pane's own dialog comes up.
+    c->setEnvironment({[this](const QString& title, const QString& message) {
+        alerts << title + QStringLiteral(": ") + message;
+        return confirm;
+    }});
+    // The dialog runs modally: the test acts from a timer inside its loop.
+    bool handled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QComboBox* popup = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = w->isVisible() ? w->findChild<QComboBox*>(QStringLiteral("subtitleEncodingPopup")) : nullptr)
+                popup = found;
+        if (!popup || handled) return;
+        handled = true;
+        poll.stop();
+        auto* dialog = qobject_cast<QDialog*>(popup->window());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(popup->count(), 37);
+        EXPECT_EQ(popup->currentData().toString(), QStringLiteral("windows-1251"));
+        QPushButton* play = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == ZTLocalizedString("PlayWithSubtitles")) play = b;
+        if (!play) {
+            ADD_FAILURE() << "no play button";
+            dialog->reject();
+            return;
+        }
+        popup->setCurrentIndex(popup->findData(QStringLiteral("UTF-8")));
+        play->click();
+        EXPECT_TRUE(dialog->isVisible()) << "UTF-8 reads nothing and is not taken";
+        bool told = false;
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            told = told || (!l->isHidden() && l->text().contains(QStringLiteral("Cyrillic (Windows)")));
+        EXPECT_TRUE(told);
+        popup->setCurrentIndex(popup->findData(QStringLiteral("windows-1251")));
+        play->click();
+        if (dialog->result() != QDialog::Accepted) {
+            ADD_FAILURE() << "the readable choice was not taken";
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    ASSERT_TRUE(waitFor([&] { return handled; }));
+    EXPECT_TRUE(waitFor([&] {
+        return ds->libraryDictionary()["MasterList"]["B"]["SubtitleEncoding"].toString() == QLatin1String("windows-1251");
+    }));
     EXPECT_TRUE(alerts.isEmpty());
 }
 
