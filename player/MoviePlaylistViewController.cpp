@@ -291,6 +291,8 @@ std::optional<QString> MoviePlaylistViewController::runEncodingChoice(const QStr
     QDialog dialog(mMainView ? mMainView->window() : nullptr);
     dialog.setWindowTitle(ZTLocalizedString("Alert"));
     dialog.setWindowModality(Qt::WindowModal);
+    // Wide enough for the messages to wrap into a few whole lines.
+    dialog.setMinimumWidth(460);
     auto* message = new QLabel(ZTLocalizedString("SubtitleEncodingChoiceMsg").arg(movieName), &dialog);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
@@ -329,6 +331,7 @@ std::optional<QString> MoviePlaylistViewController::runEncodingChoice(const QStr
             const TextEncoding::Entry* entry = CharsetDetection::menuEntryForCharset(suggested);
             problem->setText(ZTLocalizedString("SubtitleConvertingErr").arg(entry ? QString::fromLatin1(entry->displayName) : suggested));
             problem->show();
+            dialog.adjustSize();
             return;
         }
         answer = iana;
