@@ -8,6 +8,8 @@
 #include "MediaBrowser.h"
 #include "MovieBrowserController.h"
 #include "ImportManager.h"
+#include "InfoInspector.h"
+#include "MultipleInfoInspector.h"
 #include "LibraryKeys.h"
 #include "MediaFile.h"
 #include "ZTCodecGuide.h"
@@ -315,6 +317,14 @@ void AppController::waitForHelpers() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
 }
 
+// An inspector left open holds what the user typed but has not confirmed; quitting keeps
+// it as OK would, so it reaches the library before the library is written.
+void AppController::commitOpenInspectors() {
+    if (InfoInspector* one = InfoInspector::existingController(); one && one->isVisible()) one->saveAction(1);
+    if (MultipleInfoInspector* several = MultipleInfoInspector::existingController(); several && several->isVisible())
+        several->saveAction(1);
+}
+
 bool AppController::quitAction() {
     if (m_quitting) return false;
     m_quitting = true;
@@ -327,6 +337,7 @@ bool AppController::quitAction() {
         ZTQuitHelper();
         waitForHelpers();
     }
+    commitOpenInspectors();
     if (m_libraryStale) {
         // The library was moved: the copy in memory must not overwrite the moved file.
         m_browser->saveUIInformation();

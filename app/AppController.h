@@ -155,6 +155,7 @@ private:
     QPointer<QWidget> m_aboutWindow;
 
     void waitForHelpers();
+    void commitOpenInspectors();
     void toggleConversionPanel(bool batch);
     void wireBrowser();
 };

@@ -14,6 +14,11 @@
 #include "ZTUpdateCheck.h"
 #include "ZTProToolbar.h"
 #include "ImportManager.h"
+#include "ImageBrowserView.h"
+#include "InfoInspector.h"
+#include "ItemsDataSource.h"
+#include "MultipleInfoInspector.h"
+#include "ZTDefaultLists.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -451,4 +457,67 @@ TEST_F(AppTest, ImportFromTheMenuThenQuitLeavesTheMoviesInTheLibraryFile) {
     ASSERT_EQ(master.size(), 1u);
     const Value project = lib.value(QStringLiteral("Library")).at(0);
     EXPECT_EQ(project.value(QStringLiteral("KeyList")).toStringList().size(), 1);
+}
+
+// ---- edits left open at quit ------------------------------------------------------------
+
+namespace {
+// Three movies in a library written before start, shown in the content pane.
+ItemsDataSource* paneWithThreeMovies(AppController& app) {
+    BrowserController* browser = app.browser();
+    browser->showWindow();
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+    const Value live = browser->dataSource()->libraryDictionary().value(QStringLiteral("MasterList"));
+    ItemsDataSource* pane = browser->itemsDataSource();
+    pane->setItemArray({ZTItem(live.value(QStringLiteral("M1"))), ZTItem(live.value(QStringLiteral("M2"))),
+                        ZTItem(live.value(QStringLiteral("M3")))});
+    return pane;
+}
+
+void writeThreeMovieLibrary() {
+    QDir().mkpath(ZTArchiveDataPath());
+    Value lib = ZTDefaultXML();
+    Value master = Value::dict();
+    for (const char* id : {"M1", "M2", "M3"})
+        master.set(QString::fromLatin1(id), Value::dict({{"ID", Value(QString::fromLatin1(id))}, {"Name", Value("Old name")}}));
+    lib.set(QStringLiteral("MasterList"), master);
+    Plist::writeFile(ZTCurrentWorkingPath(), lib);
+}
+}  // namespace
+
+// The session ends (SIGTERM, logout) while an inspector is open with typed text: the
+// quit keeps it as OK would, for one movie and for several.
+TEST_F(AppTest, QuitKeepsWhatAnOpenInspectorHolds) {
+    writeThreeMovieLibrary();
+    AppController& app = start();
+    ItemsDataSource* pane = paneWithThreeMovies(app);
+    pane->grid()->setSelectionIndexes({1}, false);
+    pane->itemMenuEntry(ItemsDataSource::GetInfoEntry)->trigger();
+    InfoInspector* one = InfoInspector::existingController();
+    ASSERT_NE(one, nullptr);
+    one->field(QStringLiteral("Name"))->selectAll();
+    QTest::keyClicks(one->field(QStringLiteral("Name")), QStringLiteral("Typed but not confirmed"));
+    ASSERT_TRUE(app.quitAction());
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(libraryOnDisk().value(QStringLiteral("MasterList")).value(QStringLiteral("M2")).value(QStringLiteral("Name")).toString(),
+              QStringLiteral("Typed but not confirmed"));
+    EXPECT_EQ(InfoInspector::existingController(), nullptr);
+}
+
+TEST_F(AppTest, QuitKeepsWhatAnOpenSeveralMoviesInspectorHolds) {
+    writeThreeMovieLibrary();
+    AppController& app = start();
+    ItemsDataSource* pane = paneWithThreeMovies(app);
+    pane->grid()->setSelectionIndexes({0, 2}, false);
+    pane->itemMenuEntry(ItemsDataSource::GetInfoEntry)->trigger();
+    MultipleInfoInspector* several = MultipleInfoInspector::existingController();
+    ASSERT_NE(several, nullptr);
+    QTest::keyClicks(several->field(QStringLiteral("director")), QStringLiteral("Jane Roe"));
+    ASSERT_TRUE(app.quitAction());
+    EXPECT_EQ(exits, QList<int>{0});
+    const Value master = libraryOnDisk().value(QStringLiteral("MasterList"));
+    for (const char* id : {"M1", "M3"})
+        EXPECT_EQ(master.value(QString::fromLatin1(id)).value(QStringLiteral("Director")).toString(), QStringLiteral("Jane Roe")) << id;
+    EXPECT_FALSE(master.value(QStringLiteral("M2")).contains(QStringLiteral("Director")));
+    EXPECT_EQ(MultipleInfoInspector::existingController(), nullptr);
 }
