@@ -361,7 +361,7 @@ void MovieProjectViewController::removeChapterAction() {
     const QModelIndexList selected = mChapterTableView->selectionModel()->selectedRows();
     const int n = int(selected.size());
     if (n == 0) return;
-    const QString message = n == 1 ? ZTLocalizedString("SubtitleDelete").arg(1) : ZTLocalizedString("SubtitlesDelete").arg(n);
+    const QString message = ZTLocalizedString(n == 1 ? "ChapterDelete" : "ChaptersDelete").arg(n);
     if (!alert(QStringLiteral("Alert"), message, true)) return;
     std::vector<int> rows;
     for (const QModelIndex& i : selected) rows.push_back(i.row());

@@ -248,10 +248,17 @@ TEST_F(ProjectPaneTest, ChaptersEveryMinuteAreExactFramesAndASecondRunWritesNoth
     c->chapterTableView()->selectRow(1);
     EXPECT_EQ(c->movieView()->currentTime().value, 120LL * scale);
     c->removeChapterAction();
-    EXPECT_EQ(alerts.last(), ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("SubtitleDelete").arg(1));
+    // The question speaks of chapters, in the singular and the plural.
+    EXPECT_EQ(alerts.last(), ZTLocalizedString("Alert") + QStringLiteral(": ") + QStringLiteral("Delete 1 chapter?"));
     EXPECT_EQ(c->chapterArray().size(), 9u);
     EXPECT_FALSE(QFileInfo::exists(ProjectChapters::imagePath(c->chapterPath(), 120LL * scale)));
     EXPECT_EQ(Plist::readFile(list).value["chapters"].size(), 9u);
+    c->chapterTableView()->selectAll();
+    confirm = false;
+    c->removeChapterAction();
+    EXPECT_EQ(alerts.last(), ZTLocalizedString("Alert") + QStringLiteral(": ") + QStringLiteral("Delete 9 chapters?"));
+    EXPECT_EQ(c->chapterArray().size(), 9u);  // not confirmed: all stay
+    confirm = true;
 }
 
 TEST_F(ProjectPaneTest, AFineTimeScaleMovieGetsSixtyFourBitChapterTimes) {
