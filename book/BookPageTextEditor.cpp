@@ -19,6 +19,8 @@
 #include "ZTMButton.h"
 #include "ZTStringExtension.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -379,6 +381,27 @@ void BookPageTextEditor::setUpMenus() {
     }
     QAction* table = mBookMoreToolsMenu->addAction(ZTLocalizedString("BookInsertTable"));
     connect(table, &QAction::triggered, this, [this] { insertTableAction(); });
+    connect(mBookMoreToolsMenu, &QMenu::aboutToShow, this, [this] { offerHiddenTools(); });
+}
+
+// The tools the strip hides for want of room lead the menu, each under its tool tip,
+// so every tool stays in reach however narrow the pane.
+void BookPageTextEditor::offerHiddenTools() {
+    qDeleteAll(mOverflowEntries);
+    mOverflowEntries.clear();
+    QAction* first = mBookMoreToolsMenu->actions().value(0);
+    for (QWidget* tool : mToolView->hiddenTools()) {
+        auto* button = qobject_cast<QAbstractButton*>(tool);
+        if (!button || button->toolTip().isEmpty())
+            continue;
+        auto* entry = new QAction(button->toolTip(), mBookMoreToolsMenu);
+        entry->setEnabled(button->isEnabled());
+        connect(entry, &QAction::triggered, button, &QAbstractButton::click);
+        mBookMoreToolsMenu->insertAction(first, entry);
+        mOverflowEntries << entry;
+    }
+    if (!mOverflowEntries.isEmpty())
+        mOverflowEntries << mBookMoreToolsMenu->insertSeparator(first);
 }
 
 void BookPageTextEditor::layoutToolStrip() {
@@ -407,6 +430,7 @@ void BookPageTextEditor::layoutToolStrip() {
     place(mBookMoreToolBtn, 30, 20);
     mToolView->setMinimumHeight(height);
     mToolView->resize(x + 2, height);
+    mToolView->setOverflowButton(mBookMoreToolBtn, mBookMoreToolBtn->geometry());
     mToolView->setMinimumWidth(0);
     mToolView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     mToolView->updateSubviewVisibility();

@@ -77,6 +77,7 @@ public:
 private:
     void setUpButtons();
     void setUpMenus();
+    void offerHiddenTools();
     void layoutToolStrip();
     void defaultFontAttributes();
     void prepareFontAttributes();
@@ -102,6 +103,8 @@ private:
     ZTPushButton* mBookMovieToolBtn = nullptr;
     ZTPushButton* mBookMoreToolBtn = nullptr;
     QMenu* mBookMoreToolsMenu = nullptr;
+    // The entries standing in for the tools the strip has no room for.
+    QList<QAction*> mOverflowEntries;
     QPointer<QFontDialog> mFontPanel;
     QPointer<QColorDialog> mColorPanel;
     Value mFontStyleArray;

@@ -14,7 +14,10 @@
 #include "BezelButtons.h"
 #include "Button.h"
 #include "PopUpButton.h"
+#include "ZTColorBtn.h"
+#include "ZTProToolTipWindow.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QMenu>
 #include <QSpinBox>
@@ -33,6 +36,16 @@ protected:
     QAction* menuItem(QMenu* menu, const char* name) {
         emit menu->aboutToShow();
         return menu->findChild<QAction*>(QLatin1String(name));
+    }
+    // The book opened and its first page in the editor, as the user opens it.
+    BookPageTextEditor* openFirstPage() {
+        MovieBookViewController* c = openBook();
+        EXPECT_NE(c, nullptr);
+        if (!c) return nullptr;
+        c->pageBrowser()->setSelectionIndexes({0}, false);
+        menuItem(c->editMenu(), "bookEditPageItem")->trigger();
+        EXPECT_TRUE(c->isShowingPage());
+        return dynamic_cast<BookPageTextEditor*>(c->pageEditor());
     }
     // Answers the next modal dialog (the table's rows and columns) with OK.
     void acceptNextDialog(int rows, int columns) {
@@ -147,3 +160,41 @@ TEST_F(BookPageEditingTest, APageFormattedWithTheToolStripIsSavedAndReadBackAsIt
 }
 
 }  // namespace
+
+// At the window's first size (and at its smallest) every tool of the page's strip can be
+// reached: shown in the strip, or offered by the more-tools button, which stays in view.
+TEST_F(BookPageEditingTest, EveryPageToolIsReachableAtTheDefaultWindowSize) {
+    openLibrary();
+    BookPageTextEditor* editor = openFirstPage();
+    ASSERT_NE(editor, nullptr);
+    QWidget* window = browser->window();
+    for (const QSize size : {QSize(1100, 720), window->minimumSize()}) {
+        window->resize(size);
+        QApplication::processEvents();
+        ASSERT_TRUE(editor->moreButton()->isVisible()) << size.width();
+        EXPECT_LE(editor->moreButton()->geometry().right(), editor->toolStrip()->width()) << size.width();
+        emit editor->moreToolsMenu()->aboutToShow();
+        QStringList offered;
+        for (QAction* a : editor->moreToolsMenu()->actions()) offered << a->text();
+        const QList<QAbstractButton*> tools = {editor->fontButton(),         editor->colorButton(),       editor->boldButton(),
+                                               editor->italicButton(),       editor->underlineButton(),   editor->alignmentButton(0),
+                                               editor->alignmentButton(2),   editor->alignmentButton(1),  editor->alignmentButton(3),
+                                               editor->imageButton(),        editor->movieButton()};
+        for (QAbstractButton* tool : tools)
+            EXPECT_TRUE(tool->isVisible() || offered.contains(tool->toolTip()))
+                << size.width() << ": " << tool->toolTip().toStdString() << " neither shown nor offered";
+        EXPECT_TRUE(offered.contains(ZTLocalizedString("BookInsertTable")));
+        EXPECT_TRUE(offered.contains(ZTLocalizedString("BookListMenu")));
+    }
+    // A hidden tool's entry does what the tool does.
+    ASSERT_FALSE(editor->alignmentButton(3)->isVisible());
+    emit editor->moreToolsMenu()->aboutToShow();
+    QAction* justify = nullptr;
+    for (QAction* a : editor->moreToolsMenu()->actions())
+        if (a->text() == editor->alignmentButton(3)->toolTip()) justify = a;
+    ASSERT_NE(justify, nullptr);
+    editor->textView()->setFocus();
+    QTest::keyClicks(editor->textView(), "Wide");
+    justify->trigger();
+    EXPECT_EQ(editor->textView()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+}
