@@ -9,6 +9,7 @@
 #include "Slider.h"
 #include "ZTSlider.h"
 #include "StandardPaths.h"
+#include "Text.h"
 #include "UserDefaults.h"
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
@@ -27,9 +28,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -197,7 +201,7 @@ void GeneralController::buildProgressWindow() {
     window->mayClose = [this] { return mMoveState == MoveState::Idle; };
     window->setWindowTitle(ZTLocalizedString("LibraryLocation"));
     window->setWindowModality(Qt::ApplicationModal);
-    window->setFixedSize(360, 120);
+    window->setFixedSize(kMoveWindowWidth, kMoveWindowHeight);
     auto* layout = new QVBoxLayout(window);
     mLibraryLocationUpdateStatusField = new PrefsTextField(window);
     mLibraryLocationUpdateProgress = new QProgressBar(window);
@@ -208,6 +212,18 @@ void GeneralController::buildProgressWindow() {
     layout->addWidget(mLibraryLocationUpdateBtn, 0, Qt::AlignRight);
     mLibraryLocationUpdateWindow = window;
     connect(mLibraryLocationUpdateBtn, &QAbstractButton::clicked, this, &GeneralController::relaunchApplicationAction);
+}
+
+// The window is as wide as its one status line needs (within the screen), so the line
+// is never cut short.
+void GeneralController::showMoveStatus(const QString& text) {
+    mLibraryLocationUpdateStatusField->setStringValue(text);
+    QWidget* window = mLibraryLocationUpdateWindow;
+    const QMargins margins = window->layout()->contentsMargins();
+    const qreal textWidth = textSize(textForOneLine(text), mLibraryLocationUpdateStatusField->attributes()).width();
+    int width = std::max(kMoveWindowWidth, int(std::ceil(textWidth)) + margins.left() + margins.right() + 4);
+    if (const QScreen* screen = window->screen()) width = std::min(width, screen->availableGeometry().width());
+    window->setFixedSize(width, kMoveWindowHeight);
 }
 
 void GeneralController::setupUIComponents() {
@@ -467,7 +483,7 @@ void GeneralController::changeLibraryLocationAction() {
 
     // The window is up before the worker starts, so its end can never come before it.
     mMoveState = MoveState::Copying;
-    mLibraryLocationUpdateStatusField->setStringValue(ZTLocalizedString("UpdatingLibrary"));
+    showMoveStatus(ZTLocalizedString("UpdatingLibrary"));
     mLibraryLocationUpdateProgress->setRange(0, 0);
     mLibraryLocationUpdateBtn->setEnabled(false);
     mLibraryLocationUpdateWindow->open();
@@ -515,7 +531,7 @@ void GeneralController::removeFinished(const LibraryMove::Plan& plan, const Libr
     mMoveState = MoveState::Completed;
     mLibraryLocationUpdateProgress->setRange(0, 1);
     mLibraryLocationUpdateProgress->setValue(1);
-    mLibraryLocationUpdateStatusField->setStringValue(ZTLocalizedString("UpdatingCompleted"));
+    showMoveStatus(ZTLocalizedString("UpdatingCompleted"));
     mLibraryLocationUpdateBtn->setEnabled(true);
     mLibraryLocationUpdateWindow->activateWindow();
     if (!result.ok) alert(ZTLocalizedString("OldLibraryNotRemoved").arg(plan.oldLibrary, result.error));

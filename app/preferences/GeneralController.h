@@ -93,6 +93,8 @@ private:
     void GeneralNib();
     void setupUIComponents();
     void buildProgressWindow();
+    void showMoveStatus(const QString& text);
+    static constexpr int kMoveWindowWidth = 360, kMoveWindowHeight = 120;
     bool alert(const QString& message, bool withCancel = false, const QString& ok = QString(),
                const QString& cancel = QString());
     void showLastCheckDate();

@@ -284,6 +284,11 @@ TEST_F(GeneralPrefsTest, MovingTheLibraryRewritesEveryPathAndKeepsEveryFile) {
     EXPECT_EQ(page->moveState(), GeneralController::MoveState::Completed);
     EXPECT_TRUE(page->progressWindow()->isVisible());
     EXPECT_TRUE(page->control("mLibraryLocationUpdateBtn")->isEnabled());
+    // Its status line is shown whole, not cut short.
+    auto* status = page->progressWindow()->findChild<PrefsTextField*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->stringValue(), ZTLocalizedString("UpdatingCompleted"));
+    EXPECT_EQ(status->shownText(), status->stringValue());
     page->progressWindow()->reject();
     EXPECT_TRUE(page->progressWindow()->isVisible());
 
