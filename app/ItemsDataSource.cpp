@@ -1455,8 +1455,13 @@ void ItemsDataSource::getInfoAction()
         InfoInspector::sharedController()->setItemDictionary(m_items[rows.first()], unsigned(rows.first()),
                                                              unsigned(m_items.size()), true);
     // Several: the inspector that sets chosen fields of them all.
-    else if (rows.size() > 1)
-        MultipleInfoInspector::sharedController()->showInspector();
+    else if (rows.size() > 1) {
+        QList<Value> records;
+        for (int row : rows)
+            if (row >= 0 && row < m_items.size())
+                records << m_items[row].itemDict();
+        MultipleInfoInspector::sharedController()->showInspector(MultipleInfoInspector::sharedPopUpValues(records));
+    }
 }
 
 void ItemsDataSource::selectNewItem(int index)

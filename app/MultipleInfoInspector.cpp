@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNoValue = QStringLiteral("-------");
@@ -265,8 +267,42 @@ ZTMButton* MultipleInfoInspector::button(const QString& name) const
     return nullptr;
 }
 
-void MultipleInfoInspector::showInspector()
+Value MultipleInfoInspector::sharedPopUpValues(const QList<Value>& records)
 {
+    static const std::pair<const char*, const char*> popUps[] = {
+        {"studio", "Studio"}, {"genre", "Genre"}, {"rated", "Rated"}, {"kind", "VideoKind"}};
+    Value shared = Value::dict();
+    if (records.isEmpty())
+        return shared;
+    for (const auto& [result, record] : popUps) {
+        const QString first = records.first().value(QLatin1String(record)).toString();
+        if (first.isEmpty() || first == kNoValue)
+            continue;
+        const bool alike = std::all_of(records.begin(), records.end(), [&](const Value& r) {
+            return r.value(QLatin1String(record)).toString() == first;
+        });
+        if (alike)
+            shared.set(QLatin1String(result), Value(first));
+    }
+    return shared;
+}
+
+void MultipleInfoInspector::showInspector(const Value& shared)
+{
+    for (auto it = mPopUps.cbegin(); it != mPopUps.cend(); ++it) {
+        const QString value = shared.value(it.key()).toString();
+        if (value.isEmpty())
+            continue;
+        PopUpButton* p = it.value();
+        int index = indexIgnoringCase(p, value);
+        // A value the list does not hold (yet) is still what the movies have.
+        if (index == 0) {
+            p->addItemWithTitle(value);
+            index = p->numberOfItems() - 1;
+        }
+        p->selectItemAtIndex(index);
+    }
+
     // Application-modal without blocking: the content pane keeps running its loop.
     setWindowModality(Qt::ApplicationModal);
     QDialog::show();

@@ -29,8 +29,12 @@ public:
     static MultipleInfoInspector* existingController();
     ~MultipleInfoInspector() override;
 
-    // Opens the window (application-modal).
-    void showInspector();
+    // Opens the window (application-modal). `shared`: the pop-ups' values every selected
+    // movie has in common, by result key; each shows its value, the others "-------".
+    void showInspector(const Value& shared = Value());
+    // The studio, genre, content rating and video kind that all the records hold alike
+    // (and not empty), by result key.
+    static Value sharedPopUpValues(const QList<Value>& records);
 
     // Fills the fields from an online lookup result and ticks their boxes.
     void readMetadataInDict(const Value& dict);

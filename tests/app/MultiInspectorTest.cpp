@@ -127,10 +127,18 @@ TEST_F(MultiInspectorTest, GetInfoOnSeveralMoviesOpensItWithNoChangeEverywhere)
     EXPECT_EQ(in->windowTitle(), ZTLocalizedString("MultipleItemInfo"));
     EXPECT_EQ(in->popUp("genre")->numberOfItems(), MetadataLists::shared().genres().size() + 1);
     EXPECT_EQ(in->popUp("rated")->numberOfItems(), ZTDefaultRatedList().size() + 1);
-    for (const char* key : {"studio", "genre", "rated", "kind"})
+    // The genre both movies have is shown; the fields they do not share show "-------".
+    EXPECT_EQ(in->popUp("genre")->titleOfSelectedItem(), "Drama");
+    for (const char* key : {"studio", "rated", "kind"})
         EXPECT_EQ(in->popUp(key)->titleOfSelectedItem(), "-------") << key;
     for (const QString& key : MultipleInfoInspector::resultKeys())
         EXPECT_FALSE(in->checkBox(key)->isChecked()) << key.toStdString();
+    in->button("Cancel")->click();
+    // Mixed genres: dashes.
+    browser->dataSource()->libraryDictionary()["MasterList"]["M2"].set("Genre", Value("Comedy"));
+    in = open({0, 1, 2});
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->popUp("genre")->titleOfSelectedItem(), "-------");
     // One movie still opens the one-movie inspector.
     in->button("Cancel")->click();
     pane->grid()->setSelectionIndexes({1}, false);
@@ -158,6 +166,7 @@ TEST_F(MultiInspectorTest, OkWritesOnlyTheTickedValuesIntoEverySelectedMovie)
     const QString studio = in->popUp("studio")->titleOfSelectedItem();
     EXPECT_FALSE(in->checkBox("studio")->isChecked());
     in->checkBox("studio")->setChecked(true);
+    in->popUp("genre")->selectItemAtIndex(0);
     in->checkBox("genre")->setChecked(true);
     // A ticked field that is unticked by the user is left out.
     QTest::keyClicks(in->field("producer"), "Nobody");
@@ -371,4 +380,28 @@ TEST_F(MultiInspectorTest, PictureDroppedOnTheWellTicksItsBoxAndBecomesTheThumbn
     EXPECT_EQ(QImage(ZTArchiveDataPath() + "/M3.png").pixelColor(1, 1), QColor(Qt::red));
     // The source picture is the user's: never deleted.
     EXPECT_TRUE(QFile::exists(blue));
+}
+
+TEST(MultiInspectorValues, APopUpShowsAValueOnlyWhenEveryMovieHasIt)
+{
+    auto rec = [](const char* studio, const char* genre, const char* rated = nullptr) {
+        Value r = Value::dict();
+        if (studio) r.set("Studio", Value(studio));
+        if (genre) r.set("Genre", Value(genre));
+        if (rated) r.set("Rated", Value(rated));
+        return r;
+    };
+    const struct {
+        QList<Value> records;
+        Value shared;
+    } cases[] = {
+        {{}, Value::dict()},
+        {{rec("Ghibli", "Drama"), rec("Ghibli", "Drama")}, Value::dict({{"studio", Value("Ghibli")}, {"genre", Value("Drama")}})},
+        {{rec("Ghibli", "Drama"), rec("Pixar", "Drama"), rec(nullptr, "Drama")}, Value::dict({{"genre", Value("Drama")}})},
+        {{rec(nullptr, "Drama"), rec(nullptr, "drama")}, Value::dict()},  // as stored: the case differs
+        {{rec(nullptr, nullptr, "PG"), rec(nullptr, nullptr, "PG")}, Value::dict({{"rated", Value("PG")}})},
+        {{rec("", "-------"), rec("", "-------")}, Value::dict()},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(MultipleInfoInspector::sharedPopUpValues(cases[i].records), cases[i].shared) << "case " << i;
 }
