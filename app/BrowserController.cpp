@@ -1,6 +1,8 @@
 #include "BrowserController.h"
 
 #include "BookPaneHost.h"
+#include "MenuKeys.h"
+#include "WindowsOnScreen.h"
 #include "KeywordController.h"
 #include "PlaylistPaneHost.h"
 #include "PreferenceController.h"
@@ -53,6 +55,12 @@ constexpr int kToolbarHeight = 38;
 constexpr int kDivider = ZTProSplitView::kDividerThickness;
 // Room the workspace keeps at the narrowest window.
 constexpr int kWorkspaceMinWidth = 320;
+
+// The items pane may grow as wide as a wider window leaves room for beside the
+// workspace's own minimum; the usual limit holds on smaller windows.
+double itemsPaneLimit(int contentWidth) {
+    return std::max(BrowserController::kItemsMaxWidth, double(contentWidth - kDivider - kWorkspaceMinWidth));
+}
 
 BrowserController* s_shared = nullptr;
 std::function<bool(const QString&, const QString&, bool)> s_libraryAlertHook;
@@ -203,6 +211,8 @@ void BrowserController::Browser() {
     window->setObjectName(QStringLiteral("BrowserWindow"));
     window->setMinimumSize(int(kLibraryMinWidth) + kDivider + int(kItemsMinWidth) + kDivider + kWorkspaceMinWidth, 480);
     window->resize(1100, 720);
+    // Lives as long as the window: each window the program shows opens on its screen.
+    new WindowsOnScreen(window);
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
@@ -350,13 +360,17 @@ void BrowserController::awakeFromNib() {
     changeView(m_contentViewPlaceholder, m_contentView);
 
     m_contentSplitView->setMinCoordinateLimit(kItemsMinWidth);
-    m_contentSplitView->setMaxCoordinateLimit(kItemsMaxWidth);
+    // Before the window is laid out the content's width is what the window leaves.
+    const int contentWidth = m_window->width() - m_mainSplitView->splitPosition() - kDivider;
+    m_contentSplitView->setMaxCoordinateLimit(itemsPaneLimit(contentWidth));
     m_contentSplitView->canCollapseFirstPane = [] { return true; };
     m_contentSplitView->shouldCollapseOnDoubleClick = [] { return true; };
-    const double itemsWidth = savedWidth(kItemsWidth, kItemsMinWidth, kItemsMaxWidth);
+    const double itemsWidth = savedWidth(kItemsWidth, kItemsMinWidth, itemsPaneLimit(contentWidth));
     m_contentSplitView->setSplitPosition(itemsWidth);
     m_lastSplitViewSubViewLeftWidth = itemsWidth;
     connect(m_contentSplitView, &ZTProSplitView::willResizeSubviews, this, [this] {
+        if (m_contentSplitView->width() > 0)
+            m_contentSplitView->setMaxCoordinateLimit(itemsPaneLimit(m_contentSplitView->width()));
         rememberItemsPaneWidth();
         if (m_contentPane) m_contentPane->arrangeToolViewFrame(m_workspacePlaceholder->geometry(), false);
         m_toolControlView->update();
@@ -502,11 +516,13 @@ void BrowserController::buildMenuItems() {
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
+    m_menuKeys = new MenuKeys(m_window);
     auto item = [this](QMenu* m, const char* key, auto slot, int tag = -1, const QKeySequence& keys = {}) {
         QAction* a = m->addAction(ZTLocalizedString(key));
         a->setObjectName(QString::fromLatin1(key));
         if (tag >= 0) a->setData(tag);
         if (!keys.isEmpty()) a->setShortcut(keys);
+        m_menuKeys->reachFromEveryWindow(a);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -541,6 +557,8 @@ void BrowserController::buildMenuItems() {
     library->addSeparator();                                                            // 17
     item(library, "ExportMovie", &BrowserController::exportAction, 18, QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(library, &QMenu::aboutToShow, this, &BrowserController::validateMenuItems);
+
+    MenuKeys::fillEditMenu(menu("Edit", "EditMenu"));
 
     QMenu* view = menu("View");
     item(view, "ShowAsList", &BrowserController::showAsListAction, 0, QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -691,7 +709,7 @@ bool BrowserController::isItemsPaneCollapsed() const {
 void BrowserController::rememberItemsPaneWidth() {
     // A collapsed (or squeezed) pane is no width to come back to.
     const int w = m_contentSplitView->splitPosition();
-    if (w >= kItemsMinWidth) m_lastSplitViewSubViewLeftWidth = std::min<double>(w, kItemsMaxWidth);
+    if (w >= kItemsMinWidth) m_lastSplitViewSubViewLeftWidth = std::min<double>(w, itemsPaneLimit(m_contentSplitView->width()));
 }
 
 void BrowserController::setViewModeImage(bool collapsed) {

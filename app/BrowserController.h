@@ -44,6 +44,7 @@ class QListWidget;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class MenuKeys;
 class QWidget;
 class SourceListInterface;
 class ZTCodecGuide;
@@ -107,6 +108,8 @@ public:
     QMenu* menuNamed(const QString& name) const;
     QMenu* libraryMenu() const { return menuNamed(QStringLiteral("Library")); }
     QMenu* controlMenu() const { return menuNamed(QStringLiteral("Control")); }
+    // Makes menu shortcuts work from every window (null before the window is built).
+    MenuKeys* menuKeys() const { return m_menuKeys; }
     QMenu* toolsMenu() const { return m_toolsMenu; }
     // A library-menu item by its position (the tags of the menu's items).
     QAction* libraryMenuItem(int tag) const;
@@ -192,6 +195,7 @@ private:
     void closeRequested();
 
     QMainWindow* m_window = nullptr;
+    MenuKeys* m_menuKeys = nullptr;
     std::unique_ptr<ZTCodecGuide> m_codecGuide;
     std::unique_ptr<BrowserDataSource> m_dataSource;
     std::unique_ptr<ImportManager> m_importManager;

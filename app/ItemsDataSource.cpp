@@ -16,6 +16,7 @@
 #include "ImageBrowserView.h"
 #include "ItemsDragDrop.h"
 #include "ItemsModel.h"
+#include "MenuKeys.h"
 #include "NamedImage.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
@@ -1380,6 +1381,8 @@ void ItemsDataSource::updateControlMenu()
         auto add = [&](const char* name, const char* title, std::function<void()> f, const QKeySequence& keys = {}) {
             QAction* a = menu->addAction(ZTLocalizedString(title));
             a->setShortcut(keys);
+            if (MenuKeys* everyWindow = m_browser->menuKeys())
+                everyWindow->reachFromEveryWindow(a);
             a->setObjectName(QString::fromLatin1(name));
             connect(a, &QAction::triggered, this, std::move(f));
             m_controlActions << a;

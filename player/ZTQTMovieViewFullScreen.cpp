@@ -274,6 +274,9 @@ void ZTQTMovieView::mouseMoveEvent(QMouseEvent* event) {
             m_cursorHidden = false;
         }
         hideFullScreenControl(false);
+        // The panel stays its full time after the last movement, not until the next
+        // tick of a timer that may be about to fire.
+        restartMouseTimer();
     }
     QWidget::mouseMoveEvent(event);
 }

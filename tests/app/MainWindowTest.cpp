@@ -215,8 +215,18 @@ TEST_F(MainWindowTest, CollapsedItemsPaneKeepsTheWidthToReturnTo) {
     EXPECT_FALSE(browser->mainSplitView()->shouldCollapseOnDoubleClick());
     EXPECT_EQ(browser->mainSplitView()->constrainedPosition(10), 185);
     EXPECT_EQ(browser->mainSplitView()->constrainedPosition(900), 300);
-    EXPECT_EQ(browser->contentSplitView()->constrainedPosition(900), 320);
     EXPECT_EQ(browser->contentSplitView()->constrainedPosition(20), 0);
+    // The items pane widens with the window, as far as the workspace keeps its own 320;
+    // on the narrowest window it stops at 320.
+    const int widest = browser->contentSplitView()->constrainedPosition(2000);
+    EXPECT_GT(widest, 320);
+    EXPECT_EQ(browser->contentSplitView()->width() - widest - ZTProSplitView::kDividerThickness, 320);
+    browser->contentSplitView()->setSplitPosition(widest);
+    settle();
+    EXPECT_EQ(browser->contentSplitView()->splitPosition(), widest);
+    browser->mainWindow()->resize(browser->mainWindow()->minimumSize());
+    settle();
+    EXPECT_EQ(browser->contentSplitView()->constrainedPosition(2000), 320);
 }
 
 TEST_F(MainWindowTest, UpdateKeyWindowBringsTheMainWindowBack) {

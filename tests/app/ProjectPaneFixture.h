@@ -11,6 +11,7 @@
 #include "MediaFile.h"
 #include "MovieProjectViewController.h"
 #include "ProjectPaneHost.h"
+#include "SubtitleController.h"
 #include "TrailerPaneHost.h"
 #include "ZTQTMovieView.h"
 
@@ -92,6 +93,15 @@ protected:
                          [this, c](bool) { loadedAt = c->movieView()->currentTime().value; });
         EXPECT_TRUE(waitFor([c] { return c->movieView()->isMovieLoaded() && c->movieView()->hasFrameIndex(); }));
         return c;
+    }
+    // The user clicks the open pane's subtitle tab; answers the editor open afterwards.
+    SubtitleController* clickSubtitleTab() {
+        auto* tab = pane->openPane()->view()->findChild<QAbstractButton*>(QStringLiteral("mSubtitleTabBtn"));
+        EXPECT_NE(tab, nullptr);
+        if (!tab) return nullptr;
+        tab->click();
+        QApplication::processEvents();
+        return SubtitleController::existingController();
     }
     QAction* controlItem(const char* name) const {
         QMenu* menu = browser->controlMenu();

@@ -5,21 +5,12 @@
 
 #include "MovieFixtures.h"
 #include "SubtitleController.h"
+#include "SubtitlePrintController.h"
+#include "WindowsOnScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-
-namespace {
-SubtitleController* clickSubtitleTab(ItemsDataSource* pane) {
-    auto* tab = pane->openPane()->view()->findChild<QAbstractButton*>(QStringLiteral("mSubtitleTabBtn"));
-    EXPECT_NE(tab, nullptr);
-    if (!tab) return nullptr;
-    tab->click();
-    QApplication::processEvents();
-    return SubtitleController::existingController();
-}
-}  // namespace
 
 TEST_F(ProjectPaneTest, TheSubtitleEditorOpensBesideTheWindowClearOfThePaneFloatsOverItAndKeepsItsPlace) {
     openLibrary({{"M1", MovieFixtures::movMovie()}});
@@ -30,7 +21,7 @@ TEST_F(ProjectPaneTest, TheSubtitleEditorOpensBesideTheWindowClearOfThePaneFloat
     QWidget* projectPane = pane->openPane()->view();
     const QRect paneArea(projectPane->mapToGlobal(QPoint(0, 0)), projectPane->size());
 
-    SubtitleController* editor = clickSubtitleTab(pane);
+    SubtitleController* editor = clickSubtitleTab();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
     // First time: on the screen, its title bar included, and clear of the pane's tabs,
@@ -48,12 +39,51 @@ TEST_F(ProjectPaneTest, TheSubtitleEditorOpensBesideTheWindowClearOfThePaneFloat
     QApplication::processEvents();
     const QRect left = editor->geometry();
     ASSERT_NE(left.topLeft(), placed.topLeft());
-    clickSubtitleTab(pane);
+    clickSubtitleTab();
     ASSERT_TRUE(waitFor([] { return SubtitleController::existingController() == nullptr; }));
-    editor = clickSubtitleTab(pane);
+    editor = clickSubtitleTab();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->geometry(), left);
     EXPECT_EQ(editor->windowHandle()->transientParent(), browser->window()->windowHandle());
     editor->close();
     QApplication::processEvents();
+}
+
+// The Print Subtitles window centres itself over the Subtitles window; with that window
+// at the left edge of the screen, the centred place lies partly off it, and the window
+// opens moved wholly onto the screen instead.
+TEST_F(ProjectPaneTest, ThePrintWindowOpensWhollyOnTheScreen) {
+    openLibrary({{"M1", MovieFixtures::movMovie()}});
+    ASSERT_NE(openProject(QStringLiteral("M1")), nullptr);
+    SubtitleController* editor = clickSubtitleTab();
+    ASSERT_NE(editor, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    editor->move(area.left(), area.top() + 30);
+    QApplication::setActiveWindow(editor);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), editor);
+
+    SubtitlePrintController* print = SubtitlePrintController::sharedController();
+    ASSERT_LT(editor->frameGeometry().center().x() - print->width() / 2, area.left()) << "the centred place is off the screen";
+    print->showWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(print->frameGeometry())) << print->frameGeometry().x() << "," << print->frameGeometry().y();
+    print->close();
+    editor->close();
+    QApplication::processEvents();
+}
+
+TEST(WindowsOnScreen, AWindowIsMovedWhollyOntoItsScreenAndNeverResized) {
+    const QRect area(0, 30, 1440, 870);
+    const struct {
+        QRect frame, placed;
+    } cases[] = {
+        {{100, 100, 620, 480}, {100, 100, 620, 480}},    // inside: stays
+        {{-131, 200, 620, 480}, {0, 200, 620, 480}},     // off the left edge
+        {{1000, 700, 620, 480}, {820, 420, 620, 480}},   // off the right and bottom edges
+        {{300, 0, 400, 300}, {300, 30, 400, 300}},       // above the free area (a top panel)
+        {{60, 50, 2000, 700}, {60, 50, 2000, 700}},      // wider than the screen, its start on it: stays
+        {{-300, 50, 2000, 700}, {0, 50, 2000, 700}},     // wider, its start off the screen
+    };
+    for (const auto& c : cases) EXPECT_EQ(WindowsOnScreen::movedInside(c.frame, area), c.placed) << c.frame.x() << "," << c.frame.y();
 }
