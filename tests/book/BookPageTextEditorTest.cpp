@@ -213,7 +213,9 @@ TEST_F(BookPageTextEditorTest, TheStripHidesToolsThatNoLongerFit) {
     strip->resize(2000, 25);
     EXPECT_TRUE(editor->moreButton()->isVisible());
     strip->resize(300, 25);
-    EXPECT_FALSE(editor->moreButton()->isVisible());
+    // The more-tools button stays, at the strip's right end: it offers what is hidden.
+    EXPECT_TRUE(editor->moreButton()->isVisible());
+    EXPECT_FALSE(editor->movieButton()->isVisible());
     EXPECT_TRUE(editor->stylePopup()->isVisible());
     for (QWidget* tool : strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (tool->isVisible())
