@@ -328,6 +328,7 @@ void AppController::commitOpenInspectors() {
 bool AppController::quitAction() {
     if (m_quitting) return false;
     m_quitting = true;
+    commitOpenInspectors();
     if (m_batchExportController->isProcessing()) {
         if (!m_env.runConfirm(ZTLocalizedString("Alert"), ZTLocalizedString("ProcessingTranscoding"), QString(), QString())) {
             m_quitting = false;
@@ -337,7 +338,6 @@ bool AppController::quitAction() {
         ZTQuitHelper();
         waitForHelpers();
     }
-    commitOpenInspectors();
     if (m_libraryStale) {
         // The library was moved: the copy in memory must not overwrite the moved file.
         m_browser->saveUIInformation();
