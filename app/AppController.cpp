@@ -28,6 +28,7 @@
 #include "ZTMovieFunctions.h"
 #include "ZTNotifications.h"
 #include "NotificationCenter.h"
+#include "Workers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -338,6 +339,9 @@ bool AppController::quitAction() {
         ZTQuitHelper();
         waitForHelpers();
     }
+    // An import stops after the files in work, which join the library before it is
+    // written; its thread is gone before anything of the application goes.
+    m_browser->importManager()->stopImport();
     if (m_libraryStale) {
         // The library was moved: the copy in memory must not overwrite the moved file.
         m_browser->saveUIInformation();
@@ -348,6 +352,8 @@ bool AppController::quitAction() {
             return false;
         }
     }
+    // From here the quit is not called off: no new work starts.
+    Workers::beginQuit();
     ZTQuitHelper();
     waitForHelpers();
     UserDefaults::standard().synchronize();
@@ -532,6 +538,9 @@ void AppController::didDraggedItem(MediaDropView* view) {
 // ---- files handed to the program ----------------------------------------------------
 
 void AppController::openFiles(const QStringList& paths) {
+    // Files that were waiting for a question the quit ended are not imported: the
+    // library has been written and the program is going.
+    if (m_quitting || Workers::quitHasBegun()) return;
     // The codec guide of a first start comes first; the files' answer (one alert at most)
     // follows it rather than stacking over it.
     if (ZTCodecGuide* guide = m_browser ? m_browser->codecGuide() : nullptr; guide && guide->isPending()) {

@@ -2,7 +2,9 @@
 
 #include "AppController.h"
 #include "FirstExposure.h"
+#include "BrowserController.h"
 #include "TerminationSignal.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -16,7 +18,13 @@ Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplica
 }
 
 Marquetide::~Marquetide() {
+    // Every worker ends while the application object still stands: the objects that
+    // own workers stop and join them as they go (the window and all it holds with the
+    // browser controller), and the rest are waited for here.
+    Workers::beginQuit();
     m_controller.reset();
+    BrowserController::releaseDefaultController();
+    Workers::waitForAll();
 }
 
 void Marquetide::MainMenu() {

@@ -18,6 +18,7 @@
 #include "ZTMButton.h"
 #include "ZTNotifications.h"
 #include "ZTQTMovieView.h"
+#include "Workers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -392,7 +393,8 @@ void MovieGrabber::grabAction() {
     mGrabBtn->setEnabled(false);
     QPointer<MovieGrabber> self(this);
     // Decoding the exact frame can take a moment: a worker does it with its own grabber.
-    QThread* worker = QThread::create([self, path, time, target] {
+    // No object joins the thread: the quit counts it and waits for it.
+    QThread* worker = QThread::create([self, path, time, target, running = Workers::running()] {
         QString error;
         FrameGrabber grabber(path);
         QImage frame;

@@ -13,6 +13,7 @@
 #include "ZTMButton.h"
 #include "ZTMovieFunctions.h"
 #include "ZTProgressIndicator.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -142,7 +143,8 @@ void ImportManager::importFromSource(const QStringList& paths) {
 }
 
 bool ImportManager::canStart() {
-    if (m_isImporting) return false;
+    // Nothing starts once the quit has begun: the library is written already.
+    if (m_isImporting || Workers::quitHasBegun()) return false;
     if (!m_source.isLibraryUsable()) {
         // Nothing may be added to the empty library shown in place of one that could
         // not be read: it would be lost, or written over the user's file.
@@ -413,3 +415,13 @@ void ImportManager::updateImportProgress(const QString& name, int index, int cou
 }
 
 void ImportManager::cancelImportAction() { m_cancelImport = true; }
+
+void ImportManager::stopImport() {
+    if (!m_thread.joinable()) return;
+    m_cancelImport = true;
+    m_thread.join();
+    const bool closing = m_closing;
+    m_closing = true;
+    QCoreApplication::sendPostedEvents(m_context.get(), QEvent::MetaCall);
+    m_closing = closing;
+}

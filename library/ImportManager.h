@@ -83,6 +83,10 @@ public:
     // `index`-th (1-based) of `count`.
     void updateImportProgress(const QString& name, int index, int count);
     void cancelImportAction();
+    // Cancels a running import and waits for its thread: the files it handed over
+    // join the library now (without the windows an import ends with), the rest are
+    // removed. For the quit, before the library is written.
+    void stopImport();
     // Selects the node the last folder import made, once the sheet is gone.
     void updateImportedItems();
 

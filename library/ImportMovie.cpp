@@ -5,6 +5,7 @@
 #include "MediaFile.h"
 #include "StandardPaths.h"
 #include "UserDefaults.h"
+#include "Workers.h"
 #include "ZTFunctions.h"
 #include "ZTImageExtension.h"
 #include "ZTMovieFunctions.h"
@@ -33,6 +34,14 @@ QString openFailure(MediaError failure, const QString& name) {
     case MediaError::Empty: return ZTLocalizedString("ImportErrEmpty").arg(name);
     default: return ZTLocalizedString("ImportErrNotAMovie").arg(name);
     }
+}
+
+// The quit waits for the import's threads: the picture's decoding and encoding are left
+// undone once it has begun (the image formats go with the application object).
+bool stoppedForQuit(ImportMovie::Result& result, const QString& name) {
+    if (!Workers::quitHasBegun()) return false;
+    result.error = ZTLocalizedString("ImportErrQuitting").arg(name);
+    return true;
 }
 
 }  // namespace
@@ -133,6 +142,7 @@ ImportMovie::Result ImportMovie::importFile(const QString& path, const Target& t
         return result;
     }
 
+    if (stoppedForQuit(result, name)) return result;
     // The picture comes first: a movie whose frames cannot be decoded is damaged, and
     // an entry that can neither show a thumbnail nor play helps nobody.
     const QImage thumbnail = ZTImageExtension::movieThumbnail(path, QSizeF(), decoderThreads);
@@ -140,6 +150,7 @@ ImportMovie::Result ImportMovie::importFile(const QString& path, const Target& t
         result.error = ZTLocalizedString("ImportErrUndecodable").arg(name);
         return result;
     }
+    if (stoppedForQuit(result, name)) return result;
     const QByteArray jpeg = ZTImageExtension::representationForFileType(thumbnail, ZTImageExtension::JPEG, 0.9);
     if (jpeg.isEmpty()) {
         result.error = ZTLocalizedString("ImportErrThumbnail").arg(name);

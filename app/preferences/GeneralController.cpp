@@ -17,6 +17,7 @@
 #include "ZTMovieFunctions.h"
 #include "ZTProCheckboxButton.h"
 #include "ZTRolloverButton.h"
+#include "Workers.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -73,7 +74,8 @@ protected:
 template <class Result>
 void runOnWorker(QObject* context, std::function<Result()> work, std::function<void(const Result&)> done) {
     auto result = std::make_shared<Result>();
-    QThread* thread = QThread::create([work = std::move(work), result] { *result = work(); });
+    // No object joins the thread: the quit counts it and waits for it.
+    QThread* thread = QThread::create([work = std::move(work), result, running = Workers::running()] { *result = work(); });
     QObject::connect(thread, &QThread::finished, context, [result, done = std::move(done)] { done(*result); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

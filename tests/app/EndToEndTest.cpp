@@ -1,15 +1,20 @@
+#include "MovieFixtures.h"
 #include "Plist.h"
+#include "StandardPaths.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The real program in a child process, ended by SIGTERM as a session or a service
@@ -98,4 +103,93 @@ TEST(EndToEnd, SigtermOnTheFirstStartWithTheGuideOpenQuitsInOrder) {
     UserDefaults::standard().reload();
     EXPECT_EQ(UserDefaults::standard().dataForKey(QStringLiteral("WINDOWFRAME")).size(), 16);
     EXPECT_TRUE(Plist::readFile(ZTCurrentWorkingPath()).error.isEmpty());
+}
+
+// The program started with a movie on its command line, as a file manager starts it,
+// and ended by SIGTERM at each moment of the movie's import: while the codec guide of a
+// first start holds the import back, while the movie is being read, and once its
+// project folder is being filled. Each time the quit is orderly (status 0; before, the
+// import's thread went on into the image formats while the application object was
+// being destroyed and the program died of signal 11), the library reads, and every
+// movie in it is whole: nothing half-made stays on disk.
+TEST(EndToEnd, SigtermAtEachMomentOfAnImportQuitsInOrderWithWholeRecords) {
+    const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2"};
+    const struct Kind {
+        const char* name;
+        QString movie;
+    } kinds[] = {
+        {"WebM", MovieFixtures::make("quit.webm", picture + QStringList{"-c:v", "libvpx", "-b:v", "200k"})},
+        {"AVI", MovieFixtures::make("quit.avi", picture + QStringList{"-c:v", "mpeg4"})},
+        {"MPEG-PS", MovieFixtures::make("quit.mpg", picture + QStringList{"-c:v", "mpeg2video"})},
+        {"ASF", MovieFixtures::make("quit.asf", picture + QStringList{"-c:v", "wmv2"})},
+    };
+    enum class Moment { GuideUp, Reading, ProjectFolder };
+    const struct When {
+        const char* name;
+        Moment moment;
+    } moments[] = {{"the guide is up", Moment::GuideUp},
+                   {"the movie is being read", Moment::Reading},
+                   {"its project folder is being filled", Moment::ProjectFolder}};
+    const auto projectFolders = [] {
+        QStringList found;
+        QDirIterator it(ZTArchiveDataPath(), {"*.mqprj"}, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) found << QFileInfo(it.next()).absoluteFilePath();
+        return found;
+    };
+    for (const Kind& kind : kinds) {
+        ASSERT_FALSE(kind.movie.isEmpty()) << kind.name;
+        for (const When& when : moments) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + when.name);
+            TempHome home;
+            if (when.moment != Moment::GuideUp) {
+                UserDefaults& defaults = UserDefaults::standard();
+                defaults.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
+                defaults.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
+                ASSERT_TRUE(defaults.synchronize());
+            }
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            program.setProcessEnvironment(env);
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QStringLiteral(MQ_PROGRAM), {kind.movie});
+            ASSERT_TRUE(program.waitForStarted(10000));
+            QElapsedTimer clock;
+            clock.start();
+            const auto waitFor = [&](const std::function<bool()>& state) {
+                while (!state() && clock.elapsed() < 60000 && program.state() == QProcess::Running) QThread::msleep(5);
+                return state();
+            };
+            // The library file is made as the window comes up; the files follow at once.
+            ASSERT_TRUE(waitFor([] { return QFile::exists(ZTCurrentWorkingPath()); }));
+            if (when.moment == Moment::GuideUp) QThread::msleep(1500);  // the guide opens half a second after the window
+            if (when.moment == Moment::ProjectFolder) {
+                // Made just before the thumbnail is written into it.
+                ASSERT_TRUE(waitFor([&] { return !projectFolders().isEmpty(); }));
+            }
+            ASSERT_EQ(program.state(), QProcess::Running);
+            ::kill(pid_t(program.processId()), SIGTERM);
+            ASSERT_TRUE(program.waitForFinished(30000));
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), 0);
+
+            const Plist::ReadResult library = Plist::readFile(ZTCurrentWorkingPath());
+            ASSERT_TRUE(library.ok()) << library.error.toStdString();
+            const Value master = library.value.value("MasterList");
+            QStringList known;
+            for (const QString& id : master.keys()) {
+                const Value record = master.value(id);
+                const QString project = StandardPaths::expandTilde(record.value("ProjectPath").toString());
+                known << QFileInfo(project).absoluteFilePath();
+                EXPECT_TRUE(QFileInfo(project).isDir()) << project.toStdString();
+                EXPECT_GT(QFileInfo(StandardPaths::expandTilde(record.value("ThumbPath").toString())).size(), 0);
+            }
+            // No project folder the library does not know of, and no temporary file in one.
+            for (const QString& folder : projectFolders()) {
+                EXPECT_TRUE(known.contains(folder)) << folder.toStdString();
+                EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).isEmpty());
+            }
+            if (when.moment == Moment::ProjectFolder) EXPECT_EQ(master.keys().size(), 1);
+        }
+    }
 }

@@ -51,6 +51,7 @@ QString MovieFixtures::make(const QString& name, const QStringList& ffmpegArgs) 
         if (ext == QStringLiteral("mkv")) return QStringLiteral("matroska");
         if (ext == QStringLiteral("m4a")) return QStringLiteral("ipod");
         if (ext == QStringLiteral("ts")) return QStringLiteral("mpegts");
+        if (ext == QStringLiteral("mpg")) return QStringLiteral("mpeg");  // a program stream
         return ext;
     }() << tmp;
     QProcess p;

@@ -1,12 +1,22 @@
 // Every test program runs with a (headless) application object, so widgets,
 // timers and queued main-thread calls work as they do in the programs.
+#include "Workers.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+namespace {
+// A test that quits the program leaves the next test a program that has not quit.
+class FreshStartEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { Workers::forgetQuit(); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStartEachTest);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

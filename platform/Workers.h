@@ -1,0 +1,38 @@
+#pragma once
+// The orderly quit and the program's worker threads. Most workers belong to an object
+// that stops and joins them when it goes; the ones that run on their own (the
+// application's thread pool, a thread that deletes itself when done) are counted here
+// instead. The quit first says it has begun, so no new work starts and running work
+// stops at its next step, and then waits for every worker before the application
+// object (and with it fonts, image formats and the event loop) goes away.
+#include <memory>
+
+namespace Workers {
+
+// Counts one worker that no object joins, for as long as it lives. Made before the
+// worker starts (so the quit cannot miss it) and handed to the worker, which drops it
+// as its last step.
+class Running {
+public:
+    Running();
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+// A Running to hand to a worker's function object, which must be copyable.
+std::shared_ptr<Running> running();
+
+// Whether the orderly quit has begun: work that has not started does not start, and
+// a worker stops between its steps.
+bool quitHasBegun();
+// Begins the orderly quit (once the quit can no longer be called off).
+void beginQuit();
+// Waits until every counted worker and the application's thread pool have ended.
+// Called by the quit on the main thread, after the objects that own workers are gone
+// and before the application object goes.
+void waitForAll();
+// Ends a quit without ending the process: the test programs quit one controller after
+// another and go on with the next test as a fresh start.
+void forgetQuit();
+
+}  // namespace Workers
