@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPen>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -28,7 +29,12 @@ namespace {
 
 const QString kDocumentName = QStringLiteral("page.xml");
 const QString kOldDocumentName = QStringLiteral("page.html");
+const QString kDamagedName = kDocumentName + QStringLiteral(".damaged");
 constexpr int kFormatVersion = 1;
+// Frames and tables inside each other, as deep as a page document may go. Laying out
+// every level costs more than the one before (a thousand levels take most of a second
+// to draw, a hundred thousand minutes), and no page made by hand nests more than a few.
+constexpr int kMaxNesting = 64;
 
 // Text and names go into XML text, which cannot hold most control characters, lone
 // surrogates or U+FFFE/U+FFFF, and whose readers fold "\r" into "\n". Such characters
@@ -290,7 +296,12 @@ private:
 
 // ---- reading
 
-QVariant readValue(QXmlStreamReader& xml) {
+QVariant readValue(QXmlStreamReader& xml, int depth = 0) {
+    // Lists of lists hold nothing a format uses past a few levels; each level is a call.
+    if (depth > kMaxNesting) {
+        xml.raiseError(QStringLiteral("format values are nested more than %1 deep").arg(kMaxNesting));
+        return QVariant();
+    }
     const QString type = xml.attributes().value(QStringLiteral("t")).toString();
     const QXmlStreamAttributes attributes = xml.attributes();
     const auto number = [&](const char* name) { return attributes.value(QLatin1String(name)).toInt(); };
@@ -303,7 +314,7 @@ QVariant readValue(QXmlStreamReader& xml) {
     if (type == QLatin1String("list")) {
         QVariantList list;
         while (xml.readNextStartElement())
-            list << readValue(xml);
+            list << readValue(xml, depth + 1);
         return list;
     }
     const QString text = xml.readElementText();
@@ -384,9 +395,21 @@ public:
     }
 
 private:
+    // Steps into a frame or a table; false (and the document is damaged) when that
+    // goes deeper than a page may nest.
+    bool enter() {
+        if (++m_depth <= kMaxNesting)
+            return true;
+        m_xml.raiseError(QStringLiteral("frames and tables are nested more than %1 deep").arg(kMaxNesting));
+        return false;
+    }
+
     // Reads the children of a frame or the root frame. `cursor` stands in the
     // container's first (empty) block, which the first block element takes over.
     void readContents(QTextCursor& cursor, QTextFrame* frame) {
+        if (!enter())
+            return;
+        const auto leave = qScopeGuard([this] { --m_depth; });
         bool fresh = true;  // the cursor's block is still unused
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("fmt")) {
@@ -487,6 +510,9 @@ private:
             m_xml.skipCurrentElement();
             return nullptr;
         }
+        if (!enter())
+            return nullptr;
+        const auto leave = qScopeGuard([this] { --m_depth; });
         QTextTable* table = nullptr;
         while (m_xml.readNextStartElement()) {
             const auto name = m_xml.name();
@@ -533,6 +559,7 @@ private:
     QTextDocument* m_document;
     QMap<int, QTextListFormat> m_listFormats;
     QMap<int, QTextList*> m_lists;
+    int m_depth = 0;  // frames and tables the reader stands in
 };
 
 QString plainName(const QString& wanted) {
@@ -546,7 +573,7 @@ QString plainName(const QString& wanted) {
     clean = clean.trimmed();
     if (clean.size() > 120)
         clean = clean.left(100) + clean.right(20);
-    if (clean.isEmpty() || clean == kDocumentName || clean == kOldDocumentName)
+    if (clean.isEmpty() || clean == kDocumentName || clean == kOldDocumentName || clean == kDamagedName)
         clean = QStringLiteral("image") + (clean.isEmpty() ? QString() : QStringLiteral("-") + clean);
     return clean;
 }
@@ -555,9 +582,12 @@ QString plainName(const QString& wanted) {
 
 QString documentPath(const QString& package) { return package + QLatin1Char('/') + kDocumentName; }
 
+QString damagedCopyPath(const QString& package) { return package + QLatin1Char('/') + kDamagedName; }
+
 QString attachmentPath(const QString& package, const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) ||
-        name.contains(QLatin1Char('\\')) || name == kDocumentName || name == kOldDocumentName)
+        name.contains(QLatin1Char('\\')) || name == kDocumentName || name == kOldDocumentName ||
+        name == kDamagedName)
         return QString();
     return package + QLatin1Char('/') + name;
 }
@@ -651,7 +681,7 @@ bool write(const QString& package, const QTextDocument& document, const QMap<QSt
     const QFileInfoList files = QDir(package).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
-        if (name == kDocumentName || attachments.contains(name) || used.contains(name))
+        if (name == kDocumentName || name == kDamagedName || attachments.contains(name) || used.contains(name))
             continue;
         QFile::remove(file.filePath());
     }
@@ -682,6 +712,11 @@ bool readPage(const QString& package, QTextDocument* document, QString* error, Q
     if (old) {
         document->setHtml(QString::fromUtf8(file.bytes));
     } else if (!deserialize(file.bytes, document, error)) {
+        // The page shows empty and its next save writes a new document: what could
+        // not be read is kept beside it first, as the book's other damaged files are.
+        const QString aside = damagedCopyPath(package);
+        QFile::remove(aside);
+        QFile::copy(documentPath(package), aside);
         return false;
     }
     for (const QString& name : imageNames(*document)) {

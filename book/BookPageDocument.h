@@ -19,6 +19,9 @@ class QTextDocument;
 namespace BookPageDocument {
 
 QString documentPath(const QString& package);
+// Where read() keeps a page document it could not read, before anything writes the
+// page again.
+QString damagedCopyPath(const QString& package);
 // The file of attachment `name` in `package`, or an empty string for a name that is
 // not a plain file name (a path, "..", a hidden name, the document's own name).
 QString attachmentPath(const QString& package, const QString& name);
@@ -35,7 +38,9 @@ bool writeEmpty(const QString& package, QString* error = nullptr);
 // uses are removed after the document is written.
 bool write(const QString& package, const QTextDocument& document, const QMap<QString, QByteArray>& attachments,
            QString* error = nullptr);
-// Reads the page into `document`, with its pictures as image resources. When
+// Reads the page into `document`, with its pictures as image resources. A page
+// document that cannot be read (damaged, or frames and tables nested deeper than a
+// page goes) leaves the document empty and is copied to damagedCopyPath() first. When
 // `attachments` is given it receives the encoded picture files the document uses.
 bool read(const QString& package, QTextDocument* document, QString* error = nullptr,
           QMap<QString, QByteArray>* attachments = nullptr);

@@ -324,6 +324,66 @@ TEST_F(BookPagePackageTest, DamagedOrMissingDocumentIsAnErrorAndOldHtmlPagesStil
     }
 }
 
+// A page nested far deeper than anything made by hand would take minutes to draw
+// (every level costs more than the one above it): it is refused as damaged, quickly,
+// and kept aside so that saving the page again does not lose it.
+TEST_F(BookPagePackageTest, PagesNestedBeyondAnyRealPageAreRefusedAndKeptAside) {
+    const auto nested = [](int levels, const QByteArray& open, const QByteArray& inner, const QByteArray& close) {
+        QByteArray x("<?xml version=\"1.0\"?><page version=\"1\"><frame>");
+        for (int i = 0; i < levels; ++i) x += open;
+        x += inner;
+        for (int i = 0; i < levels; ++i) x += close;
+        return x + "</frame></page>";
+    };
+    const QByteArray frame("<frame>"), endFrame("</frame>");
+    const QByteArray table("<table rows=\"1\" columns=\"1\"><cell row=\"0\" column=\"0\">"),
+        endTable("</cell></table>");
+    const QByteArray block("<block><run><text>deep</text></run></block>");
+    const auto listValue = [&](int levels) {
+        QByteArray x("<?xml version=\"1.0\"?><page version=\"1\"><frame><block><run><fmt type=\"2\"><p id=\"4096\" t=\"list\">");
+        for (int i = 0; i < levels; ++i) x += "<v t=\"list\">";
+        for (int i = 0; i < levels; ++i) x += "</v>";
+        return x + "</p></fmt><text>deep</text></run></block></frame></page>";
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"frames 20 deep", nested(20, frame, block, endFrame), true},
+        {"tables 20 deep", nested(20, table, block, endTable), true},
+        {"frames 5,000 deep", nested(5000, frame, block, endFrame), false},
+        {"tables 5,000 deep", nested(5000, table, block, endTable), false},
+        {"frames and tables 100,000 deep", nested(50000, frame + table, block, endTable + endFrame), false},
+        {"a format value 100,000 lists deep", listValue(100000), false},
+    };
+    QDir().mkpath(package);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(BookPageDocument::damagedCopyPath(package));
+        QFile file(BookPageDocument::documentPath(package));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        QTextDocument read;
+        QString error;
+        EXPECT_EQ(BookPageDocument::read(package, &read, &error), c.readable) << error.toStdString();
+        if (c.readable) {
+            EXPECT_TRUE(read.toPlainText().contains("deep"));
+            EXPECT_FALSE(QFile::exists(BookPageDocument::damagedCopyPath(package)));
+            continue;
+        }
+        EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+        EXPECT_TRUE(read.isEmpty());
+        // The page saved again (as the editor does with what it shows) keeps the copy.
+        ASSERT_TRUE(BookPageDocument::write(package, read, {}));
+        QFile kept(BookPageDocument::damagedCopyPath(package));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == c.bytes);
+    }
+}
+
 TEST(BookPageDocumentTest, AttachmentNamesAreMadePlainAndUnique) {
     struct Row {
         const char* wanted;
