@@ -213,6 +213,40 @@ void drawShadowed(QPainter& p, const Lines& lines, const Style& style, int passe
     }
 }
 
+// The beginning of a cue far longer than the display can show: as many lines as fit
+// above the margin. Measuring and laying out a text costs its whole length on every
+// paint (a cue of a megabyte held the pane for seconds each time), and no display
+// shows more than one character per pixel of width on each of its lines; a text
+// within that bound is drawn as it stands.
+QString visibleBeginning(const QString& text, const Style& style, const QRectF& rect, double margin) {
+    const qreal lineHeight = std::max<qreal>(1.0, QFontMetricsF(style.font).lineSpacing());
+    const double roomPerLine = std::floor(std::min(rect.width(), 1e5)) + 1;
+    const double lines = std::floor(std::min(rect.height(), 1e5) / lineHeight) + 1;
+    const qsizetype bound = qsizetype(roomPerLine * lines);
+    if (text.size() <= bound) return text;
+    QString cut = text.left(bound);
+    if (cut.back().isHighSurrogate()) cut.chop(1);
+    cut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(cut, style.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    qsizetype end = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(rect.width());
+        // The first line always shows, as in the drawing.
+        if (end > 0 && y + line.height() > rect.height() - margin + 0.01) break;
+        y += line.height();
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    return text.left(end);
+}
+
 }  // namespace
 
 SubtitleDisplay::SubtitleDisplay(const QSizeF& size, Build build) : m_build(build), m_size(size) {}
@@ -278,6 +312,7 @@ void SubtitleDisplay::drawStringInRect(QPainter& painter, const QRectF& rect) co
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const Style style = styleOf(m_fontAttributes);
+    text = visibleBeginning(text, style, rect, m_marginY);
     TextAttributes measure;
     measure.font = style.font;
     const QSizeF measured = textSize(text, measure);

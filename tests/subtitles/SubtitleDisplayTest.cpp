@@ -204,6 +204,26 @@ TEST(SubtitleDisplay, LongTextWrapsWithinTheWidthAndGrowsUpwards) {
     EXPECT_LE(twoLines.bottom(), 230);
 }
 
+// A cue of a megabyte (a damaged or made-up subtitle file) shows the lines of its
+// beginning that fit, as a cue cut far shorter does: what lies beyond the display's
+// room is neither drawn nor laid out on every paint.
+TEST(SubtitleDisplay, ACueLongerThanTheDisplayShowsTheLinesOfItsBeginningThatFit) {
+    const Value attrs = attributes(20);
+    QString huge;
+    for (int n = 1; huge.size() < 1000000; ++n) huge += QString::number(n) + (n % 97 ? QStringLiteral(" ") : QStringLiteral("\n"));
+    const QImage all = display({320, 240}, attrs, huge).renderedImage();
+    const QImage beginning = display({320, 240}, attrs, huge.left(20000)).renderedImage();
+    EXPECT_TRUE(all == beginning);
+    const QRect ink = inkBounds(all);
+    // The display is filled from its top (less than a line is left) down to the margin.
+    EXPECT_LE(ink.top(), 30);
+    EXPECT_GE(ink.bottom(), 200);
+    EXPECT_LE(ink.bottom(), 235);
+    // A cue that fits is drawn whole, as before.
+    const QRect few = inkBounds(display({320, 240}, attrs, huge.left(30)).renderedImage());
+    EXPECT_GT(few.top(), 150);
+}
+
 TEST(SubtitleDisplay, HeavyShadowBelowRightExceptWhileResizing) {
     Shadow shadow;
     shadow.color = Qt::black;
