@@ -146,10 +146,13 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::readMovFileInP
     m_exportSettings = job.settings;
 
     auto movie = std::make_unique<MovieExporter>();
+    // The facts come first: they refuse what is no plain movie file (a pipe would hold
+    // the converter) before the converter opens it.
     std::unique_ptr<MediaFile> facts = job.source.isEmpty() ? nullptr : MediaFile::open(job.source);
+    if (!facts || !facts->hasVideo()) return quitActionWhenInvalid(ERR_MOVOEPN);
     // A trailer job converts its spans of the movie, one after the other.
     const bool opened = job.edit.isEmpty() ? movie->open(job.source) : movie->open(job.edit);
-    if (!facts || !facts->hasVideo() || !opened) return quitActionWhenInvalid(ERR_MOVOEPN);
+    if (!opened) return quitActionWhenInvalid(ERR_MOVOEPN);
     m_movie = std::move(movie);
     m_replacesDestination = !job.edit.isEmpty();
     if (job.edit.isEmpty()) {

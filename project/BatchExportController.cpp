@@ -319,7 +319,7 @@ void BatchExportController::launchEntry0() {
     const QString job = mFileArray.first();
     postLock(job, false);
 
-    QString destination, marker;
+    QString destination, marker, source = job;
     Value info;
     if (checkValidFiles(job)) {
         const QFileInfo movie(job);
@@ -335,7 +335,7 @@ void BatchExportController::launchEntry0() {
             return;
         }
         info = read.value;
-        const QString source = StandardPaths::expandTilde(info.value(QStringLiteral("source")).toString());
+        source = StandardPaths::expandTilde(info.value(QStringLiteral("source")).toString());
         const QString dest = info.value(QStringLiteral("dest")).toString();
         if (!dest.isEmpty()) {
             destination = StandardPaths::expandTilde(dest);
@@ -346,6 +346,16 @@ void BatchExportController::launchEntry0() {
             destination = QDir(folder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".mov"));
             marker = cancelFileName(source);
         }
+    }
+    // A pipe, socket or device in the movie's place would hold the conversion program
+    // waiting for a writer: only a plain file is handed over (a missing one is the
+    // program's to report).
+    if (QFileInfo::exists(source) && !QFileInfo(source).isFile()) {
+        m_job = job;
+        goIdle();
+        postStatus(job, 0, ZTLocalizedString("Error"), QString(), false);
+        alertLater(errorMessge(QStringLiteral("ZTREEL_ERR_MOVOEPN")));
+        return;
     }
     // A marker left from an earlier stop would cancel this run at once.
     if (QFileInfo::exists(marker)) QFile::remove(marker);

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -247,6 +248,9 @@ bool MovieExporter::open(const QString& path, QString* error) {
     d->spanOffsets.clear();
     d->spanScale = 0;
     d->sourcePath = path;
+    // A pipe, socket or device would hold the reader until a writer comes, which may be
+    // never: only plain files are opened.
+    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("not a plain file: %1").arg(path));
     int r = avformat_open_input(&d->in, QFile::encodeName(path).constData(), nullptr, nullptr);
     if (r < 0) return fail(QStringLiteral("not a movie: %1").arg(avError(r)));
     r = avformat_find_stream_info(d->in, nullptr);

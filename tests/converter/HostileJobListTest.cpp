@@ -151,6 +151,39 @@ TEST_F(HostileJobList, EndsPromptlyWithItsErrorAndLeavesTheListAsItWas) {
     EXPECT_EQ(QFileInfo(huge).size(), SafeFile::kJobListLimit + 1);
 }
 
+// A pipe named as the movie would hold the program waiting for a writer that never
+// comes: whichever way the job names it, the program ends promptly with the movie's
+// error and writes nothing.
+TEST_F(HostileJobList, APipeAsTheMovieEndsPromptlyWithTheMoviesError) {
+    const QString pipe = path("pipe.mov");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pipeMkv = path("pipe.mkv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeMkv).constData(), 0600), 0);
+    Value trailer = job(pipe, kQuick);
+    trailer.set(QStringLiteral("timeScale"), 600);
+    trailer.set(QStringLiteral("spans"), Value::array({Value::dict({{"start", 0}, {"end", 600}})}));
+    struct Case {
+        const char* name;
+        QString argument;
+    };
+    const Case cases[] = {
+        {"the whole movie", writeJob("whole.plist", job(pipe, kQuick))},
+        {"a trailer's spans", writeJob("spans.plist", trailer)},
+        {"a Matroska movie", pipeMkv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run r = start({c.argument, path("out/result.mov")}, 20000);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_NE(r.exitCode, 0);
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].name, "ZTREEL_INVALIDMOVIE");
+        EXPECT_TRUE(r.messages[0].object.startsWith(QLatin1String("ZTREEL_ERR_MOVOEPN"))) << r.messages[0].object.toStdString();
+        EXPECT_LT(r.elapsed, 10000);
+        EXPECT_FALSE(QFile::exists(path("out/result.mov")));
+    }
+}
+
 // Numbers from a job list are held to what drawing can take.
 TEST(ConversionJob, MarginsAndFontSizesAreClamped) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();

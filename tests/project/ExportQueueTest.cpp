@@ -3,6 +3,8 @@
 // its rows stay removable.
 #include "QueueFixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class ExportQueue : public QueueFixture {
@@ -277,6 +279,21 @@ TEST_F(ExportQueue, StartRemovesStaleMarkersAndReportsWhatCannotStart) {
     ASSERT_TRUE(waitUntil([&] { return alerts.size() == 1; }));
     pump(50);
     EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFailedErr")});
+    EXPECT_TRUE(row(job)->cancelButton()->isEnabled());
+}
+
+// A pipe where the movie should be would hold the conversion program forever waiting
+// for a writer: the queue refuses it before starting anything, with the movie's error.
+TEST_F(ExportQueue, APipeInTheMoviesPlaceIsRefusedBeforeTheProgramStarts) {
+    makeQueue(script("helper.sh", counted("exit 0\n")));
+    const QString pipe = home.file("Pipe.mov");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString job = addJob("Pipe.mov.plist", pipe);
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return alerts.size() == 1; }));
+    EXPECT_EQ(alerts.first(), ZTLocalizedString("MovieOpenError"));
+    EXPECT_TRUE(idleAndSettled());
+    EXPECT_EQ(launches(), 0);
     EXPECT_TRUE(row(job)->cancelButton()->isEnabled());
 }
 
