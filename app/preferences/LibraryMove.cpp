@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUuid>
 
+#include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -37,6 +40,44 @@ fs::path toFs(const QString& path) {
 
 QString describe(const std::error_code& ec) {
     return QString::fromLocal8Bit(ec.message().c_str());
+}
+
+// The bytes a copy of `folder` takes: its files, links counted as themselves.
+quint64 bytesIn(const QString& folder) {
+    std::error_code ec;
+    quint64 total = 0;
+    for (fs::recursive_directory_iterator it(toFs(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) total += it->file_size(sizeError);
+    }
+    return total;
+}
+
+// Less room than this left on a disk is no room: blocks, folders and the file
+// system's own records take it.
+constexpr quint64 kNearlyFull = 1 << 20;
+
+// What the user is told when the copy does not fit: the destination's disk is full.
+// The standard library turns a write that ran out of room into an input/output error,
+// so room is measured, not read from the error.
+QString diskFullText(const QString& folder, quint64 needed, quint64 available) {
+    const QLocale locale;
+    return QStringLiteral("%1: the disk is full (%2 needed, %3 free)")
+        .arg(folder, locale.formattedDataSize(qint64(needed)), locale.formattedDataSize(qint64(available)));
+}
+
+// The room left for us on the disk holding `folder`; nothing known: the most there is.
+quint64 availableBytes(const QString& folder) {
+    std::error_code ec;
+    const fs::space_info space = fs::space(toFs(folder), ec);
+    return ec ? std::numeric_limits<quint64>::max() : quint64(space.available);
+}
+
+// Whether a copy into `folder` failed for want of room: the system said so, or the
+// standard library's input/output error came with (almost) nothing left on the disk.
+bool isOutOfRoom(const std::error_code& ec, const QString& folder) {
+    if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT) return true;
+    return ec == std::errc::io_error && availableBytes(folder) < kNearlyFull;
 }
 
 // A new, empty folder beside `target`, named so that no scan takes it for a library.
@@ -180,14 +221,26 @@ Result copyLibrary(const Plan& plan, bool replaceExisting) {
         result.error = QStringLiteral("%1: already exists").arg(plan.newLibrary);
         return result;
     }
+    // A copy that cannot fit is refused before it fills the disk.
+    const QString destinationFolder = QFileInfo(plan.newLibrary).absolutePath();
+    const quint64 needed = bytesIn(plan.oldLibrary);
+    if (const quint64 available = availableBytes(destinationFolder); available < needed) {
+        result.error = diskFullText(destinationFolder, needed, available);
+        return result;
+    }
     const QString copy = makeSiblingFolder(plan.newLibrary, "moving", &result.error);
     if (copy.isEmpty()) return result;
     std::error_code ec;
     // Symbolic links inside the library are copied as links, never followed.
     fs::copy(toFs(plan.oldLibrary), toFs(copy), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
+        // The disk as the copy left it: full when the failure was for want of room.
+        const bool full = isOutOfRoom(ec, destinationFolder);
         removeQuietly(copy);
-        result.error = QStringLiteral("%1 → %2: %3").arg(plan.oldLibrary, plan.newLibrary, describe(ec));
+        if (full)
+            result.error = diskFullText(destinationFolder, needed, availableBytes(destinationFolder));
+        else
+            result.error = QStringLiteral("%1 → %2: %3").arg(plan.oldLibrary, plan.newLibrary, describe(ec));
         return result;
     }
     const Result rewrite = rewriteLibraryFile(plan, copy);

@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -393,6 +394,46 @@ TEST_F(GeneralPrefsTest, RefusedAndFailedMovesLeaveBothTreesUnchanged) {
     EXPECT_EQ(now, then);
     EXPECT_EQ(Plist::readFile(ZTCurrentWorkingPath()).value.value("MasterList"), masterBefore);
     if (geteuid() != 0) ::chmod(unwritable.toLocal8Bit().constData(), 0755);
+}
+
+// Moving the library onto a disk without room for it says the disk is full (the
+// standard library's copy reports "Input/output error"), whether the library is
+// larger than the room left or only its files' blocks do not fit; nothing stays on
+// the disk either way.
+TEST(LibraryMoveRules, ADiskWithoutRoomIsSaidToBeFull) {
+    TempHome home;
+    const QString small = home.file("Small");
+    QDir().mkpath(small);
+    if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { umount2(where.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(small)};
+    struct Case {
+        const char* name;
+        int bigFileBytes;
+        int smallFiles;  // one byte each, a block each on the disk
+    } cases[] = {
+        {"larger than the room left", 800 * 1024, 0},
+        {"its bytes fit, its blocks do not", 300 * 1024, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString library = home.file(QStringLiteral("Libraries/%1/Marquetide").arg(c.smallFiles));
+        QDir().mkpath(library + "/Data");
+        ASSERT_TRUE(Plist::writeFile(library + "/" + LibraryMove::libraryFileName(), ZTDefaultXML()));
+        writeFile(library + "/Data/big.jpg", QByteArray(c.bigFileBytes, 'x'));
+        for (int i = 0; i < c.smallFiles; ++i) writeFile(library + QStringLiteral("/Data/%1.plist").arg(i), "x");
+        const LibraryMove::Plan plan = LibraryMove::plan(library, small);
+        ASSERT_EQ(plan.refusal, LibraryMove::Refusal::None);
+        const LibraryMove::Result r = LibraryMove::copyLibrary(plan, false);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains("the disk is full")) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains("Input/output")) << r.error.toStdString();
+        EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(QFile::exists(library + "/Data/big.jpg"));
+    }
 }
 
 TEST_F(GeneralPrefsTest, ReplacingAnExistingFolderOfTheSameName) {
