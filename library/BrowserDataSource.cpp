@@ -132,10 +132,11 @@ void BrowserDataSource::readLibrary() {
         return;
     }
     m_libraryDictionary = r.value;
-    // Keys filled in below are changes the file does not hold yet; a file that held
-    // something the reader left out is written again as what was read.
-    if (r.altered) m_written.valid = false;
-    else noteFileCurrent(Value::mutationCount());
+    // Keys filled in below are changes the file does not hold yet. What the reader
+    // mended (a record key named twice keeps its later record, a value of no known
+    // kind is left out) is not: the file is written as read with the user's next
+    // change, and left as it stands until then.
+    noteFileCurrent(Value::mutationCount());
     if (!m_libraryDictionary.contains(LibraryKeys::Library)) m_libraryDictionary.set(LibraryKeys::Library, Value::array());
     if (!m_libraryDictionary.contains(LibraryKeys::MasterList)) m_libraryDictionary.set(LibraryKeys::MasterList, Value::dict());
     m_usable = true;
@@ -199,7 +200,7 @@ bool BrowserDataSource::fileHoldsMemory() const {
            st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec == m_written.modifiedNs;
 }
 
-bool BrowserDataSource::writeLibrary() {
+bool BrowserDataSource::writeLibrary(bool tell) {
     // Rewriting a file that already holds every byte costs seconds on a large library
     // (quitting one of 300,000 movies took 8 s) and changes nothing.
     if (fileHoldsMemory()) return true;
@@ -212,8 +213,9 @@ bool BrowserDataSource::writeLibrary() {
         return true;
     }
     m_written.valid = false;
-    runAlert({ZTLocalizedString(QStringLiteral("Alert")),
-              ZTLocalizedString(QStringLiteral("LibrarySaveErr")).arg(m_libraryPath, error), QString(), false});
+    if (tell)
+        runAlert({ZTLocalizedString(QStringLiteral("Alert")),
+                  ZTLocalizedString(QStringLiteral("LibrarySaveErr")).arg(m_libraryPath, error), QString(), false});
     return false;
 }
 
@@ -223,7 +225,13 @@ bool BrowserDataSource::saveLibrary() {
                   ZTLocalizedString(QStringLiteral("LibrarySaveRefused")).arg(m_libraryPath), QString(), false});
         return false;
     }
-    if (m_hooks.saveCurrentWorkspace) m_hooks.saveCurrentWorkspace();
+    if (m_hooks.saveCurrentWorkspace) {
+        // The library's changes reach the disk before the pane saves what it shows:
+        // drawing a page's thumbnail may take a while, and a kill in that time must not
+        // lose them. A failure here is told by the write below, which tries again.
+        writeLibrary(false);
+        m_hooks.saveCurrentWorkspace();
+    }
     return writeLibrary();
 }
 
@@ -238,10 +246,19 @@ void BrowserDataSource::loadLibrary() {
 // ---------------------------------------------------------------------------------
 // The tree
 
+void BrowserDataSource::repairInMemory(const std::function<void()>& repair) {
+    const bool wasCurrent = m_written.valid && Value::mutationCount() == m_written.mutations;
+    repair();
+    if (wasCurrent) m_written.mutations = Value::mutationCount();
+}
+
 void BrowserDataSource::rebuildTree() {
     // The Children made here live only in memory and are never written: they leave a
     // file that held the library still holding it.
-    const bool wasCurrent = m_written.valid && Value::mutationCount() == m_written.mutations;
+    repairInMemory([this] { buildTree(); });
+}
+
+void BrowserDataSource::buildTree() {
     m_parentOf.clear();
     std::vector<Value> nodes;
     const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
@@ -290,9 +307,7 @@ void BrowserDataSource::rebuildTree() {
     for (const Value& node : nodes)
         if (!visited.count(identity(node))) growFrom(node);
 
-    const Value sortedTop = sortedByName(top);
-    if (wasCurrent) m_written.mutations = Value::mutationCount();
-    setLibraryArray(sortedTop);
+    setLibraryArray(sortedByName(top));
 }
 
 Value BrowserDataSource::parentForItem(const Value& node) const {

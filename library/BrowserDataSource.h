@@ -220,10 +220,17 @@ private:
     bool runAlert(const AlertRequest& request);
     void readLibrary();
     Value serialisableCopy() const;
-    bool writeLibrary();
+    // Writes the library file unless it holds the library already; a failure is told
+    // to the user when `tell` is set.
+    bool writeLibrary(bool tell = true);
     Plist::ReadResult readLibraryFile();
     void noteFileCurrent(unsigned long long mutationCount);
     bool fileHoldsMemory() const;
+    void buildTree();
+    // Runs `repair`, which changes the library in memory only in ways the file need not
+    // hold (what is worked out again from the file each time it is read): a file that
+    // held the library before it still does, and is written with the next real change.
+    void repairInMemory(const std::function<void()>& repair);
     Value childrenOf(const Value& node) const;
     Value siblingsOf(const Value& node) const;
     Value nodesOfType(int type) const;

@@ -136,16 +136,19 @@ void BrowserDataSource::outlineViewSelectionDidChange() {
         m_itemsDataSource->setItemPathArray(generatePathItem(node));
         m_itemsDataSource->setItemArray(items.items);
     }
-    // A node cleans itself of movies whose records are gone.
+    // A node cleans itself of movies whose records are gone. Nobody changed anything:
+    // the file keeps its list until the library is written for a change of the user's.
     if (!items.missing.isEmpty()) {
         Value keyList = node.value(LibraryKeys::KeyList);
         if (keyList.isArray()) {
             const QSet<QString> gone(items.missing.begin(), items.missing.end());
-            auto* ids = keyList.arrayStorage();
-            Value::noteMutation();
-            ids->erase(std::remove_if(ids->begin(), ids->end(),
-                                      [&](const Value& v) { return v.isString() && gone.contains(v.toString()); }),
-                       ids->end());
+            repairInMemory([&] {
+                auto* ids = keyList.arrayStorage();
+                Value::noteMutation();
+                ids->erase(std::remove_if(ids->begin(), ids->end(),
+                                          [&](const Value& v) { return v.isString() && gone.contains(v.toString()); }),
+                           ids->end());
+            });
         }
     }
     // The grid takes the keyboard, unless the user is working in the source list (a

@@ -63,8 +63,9 @@ TEST_F(LibraryTest, HostileLibraryFilesAreReportedPromptlyAndKept) {
     }
 }
 
-// A library with a damaged date opens: the date is no date, and saving writes
-// nothing that would not read back as itself, save after save.
+// A library with a damaged date opens: the date is no date. Saving leaves the file as
+// it is until the user changes something, and then writes nothing that would not
+// read back as itself, save after save.
 TEST_F(LibraryTest, OddButReadableLibrariesOpenAndSaveSoundly) {
     const QByteArray xml = Plist::toXml(library({node("A", 1, "Folder")}));
     QByteArray damaged = xml;
@@ -80,8 +81,12 @@ TEST_F(LibraryTest, OddButReadableLibrariesOpenAndSaveSoundly) {
     ASSERT_TRUE(ds.isLibraryUsable());
     EXPECT_FALSE(ds.libraryDictionary().contains(QStringLiteral("Modified")));
     ASSERT_TRUE(ds.saveLibrary());
+    EXPECT_EQ(bytesOf(plistPath()), damaged);
+    ds.outlineViewSetObjectValue("Renamed", ds.nodeWithID("A"));
+    ASSERT_TRUE(ds.saveLibrary());
     const QByteArray once = bytesOf(plistPath());
-    EXPECT_FALSE(once.contains("<date>"));
+    EXPECT_TRUE(once.contains("Renamed"));
+    EXPECT_FALSE(once.contains("2009-13-45"));
     ASSERT_TRUE(ds.saveLibrary());
     EXPECT_EQ(bytesOf(plistPath()), once);
 }

@@ -2,7 +2,8 @@
 
 // Opening and saving a library drops nothing from a node's list: a book listing a
 // trailer node's ID and an ID without a record keeps both until it is shown. Shown,
-// a node cleans its list of IDs that name no movie record.
+// a node cleans its list of IDs that name no movie record; the file gets the clean
+// list with the user's next change.
 TEST_F(LibraryTest, NodeListsStayAsReadUntilTheNodeIsShown) {
     write(library({node("P", 0, "Project", QString(), {"M1"}), node("T", 2, "Trailer", QString(), {"M1"}),
                    node("B", 5, "Book", QString(), {"T", "GONE", "M1"})},
@@ -22,6 +23,10 @@ TEST_F(LibraryTest, NodeListsStayAsReadUntilTheNodeIsShown) {
     EXPECT_EQ(savedList("B"), (QStringList{"T", "GONE", "M1"}));
 
     ds.selectItem(ds.nodeWithID("B"));
+    EXPECT_EQ(ds.nodeWithID("B")["KeyList"].toStringList(), QStringList{"M1"});
+    ASSERT_TRUE(ds.saveLibrary());
+    EXPECT_EQ(savedList("B"), (QStringList{"T", "GONE", "M1"}));
+    ds.outlineViewSetObjectValue("Renamed", ds.nodeWithID("P"));
     ASSERT_TRUE(ds.saveLibrary());
     EXPECT_EQ(savedList("B"), QStringList{"M1"});
     EXPECT_EQ(savedList("T"), QStringList{"M1"});

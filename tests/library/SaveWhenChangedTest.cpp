@@ -60,6 +60,77 @@ TEST_F(SaveWhenChangedTest, UnchangedLibraryKeepsItsFile) {
     EXPECT_TRUE(alerts.empty());
 }
 
+// What is mended in memory as the library is read or shown is no change of the
+// user's: the file stays as it is (a quit rewrote a library nobody had touched) until
+// the user changes something, and then it is written with the mends.
+TEST_F(SaveWhenChangedTest, MendsInMemoryWaitForTheUsersNextChange) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;                  // done to the file before it is opened
+        std::function<void(BrowserDataSource&)> show;  // what the user looks at
+        std::function<bool(const Value& saved)> mended;
+    };
+    const std::vector<Case> cases = {
+        {"a record key named twice",
+         [this] {
+             QByteArray xml = bytesOf(plistPath());
+             const qsizetype at = xml.indexOf("<dict>", xml.indexOf("<key>MasterList</key>"));
+             xml.insert(at + 6, "<key>M1</key><dict><key>ID</key><string>M1</string>"
+                                "<key>Name</key><string>Earlier</string></dict>\n");
+             QFile f(plistPath());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(xml);
+         },
+         [](BrowserDataSource&) {},
+         [](const Value& v) { return v["MasterList"].size() == 1 && v["MasterList"]["M1"]["Name"].toString() == "M1"; }},
+        {"a book naming a node and a missing record, shown",
+         [this] {
+             write(library({node("P", 0, "Films", QString(), {"M1"}), node("F", 3, "Folder"), node("L", 1, "List", "F"),
+                            node("B", 5, "Book", QString(), {"L", "GONE", "M1"})},
+                           {movie("M1", "P")}));
+         },
+         [](BrowserDataSource& s) { s.selectItem(s.nodeWithID("B")); },
+         [](const Value& v) { return v["Library"].at(3)["KeyList"].toStringList() == QStringList{"M1"}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(library({node("P", 0, "Films", QString(), {"M1"}), node("F", 3, "Folder"), node("L", 1, "List", "F")},
+                      {movie("M1", "P")}));
+        c.damage();
+        age();
+        const QByteArray before = bytesOf(plistPath());
+        const unsigned long long file = inode();
+        BrowserDataSource& s = open();
+        c.show(s);
+        EXPECT_TRUE(s.saveLibrary());
+        EXPECT_EQ(bytesOf(plistPath()), before);
+        EXPECT_EQ(modified(), kLongAgo);
+        EXPECT_EQ(inode(), file);
+        s.outlineViewSetObjectValue("Renamed", live("P"));
+        EXPECT_TRUE(s.saveLibrary());
+        EXPECT_EQ(saved()["Library"].at(0)["Name"].toString(), "Renamed");
+        EXPECT_TRUE(c.mended(saved()));
+        EXPECT_TRUE(alerts.empty());
+    }
+}
+
+// The pane's own saving may take long (a book page's thumbnail is drawn): the
+// library's changes are on disk before it starts, so a kill then loses none of them,
+// and what the pane stores is written after it.
+TEST_F(SaveWhenChangedTest, TheLibraryIsOnDiskBeforeThePaneSaves) {
+    BrowserDataSource& s = openDated();
+    s.libraryDictionary()["MasterList"]["M1"].set("Name", Value("Edited"));
+    QString nameOnDiskWhilePaneSaves;
+    s.hooks().saveCurrentWorkspace = [&] {
+        nameOnDiskWhilePaneSaves = saved()["MasterList"]["M1"]["Name"].toString();
+        s.libraryDictionary()["MasterList"]["M1"].set("LastFrame", Value(42));
+    };
+    EXPECT_TRUE(s.saveLibrary());
+    EXPECT_EQ(nameOnDiskWhilePaneSaves, "Edited");
+    EXPECT_EQ(saved()["MasterList"]["M1"]["LastFrame"].toInt(), 42);
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(SaveWhenChangedTest, EveryEditIsWritten) {
     struct Case {
         const char* what;
