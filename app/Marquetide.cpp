@@ -1,13 +1,19 @@
 #include "Marquetide.h"
 
 #include "AppController.h"
-#include "FirstExposure.h"
 #include "BrowserController.h"
+#include "FirstExposure.h"
+#include "LibraryInstance.h"
 #include "TerminationSignal.h"
 #include "Workers.h"
+#include "ZTAlertWindow.h"
+#include "ZTFunctions.h"
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QThread>
+
+#include <cstdio>
 
 Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
     QApplication::setApplicationName(QStringLiteral("Marquetide"));
@@ -25,6 +31,8 @@ Marquetide::~Marquetide() {
     m_controller.reset();
     BrowserController::releaseDefaultController();
     Workers::waitForAll();
+    // The library's lock goes last, once nothing can write the library any more.
+    m_instance.reset();
 }
 
 void Marquetide::MainMenu() {
@@ -35,11 +43,33 @@ int Marquetide::run() {
     // From the very start: a SIGTERM during start-up waits in its pipe until the event
     // loop runs and then takes the orderly quit like any other.
     TerminationSignal::install([this] {
-        if (m_controller)
+        if (m_controller) {
             m_controller->quitAction();
-        else
+        } else {
             m_terminateRequested = true;
+            // Before the controller exists the only loop is the alert of a library held
+            // elsewhere: the program ends with it.
+            if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(1);
+        }
     });
+    // Files named on the command line are handed over once the window is up.
+    const QStringList files = QApplication::arguments().mid(1);
+    // One library, one program: before anything is written, this start either holds the
+    // library or hands its files to the program that does.
+    m_instance = std::make_unique<LibraryInstance>(ZTCurrentArchivePath());
+    switch (m_instance->claim(files)) {
+    case LibraryInstance::Claim::Owner: break;
+    case LibraryInstance::Claim::HandedOver: return 0;
+    case LibraryInstance::Claim::HeldElsewhere:
+    case LibraryInstance::Claim::NoAnswer:
+        std::fprintf(stderr, "Marquetide: %s\n", qPrintable(m_instance->refusal()));
+        if (!m_terminateRequested) ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), m_instance->refusal());
+        return 1;
+    }
+    QObject::connect(m_instance.get(), &LibraryInstance::filesHandedOver, m_instance.get(),
+                     [this](const QStringList& handed) { takeHandedOverFiles(handed); });
+    // A program on its way out takes nothing: the later start waits for the lock.
+    m_instance->setAccepting([this] { return !m_controller || !(m_controller->isTerminated() || m_controller->isQuitting()); });
     AppController::initialize();
     MainMenu();
     m_controller->awakeFromNib();
@@ -52,10 +82,27 @@ int Marquetide::run() {
     QObject::connect(m_app.get(), &QGuiApplication::commitDataRequest, m_app.get(), [controller](QSessionManager& manager) {
         if (!controller->isQuitting() && !controller->quitAction()) manager.cancel();
     });
-    // Files named on the command line are handed over once the window is up.
-    const QStringList files = QApplication::arguments().mid(1);
     if (!files.isEmpty()) controller->openFiles(files);
+    m_openingFiles = true;
+    if (!m_handedOver.isEmpty()) controller->openFiles(std::exchange(m_handedOver, {}));
     // A quit already taken (SIGTERM while an alert above was open) ends here.
     if (controller->isQuitting()) return 0;
     return m_app->exec();
+}
+
+void Marquetide::takeHandedOverFiles(const QStringList& files) {
+    if (!m_controller) {
+        m_handedOver << files;
+        return;
+    }
+    if (BrowserController* browser = m_controller->browser(); browser && browser->isWindowBuilt()) {
+        QWidget* window = browser->window();
+        if (window->isMinimized()) window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    if (files.isEmpty()) return;
+    if (m_openingFiles) m_controller->openFiles(files);
+    else m_handedOver << files;
 }

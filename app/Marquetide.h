@@ -1,8 +1,11 @@
 #pragma once
 // The program: its application object and the controller its start-up runs through.
+#include <QStringList>
+
 #include <memory>
 
 class AppController;
+class LibraryInstance;
 class QApplication;
 
 class Marquetide {
@@ -15,8 +18,16 @@ public:
 private:
     // Makes the application's controller, as loading the main interface would.
     void MainMenu();
+    // Files a later start handed over: the window comes forward and they are opened as
+    // command-line files are (kept until this start has opened its own).
+    void takeHandedOverFiles(const QStringList& files);
+
 
     std::unique_ptr<QApplication> m_app;
+    // Held from before the controller exists until after it is gone (the library saved).
+    std::unique_ptr<LibraryInstance> m_instance;
     std::unique_ptr<AppController> m_controller;
+    QStringList m_handedOver;
+    bool m_openingFiles = false;  // this start's own files have been opened
     bool m_terminateRequested = false;  // SIGTERM before the controller existed
 };

@@ -1,10 +1,12 @@
 #include "LibraryMove.h"
 
+#include "LibraryInstance.h"
 #include "Plist.h"
 #include "SafeFile.h"
 #include "StandardPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
@@ -243,6 +245,9 @@ Result copyLibrary(const Plan& plan, bool replaceExisting) {
             result.error = QStringLiteral("%1 → %2: %3").arg(plan.oldLibrary, plan.newLibrary, describe(ec));
         return result;
     }
+    // The running program's lock stays with the old folder: in the new one it would name
+    // a program that never opened it.
+    QFile::remove(copy + QLatin1Char('/') + LibraryInstance::lockFileName());
     const Result rewrite = rewriteLibraryFile(plan, copy);
     if (!rewrite.ok) {
         removeQuietly(copy);
