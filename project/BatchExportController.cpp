@@ -7,8 +7,8 @@
 #include "UserDefaults.h"
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
+#include "ZTMovieFunctions.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +36,7 @@ BatchExportController::BatchExportController(Environment environment, QObject* p
     : QObject(parent), m_env(std::move(environment)) {
     if (m_env.helperExecutable.isEmpty()) m_env.helperExecutable = ZTHelperExecutablePath();
     if (!m_env.openFinishedMovie)
-        m_env.openFinishedMovie = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+        m_env.openFinishedMovie = [](const QString& path) { ZTOpenWithDesktop(QUrl::fromLocalFile(path)); };
     if (!m_env.showAlert)
         m_env.showAlert = [](const QString& title, const QString& message) {
             ZTAlertWindow::runNotice(title, message);

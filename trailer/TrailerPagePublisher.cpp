@@ -6,9 +6,9 @@
 #include "TrailerPageWriter.h"
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
+#include "ZTMovieFunctions.h"
 
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -69,7 +69,7 @@ bool TrailerPagePublisher::previewAction() {
     }
     const QUrl page = QUrl::fromLocalFile(QDir(path).filePath(QStringLiteral("index.html")));
     if (m_env.openUrl) m_env.openUrl(page);
-    else QDesktopServices::openUrl(page);
+    else ZTOpenWithDesktop(page);
     return true;
 }
 

@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 
 QStringList ZTAvailableVideoFormat() {
@@ -47,17 +50,26 @@ QStringList ZTMakeImportableMovieList(const QStringList& paths) {
     auto movieType = [&](const QString& path) { return types.contains(ZTFileTypeCode(path)); };
 
     QStringList result;
+    // A folder is searched through, whoever names it (the import panel, the command line,
+    // a drop): its own movies first, then each sub-folder's, all sorted by name so the
+    // same folder always imports in the same order. Hidden entries are left out, as the
+    // file manager hides them, and linked folders are not followed (a link to a folder
+    // above would never end); the depth bound stops a pathological tree.
+    constexpr int kMaxDepth = 32;
+    std::function<void(const QString&, int)> searchFolder = [&](const QString& folder, int depth) {
+        const QDir dir(folder);
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::System, QDir::Name))
+            if (knownExtension(entry) || movieType(entry.filePath())) result << entry.filePath();
+        if (depth >= kMaxDepth) return;
+        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (!sub.isSymLink()) searchFolder(sub.filePath(), depth + 1);
+    };
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (knownExtension(info) && !info.isDir()) {
             result << path;
         } else if (info.isDir()) {
-            // One level only; sorted by name so the same folder always imports in the
-            // same order.
-            const QFileInfoList entries =
-                QDir(path).entryInfoList(QDir::Files | QDir::System, QDir::Name);
-            for (const QFileInfo& entry : entries)
-                if (knownExtension(entry) || movieType(entry.filePath())) result << entry.filePath();
+            searchFolder(path, 0);
         } else if (info.suffix().isEmpty() && info.isFile() && movieType(path)) {
             result << path;
         }
@@ -84,13 +96,50 @@ std::function<void(const QString& target)>& ZTDesktopOpenFailedHandler() {
     return handler;
 }
 
-bool ZTOpenWithDesktop(const QUrl& url) {
-    if (QDesktopServices::openUrl(url)) return true;
-    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+namespace {
+void reportDesktopOpenFailed(const QString& target) {
     if (ZTDesktopOpenFailedHandler())
         ZTDesktopOpenFailedHandler()(target);
     else
         std::fprintf(stderr, "Marquetide: the desktop could not open %s\n", qPrintable(target));
+}
+}  // namespace
+
+void ZTRunDesktopOpener(const QString& opener, const QString& argument, const QString& target, QObject* owner) {
+    // The opener runs in the background of a shell that waits for it and ends with its
+    // status. A player the opener starts may run as long as the opener does (a desktop
+    // without its own opening service runs it in the foreground): when this program
+    // quits, only the waiting shell ends, never the player.
+    auto* shell = new QProcess(owner);
+    shell->setProcessChannelMode(QProcess::ForwardedChannels);
+    shell->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(shell, &QProcess::finished, shell, [shell, target](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) reportDesktopOpenFailed(target);
+        shell->deleteLater();
+    });
+    QObject::connect(shell, &QProcess::errorOccurred, shell, [shell, target](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        reportDesktopOpenFailed(target);
+        shell->deleteLater();
+    });
+    shell->start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$1\" & wait $!"), opener, argument});
+}
+
+bool ZTOpenWithDesktop(const QUrl& url) {
+    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    // On X11 and Wayland Qt hands the address to xdg-open and answers only whether
+    // xdg-open started, not whether it found a program: run it here and hear its end.
+    const QString platform = QGuiApplication::platformName();
+    const bool desktop = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+    const QString opener = desktop ? QStandardPaths::findExecutable(QStringLiteral("xdg-open")) : QString();
+    if (!opener.isEmpty()) {
+        ZTRunDesktopOpener(opener, url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(url.toEncoded()), target,
+                           QCoreApplication::instance());
+        return true;
+    }
+    if (QDesktopServices::openUrl(url)) return true;
+    reportDesktopOpenFailed(target);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class MediaFile;
+class QObject;
 
 // Extensions accepted besides what the movie reader names itself, in this order.
 QStringList ZTAvailableVideoFormat();
@@ -20,8 +21,9 @@ QStringList ZTAvailableVideoFormatHFSType();
 QStringList ZTCheckQuickTimeFormatList();
 
 // The paths to import, in the order met: files with a known extension; for a folder
-// its direct entries (not sub-folders, not hidden files) with a known extension or,
-// failing that, a movie type code; extensionless files with a movie type code.
+// the files found through it at every depth (its own first, then each sub-folder's;
+// no hidden entries, no linked folders) with a known extension or, failing that, a
+// movie type code; extensionless files with a movie type code.
 QStringList ZTMakeImportableMovieList(const QStringList& paths);
 // The type code of a file as ZTAvailableVideoFormatHFSType writes them, guessed from
 // its content (files here carry no type codes of their own); empty when none fits.
@@ -44,8 +46,13 @@ QString ZTGetFileSizeWithPath(const QString& path);
 // desktop cannot open even that, the user is told (ZTDesktopOpenFailedHandler).
 void RevealSelectedItemsInFinder(const QStringList& paths);
 // Hands an address or a file to the desktop's program for it. When the desktop cannot
-// open it, the failure handler tells the user and false is answered.
+// open it, the failure handler tells the user: at once (and false is answered) when
+// nothing could be started, else once the desktop's opener has ended without success.
 bool ZTOpenWithDesktop(const QUrl& url);
+// Runs `opener argument` (the desktop's opener, xdg-open) and tells the failure handler
+// about `target` when it cannot start or ends with a failure. Deleting `owner` stops
+// listening, never the program the opener started.
+void ZTRunDesktopOpener(const QString& opener, const QString& argument, const QString& target, QObject* owner);
 // Who tells the user that the desktop could not open something (the application sets
 // it to an alert; without one a line goes to standard error). The argument is the file
 // or the address as the user knows it.
