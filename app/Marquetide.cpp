@@ -10,6 +10,7 @@
 #include "ZTFunctions.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSessionManager>
 #include <QThread>
 
@@ -18,6 +19,9 @@
 Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
     QApplication::setApplicationName(QStringLiteral("Marquetide"));
     QApplication::setApplicationVersion(QStringLiteral(MQ_VERSION));
+    // The desktop entry's name: the desktop ties the windows to the entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.marquetide.Marquetide"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/Marquetide.svg")));
     // The main window's close button quits through the orderly quit itself.
     QApplication::setQuitOnLastWindowClosed(false);
     FirstExposure::reportWhenAsked();

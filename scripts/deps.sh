@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
   xvfb
   chromium
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
