@@ -19,10 +19,12 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <atomic>
 #include <future>
 #include <thread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,11 +38,12 @@ LibraryInstance::Claim claimWhileServing(LibraryInstance& later, const QStringLi
 }
 
 // A lock file as QLockFile writes it: process, program, machine name, machine and boot ids.
-void writeLockFile(const QString& folder, qint64 pid, const QString& host, const QByteArray& machineId) {
+void writeLockFile(const QString& folder, qint64 pid, const QString& host, const QByteArray& machineId,
+                   const QByteArray& program = "Marquetide") {
     QDir().mkpath(folder);
     QFile f(folder + QLatin1Char('/') + LibraryInstance::lockFileName());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray::number(pid) + "\nMarquetide\n" + host.toUtf8() + "\n" + machineId + "\n" +
+    f.write(QByteArray::number(pid) + "\n" + program + "\n" + host.toUtf8() + "\n" + machineId + "\n" +
             QSysInfo::bootUniqueId() + "\n");
 }
 
@@ -87,25 +90,49 @@ TEST(OneLibrary, LaterStartHandsItsFilesToTheHolderEvenWhenTheLockIsOld) {
 }
 
 // Who holds the lock decides, not its age: a process gone from this machine leaves it to
-// the next start; another machine keeps it for as long as it runs (the later start
-// refuses, naming the machine, and leaves the lock file as it was).
+// the next start; another machine, or another user of this one, keeps it for as long as
+// it runs (the later start refuses, naming the machine or the user, and leaves the lock
+// file as it was).
 TEST(OneLibrary, StaleLocksAreTakenOverAndForeignOnesRefused) {
+    enum class Holder { DeadHere, OtherMachine, OtherUser };
     struct Case {
         const char* name;
-        bool deadHere;
+        Holder holder;
         LibraryInstance::Claim expected;
+        QString named;  // what the refusal names
     };
     const Case cases[] = {
-        {"dead process on this machine", true, LibraryInstance::Claim::Owner},
-        {"process on another machine", false, LibraryInstance::Claim::HeldElsewhere},
+        {"dead process on this machine", Holder::DeadHere, LibraryInstance::Claim::Owner, QString()},
+        {"process on another machine", Holder::OtherMachine, LibraryInstance::Claim::HeldElsewhere,
+         QStringLiteral("film-server.example")},
+        {"another user's process on this machine", Holder::OtherUser, LibraryInstance::Claim::HeldElsewhere,
+         QStringLiteral("nobody")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
         const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
-        if (c.deadHere) writeLockFile(library, deadProcessId(), QSysInfo::machineHostName(), QSysInfo::machineUniqueId());
-        else writeLockFile(library, 4242, QStringLiteral("film-server.example"), "0123456789abcdef0123456789abcdef");
         const QString lockPath = library + QLatin1Char('/') + LibraryInstance::lockFileName();
+        qint64 pid = 4242;
+        switch (c.holder) {
+        case Holder::DeadHere:
+            writeLockFile(library, deadProcessId(), QSysInfo::machineHostName(), QSysInfo::machineUniqueId());
+            break;
+        case Holder::OtherMachine:
+            writeLockFile(library, pid, QStringLiteral("film-server.example"), "0123456789abcdef0123456789abcdef");
+            break;
+        case Holder::OtherUser:
+            // A live process here (this one stands in for it), its lock file owned by
+            // another user, as when two users share a library folder.
+            pid = QCoreApplication::applicationPid();
+            writeLockFile(library, pid, QSysInfo::machineHostName(), QSysInfo::machineUniqueId(),
+                          QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8());
+            if (::chown(QFile::encodeName(lockPath).constData(), 65534, 65534) != 0) {
+                std::printf("(skipped: only the superuser can give the lock file to another user)\n");
+                continue;
+            }
+            break;
+        }
         QFile before(lockPath);
         ASSERT_TRUE(before.open(QIODevice::ReadWrite));
         const QByteArray written = before.readAll();
@@ -119,12 +146,12 @@ TEST(OneLibrary, StaleLocksAreTakenOverAndForeignOnesRefused) {
         EXPECT_EQ(later.claim({}), c.expected);
         QFile after(lockPath);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        if (c.deadHere) {
+        if (c.holder == Holder::DeadHere) {
             EXPECT_TRUE(after.readAll().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
         } else {
             EXPECT_EQ(after.readAll(), written);
-            EXPECT_TRUE(later.refusal().contains(QStringLiteral("film-server.example"))) << qPrintable(later.refusal());
-            EXPECT_TRUE(later.refusal().contains(QStringLiteral("4242")));
+            EXPECT_TRUE(later.refusal().contains(c.named)) << qPrintable(later.refusal());
+            EXPECT_TRUE(later.refusal().contains(QString::number(pid))) << qPrintable(later.refusal());
         }
     }
 }
