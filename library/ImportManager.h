@@ -68,7 +68,7 @@ public:
     void importFromSource(const QStringList& paths);
 
     // The two imports the source list's drops start. A chosen folder in `paths`
-    // contributes its movie files (one level). Both answer false, and start nothing,
+    // contributes its movie files, searched through. Both answer false, and start nothing,
     // while another import runs, when the library cannot be written, or when the
     // target cannot hold movies.
     bool startFileImport(const Value& node, const QStringList& paths);
@@ -113,7 +113,7 @@ private:
     void commit(ImportMovie::Result& result, Value node, bool nodeInLibrary);
     void finish(const QString& projectTitle);
     void updateSelectedItem(const Value& node);
-    // Folders stand for their movie files (one level).
+    // Folders stand for their movie files, searched through.
     static QStringList expandFolders(const QStringList& paths);
 
     BrowserDataSource& m_source;

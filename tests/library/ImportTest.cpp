@@ -377,10 +377,12 @@ TEST_F(ImportTest, FolderImportMakesOneProjectPerFolderWithMovies) {
     EXPECT_EQ(made["Label"].toInt(), -1);
     EXPECT_FALSE(made.contains("Filters"));
     EXPECT_FALSE(made.contains("files"));
+    // The folder searched through: its own movies in name order, then its sub-folder's.
     const QStringList keys = made["KeyList"].toStringList();
-    ASSERT_EQ(keys.size(), 2);
-    EXPECT_EQ(master()[keys[0]]["Name"].toString(), "a");  // in name order
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(master()[keys[0]]["Name"].toString(), "a");
     EXPECT_EQ(master()[keys[1]]["Name"].toString(), "b");
+    EXPECT_EQ(master()[keys[2]]["Name"].toString(), "deeper");
     EXPECT_EQ(master()[keys[0]]["PID"].toString(), made["ID"].toString());
     EXPECT_TRUE(source->parentForItem(made).sameObject(live("F")));
     EXPECT_TRUE(source->selectedItem().sameObject(made));
@@ -396,7 +398,7 @@ TEST_F(ImportTest, FolderImportMakesOneProjectPerFolderWithMovies) {
     // The empty folder is named in the result, not silently passed over.
     ASSERT_EQ(shown.size(), 1u);
     const Value results = shown[0].results;
-    ASSERT_EQ(results.size(), 3u);
+    ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(results.at(0)["path"].toString(), empty);
     EXPECT_FALSE(results.at(0)["status"].toBool());
 }
