@@ -4,6 +4,7 @@
 
 #include <unicode/coll.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,4 +49,20 @@ int Collation::finderCompare(const QString& a, const QString& b) {
     const UCollationResult r = c->compare(reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
                                           reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()), status);
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+QByteArray Collation::finderSortKey(const QString& s) {
+    icu::Collator* c = collator();
+    if (!c) return s.toCaseFolded().toUtf8();
+    const auto* text = reinterpret_cast<const UChar*>(s.utf16());
+    const auto length = static_cast<int32_t>(s.size());
+    QByteArray key(64, Qt::Uninitialized);
+    int32_t needed = c->getSortKey(text, length, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    if (needed > key.size()) {
+        key.resize(needed);
+        needed = c->getSortKey(text, length, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    }
+    // The key ends with a zero byte, left out so keys compare as plain byte strings.
+    key.resize(std::max(0, needed - 1));
+    return key;
 }

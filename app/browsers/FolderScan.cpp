@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -30,8 +31,9 @@ struct Child {
     fs::file_type type = fs::file_type::unknown;  // of the entry itself, links not followed
 };
 
-// One folder's visible entries in Finder order; false when the folder cannot be read.
-bool listFolder(const fs::path& folder, QVector<Child>& out, const std::atomic<bool>& cancel) {
+// One folder's visible entries (in Finder order when `sorted`); false when the folder
+// cannot be read.
+bool listFolder(const fs::path& folder, QVector<Child>& out, const std::atomic<bool>& cancel, bool sorted = true) {
     std::error_code ec;
     fs::directory_iterator it(folder, fs::directory_options::none, ec);
     if (ec) return false;
@@ -44,7 +46,8 @@ bool listFolder(const fs::path& folder, QVector<Child>& out, const std::atomic<b
         const fs::file_status st = it->symlink_status(typeError);
         out.push_back({name, p, typeError ? fs::file_type::unknown : st.type()});
     }
-    std::sort(out.begin(), out.end(), [](const Child& a, const Child& b) { return Collation::finderLess(a.name, b.name); });
+    if (sorted)
+        std::sort(out.begin(), out.end(), [](const Child& a, const Child& b) { return Collation::finderLess(a.name, b.name); });
     return !ec;
 }
 
@@ -56,14 +59,18 @@ const QSet<QString>& movieExtensions() {
     return set;
 }
 
-// A regular file (a link to one counts) with a movie extension that FFmpeg opens.
-bool isOpenableMovie(const Child& c) {
-    if (!movieExtensions().contains(QFileInfo(c.name).suffix().toLower())) return false;
+// A regular file (a link to one counts) with a movie extension.
+bool isMovieFile(const Child& c) {
+    const int dot = int(c.name.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0 || !movieExtensions().contains(c.name.mid(dot + 1).toLower())) return false;
+    if (c.type == fs::file_type::regular) return true;
     std::error_code ec;
-    // Only regular files are opened: reading a named pipe or a device would block.
-    if (!fs::is_regular_file(fs::status(c.path, ec)) || ec) return false;
-    return MediaFile::open(toQString(c.path)) != nullptr;
+    // Only regular files are ever opened: reading a named pipe or a device would block.
+    return c.type == fs::file_type::symlink && fs::is_regular_file(fs::status(c.path, ec)) && !ec;
 }
+
+// A movie file that FFmpeg opens.
+bool isOpenableMovie(const Child& c) { return isMovieFile(c) && MediaFile::open(toQString(c.path)) != nullptr; }
 
 qint64 sizeOf(const Child& c) {
     std::error_code ec;
@@ -74,13 +81,46 @@ qint64 sizeOf(const Child& c) {
     return ec ? -1 : qint64(size);
 }
 
+// By file name in Finder order, the same name by its folders' path. Each name is
+// collated once (a sort key), which matters with ten thousand files.
+void sortByFileName(QVector<FolderEntry>& entries) {
+    struct Keyed {
+        QByteArray name;
+        QByteArray path;
+        int index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(entries.size()));
+    QHash<QString, QByteArray> folderKeys;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString& path = entries[i].path;
+        const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+        const QString folder = path.left(slash);
+        auto known = folderKeys.find(folder);
+        if (known == folderKeys.end()) known = folderKeys.insert(folder, Collation::finderSortKey(folder));
+        keyed.push_back({Collation::finderSortKey(path.mid(slash + 1)), *known, i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (int c = a.name.compare(b.name)) return c < 0;
+        if (int c = a.path.compare(b.path)) return c < 0;
+        return a.index < b.index;
+    });
+    QVector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Keyed& k : keyed) sorted.push_back(std::move(entries[k.index]));
+    entries = std::move(sorted);
+}
+
 }  // namespace
 
 FolderScanResult scanFolder(const QString& folder, const FolderScanOptions& options, const std::atomic<bool>& cancel) {
     FolderScanResult result;
     result.folder = folder;
     QVector<Child> top;
-    result.folderReadable = !folder.isEmpty() && listFolder(toPath(folder), top, cancel);
+    // Movies are sorted by file name at the end, whatever folder they are in: the
+    // folders need no order of their own.
+    const bool sortFolders = !options.moviesOnly;
+    result.folderReadable = !folder.isEmpty() && listFolder(toPath(folder), top, cancel, sortFolders);
     if (!result.folderReadable) return result;
 
     // Depth first with an explicit stack of the folders still being walked, each with
@@ -105,21 +145,19 @@ FolderScanResult scanFolder(const QString& folder, const FolderScanOptions& opti
         if (options.visited) options.visited(toQString(c.path));
         const bool isFolder = c.type == fs::file_type::directory;
         if (options.moviesOnly) {
-            if (!isFolder && isOpenableMovie(c)) result.entries.push_back({toQString(c.path), sizeOf(c), false});
+            if (!isFolder && (options.probeMovies ? isOpenableMovie(c) : isMovieFile(c)))
+                result.entries.push_back({toQString(c.path), sizeOf(c), false});
         } else {
             result.entries.push_back({toQString(c.path), isFolder ? -1 : sizeOf(c), isFolder});
         }
         if (isFolder) {
             Level sub;
-            if (listFolder(c.path, sub.children, cancel)) stack.push_back(std::move(sub));
+            if (listFolder(c.path, sub.children, cancel, sortFolders)) stack.push_back(std::move(sub));
             else ++result.unreadableFolders;
         }
     }
     if (cancel.load(std::memory_order_relaxed)) result.cancelled = true;
-    if (options.moviesOnly && !result.cancelled)
-        std::stable_sort(result.entries.begin(), result.entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-            return Collation::finderLess(QFileInfo(a.path).fileName(), QFileInfo(b.path).fileName());
-        });
+    if (options.moviesOnly && !result.cancelled) sortByFileName(result.entries);
     return result;
 }
 

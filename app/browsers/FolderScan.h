@@ -28,9 +28,12 @@ struct FolderEntry {
 };
 
 struct FolderScanOptions {
-    // Only files FFmpeg opens as movies (checked by extension, then by opening them),
-    // sorted by file name; folders are not listed.
+    // Only movie files (by extension, regular files or links to them), sorted by file
+    // name; folders are not listed.
     bool moviesOnly = false;
+    // With moviesOnly: each candidate is also opened with FFmpeg and kept only when it
+    // opens. Off, the listing is the walk alone and the caller probes what it shows.
+    bool probeMovies = true;
     // Called on the worker for every entry looked at (tests stop a scan half way with it).
     std::function<void(const QString& path)> visited;
 };

@@ -3,6 +3,8 @@
 #include "FolderBrowserGrid.h"
 #include "FolderScan.h"
 #include "ImageBrowserView.h"
+#include "MovieProbes.h"
+#include "SearchFolders.h"
 #include "SpinningIndicator.h"
 #include "StandardPaths.h"
 #include "Text.h"
@@ -12,6 +14,9 @@
 #include "ZTPlainLabel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTimer>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -60,6 +65,7 @@ MovieBrowserController* MovieBrowserController::existingController() { return sh
 MovieBrowserController::MovieBrowserController(QWidget* host) : QWidget(host, Qt::Window) { MovieBrowserNib(); }
 
 MovieBrowserController::~MovieBrowserController() {
+    stopSearch();
     if (sharedController() == this) sharedController() = nullptr;
 }
 
@@ -126,6 +132,16 @@ void MovieBrowserController::MovieBrowserNib() {
     m_scanner = new FolderScanner(this);
     connect(m_scanner, &FolderScanner::finished, this,
             [this](const FolderScanResult& result) { loadMovieData(result.entries); });
+    m_probes = new MovieProbes(this);
+    connect(m_probes, &MovieProbes::answered, this, &MovieBrowserController::probesAnswered);
+    connect(m_probes, &MovieProbes::finished, this, &MovieBrowserController::moviesProbed);
+    // The rows on screen are probed first, wherever the user scrolls or zooms to.
+    connect(mMovieGridView->verticalScrollBar(), &QScrollBar::valueChanged, this, &MovieBrowserController::wantShownRows);
+    connect(mMovieGridView->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MovieBrowserController::wantShownRows);
+    // The probes' workers are joined before the program's objects go.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MovieBrowserController::stopSearch);
+    mItemModel->setDragsFiles(true);
+    mMovieGridView->setDragEnabled(true);
     connect(mOutlineView, &QTreeWidget::itemSelectionChanged, this, &MovieBrowserController::outlineViewSelectionDidChange);
     connect(mMovieGridView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MovieBrowserController::imageBrowserSelectionDidChange);
@@ -137,9 +153,16 @@ void MovieBrowserController::MovieBrowserNib() {
 void MovieBrowserController::awakeFromNib() {
     // The folders the user keeps movies in; the first row of the other system's
     // media library has nothing to point at here and is left out.
+    // Then the folders the user names in the preferences, for both browsers.
     QStringList folders;
-    for (const QString& path : UserDefaults::standard().stringArrayForKey(QStringLiteral("MOVIESEARCHLOCATION")))
-        if (!path.trimmed().isEmpty()) folders << QDir::cleanPath(StandardPaths::expandTilde(path));
+    auto add = [&folders](const QString& path) {
+        if (path.trimmed().isEmpty()) return;
+        const QString folder = QDir::cleanPath(StandardPaths::expandTilde(path));
+        if (!folders.contains(folder)) folders << folder;
+    };
+    UserDefaults& defaults = UserDefaults::standard();
+    for (const QString& path : defaults.stringArrayForKey(QStringLiteral("MOVIESEARCHLOCATION"))) add(path);
+    for (const SearchFolders::Folder& f : SearchFolders::read()) add(f.path);
     setMovieArray(folders);
     mTabView->setCurrentIndex(0);
 
@@ -185,6 +208,14 @@ void MovieBrowserController::setItemArray(QVector<MovieItem> items) { mItemModel
 
 bool MovieBrowserController::isSearching() const { return m_scanner->isScanning(); }
 
+bool MovieBrowserController::isProbing() const { return m_probesPending || m_probes->isProbing(); }
+
+void MovieBrowserController::stopSearch() {
+    m_probesPending = false;
+    if (m_scanner) m_scanner->cancel();
+    if (m_probes) m_probes->stop();
+}
+
 void MovieBrowserController::outlineViewSelectionDidChange() {
     const QList<QTreeWidgetItem*> selected = mOutlineView->selectedItems();
     const int row = selected.isEmpty() ? -1 : mOutlineView->indexOfTopLevelItem(selected.first());
@@ -192,7 +223,7 @@ void MovieBrowserController::outlineViewSelectionDidChange() {
     if (row < 0 || row >= mMovieArray.size()) {
         mSelectedIndex = -1;
         m_shownFolder.clear();
-        m_scanner->cancel();
+        stopSearch();
         mProgressIndicator->stopAnimation();
         mTabView->setCurrentIndex(0);
         setItemArray({});
@@ -203,25 +234,69 @@ void MovieBrowserController::outlineViewSelectionDidChange() {
     if (row == mSelectedIndex && m_shownFolder == mMovieArray[row]) return;
     mSelectedIndex = row;
     m_shownFolder = mMovieArray[row];
+    m_probesPending = false;
+    m_probes->stop();
     setItemArray({});
     mMediaCountField->clear();
     mTabView->setCurrentIndex(1);
     mProgressIndicator->startAnimation();
+    // The listing alone: what opening the files tells comes from the probes afterwards.
     FolderScanOptions options;
     options.moviesOnly = true;
+    options.probeMovies = false;
     m_scanner->start(m_shownFolder, options);
 }
 
 void MovieBrowserController::loadMovieData(const QVector<FolderEntry>& found) {
     QVector<MovieItem> items;
+    QStringList paths;
     items.reserve(found.size());
-    for (const FolderEntry& e : found) items.push_back(MovieItem(e));
-    // The count is of the movies shown: files that did not open are not among them.
+    paths.reserve(found.size());
+    for (const FolderEntry& e : found) {
+        MovieItem item(e);
+        item.setProbeId(int(paths.size()));
+        paths << e.path;
+        items.push_back(std::move(item));
+    }
     mMediaCountField->setText(countText(int(items.size())));
     setItemArray(std::move(items));
     mProgressIndicator->stopAnimation();
     mTabView->setCurrentIndex(0);
     emit moviesLoaded();
+    if (paths.isEmpty()) {
+        emit moviesProbed();
+        return;
+    }
+    // The probes start once the rows are drawn, so their workers' start does not hold
+    // up the first picture of the folder.
+    m_probesPending = true;
+    QTimer::singleShot(0, this, [this, paths] {
+        if (!std::exchange(m_probesPending, false)) return;  // stopped meanwhile
+        m_probes->start(paths);
+        wantShownRows();
+    });
+}
+
+void MovieBrowserController::probesAnswered(const QVector<MovieProbeAnswer>& answers) {
+    const int before = mItemModel->rowCount();
+    mItemModel->applyProbeAnswers(answers);
+    // The count is of the movies shown: files that did not open are not among them.
+    if (mItemModel->rowCount() != before) {
+        mMediaCountField->setText(countText(mItemModel->rowCount()));
+        wantShownRows();
+    }
+}
+
+void MovieBrowserController::wantShownRows() {
+    if (!m_probes->isProbing()) return;
+    const QRect shown(0, mMovieGridView->verticalScrollBar()->value(), mMovieGridView->viewport()->width(),
+                      mMovieGridView->viewport()->height());
+    QVector<int> ids;
+    const QVector<MovieItem>& items = itemArray();
+    for (const QPair<int, int>& range : mMovieGridView->layout().rangesIn(shown))
+        for (int row = range.first; row <= range.second && row < items.size(); ++row)
+            if (items[row].durationMs() < 0) ids << items[row].probeId();
+    m_probes->setWanted(ids);
 }
 
 void MovieBrowserController::imageBrowserSelectionDidChange() {
@@ -245,7 +320,7 @@ void MovieBrowserController::zoomSliderDidChange() {
 }
 
 void MovieBrowserController::closeEvent(QCloseEvent* event) {
-    m_scanner->cancel();
+    stopSearch();
     mProgressIndicator->stopAnimation();
     if (sharedController() == this) sharedController() = nullptr;
     event->accept();

@@ -3,10 +3,19 @@
 // grid of the movies found below the chosen one, with a zoom slider, a count and a
 // progress page while the folder is searched.
 //
+// The folders are those of MOVIESEARCHLOCATION followed by the media browser folders the
+// preferences keep (MOVIESEARCHAREA), each once.
+//
 // The search is a folder scan on a worker (hidden entries skipped, linked folders not
-// entered, each candidate opened with FFmpeg there); only files that open as movies are
-// shown and counted, sorted by file name. Choosing another folder or closing the window
-// drops the running search. Choosing the folder already shown does not search again.
+// entered) that lists the movie files by name, as a file manager would, and shows them
+// at once. Each file is then opened with FFmpeg on a few workers (MovieProbes), the rows
+// on screen first: a file that does not open as a movie leaves the grid, a movie's
+// length joins its size. The count is of the rows shown. Choosing another folder,
+// closing the window or quitting stops the scan and the probes (the probes' workers
+// are joined). Choosing the folder already shown does not search again.
+//
+// Movies are taken into the library by dragging them out of the grid (their files, as
+// any file dropped on the library); a double-click or Space previews, as the button.
 #include "MovieItem.h"
 
 #include <QPointer>
@@ -17,6 +26,8 @@
 
 class FolderScanner;
 class ImageBrowserView;
+class MovieProbes;
+struct MovieProbeAnswer;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -55,6 +66,9 @@ public:
     QStackedWidget* tabView() const { return mTabView; }
     SpinningIndicator* progressIndicator() const { return mProgressIndicator; }
     bool isSearching() const;
+    // The listed files are being opened to see what they hold.
+    bool isProbing() const;
+    MovieProbes* probes() const { return m_probes; }
 
     // Where the preview sends a movie (the desktop's player; tests record it).
     static std::function<void(const QUrl&)>& previewHook();
@@ -62,8 +76,10 @@ public:
     static QString countText(int count);
 
 signals:
-    // A search reached the grid.
+    // A search reached the grid (the files are listed; probing starts).
     void moviesLoaded();
+    // Every listed file has been opened: the grid shows only movies, with their lengths.
+    void moviesProbed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +90,10 @@ private:
     void awakeFromNib();
     void loadMovieData(const QVector<FolderEntry>& found);
     void imageBrowserSelectionDidChange();
+    void probesAnswered(const QVector<MovieProbeAnswer>& answers);
+    // Tells the probes which rows are on screen.
+    void wantShownRows();
+    void stopSearch();
 
     QTreeWidget* mOutlineView = nullptr;
     QWidget* mMovieResultView = nullptr;
@@ -86,6 +106,8 @@ private:
     QStringList mMovieArray;
     MovieItemModel* mItemModel = nullptr;
     FolderScanner* m_scanner = nullptr;
+    MovieProbes* m_probes = nullptr;
+    bool m_probesPending = false;  // the rows are shown; the probes start next
     int mSelectedIndex = -1;
     // The folder whose movies the grid shows (or is searching for).
     QString m_shownFolder;

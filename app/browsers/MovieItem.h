@@ -1,12 +1,15 @@
 #pragma once
 // The items of the media and movie browsers' grids: one per listed path, titled with
-// the path's last component and subtitled with the file's size. The size is read by
-// the folder scan on its worker, so painting never touches the disk.
+// the path's last component and subtitled with the file's size (and, once a probe has
+// told it, a movie's length). The size is read by the folder scan on its worker, so
+// painting never touches the disk.
 #include "FolderScan.h"
 
 #include <QAbstractListModel>
 #include <QString>
 #include <QVector>
+
+struct MovieProbeAnswer;
 
 class MovieItem {
 public:
@@ -20,12 +23,21 @@ public:
     QString imageUID() const { return mPath; }
     QString imageTitle() const;
     // The formatted size; a file whose size could not be read shows zero bytes, a
-    // folder shows nothing.
+    // folder shows nothing. A movie's length follows the size once it is known.
     QString imageSubtitle() const;
+
+    // The length a probe found, -1 while unknown.
+    qint64 durationMs() const { return m_durationMs; }
+    void setDurationMs(qint64 ms) { m_durationMs = ms; }
+    // The item's number among the files handed to the probes (-1: not probed).
+    int probeId() const { return m_probeId; }
+    void setProbeId(int id) { m_probeId = id; }
 
 private:
     QString mPath;
     qint64 m_size = -1;
+    qint64 m_durationMs = -1;
+    int m_probeId = -1;
     bool m_isFolder = false;
 };
 
@@ -39,6 +51,22 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // Takes probe answers in: a movie's length shows, a file that did not open as a
+    // movie leaves the grid. Answers about items no longer listed are ignored.
+    void applyProbeAnswers(const QVector<MovieProbeAnswer>& answers);
+    // The row of the item with this probe number, -1 when it is not listed.
+    int rowOfProbeId(int id) const;
+
+    // Items may be dragged out as their files (into the library or elsewhere).
+    void setDragsFiles(bool on) { m_dragsFiles = on; }
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
 private:
+    void rebuildProbeRows();
     QVector<MovieItem> m_items;
+    QVector<int> m_rowOfProbeId;  // by probe number; -1 for an item that left
+    bool m_dragsFiles = false;
 };

@@ -1,13 +1,23 @@
 // The movie browser as a user reaches it: Window ▸ Movie Browser in the main window,
-// a folder chosen in its list, the movies below it found on a worker.
+// a folder chosen in its list, the movies below it listed on a worker and shown at
+// once, then opened on the probes' workers.
+#include "BrowserDataSource.h"
 #include "BrowserWindowsFixture.h"
 #include "ImageBrowserView.h"
 #include "MovieBrowserController.h"
 #include "MovieFixtures.h"
+#include "MovieProbes.h"
+#include "Plist.h"
+#include "SourceList.h"
+#include "SourceListModel.h"
 #include "SpinningIndicator.h"
 
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
@@ -17,8 +27,39 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
+
+// Holds the probes' workers before each file until the test opens it, and records the
+// order the files were taken in.
+struct ProbeGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    QStringList taken;
+    void install() {
+        MovieProbes::probingHook() = [this](const QString& path) {
+            std::unique_lock<std::mutex> lock(mutex);
+            taken << path;
+            opened.wait(lock, [this] { return open; });
+        };
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    QStringList takenSoFar() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return taken;
+    }
+};
 
 class MovieBrowserTest : public BrowserWindowsFixture {
 protected:
@@ -28,10 +69,36 @@ protected:
         MovieBrowserController::previewHook() = [this](const QUrl& u) { previewed << u; };
     }
     void TearDown() override {
+        gate.release();
         if (MovieBrowserController* b = MovieBrowserController::existingController()) delete b;
         QThreadPool::globalInstance()->waitForDone();
+        MovieProbes::probingHook() = nullptr;
         MovieBrowserController::previewHook() = nullptr;
         BrowserWindowsFixture::TearDown();
+    }
+    ProbeGate gate;
+    // `count` names for one movie file (hard links: no copying), "clip 001.mp4" on.
+    void linkMovies(const QString& folder, int count) {
+        QDir().mkpath(folder);
+        for (int i = 1; i <= count; ++i)
+            ASSERT_EQ(::link(QFile::encodeName(MovieFixtures::mp4Movie()).constData(),
+                             QFile::encodeName(folder + QString::asprintf("/clip %03d.mp4", i)).constData()),
+                      0);
+    }
+    MovieBrowserController* openBrowserOn(const QString& tildeFolder) {
+        UserDefaults::standard().setObject(QStringLiteral("MOVIESEARCHLOCATION"), Value(QStringList{tildeFolder}));
+        start();
+        QAction* item = windowMenuItem("MovieBrowserWindow");
+        if (!item) return nullptr;
+        item->trigger();
+        return MovieBrowserController::existingController();
+    }
+    // The length of the movie as the ffprobe tool reads it, in milliseconds.
+    static qint64 probedLength(const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        p.waitForFinished(30000);
+        return qRound64(p.readAllStandardOutput().trimmed().toDouble() * 1000.0);
     }
     static QStringList names(MovieBrowserController* b) {
         QStringList out;
@@ -56,6 +123,11 @@ TEST_F(MovieBrowserTest, WindowMenuOpensTheBrowserWhichFindsTheMoviesOfTheChosen
     QDir().mkpath(home.file("Empty"));
     UserDefaults::standard().setObject(QStringLiteral("MOVIESEARCHLOCATION"), Value(QStringList{"~/Videos", "~/Empty"}));
     start();
+    // The folders the preferences name follow, each folder once.
+    UserDefaults::standard().setObject(
+        QStringLiteral("MOVIESEARCHAREA"),
+        Value(Value::array({Value::dict({{"Name", "Holiday clips"}, {"Path", "~/Clips"}}),
+                            Value::dict({{"Name", "Videos again"}, {"Path", "~/Videos/"}})})));
 
     QAction* item = windowMenuItem("MovieBrowserWindow");
     ASSERT_TRUE(item);
@@ -63,14 +135,16 @@ TEST_F(MovieBrowserTest, WindowMenuOpensTheBrowserWhichFindsTheMoviesOfTheChosen
     MovieBrowserController* browser = MovieBrowserController::existingController();
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browser->isVisible());
-    EXPECT_EQ(browser->movieArray(), (QStringList{videos, home.file("Empty")}));
-    ASSERT_EQ(browser->movieOutlineView()->topLevelItemCount(), 2);
+    EXPECT_EQ(browser->movieArray(), (QStringList{videos, home.file("Empty"), home.file("Clips")}));
+    ASSERT_EQ(browser->movieOutlineView()->topLevelItemCount(), 3);
+    EXPECT_EQ(browser->movieOutlineView()->topLevelItem(2)->text(0), "Clips");
     EXPECT_EQ(browser->movieOutlineView()->topLevelItem(0)->text(0), "Videos");
     EXPECT_TRUE(browser->mediaCountField()->text().isEmpty());
     EXPECT_EQ(browser->zoomSlider()->value(), browser->zoomSlider()->minimum());
 
     // Choosing a folder shows the progress page until the movies are found.
     QSignalSpy loaded(browser, &MovieBrowserController::moviesLoaded);
+    QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
     selectRow(browser, 0);
     EXPECT_TRUE(browser->isSearching());
     EXPECT_EQ(browser->tabView()->currentIndex(), 1);
@@ -78,6 +152,7 @@ TEST_F(MovieBrowserTest, WindowMenuOpensTheBrowserWhichFindsTheMoviesOfTheChosen
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_EQ(browser->tabView()->currentIndex(), 0);
     EXPECT_FALSE(browser->progressIndicator()->isAnimating());
+    ASSERT_TRUE(probed.count() > 0 || probed.wait(20000));
     // Only files that open as movies, by name; the broken file is neither shown nor counted.
     EXPECT_EQ(names(browser), (QStringList{"Trip 9.mkv", "Trip 10.mp4"}));
     EXPECT_EQ(browser->itemArray()[0].path(), videos + "/Later/Trip 9.mkv");
@@ -124,6 +199,155 @@ TEST_F(MovieBrowserTest, WindowMenuOpensTheBrowserWhichFindsTheMoviesOfTheChosen
     browser->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(MovieBrowserController::existingController(), nullptr);
+}
+
+// A big folder shows its rows as soon as it is listed, before any file is opened; the
+// rows on screen are opened first, a movie's length then joins its size, and a file
+// that is no movie leaves the grid and the count.
+TEST_F(MovieBrowserTest, RowsShowAtOnceAndTheProbesFillThemInRowsOnScreenFirst) {
+    const QString folder = home.file("Many");
+    linkMovies(folder, 300);
+    writeFile(folder + "/zz broken.mp4", "not a movie");
+    gate.install();
+    MovieBrowserController* browser = openBrowserOn("~/Many");
+    ASSERT_TRUE(browser);
+    browser->resize(640, 420);
+    QSignalSpy loaded(browser, &MovieBrowserController::moviesLoaded);
+    QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
+    selectRow(browser, 0);
+    ASSERT_TRUE(loaded.wait(20000));
+
+    // Listed and shown while every worker still waits before its first file.
+    ASSERT_EQ(browser->itemArray().size(), 301);
+    EXPECT_EQ(browser->itemArray().last().imageTitle(), "zz broken.mp4");
+    EXPECT_EQ(browser->mediaCountField()->text(), MovieBrowserController::countText(301));
+    EXPECT_EQ(browser->tabView()->currentIndex(), 0);
+    EXPECT_TRUE(browser->isProbing());
+    EXPECT_EQ(browser->itemArray()[0].durationMs(), -1);
+    EXPECT_EQ(browser->itemArray()[0].imageSubtitle(),
+              ZTFormattedFileSizeWithBytes(double(QFileInfo(MovieFixtures::mp4Movie()).size())));
+    EXPECT_EQ(probed.count(), 0);
+
+    // The user scrolls to the end: those rows are opened next.
+    ImageBrowserView* grid = browser->movieGridView();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QStringList shown;
+    const QRect visible(0, grid->verticalScrollBar()->value(), grid->viewport()->width(), grid->viewport()->height());
+    for (const QPair<int, int>& r : grid->layout().rangesIn(visible))
+        for (int row = r.first; row <= r.second; ++row) shown << browser->itemArray()[row].path();
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_LT(shown.size(), 100);
+    ASSERT_TRUE(shown.contains(folder + "/zz broken.mp4"));
+    gate.release();
+    ASSERT_TRUE(probed.wait(60000));
+
+    // The rows on screen came right after the files the workers (four at most) held
+    // when the user scrolled; each may have taken one more file at that very moment.
+    const QStringList taken = gate.takenSoFar();
+    ASSERT_EQ(taken.size(), 301);
+    const QStringList first = taken.mid(0, int(shown.size()) + 8);
+    for (const QString& path : shown) EXPECT_TRUE(first.contains(path)) << path.toStdString();
+
+    // Every movie has its length (as ffprobe reads it, to the tenth of a second); the
+    // file that is no movie is gone.
+    ASSERT_EQ(browser->itemArray().size(), 300);
+    EXPECT_EQ(browser->mediaCountField()->text(), MovieBrowserController::countText(300));
+    const qint64 length = probedLength(MovieFixtures::mp4Movie());
+    ASSERT_GT(length, 0);
+    for (const MovieItem& item : browser->itemArray()) {
+        ASSERT_NEAR(double(item.durationMs()), double(length), 100.0) << item.path().toStdString();
+        EXPECT_TRUE(item.imageSubtitle().startsWith(
+            ZTFormattedFileSizeWithBytes(double(QFileInfo(MovieFixtures::mp4Movie()).size()))));
+        EXPECT_NE(item.imageSubtitle(), ZTFormattedFileSizeWithBytes(double(QFileInfo(MovieFixtures::mp4Movie()).size())));
+    }
+    EXPECT_FALSE(browser->isProbing());
+}
+
+// Closing the window while its files are being opened stops the workers and waits for
+// them: nothing is opened or delivered afterwards.
+TEST_F(MovieBrowserTest, ClosingWhileProbingStopsAndJoinsTheWorkers) {
+    linkMovies(home.file("Many"), 400);
+    gate.install();
+    MovieBrowserController* browser = openBrowserOn("~/Many");
+    ASSERT_TRUE(browser);
+    QSignalSpy loaded(browser, &MovieBrowserController::moviesLoaded);
+    QSignalSpy answered(browser->probes(), &MovieProbes::answered);
+    selectRow(browser, 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(browser->isProbing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gate.takenSoFar().isEmpty(); }, 20000));
+
+    // The workers go on the moment the window closes.
+    gate.release();
+    browser->close();
+    const int taken = int(gate.takenSoFar().size());
+    EXPECT_LT(taken, 400);
+    EXPECT_FALSE(browser->isProbing());
+    const int delivered = int(answered.count());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MovieBrowserController::existingController(), nullptr);
+    EXPECT_EQ(gate.takenSoFar().size(), taken);
+    EXPECT_EQ(answered.count(), delivered);
+}
+
+// A movie dragged out of the grid is a file drag: dropped on a project of the main
+// window's source list, it is imported into it.
+TEST_F(MovieBrowserTest, MoviesDraggedOutOfTheGridAreImportedWhereTheyAreDropped) {
+    const QString videos = home.file("Videos");
+    QDir().mkpath(videos);
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), videos + "/Trip 10.mp4"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mkvMovie(), videos + "/Trip 9.mkv"));
+    QDir().mkpath(ZTArchiveDataPath());
+    Value lib = ZTDefaultXML();
+    lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"}, {"KeyList", Value(QStringList{})},
+                                       {"Label", -1}, {"Index", 0}}));
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+    MovieBrowserController* browser = openBrowserOn("~/Videos");
+    ASSERT_TRUE(browser);
+    QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
+    selectRow(browser, 0);
+    ASSERT_TRUE(probed.wait(30000));
+    ASSERT_EQ(names(browser), (QStringList{"Trip 9.mkv", "Trip 10.mp4"}));
+
+    // What a drag of the selection carries (the grid starts it with its model's data).
+    ImageBrowserView* grid = browser->movieGridView();
+    EXPECT_TRUE(grid->dragEnabled());
+    grid->setSelectionIndexes({0, 1}, false);
+    QModelIndexList rows;
+    for (int r : grid->selectionIndexes()) {
+        rows << grid->model()->index(r, 0);
+        EXPECT_TRUE(grid->model()->flags(rows.last()) & Qt::ItemIsDragEnabled);
+    }
+    EXPECT_TRUE(grid->model()->supportedDragActions() & Qt::CopyAction);
+    QMimeData* data = grid->model()->mimeData(rows);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(videos + "/Trip 9.mkv"),
+                                         QUrl::fromLocalFile(videos + "/Trip 10.mp4")}));
+
+    auto* list = dynamic_cast<SourceList*>(app->browser()->sourceList());
+    ASSERT_TRUE(list);
+    BrowserDataSource* ds = app->browser()->dataSource();
+    const QPoint at = list->libraryView()->visualRect(list->model()->indexForNode(ds->nodeWithID("P"))).center();
+    QWidget* target = list->libraryView()->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    delete data;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !app->browser()->isImporting() && ds->nodeWithID("P")["KeyList"].toStringList().size() == 2;
+    }, 60000));
+    QStringList imported;
+    for (const QString& key : ds->nodeWithID("P")["KeyList"].toStringList())
+        imported << ds->libraryDictionary()["MasterList"][key]["Name"].toString();
+    imported.sort();
+    EXPECT_EQ(imported, (QStringList{"Trip 10", "Trip 9"}));
 }
 
 TEST(MovieBrowserCount, OneFormForFewerThanTwoAnotherForMore) {

@@ -87,6 +87,14 @@ TEST(Collation, FinderOrderSortsNumbersAsNumbers) {
     QStringList names = {"Clip 100", "clip 20", "Clip 3", "Ãrea", "Area", "area 2"};
     std::sort(names.begin(), names.end(), Collation::finderLess);
     EXPECT_EQ(names, QStringList({"Area", "Ãrea", "area 2", "Clip 3", "clip 20", "Clip 100"}));
+    // Sort keys give the same order, and equal names (case aside) equal keys.
+    QStringList byKey = {"Clip 100", "clip 20", "Clip 3", "Ãrea", "Area", "area 2"};
+    std::sort(byKey.begin(), byKey.end(), [](const QString& a, const QString& b) {
+        return Collation::finderSortKey(a) < Collation::finderSortKey(b);
+    });
+    EXPECT_EQ(byKey, names);
+    EXPECT_EQ(Collation::finderSortKey("movie 7"), Collation::finderSortKey("Movie 07"));
+    EXPECT_EQ(Collation::finderCompare("movie 7", "Movie 07"), 0);
 }
 
 TEST(DateFormat, PatternsStylesAndBadInput) {
