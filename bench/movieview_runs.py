@@ -29,6 +29,10 @@ PAIRS = [
     ("pane: back, cold", "BM_PaneStepBackwardCold", "BM_MpvToolStepBackwardCold"),
     ("view: forward, cold", "BM_ViewStepForwardCold", "BM_MpvToolStepForwardCold"),
     ("view: back, cold", "BM_ViewStepBackwardCold", "BM_MpvToolStepBackwardCold"),
+    ("1 h movie, view: open", "BM_LongViewOpenToFirstFrame", "BM_MpvToolLongOpenToFirstFrame"),
+    ("1 h movie, view: exact seek", "BM_LongViewExactSeek", "BM_MpvToolLongExactSeek"),
+    ("1 h movie, view: one frame forward", "BM_LongViewStepForward", "BM_MpvToolLongStepForward"),
+    ("1 h movie, view: one frame back", "BM_LongViewStepBackward", "BM_MpvToolLongStepBackward"),
 ]
 
 

@@ -380,6 +380,11 @@ void ZTQTMovieView::setupMovie() {
     update();
 }
 
+std::function<void(const QString&)>& ZTQTMovieView::frameIndexHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 void ZTQTMovieView::startFrameIndex() {
     if (!m_media || !m_media->hasVideo()) return;
     auto cancel = std::make_shared<std::atomic_bool>(false);
@@ -389,8 +394,11 @@ void ZTQTMovieView::startFrameIndex() {
     std::shared_ptr<const MovieComposition> composition = m_composition;
     QPointer<ZTQTMovieView> self(this);
     QThreadPool::globalInstance()->start([path, cancel, handOver, self, composition] {
+        if (frameIndexHook()) frameIndexHook()(path);
+        if (*cancel) return;
         std::unique_ptr<MediaFile> media = MediaFile::open(path);
-        if (!media) return;
+        // A view gone or on another movie meanwhile: the rest of the reading is of no use.
+        if (!media || *cancel) return;
         std::vector<int64_t> times = media->videoFrameTimes(cancel.get());
         // A composition steps through the frames of its spans, where they stand in it.
         if (composition) times = composition->mappedFrameTimes(times);

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,6 +102,9 @@ public:
     QTTime currentTime() const;  // the logical time (zero time without a movie)
     // The index of the movie's frame times is ready (it is read after loading).
     bool hasFrameIndex() const { return !m_frameTimes.empty(); }
+    // Called on the worker that reads a movie's frame index, before it reads (tests
+    // hold the reading back with it).
+    static std::function<void(const QString& path)>& frameIndexHook();
     // The serial (MoviePlayer::frameSerial()) of the picture the view last drew on
     // screen; 0 before the movie's first picture is drawn.
     quint64 shownFrameSerial() const { return m_shownFrameSerial; }

@@ -246,6 +246,10 @@ int MediaInternal::rotationOf(const AVStream* st) {
         const double clockwise = std::strtod(tag->value, &end);
         if (end != tag->value) counterClockwise = -clockwise;
     }
+    return quarterTurnOf(counterClockwise);
+}
+
+int MediaInternal::quarterTurnOf(double counterClockwise) {
     if (!std::isfinite(counterClockwise)) return 0;
     // Phones write quarter turns; anything else is drawn at the nearest one, as players do.
     const long quarters = std::lround(-counterClockwise / 90.0);
@@ -525,6 +529,62 @@ QStringList MediaFile::metadataKeys() {
 
 const std::vector<MediaChapter>& MediaFile::chapters() const { return d->chapters; }
 
+namespace {
+// The frame times of an MP4 or QuickTime picture track from its sample table, which
+// opening the file has read already, instead of reading every packet of the file
+// (seconds for a movie of an hour). The table gives each frame's decoding time; the
+// presentation times are those shifted by the reorder delay when the frames are
+// evenly spaced, which the first packets read confirm. False (and `times` of no use)
+// whenever anything is less plain: the packets are read then.
+enum class TableTimes { Read, NotUsable, NotUsableAfterReading };
+TableTimes frameTimesFromSampleTable(AVFormatContext* fmt, int vs, int64_t origin, int32_t scale, std::vector<int64_t>& times) {
+    constexpr TableTimes no = TableTimes::NotUsable;
+    const char* demuxer = fmt->iformat ? fmt->iformat->name : "";
+    AVStream* st = fmt->streams[vs];
+    const int count = avformat_index_get_entries_count(st);
+    // Every sample in the table (a fragmented file's table grows as it is read).
+    if (!std::strstr(demuxer, "mov") || count < 2 || st->nb_frames != count) return no;
+    std::vector<int64_t> dts;
+    dts.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (!e) return no;
+        if (e->flags & AVINDEX_DISCARD_FRAME) continue;
+        dts.push_back(e->timestamp);
+    }
+    if (dts.size() < 2) return no;
+    const int64_t step = dts[1] - dts[0];
+    if (step <= 0) return no;
+    for (size_t i = 1; i < dts.size(); ++i)
+        if (dts[i] - dts[i - 1] != step) return no;
+    // The first packets' presentation times give the delay; they must then be exactly
+    // the first of the shifted times.
+    const size_t probe = std::min<size_t>(dts.size(), 120);
+    std::vector<int64_t> first;
+    PacketPtr pkt(av_packet_alloc());
+    while (first.size() < probe && av_read_frame(fmt, pkt.get()) >= 0) {
+        if (pkt->stream_index == vs && !(pkt->flags & AV_PKT_FLAG_DISCARD)) {
+            if (pkt->pts == AV_NOPTS_VALUE) return TableTimes::NotUsableAfterReading;
+            first.push_back(pkt->pts);
+        }
+        av_packet_unref(pkt.get());
+    }
+    if (first.size() < probe) return TableTimes::NotUsableAfterReading;
+    std::sort(first.begin(), first.end());
+    const int64_t shift = first.front() - dts.front();
+    // Frames near the end of the packets read may still be missing pictures shown
+    // before them; half of them is far past any reorder depth.
+    for (size_t i = 0; i < probe / 2; ++i)
+        if (first[i] != dts[i] + shift) return TableTimes::NotUsableAfterReading;
+    times.clear();
+    times.reserve(dts.size());
+    for (int64_t t : dts) times.push_back(MediaInternal::streamToMovie(t + shift, st, origin, scale));
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return TableTimes::Read;
+}
+}  // namespace
+
 std::vector<int64_t> MediaFile::videoFrameTimes(const std::atomic_bool* cancel) const {
     std::vector<int64_t> times;
     if (d->videoStream < 0) return times;
@@ -535,6 +595,21 @@ std::vector<int64_t> MediaFile::videoFrameTimes(const std::atomic_bool* cancel) 
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         fmt->streams[i]->discard = int(i) == vs ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVStream* st = fmt->streams[vs];
+    if (cancel && cancel->load(std::memory_order_relaxed)) return {};
+    // The sample table first: an MP4 or QuickTime movie's frames without reading it.
+    switch (frameTimesFromSampleTable(fmt.get(), vs, d->origin, d->scale, times)) {
+    case TableTimes::Read: return times;
+    case TableTimes::NotUsable: break;
+    case TableTimes::NotUsableAfterReading:
+        // From the start again, on a demuxer of its own.
+        fmt = openFormat(d->path, true, nullptr, nullptr);
+        if (!fmt || int(fmt->nb_streams) <= vs) return {};
+        for (unsigned i = 0; i < fmt->nb_streams; ++i)
+            fmt->streams[i]->discard = int(i) == vs ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        st = fmt->streams[vs];
+        break;
+    }
+    times.clear();
     PacketPtr pkt(av_packet_alloc());
     while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return {};

@@ -82,8 +82,10 @@ public:
     const std::vector<MediaChapter>& chapters() const;
 
     // Presentation times of every video frame in the movie's time scale, ascending.
-    // Reads the whole video stream (no decoding), so it takes a while on long movies;
-    // `cancel` may stop it early (the answer is then empty). Safe to call from any thread.
+    // An MP4 or QuickTime movie of evenly spaced frames is answered from its sample
+    // table; anything else reads the whole video stream (no decoding), which takes a
+    // while on long movies. `cancel` may stop it early (the answer is then empty).
+    // Safe to call from any thread.
     std::vector<int64_t> videoFrameTimes(const std::atomic_bool* cancel = nullptr) const;
 
     struct Impl;

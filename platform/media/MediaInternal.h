@@ -55,6 +55,9 @@ MediaTime durationOf(AVFormatContext* fmt, int32_t scale, bool* known);
 // How far the picture is turned clockwise to be seen upright: 0, 90, 180 or 270, from
 // the display matrix (or the older "rotate" tag) rounded to a quarter turn.
 int rotationOf(const AVStream* st);
+// The nearest quarter turn (0, 90, 180 or 270 degrees clockwise) to a display matrix's
+// counter-clockwise angle.
+int quarterTurnOf(double counterClockwise);
 // The picture as seen: coded width times the pixel aspect ratio by coded height,
 // width and height exchanged for a quarter turn.
 QSizeF naturalSizeOf(const AVStream* st);

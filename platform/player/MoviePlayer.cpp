@@ -3,6 +3,7 @@
 #include "media/PictureBuffers.h"
 
 #include "media/MediaInternal.h"
+#include "MovieHeader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,51 +54,6 @@ constexpr std::chrono::milliseconds kLateRequest{120};
 // Backward motion: how often a new backward seek may be issued.
 constexpr int kBackwardIntervalMs = 80;
 
-// What the core needs to know of a movie before it loads it, from one read of the
-// file's header with FFmpeg (the core cannot be asked while it waits for its first
-// picture to be rendered):
-// - the filter that turns its pictures upright by the rotation metadata (display
-//   matrix), empty when it has none. The core's software renderer cannot turn pictures
-//   itself (it fails an assertion on a rotated movie), so the core is told to leave
-//   rotation alone and this filter does it;
-// - the size the core will show its pictures at: the coded size stretched by the pixel
-//   aspect ratio, turned by the rotation. Empty when the header does not say; with
-//   `readStreams` the streams are then read until it is known (which decodes).
-struct HeaderFacts {
-    QString rotationFilter;
-    QSize displaySize;
-};
-
-HeaderFacts readHeaderFacts(const QString& path, bool readStreams) {
-    HeaderFacts facts;
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return facts;
-    int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int rotation = index >= 0 ? MediaInternal::rotationOf(fmt->streams[index]) : 0;
-    if (rotation == 90) facts.rotationFilter = QStringLiteral("@mqrotate:lavfi-transpose=dir=clock");
-    if (rotation == 180) facts.rotationFilter = QStringLiteral("@mqrotate:lavfi=[hflip,vflip]");
-    if (rotation == 270) facts.rotationFilter = QStringLiteral("@mqrotate:lavfi-transpose=dir=cclock");
-    if (readStreams && index >= 0 && fmt->streams[index]->codecpar->width <= 0 &&
-        avformat_find_stream_info(fmt, nullptr) >= 0)
-        index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index >= 0 && !(fmt->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        const AVStream* st = fmt->streams[index];
-        int w = st->codecpar->width, h = st->codecpar->height;
-        AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : st->codecpar->sample_aspect_ratio;
-        if (sar.num > 0 && sar.den > 0) {
-            if (sar.num > sar.den) w = int(int64_t(w) * sar.num / sar.den);
-            if (sar.den > sar.num) h = int(int64_t(h) * sar.den / sar.num);
-        }
-        const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-        if (matrix) {
-            const double angle = std::abs(std::fmod(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)), 180.0));
-            if (angle > 45.0 && angle < 135.0) std::swap(w, h);
-        }
-        if (w > 0 && h > 0) facts.displaySize = QSize(w, h);
-    }
-    avformat_close_input(&fmt);
-    return facts;
-}
 }
 
 // Renders the core's pictures off the GUI thread. The core calls onUpdate() from its
@@ -211,7 +167,7 @@ private:
                 }
             }
             if (!probePath.isEmpty()) {
-                const QSize s = readHeaderFacts(probePath, true).displaySize;
+                const QSize s = MovieHeader::read(probePath, true).displaySize;
                 std::lock_guard<std::mutex> lk(m_mutex);
                 if (s.isValid() && m_width <= 0) {
                     m_width = s.width();
@@ -422,7 +378,7 @@ std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, co
     opt("load-scripts", QStringLiteral("no"));
     opt("ytdl", QStringLiteral("no"));
     opt("volume-max", QStringLiteral("100"));
-    opt("video-rotate", QStringLiteral("no"));  // see readHeaderFacts()
+    opt("video-rotate", QStringLiteral("no"));  // see MovieHeader.h
     if (!ao.isEmpty()) opt("ao", ao);
     if (!aoFile.isEmpty()) {
         opt("ao-pcm-file", aoFile);
@@ -661,8 +617,10 @@ bool MoviePlayer::open(const QString& path, const QString& mediaPath) {
     // Filters chosen before opening apply from the movie's first sample on.
     setPropertyLater("af", m_audioFilters.toUtf8());
     // One read of the header gives both the rotation, which must be in the filter
-    // chain before the first picture is decoded, and the picture size.
-    const HeaderFacts header = readHeaderFacts(mediaPath, false);
+    // chain before the first picture is decoded, and the picture size. It is on the
+    // way to the first picture (the core starts loading after it), so an MP4 or
+    // QuickTime file is read only as far as its headers, not its sample tables.
+    const HeaderFacts header = MovieHeader::readFast(mediaPath);
     m_rotationFilter = header.rotationFilter;
     setPropertyLater("vf", videoFilterChainText());
     if (header.displaySize.isValid()) m_renderer->knowSize(header.displaySize);

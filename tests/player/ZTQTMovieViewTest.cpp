@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 using namespace PlayerTestSupport;
 
@@ -661,4 +663,48 @@ TEST_F(MovieViewTest, MovieInformationDescribesTheTracks) {
     EXPECT_EQ(text.count(QStringLiteral("Data: ")), 2);  // before the size and before the rate
     w.view.showMovieInfo(false);
     EXPECT_EQ(w.info->string(), QStringLiteral(" "));
+}
+
+// A movie's first picture comes while its frame index is still being read (on a long
+// movie that is a whole read of the file); frame steps then find their frames once the
+// index is in.
+TEST_F(MovieViewTest, TheFirstPictureDoesNotWaitForTheFrameIndex) {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false, asked = false;
+    ZTQTMovieView::frameIndexHook() = [&](const QString&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        asked = true;
+        opened.wait(lock, [&] { return open; });
+    };
+    auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    };
+    {
+        ZTQTMovieView view;
+        view.resize(320, 240);
+        view.show();
+        view.setCurrentMovie(MovieFixtures::mp4Movie());
+        ASSERT_NE(view.currentMovie(), nullptr);
+        const bool shown = waitUntil([&] { return view.isMovieLoaded() && view.showsPictureOfCurrentTime(); });
+        const bool indexAsked = waitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return asked;
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(indexAsked);
+        EXPECT_FALSE(view.hasFrameIndex());
+        release();
+        ASSERT_TRUE(waitUntil([&] { return view.hasFrameIndex(); }));
+        EXPECT_EQ(view.totalFrame(), 75);
+        view.stepForwardAction();
+        ASSERT_TRUE(waitUntil([&] { return view.showsPictureOfCurrentTime(); }));
+        EXPECT_GT(view.currentTime().value, 0);
+    }
+    release();
+    ZTQTMovieView::frameIndexHook() = nullptr;
 }
