@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,8 @@ BrowserController::BrowserController() {
     ZTCodecGuide::Environment guide;
     guide.parentWindow = [this]() -> QWidget* { return m_window; };
     m_codecGuide = std::make_unique<ZTCodecGuide>(guide);
+    // The guide had the keyboard; closed, it goes back to the main window.
+    connect(m_codecGuide.get(), &ZTCodecGuide::guideClosed, this, [this] { takeKeyboard(); });
     // Registered before the window exists, as the window's own parts post these
     // while it is being built.
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -815,10 +818,35 @@ void BrowserController::closeRequested() {
     QCoreApplication::quit();
 }
 
+void BrowserController::takeKeyboard() {
+    if (!m_window || !m_window->isVisible()) return;
+    m_window->raise();
+    m_window->activateWindow();
+    // Keys go to the movies (Space plays, arrows move) unless a part of the window
+    // already holds them.
+    QWidget* focus = m_window->focusWidget();
+    if ((!focus || !focus->isVisible()) && m_itemsDataSource)
+        if (QWidget* items = m_itemsDataSource->imageBrowserView(); items && items->isVisible())
+            items->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool BrowserController::eventFilter(QObject* watched, QEvent* event) {
+    // A window manager may pass over an activation asked for before the window was
+    // on screen: it is asked again once the window is first seen.
+    if (m_window && watched == m_window->windowHandle() && event->type() == QEvent::Expose &&
+        m_window->windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        takeKeyboard();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void BrowserController::showWindow() {
     QWidget* w = window();
+    const bool first = !w->isVisible();
     w->show();
-    w->activateWindow();
+    if (first && w->windowHandle()) w->windowHandle()->installEventFilter(this);
+    takeKeyboard();
     // The first time the window comes up, the guide tells the user (once, until the
     // user asks for it again) which kinds of movie this system can import.
     if (!m_shownOnce) {

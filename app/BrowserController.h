@@ -76,6 +76,9 @@ public:
     QMainWindow* mainWindow();
     bool isWindowBuilt() const { return m_window != nullptr; }
     void showWindow();
+    // Activates the shown main window and gives the keyboard to its movies when no
+    // part of it holds it (at start, after the first-start guide).
+    void takeKeyboard();
 
     // ---- the parts other engineers plug into ----
     BrowserDataSource* dataSource();
@@ -219,5 +222,6 @@ private:
     ContentPaneInterface* m_contentPane = nullptr;
     std::unique_ptr<ItemsDataSource> m_itemsDataSource;
     bool m_shownOnce = false;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool m_building = false;  // inside Browser()
 };

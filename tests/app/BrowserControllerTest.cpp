@@ -1,11 +1,16 @@
 #include "BrowserController.h"
+#include "ItemsDataSource.h"
 #include "NotificationCenter.h"
 #include "TempHome.h"
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
+#include "ZTMButton.h"
 #include "ZTTransparentWindow.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -54,4 +59,36 @@ TEST(BrowserController, CodecGuideWindowBelongsToTheMainWindow) {
     QPointer<QWidget> guideWindow(window);
     BrowserController::releaseDefaultController();
     EXPECT_TRUE(guideWindow.isNull());
+}
+
+// Shown, the main window has the keyboard at once, its movies (grid) holding it so Space
+// and the arrows reach them; after the first-start guide has had it, it comes back.
+TEST(BrowserController, TheMainWindowTakesTheKeyboardAtStartAndAfterTheGuide) {
+    TempHome home;
+    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), true);
+    BrowserController* browser = BrowserController::defaultController();
+    ZTCodecGuide* guide = browser->codecGuide();
+    ASSERT_NE(guide, nullptr);
+    guide->setShowDelay(60'000);
+    browser->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser->window()));
+    QWidget* items = browser->itemsDataSource()->imageBrowserView();
+    EXPECT_EQ(QApplication::focusWidget(), items);
+
+    // The guide takes the keyboard while it runs; Continue gives it back.
+    bool wasModal = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!guide->guideWindow()->isRunningModal()) return;
+        poll.stop();
+        wasModal = true;
+        guide->continueButton()->click();
+    });
+    poll.start(5);
+    QTimer::singleShot(0, guide, [guide] { guide->showGuideWindowAsModal(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guide->isPending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == browser->window(); }, 20000));
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(QApplication::focusWidget(), items);
+    BrowserController::releaseDefaultController();
 }
