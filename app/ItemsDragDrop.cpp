@@ -198,7 +198,8 @@ ItemsDragDrop::ItemsDragDrop(ItemsDataSource& pane) : QObject(&pane), m_pane(pan
     ZTProTableView* table = m_pane.m_table;
     table->setAcceptDrops(true);
     table->viewport()->setAcceptDrops(true);
-    table->viewport()->installEventFilter(this);
+    m_tableViewport = table->viewport();
+    m_tableViewport->installEventFilter(this);
 }
 
 ItemsDragDrop::~ItemsDragDrop()
@@ -368,7 +369,7 @@ bool ItemsDragDrop::acceptTableDrop(const QMimeData* data, int row, bool onRow)
 
 bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_keywordView && watched == m_keywordView->viewport()) {
+    if (m_keywordView && m_keywordViewport && watched == m_keywordViewport) {
         const QEvent::Type t = event->type();
         QWidget* viewport = m_keywordView->viewport();
         if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) {
@@ -408,7 +409,7 @@ bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     ZTProTableView* table = m_pane.m_table;
-    if (!table || watched != table->viewport())
+    if (!table || !m_tableViewport || watched != m_tableViewport)
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -463,7 +464,8 @@ void ItemsDragDrop::acceptKeywordDrops(QWidget* view)
     if (!m_keywordView)
         return;
     m_keywordView->viewport()->setAcceptDrops(true);
-    m_keywordView->viewport()->installEventFilter(this);
+    m_keywordViewport = m_keywordView->viewport();
+    m_keywordViewport->installEventFilter(this);
 }
 
 QList<int> ItemsDragDrop::shownRows() const

@@ -100,6 +100,10 @@ private:
     ItemsDataSource& m_pane;
     int m_target = -1;
     QPointer<ZTCollectionView> m_keywordView;
+    // The viewports watched, kept as they were when the filter went on: an event that
+    // comes while a view is being destroyed must not call into the half-gone view.
+    QPointer<QWidget> m_tableViewport;
+    QPointer<QWidget> m_keywordViewport;
     QPointer<QListWidget> m_playlistView;
     QList<PlaylistEntry> m_playlistArray;
 };
