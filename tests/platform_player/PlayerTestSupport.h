@@ -8,8 +8,10 @@
 #include <vector>
 
 namespace PlayerTestSupport {
-// Runs the event loop until `done` answers true; false after `timeoutMs`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop until `done` answers true; false after `timeoutMs`. The bound is
+// generous: the first player of a test process also loads libmpv and the libraries it
+// brings (at its first call, not at the process's start), seconds on a loaded machine.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 // Mean absolute difference of the colour channels of two pictures (255 when the
 // sizes differ or one is missing).
 double meanDifference(const QImage& a, const QImage& b);
