@@ -10,6 +10,7 @@
 #include "ImportManager.h"
 #include "InfoInspector.h"
 #include "MultipleInfoInspector.h"
+#include "LeftoverSweep.h"
 #include "LibraryKeys.h"
 #include "MediaFile.h"
 #include "ZTCodecGuide.h"
@@ -278,6 +279,8 @@ void AppController::awakeFromNib() {
         return;
     }
     m_env.showMainWindow();
+    // What killed runs left behind goes, away from the main thread.
+    LeftoverSweep::start();
     if (UserDefaults::standard().boolForKey(QStringLiteral("ZTUSEAUTOUPDATE"))) startVersionCheck(false);
 }
 

@@ -72,10 +72,7 @@ QString MarquetideHelperAppDelegate::partialPath(const QString& destination) {
     return info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
 }
 
-bool MarquetideHelperAppDelegate::isPartialName(const QString& name) {
-    static const QString suffix = QStringLiteral(".mov.part");
-    return name.size() > suffix.size() + 1 && name.startsWith(QLatin1Char('.')) && name.endsWith(suffix);
-}
+bool MarquetideHelperAppDelegate::isPartialName(const QString& name) { return LeftoverFiles::isPartialMovieName(name); }
 
 bool MarquetideHelperAppDelegate::moveIntoPlace(const QString& partial) {
     // The page shows "trailer.mov": the finished cut takes the older one's place in one

@@ -88,16 +88,27 @@ bool AtomicFile::write(const QString& path, const std::function<bool(const Sink&
     return true;
 }
 
+namespace {
+// ".<file name>.XXXXXX", the X's as mkstemp puts them in place.
+bool isTemporaryName(const QString& name, const QString& fileName) {
+    if (name.size() < 9 || !name.startsWith(QLatin1Char('.')) || name.at(name.size() - 7) != QLatin1Char('.')) return false;
+    const QStringView of = QStringView(name).mid(1, name.size() - 8);
+    if (of.isEmpty() || (!fileName.isEmpty() && of != fileName)) return false;
+    for (qsizetype i = name.size() - 6; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) return false;
+    }
+    return true;
+}
+}  // namespace
+
 int AtomicFile::removeStaleTemporaries(const QString& path) {
     const QFileInfo info(path);
-    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
-    return LeftoverFiles::removeUnheld(info.absolutePath(), [&prefix](const QString& name) {
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) return false;
-        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
-            const char16_t c = name.at(i).unicode();
-            // What mkstemp puts in place of the X's.
-            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) return false;
-        }
-        return true;
-    });
+    const QString fileName = info.fileName();
+    return LeftoverFiles::removeUnheld(info.absolutePath(),
+                                       [&fileName](const QString& name) { return isTemporaryName(name, fileName); });
+}
+
+int AtomicFile::removeStaleTemporariesIn(const QString& folder) {
+    return LeftoverFiles::removeUnheld(folder, [](const QString& name) { return isTemporaryName(name, QString()); });
 }

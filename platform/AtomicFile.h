@@ -23,4 +23,7 @@ bool write(const QString& path, const std::function<bool(const Sink& sink)>& pro
 // removes those beside `path` that no running write holds, and nothing else.
 // Answers how many were removed.
 int removeStaleTemporaries(const QString& path);
+// The same for every file directly in `folder`: the temporary files of killed writes,
+// whichever file they were for (that file may never have come to be).
+int removeStaleTemporariesIn(const QString& folder);
 }  // namespace AtomicFile

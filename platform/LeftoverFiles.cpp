@@ -23,6 +23,11 @@ WriteHold::~WriteHold() {
     ::close(m_fd);
 }
 
+bool isPartialMovieName(const QString& name) {
+    static const QString suffix = QStringLiteral(".mov.part");
+    return name.size() > suffix.size() + 1 && name.startsWith(QLatin1Char('.')) && name.endsWith(suffix);
+}
+
 int removeUnheld(const QString& folder, const std::function<bool(const QString& name)>& isOurs) {
     if (folder.isEmpty() || !isOurs) return 0;
     const QDir dir(folder);

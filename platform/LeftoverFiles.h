@@ -34,4 +34,8 @@ private:
 // that no running write holds. Answers how many were removed.
 int removeUnheld(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
 
+// The conversion program's partial movie, ".<name>.mov.part", written beside the
+// movie it becomes.
+bool isPartialMovieName(const QString& name);
+
 }  // namespace LeftoverFiles

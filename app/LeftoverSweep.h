@@ -1,0 +1,27 @@
+#pragma once
+// What killed runs left behind, removed once at start-up. A write that was killed
+// leaves its hidden temporary file (".<name>.XXXXXX") beside the file it was for, and
+// a killed conversion its partial movie (".<name>.mov.part") in the export folder;
+// nothing of ours ever uses them again. Only files of exactly our naming that no
+// running write holds are removed: nothing else, no folder, no link, nothing below a
+// linked folder.
+#include <QStringList>
+
+namespace LeftoverSweep {
+
+struct Places {
+    QStringList trees;          // swept with every folder below them (they are all ours)
+    QStringList exportFolders;  // swept of partial movies only (the user's folders)
+};
+
+// This user's places: the library, the support and settings folders, and the export
+// folders the conversion queue knows (the default one, and the destinations of the
+// job lists a killed run left). Reads the defaults: main thread.
+Places places();
+// Sweeps the places; stops early once the quit has begun. Answers how many files were
+// removed. Any thread.
+int sweep(const Places& places);
+// Sweeps this user's places on the application's thread pool, which the quit waits for.
+void start();
+
+}  // namespace LeftoverSweep
