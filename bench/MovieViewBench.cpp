@@ -80,6 +80,31 @@ QString hdMovie() {
     return path;
 }
 
+// A 1-hour 1920x1080 movie: the 10-second one 360 times over, joined by the ffmpeg tool
+// without encoding again (a few seconds to make). Its sample tables are those of a
+// real hour: 90,000 pictures, about 170,000 sound packets.
+QString longMovie() {
+    const QString path = benchDir() + QStringLiteral("/movieview_1080p_1h.mp4");
+    if (QFileInfo::exists(path)) return path;
+    const QString list = benchDir() + QStringLiteral("/movieview_1h.txt");
+    QFile f(list);
+    if (!f.open(QIODevice::WriteOnly)) return path;
+    const QByteArray line = "file '" + QFile::encodeName(hdMovie()) + "'\n";
+    for (int i = 0; i < 360; ++i) f.write(line);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                       QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-safe"),
+                                       QStringLiteral("0"), QStringLiteral("-i"), list, QStringLiteral("-c"),
+                                       QStringLiteral("copy"), path + QStringLiteral(".part.mp4")});
+    p.waitForFinished(600000);
+    QFile::rename(path + QStringLiteral(".part.mp4"), path);
+    return path;
+}
+
+// Seek targets spread over the hour.
+const double kLongSeekTimes[] = {2400.52, 600.24, 3300.04, 1500.96, 60.48, 2100.12, 3540.2, 1200.76};
+
 // Sleeps until an event comes (every change waited for is announced by one: a picture
 // handed over, a paint, a move's end), as the program's own event loop does; a timer
 // wakes it now and then for anything that is not. (processEvents() with a time limit
@@ -115,9 +140,9 @@ std::unique_ptr<ZTQTMovieView> shownView() {
 // view decoded itself (at open, while the core loads).
 bool pictureOnScreen(const ZTQTMovieView& view) { return view.showsPictureOfCurrentTime(); }
 
-std::unique_ptr<ZTQTMovieView> openedView(benchmark::State& state) {
+std::unique_ptr<ZTQTMovieView> openedView(benchmark::State& state, const QString& path = hdMovie()) {
     auto view = shownView();
-    view->setCurrentMovie(hdMovie());
+    view->setCurrentMovie(path);
     if (!view->currentMovie() ||
         !waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() && pictureOnScreen(*view); })) {
         state.SkipWithError("the movie did not open");
@@ -132,8 +157,7 @@ bool waitForPicture(ZTQTMovieView& view) {
     return waitUntil([&] { return view.showsPictureOfCurrentTime(); });
 }
 
-void BM_ViewOpenToFirstFrame(benchmark::State& state) {
-    const QString path = hdMovie();
+void viewOpen(benchmark::State& state, const QString& path) {
     for (auto _ : state) {
         auto view = shownView();  // not timed: the time is set by hand below
         QElapsedTimer t;
@@ -146,14 +170,17 @@ void BM_ViewOpenToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
+void BM_ViewOpenToFirstFrame(benchmark::State& state) { viewOpen(state, hdMovie()); }
+void BM_LongViewOpenToFirstFrame(benchmark::State& state) { viewOpen(state, longMovie()); }
 
 // Exact seeks to places spread over the movie, visited in turn. The pictures the view
 // decodes beside the player for a paused movie are dropped before each seek (not
 // timed), so a place visited again is not found among them.
-void seekMoves(benchmark::State& state, ZTQTMovieView& view) {
+template <size_t N>
+void seekMoves(benchmark::State& state, ZTQTMovieView& view, const double (&times)[N]) {
     size_t i = 0;
     for (auto _ : state) {
-        const double seconds = kSeekTimes[i++ % std::size(kSeekTimes)];
+        const double seconds = times[i++ % N];
         if (MovieStills* stills = view.stills()) {
             state.PauseTiming();
             waitUntil([&] { return !view.currentMovie()->isBusy() && stills->isIdle(); });
@@ -187,12 +214,12 @@ bool timedViewStep(benchmark::State& state, ZTQTMovieView& view, const std::func
 
 // Steps (`step` asks for one) from a place in the middle of a group of pictures, going
 // back there between rounds so every step has frames on both sides.
-void stepMoves(benchmark::State& state, ZTQTMovieView& view, const std::function<void()>& step) {
+void stepMoves(benchmark::State& state, ZTQTMovieView& view, const std::function<void()>& step, double at = 4.4) {
     int n = 0;
     for (auto _ : state) {
         if (n++ % 20 == 0) {
             state.PauseTiming();
-            view.moveToPlayedFrame(std::llround(4.4 * view.currentQTTime().scale));
+            view.moveToPlayedFrame(std::llround(at * view.currentQTTime().scale));
             waitForPicture(view);
             state.ResumeTiming();
         }
@@ -231,13 +258,17 @@ void coldStepMoves(benchmark::State& state, ZTQTMovieView& view, const std::func
 }
 
 void BM_ViewExactSeek(benchmark::State& state) {
-    if (auto view = openedView(state)) seekMoves(state, *view);
+    if (auto view = openedView(state)) seekMoves(state, *view, kSeekTimes);
 }
 
-void viewStep(benchmark::State& state, bool forward) {
-    auto view = openedView(state);
+void BM_LongViewExactSeek(benchmark::State& state) {
+    if (auto view = openedView(state, longMovie())) seekMoves(state, *view, kLongSeekTimes);
+}
+
+void viewStep(benchmark::State& state, bool forward, const QString& path = hdMovie(), double at = 4.4) {
+    auto view = openedView(state, path);
     if (!view) return;
-    stepMoves(state, *view, [&] { forward ? view->stepForwardAction() : view->stepBackwardAction(); });
+    stepMoves(state, *view, [&] { forward ? view->stepForwardAction() : view->stepBackwardAction(); }, at);
 }
 void BM_ViewStepForward(benchmark::State& state) { viewStep(state, true); }
 void BM_ViewStepBackward(benchmark::State& state) { viewStep(state, false); }
@@ -248,6 +279,9 @@ void viewColdStep(benchmark::State& state, bool forward) {
 }
 void BM_ViewStepForwardCold(benchmark::State& state) { viewColdStep(state, true); }
 void BM_ViewStepBackwardCold(benchmark::State& state) { viewColdStep(state, false); }
+// In the middle of the hour.
+void BM_LongViewStepForward(benchmark::State& state) { viewStep(state, true, longMovie(), 1800.4); }
+void BM_LongViewStepBackward(benchmark::State& state) { viewStep(state, false, longMovie(), 1800.4); }
 
 // ---- The project pane -------------------------------------------------------------------
 
@@ -384,7 +418,7 @@ void BM_PaneExactSeek(benchmark::State& state) {
     PaneFixture* pane = sharedPane(state);
     if (!pane) return;
     pane->pause();
-    seekMoves(state, *pane->view());
+    seekMoves(state, *pane->view(), kSeekTimes);
 }
 
 // The pane's step buttons (its transport controller).
@@ -472,13 +506,18 @@ public:
     }
     bool load(const QString& path) {
         send({QStringLiteral("loadfile"), path});
+        m_loaded = path;
         return waitFor([](const QJsonObject& m) { return isEvent(m, "playback-restart"); });
     }
+    // The movie loaded for the moves that follow (another figure may have loaded another).
+    bool ensure(const QString& path) { return m_loaded == path || load(path); }
+    void stopped() { m_loaded.clear(); }
 
 private:
     QTemporaryDir m_dir;
     QString m_socketPath;
     QProcess m_process;
+    QString m_loaded;
     int m_fd = -1;
     QByteArray m_buffer;
 };
@@ -494,14 +533,13 @@ MpvTool* sharedTool() {
     return tool.get();
 }
 
-void BM_MpvToolOpenToFirstFrame(benchmark::State& state) {
+void mpvOpen(benchmark::State& state, const QString& path) {
     MpvTool* tool = sharedTool();
     if (!tool) {
         state.SkipWithError("the mpv tool is not installed");
         return;
     }
     MpvTool& mpv = *tool;
-    const QString path = hdMovie();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -512,22 +550,24 @@ void BM_MpvToolOpenToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.PauseTiming();
         mpv.send({QStringLiteral("stop")});
+        mpv.stopped();
         mpv.waitFor([](const QJsonObject& m) { return MpvTool::isEvent(m, "idle"); }, 3000);
         state.ResumeTiming();
     }
-    // The other figures start from a loaded movie.
-    mpv.load(path);
 }
+void BM_MpvToolOpenToFirstFrame(benchmark::State& state) { mpvOpen(state, hdMovie()); }
+void BM_MpvToolLongOpenToFirstFrame(benchmark::State& state) { mpvOpen(state, longMovie()); }
 
-void BM_MpvToolExactSeek(benchmark::State& state) {
-    if (!sharedTool()) {
+template <size_t N>
+void mpvSeeks(benchmark::State& state, const QString& path, const double (&times)[N]) {
+    if (!sharedTool() || !sharedTool()->ensure(path)) {
         state.SkipWithError("the mpv tool is not available");
         return;
     }
     MpvTool& mpv = *sharedTool();
     size_t i = 0;
     for (auto _ : state) {
-        const double seconds = kSeekTimes[i++ % std::size(kSeekTimes)];
+        const double seconds = times[i++ % N];
         QElapsedTimer t;
         t.start();
         mpv.send({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
@@ -538,6 +578,8 @@ void BM_MpvToolExactSeek(benchmark::State& state) {
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
+void BM_MpvToolExactSeek(benchmark::State& state) { mpvSeeks(state, hdMovie(), kSeekTimes); }
+void BM_MpvToolLongExactSeek(benchmark::State& state) { mpvSeeks(state, longMovie(), kLongSeekTimes); }
 
 // A forward step is over when the position moves; a backward step is a seek in mpv
 // and ends with its restart. Sets the iteration's time; false (and the benchmark
@@ -558,8 +600,8 @@ bool timedMpvStep(benchmark::State& state, MpvTool& mpv, bool forward) {
     return true;
 }
 
-void mpvStep(benchmark::State& state, bool forward) {
-    if (!sharedTool()) {
+void mpvStep(benchmark::State& state, bool forward, const QString& path = hdMovie(), double at = 4.4) {
+    if (!sharedTool() || !sharedTool()->ensure(path)) {
         state.SkipWithError("the mpv tool is not available");
         return;
     }
@@ -568,7 +610,7 @@ void mpvStep(benchmark::State& state, bool forward) {
     for (auto _ : state) {
         if (n++ % 20 == 0) {
             state.PauseTiming();
-            mpv.send({QStringLiteral("seek"), 4.4, QStringLiteral("absolute+exact")});
+            mpv.send({QStringLiteral("seek"), at, QStringLiteral("absolute+exact")});
             mpv.waitFor([](const QJsonObject& m) { return MpvTool::isEvent(m, "playback-restart"); });
             state.ResumeTiming();
         }
@@ -599,6 +641,8 @@ void mpvColdStep(benchmark::State& state, bool forward) {
 }
 void BM_MpvToolStepForwardCold(benchmark::State& state) { mpvColdStep(state, true); }
 void BM_MpvToolStepBackwardCold(benchmark::State& state) { mpvColdStep(state, false); }
+void BM_MpvToolLongStepForward(benchmark::State& state) { mpvStep(state, true, longMovie(), 1800.4); }
+void BM_MpvToolLongStepBackward(benchmark::State& state) { mpvStep(state, false, longMovie(), 1800.4); }
 }
 
 // Each repetition is a few timed moves; the figures to read are the medians over the
@@ -625,6 +669,15 @@ MQ_MOVES(BM_ViewStepForwardCold, 3, 8);
 MQ_MOVES(BM_MpvToolStepForwardCold, 3, 8);
 MQ_MOVES(BM_ViewStepBackwardCold, 3, 8);
 MQ_MOVES(BM_MpvToolStepBackwardCold, 3, 8);
+// The same on a 1-hour movie.
+MQ_MOVES(BM_LongViewOpenToFirstFrame, 1, 15);
+MQ_MOVES(BM_MpvToolLongOpenToFirstFrame, 1, 15);
+MQ_MOVES(BM_LongViewExactSeek, 5, 8);
+MQ_MOVES(BM_MpvToolLongExactSeek, 5, 8);
+MQ_MOVES(BM_LongViewStepForward, 5, 12);
+MQ_MOVES(BM_MpvToolLongStepForward, 5, 12);
+MQ_MOVES(BM_LongViewStepBackward, 5, 12);
+MQ_MOVES(BM_MpvToolLongStepBackward, 5, 12);
 
 namespace {
 // The player alone (no view), to show what the view adds on top of it.
