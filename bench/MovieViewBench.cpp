@@ -622,7 +622,7 @@ void BM_MpvToolStepBackward(benchmark::State& state) { mpvStep(state, false); }
 
 // Cold steps in the tool, at the same fresh places as the view's.
 void mpvColdStep(benchmark::State& state, bool forward) {
-    if (!sharedTool()) {
+    if (!sharedTool() || !sharedTool()->ensure(hdMovie())) {
         state.SkipWithError("the mpv tool is not available");
         return;
     }
