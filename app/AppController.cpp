@@ -11,6 +11,7 @@
 #include "InfoInspector.h"
 #include "MultipleInfoInspector.h"
 #include "LeftoverSweep.h"
+#include "LibraryVersion.h"
 #include "LibraryKeys.h"
 #include "MediaFile.h"
 #include "ZTCodecGuide.h"
@@ -81,9 +82,23 @@ bool ZTVersionSatisfies(int builtMajor, int builtMinor, int runningMajor, int ru
     return runningMajor == builtMajor && runningMinor >= builtMinor;
 }
 
+namespace {
+// The version of the libavformat this program runs with. FFmpeg's libraries are loaded at
+// their first use, after the first window (they bring about a hundred others): the
+// version is read from the file the loader will open where that is certain, and asked of
+// the library itself otherwise.
+unsigned runningAvformatVersion() {
+    const QVersionNumber installed = LibraryVersion::ofInstalled(
+        QByteArrayLiteral("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)), QByteArrayLiteral("Lavf"),
+        LIBAVFORMAT_VERSION_MAJOR);
+    if (installed.isNull()) return avformat_version();
+    return AV_VERSION_INT(installed.majorVersion(), installed.minorVersion(), installed.microVersion());
+}
+}  // namespace
+
 bool ZTCheckSystemVersion() {
     const QVersionNumber qt = QVersionNumber::fromString(QString::fromLatin1(qVersion()));
-    const unsigned av = avformat_version();
+    const unsigned av = runningAvformatVersion();
     return ZTVersionSatisfies(QT_VERSION_MAJOR, QT_VERSION_MINOR, qt.majorVersion(), qt.minorVersion()) &&
            ZTVersionSatisfies(LIBAVFORMAT_VERSION_MAJOR, LIBAVFORMAT_VERSION_MINOR, int(AV_VERSION_MAJOR(av)),
                               int(AV_VERSION_MINOR(av)));

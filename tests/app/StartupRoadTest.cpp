@@ -105,7 +105,9 @@ TEST(StartupRoad, TheProgramsHeapAsksForLargePagesUnlessTheUserSaidNo) {
 }
 
 // The player's libraries (libmpv and the sound server's client, with the eighty libraries
-// they bring) are loaded when a movie is first played, not before the first window.
+// they bring) are loaded when a movie is first played, and FFmpeg's (about a hundred with
+// theirs) when a movie is first read, not before the first window: start-up's check of
+// FFmpeg's version reads the version from the library's file.
 TEST(StartupRoad, TheFirstWindowComesUpWithoutThePlayersLibraries) {
     TempHome home;
     quietStart();
@@ -116,4 +118,6 @@ TEST(StartupRoad, TheFirstWindowComesUpWithoutThePlayersLibraries) {
     EXPECT_TRUE(maps.contains("libQt6Widgets")) << "the maps were read";
     EXPECT_FALSE(maps.contains("/libmpv.so"));
     EXPECT_FALSE(maps.contains("/libpulse.so"));
+    for (const char* ffmpeg : {"/libavformat.so", "/libavcodec.so", "/libavutil.so", "/libswscale.so", "/libswresample.so"})
+        EXPECT_FALSE(maps.contains(ffmpeg)) << ffmpeg;
 }
