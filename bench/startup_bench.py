@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Start-up of the real program beside its two yardsticks, in one run (README-startup.md).
 
-    python3 bench/startup_bench.py [--build build] [--movies 100,1000,10000] [--rounds 7]
+    python3 bench/startup_bench.py [--build build] [--movies 100,1000,10000] [--rounds 7] [--compare OTHER]
 
 For each library size it writes the synthetic library into a throw-away home once, then
 runs rounds; in every round the three are run one after the other in a fresh random order:
 
 - ours: build/bin/Marquetide, from launch to its first window exposed and drawn;
 - minimal: build/bin/MinimalWindow (a QMainWindow holding a QListView), the same moment;
-- parse: build/bin/BareParse, libplist alone reading and parsing the same library file.
+- parse: build/bin/BareParse, libplist alone reading and parsing the same library file;
+- with --compare OTHER: OTHER/bin/Marquetide too (another build of the program, e.g. before a
+  change; its MarquetideHelper beside it), in the same rounds, as "other".
 
 Both programs write the monotonic clock at the end of their first window's first expose
 (MQ_FIRST_EXPOSED_FILE, see platform/FirstExposure.h); the launch is read on the same clock
@@ -111,10 +113,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--display", help="start Xvfb and openbox on this display number")
     parser.add_argument("--homes", default=os.path.join(tempfile.gettempdir(), "mq-startup-bench"))
+    parser.add_argument("--compare", help="a second build folder whose program runs in the same rounds")
     args = parser.parse_args()
 
     binaries = {name: os.path.join(args.build, "bin", name)
                 for name in ("Marquetide", "MarquetideHelper", "MinimalWindow", "BareParse", "WriteSyntheticLibrary")}
+    if args.compare:
+        binaries["other"] = os.path.join(args.compare, "bin", "Marquetide")
     for path in binaries.values():
         if not os.access(path, os.X_OK):
             sys.exit(f"no {path}: build it with -DMQ_BUILD_BENCH=ON first")
@@ -149,8 +154,12 @@ def main():
             # One start outside the figures: the first start of a home writes its defaults
             # and folders, and the files are read into the page cache for every side alike.
             run_window(binaries["Marquetide"], env)
+            if args.compare:
+                run_window(binaries["other"], env)
             results = {"ours": [], "minimal": [], "parse": []}
             peaks = {"ours": [], "minimal": []}
+            if args.compare:
+                results["other"], peaks["other"] = [], []
             loads = []
             for _ in range(args.rounds):
                 order = list(results)
@@ -159,7 +168,8 @@ def main():
                     if side == "parse":
                         results[side].append(run_parse(binaries["BareParse"], library))
                     else:
-                        seconds, peak = run_window(binaries["Marquetide" if side == "ours" else "MinimalWindow"], env)
+                        program = {"ours": "Marquetide", "minimal": "MinimalWindow", "other": "other"}[side]
+                        seconds, peak = run_window(binaries[program], env)
                         results[side].append(seconds)
                         peaks[side].append(peak)
                 loads.append(float(open("/proc/loadavg").read().split()[0]))
@@ -168,16 +178,18 @@ def main():
             budget = 1.5 * med["minimal"] + 0.4 * med["parse"]
             memory_budget = 2 * file_kb + peak["minimal"]
             # The ratio of ours to its budget in each round, for the spread of the verdict.
-            per_round = [o / (1.5 * m + 0.4 * p) for o, m, p in zip(results["ours"], results["minimal"], results["parse"])]
             print(f"\n{movies} movies, library file {file_kb / 1024:.1f} MB, {args.rounds} rounds, "
                   f"load average {min(loads):.1f}-{max(loads):.1f}")
-            for side in ("ours", "minimal", "parse"):
+            for side in results:
                 print(f"  {side:<8} median {med[side]:.3f} s  spread {spread(results[side])} s")
-            print(f"  launch to window: ours {med['ours']:.3f} s against 1.5 x minimal + 0.4 x parse = {budget:.3f} s: "
-                  f"{med['ours'] / budget:.2f} of the goal (per round {min(per_round):.2f}-{max(per_round):.2f})")
-            print(f"  peak memory: ours {peak['ours'] / 1024:.1f} MB (spread {min(peaks['ours']) / 1024:.1f}-"
-                  f"{max(peaks['ours']) / 1024:.1f}), minimal {peak['minimal'] / 1024:.1f} MB; goal 2 x file + minimal = "
-                  f"{memory_budget / 1024:.1f} MB: {peak['ours'] / memory_budget:.2f} of the goal")
+            for side in [s for s in ("ours", "other") if s in results]:
+                per_round = [o / (1.5 * m + 0.4 * p)
+                             for o, m, p in zip(results[side], results["minimal"], results["parse"])]
+                print(f"  launch to window: {side} {med[side]:.3f} s against 1.5 x minimal + 0.4 x parse = {budget:.3f} s: "
+                      f"{med[side] / budget:.2f} of the goal (per round {min(per_round):.2f}-{max(per_round):.2f})")
+                print(f"  peak memory: {side} {peak[side] / 1024:.1f} MB (spread {min(peaks[side]) / 1024:.1f}-"
+                      f"{max(peaks[side]) / 1024:.1f}), minimal {peak['minimal'] / 1024:.1f} MB; goal 2 x file + minimal = "
+                      f"{memory_budget / 1024:.1f} MB: {peak[side] / memory_budget:.2f} of the goal")
     finally:
         for server in reversed(servers):
             server.terminate()
