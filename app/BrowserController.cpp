@@ -44,6 +44,10 @@
 #include <algorithm>
 #include <cmath>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
 const QString kWindowFrame = QStringLiteral("WINDOWFRAME");
 const QString kLastSelectedIndex = QStringLiteral("LASTSELECTEDINDEX");
@@ -133,6 +137,12 @@ void BrowserController::releaseDefaultController() {
 }
 
 BrowserController::BrowserController() {
+    // A start that shows the codec guide asks FFmpeg what it reads as the window comes
+    // up. FFmpeg's libraries are loaded at their first use; on such a start that is here,
+    // before the window is built, as when they came with the program: the pause of
+    // loading them then falls before the window's own timers start (the first project
+    // made for an empty library), which keep their order with the guide.
+    if (UserDefaults::standard().boolForKey(QString::fromLatin1(ZTShowGuideKey))) avformat_version();
     // The guide's window belongs to the main window, built by the time the guide shows.
     ZTCodecGuide::Environment guide;
     guide.parentWindow = [this]() -> QWidget* { return m_window; };

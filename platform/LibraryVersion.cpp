@@ -51,11 +51,10 @@ bool holdsProcessorVariants(const QString& folder) {
 // The loader's cache (ldconfig's "glibc-ld.so.cache1.1" format): the one file it names for
 // `soname` for this kind of program, or empty.
 QString fromCache(const QByteArray& soname, const QString& cacheFile) {
-#if defined(__x86_64__)
-    const std::int32_t kThisKind = 0x0303;  // a C-library 6 program, x86-64
-#else
-    return {};
+#if !defined(__x86_64__)
+    return {};  // the cache's kinds of program are told apart here for x86-64 alone
 #endif
+    constexpr std::int32_t kThisKind = 0x0303;  // a C-library 6 program, x86-64
     QFile file(cacheFile);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray data = file.readAll();
