@@ -1,3 +1,4 @@
+#include "HeapReturn.h"
 #include "LargePages.h"
 #include "Marquetide.h"
 #include "Plist.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     // Before anything else: a SIGTERM while the window system and the library are being
     // set up waits for the orderly quit instead of killing the program half-started.
     TerminationSignal::catchEarly();
+    // Before the first thread: every movie decoded, played or drawn frees large blocks.
+    HeapReturn::install();
     Marquetide program(argc, argv);
     return program.run();
 }

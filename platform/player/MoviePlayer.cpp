@@ -1,5 +1,6 @@
 #include "MoviePlayer.h"
 
+#include "HeapReturn.h"
 #include "media/PictureBuffers.h"
 
 #include "media/MediaInternal.h"
@@ -353,6 +354,9 @@ void useCNumbers() { std::setlocale(LC_NUMERIC, "C"); }
 }
 
 std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, const QString& aoFile) {
+    // A core's threads decode and draw whole pictures: what they free must not stay
+    // with their heaps (see HeapReturn.h), wherever a player is used.
+    HeapReturn::install();
     mpv_handle* h = mpv_create();
     if (!h) return nullptr;
     auto core = std::make_unique<Core>();

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace PlayerTestSupport;
@@ -434,4 +438,33 @@ TEST_F(MoviePlayerTest, ACoreIsMadeReadyForTheNextMovieWhileOnePlays) {
     EXPECT_NEAR(next.position(), 0.5, 1e-3);
     EXPECT_FALSE(first.currentFrame().isNull());
     EXPECT_FALSE(next.currentFrame().isNull());
+}
+
+// A 1080p movie's pictures are freed when its player lets go of its core. Blocks of a
+// picture's size freed afterwards, on any thread, go back to the system: they are
+// mapped on their own rather than carved out of a thread's heap, which would keep them
+// (the C library otherwise raises the size it maps from to the largest block freed).
+TEST_F(MoviePlayerTest, PictureSizedBlocksGoBackToTheSystemAfterAMovie) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the C library's own heap is not in use";
+#else
+    {
+        MoviePlayer p;
+        openAndWait(p, MovieFixtures::hdMovie());
+        ASSERT_EQ(p.currentFrame().size(), QSize(1920, 1080));
+    }
+    // A plane of the next movie's picture, on a thread of its own as a decoder's.
+    for (size_t bytes : {size_t(1) << 20, size_t(2) << 20, size_t(3) << 20}) {
+        bool mapped = false;
+        std::thread([&] {
+            void* block = std::malloc(bytes);
+            // A block mapped on its own says so in its header (glibc's IS_MMAPPED bit).
+            size_t header = 0;
+            if (block) std::memcpy(&header, reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(block) - sizeof header), sizeof header);
+            mapped = header & 0x2;
+            std::free(block);
+        }).join();
+        EXPECT_TRUE(mapped) << bytes << " bytes";
+    }
+#endif
 }
