@@ -369,13 +369,16 @@ bool ItemsDragDrop::acceptTableDrop(const QMimeData* data, int row, bool onRow)
 
 bool ItemsDragDrop::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only drags are handled. Other events come too while a watched view is being
+    // destroyed, when the pointers to the views must not be read as those views.
+    const QEvent::Type t = event->type();
+    if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop && t != QEvent::DragLeave)
+        return false;
     if (m_keywordView && m_keywordViewport && watched == m_keywordViewport) {
-        const QEvent::Type t = event->type();
         QWidget* viewport = m_keywordView->viewport();
-        if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) {
-            if (t == QEvent::DragLeave)
-                DropIndicator::hideIn(viewport);
-            return t == QEvent::DragLeave;
+        if (t == QEvent::DragLeave) {
+            DropIndicator::hideIn(viewport);
+            return true;
         }
         auto* e = static_cast<QDropEvent*>(event);
         const RowDrop where = collectionDropAt(m_keywordView, e->position().toPoint());
