@@ -91,7 +91,8 @@ void ZTQTMovieView::enterFullScreenAction() {
         auto* placeholder = new QWidget(parent);
         m_fullScreenPlaceholder = placeholder;
         if (parent && parent->layout() && parent->layout()->indexOf(this) >= 0) {
-            parent->layout()->replaceWidget(this, placeholder);
+            // The item that held the view is handed back to us.
+            delete parent->layout()->replaceWidget(this, placeholder);
         } else {
             placeholder->setGeometry(geometry());
         }
@@ -148,7 +149,7 @@ void ZTQTMovieView::exitFullScreenAction() {
         hide();
         setParent(parent);
         if (parent && parent->layout() && parent->layout()->indexOf(placeholder) >= 0)
-            parent->layout()->replaceWidget(placeholder, this);
+            delete parent->layout()->replaceWidget(placeholder, this);
         else
             setGeometry(m_geometryBeforeFullScreen);
         delete placeholder;

@@ -617,7 +617,8 @@ void MovieProjectViewController::changeToolView(QWidget* strip) {
         row->addWidget(strip);
         row->addWidget(mMoreToolView);
     } else if (QWidget* old = row->itemAt(0)->widget(); old != strip) {
-        row->replaceWidget(old, strip);
+        // The layout's item for the old strip is ours to delete (the strip is not).
+        delete row->replaceWidget(old, strip);
         // The strips outlive their turn: the holder keeps them, hidden.
         old->hide();
     }
