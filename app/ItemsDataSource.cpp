@@ -210,6 +210,12 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
 ItemsDataSource::~ItemsDataSource()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // The drop handler goes now, while the grid and the list it serves still stand: as a
+    // child it would go only after this object's own part, and so after the views deleted
+    // below, unhooking itself from a grid already gone. (With the observer gone, no
+    // playlist notice reaches the code that reads its entries.)
+    delete m_dragDrop;
+    m_dragDrop = nullptr;
     if (m_delegate) {
         m_delegate->hooks().updateMuliSeletionViewContents = nullptr;
         if (m_delegate->itemsDataSource() == static_cast<ItemsDataSourceInterface*>(this))

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
 
@@ -675,3 +676,26 @@ TEST_F(ItemsDragDropTest, SubtitleNoteOfTheSummary)
 }
 
 }  // namespace
+
+// The window torn down (as at quit): the drop handler goes while the grid and the list it
+// serves still stand, and leaves the grid without a drop delegate; gone after them, it
+// read the pane's pointers to views already deleted.
+TEST_F(ItemsDragDropTest, TheDropHandlerGoesBeforeTheViewsItServesAtTeardown)
+{
+    QPointer<ImageBrowserView> grid = pane->grid();
+    QPointer<QWidget> listViewport = pane->table()->viewport();
+    ASSERT_EQ(grid->dropDelegate(), static_cast<ImageBrowserDropDelegate*>(pane->dragDrop()));
+    int gone = 0;
+    bool viewsStood = false;
+    bool delegateLeft = true;
+    QObject::connect(pane->dragDrop(), &QObject::destroyed, [&] {
+        ++gone;
+        viewsStood = grid && listViewport;
+        delegateLeft = grid && grid->dropDelegate() != nullptr;
+    });
+    BrowserController::releaseDefaultController();
+    pane = nullptr;
+    EXPECT_EQ(gone, 1);
+    EXPECT_TRUE(viewsStood);
+    EXPECT_FALSE(delegateLeft);
+}
