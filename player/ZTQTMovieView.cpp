@@ -418,8 +418,10 @@ void ZTQTMovieView::frameIndexRead(std::vector<int64_t> times) {
     m_stills = std::make_unique<MovieStills>(m_path, m_frameTimes, m_media->timeScale(), g_stillBudget);
     connect(m_stills.get(), &MovieStills::pictureReady, this, [this](qint64 t) { stillReady(t); });
     // Done without the picture a seek waits for (a file it cannot read): the player goes.
-    connect(m_stills.get(), &MovieStills::settled, this, [this] {
-        if (mMovie && mMovie->hasHeldMove()) releasePlayer();
+    // Only the notice of what was asked last counts: one of earlier work, still on its
+    // way when a new seek came, says nothing about that seek's picture.
+    connect(m_stills.get(), &MovieStills::settled, this, [this](quint64 request) {
+        if (m_stills && request == m_stills->latestRequest() && mMovie && mMovie->hasHeldMove()) releasePlayer();
     });
 }
 

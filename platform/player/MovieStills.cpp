@@ -70,6 +70,11 @@ void MovieStills::clear() {
     m_bytes = 0;
 }
 
+quint64 MovieStills::latestRequest() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return m_job.serial;
+}
+
 bool MovieStills::isIdle() const {
     std::lock_guard<std::mutex> lk(m_mutex);
     return m_doneSerial == m_job.serial;
@@ -175,7 +180,7 @@ void MovieStills::run() {
                 if (m_job.serial != job.serial) return;
                 m_doneSerial = job.serial;
             }
-            QMetaObject::invokeMethod(this, [this] { emit settled(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, request = job.serial] { emit settled(request); }, Qt::QueuedConnection);
         };
         if (job.serial != serial) {
             serial = job.serial;
@@ -189,12 +194,13 @@ void MovieStills::run() {
             // and fresh memory for each slowed the decoding of the next seek by a third.
             grabber->setPictureBuffers(std::make_shared<PictureBuffers>(size_t(-1), size_t(m_budget)));
             if (!grabber->isValid()) {
+                quint64 request = 0;
                 {
                     std::lock_guard<std::mutex> lk(m_mutex);
                     m_failed = true;
-                    m_doneSerial = m_job.serial;
+                    m_doneSerial = request = m_job.serial;
                 }
-                QMetaObject::invokeMethod(this, [this] { emit settled(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this, request] { emit settled(request); }, Qt::QueuedConnection);
                 continue;
             }
         }

@@ -46,6 +46,9 @@ public:
     void want(size_t first, size_t last, size_t focus, const QSize& box, size_t keepFrom = 0);
     // Leaves what was asked for undone (the movie plays).
     void rest();
+    // The number of what was asked for last (each want() and rest() counts one); a
+    // settled() notice carrying another number tells of work replaced since.
+    quint64 latestRequest() const;
     // Drops every picture kept (the next request decodes afresh).
     void clear();
     // Nothing asked for is left to decode (tests).
@@ -62,9 +65,10 @@ public:
 signals:
     // A picture asked for is kept now (on the thread that owns the object).
     void pictureReady(qint64 frameTime);
-    // Everything asked for last is done, or all that could be (the movie could not be
-    // read, or the budget is full).
-    void settled();
+    // Everything asked for by request `request` is done, or all that could be (the
+    // movie could not be read, or the budget is full). The notice is queued: by the time
+    // it arrives a newer request may be under way (compare with latestRequest()).
+    void settled(quint64 request);
 
 private:
     struct Job {

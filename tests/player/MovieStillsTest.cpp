@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
@@ -21,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 
 using namespace PlayerTestSupport;
 using PictureCompare::psnr;
@@ -278,6 +281,48 @@ TEST_F(MovieStillsTest, ASeekShowsItsOwnPictureFirstAndTheStepsBesideItAtOnce) {
             EXPECT_FALSE(view->shownStill().isNull()) << step;
             tool.expectFrame(view->shownStill(), step);
         }
+    }
+}
+
+// The decoder tells that what it was asked is done by a notice that reaches the view
+// later. The notice of work asked before a seek, arriving after it, must not let the
+// seek's held player go before its own picture is up: the player would then decode
+// beside the view's decoder, and the picture shown first be the player's.
+TEST_F(MovieStillsTest, ANoticeOfEarlierWorkLeavesANewSeeksPlayerHeld) {
+    auto view = openedView(gopMovie());
+    ASSERT_TRUE(view);
+    const ToolFrames tool(gopMovie());
+    MovieStills* stills = view->stills();
+    int notices = 0;
+    bool heldAtFirstNotice = false;
+    bool stillAtFirstNotice = false;
+    // Connected after the view's own handler, so it sees what that handler left.
+    QObject::connect(stills, &MovieStills::settled, [&] {
+        if (++notices != 1) return;
+        heldAtFirstNotice = view->currentMovie()->hasHeldMove();
+        stillAtFirstNotice = !view->shownStill().isNull();
+    });
+    for (const int32_t frame : {33, 17}) {
+        SCOPED_TRACE(frame);
+        settle(*view);
+        QCoreApplication::processEvents();
+        stills->clear();
+        // Earlier work, done, its notice on its way but not delivered (no events run).
+        stills->want(0, 2, 0, view->size());
+        QElapsedTimer waited;
+        waited.start();
+        while (!stills->isIdle() && waited.elapsed() < 15000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(stills->isIdle());
+        notices = 0;
+        view->goToFrame(frame);
+        ASSERT_TRUE(view->currentMovie()->hasHeldMove());
+        // The decoder posts its notices in order: the first one delivered is the earlier work's.
+        ASSERT_TRUE(waitUntil([&] { return notices >= 1; }));
+        EXPECT_TRUE(heldAtFirstNotice || stillAtFirstNotice);
+        ASSERT_TRUE(waitUntil([&] { return view->showsPictureOfCurrentTime(); }));
+        settle(*view);
+        EXPECT_EQ(view->currentFrame(), frame);
+        tool.expectFrame(view->currentMovie()->currentFrame(), frame);
     }
 }
 
