@@ -109,6 +109,18 @@ void ZTProOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& op
     QTreeView::drawRow(painter, opt, index);
 }
 
+// The cell draws a row's colour label partly left of its own frame (a selected row's
+// pill sits before the icon, in the indentation), where the view's own repaint of a
+// changed item does not reach: a changed row is repainted whole.
+void ZTProOutlineView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != bottomRight.parent()) return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QRect r = visualRect(topLeft.sibling(row, topLeft.column()));
+        if (r.isValid()) viewport()->update(QRect(0, r.y(), viewport()->width(), r.height()));
+    }
+}
+
 void ZTProOutlineView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
     if (!model() || !model()->hasChildren(index)) return;
     const Image arrow = NamedImage::image(isExpanded(index) ? QStringLiteral("arrow_opened") : QStringLiteral("arrow_closed"));

@@ -39,9 +39,14 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -634,4 +639,128 @@ TEST_F(SourceListTest, SmartFolderEditorSitsInsideTheMainWindowWhereWindowsCanno
     EXPECT_FALSE(editor->isOpen());
     EXPECT_EQ(source->nodeWithID("S1")["Filters"]["Query"].toStringList(), QStringList{"Name like[c] '*star*'"});
     ZTProToolTipWindow::setTopLevelsCanPlaceThemselves(std::nullopt);
+}
+
+namespace {
+// What the list's viewport shows on screen: drawn whole once, then only where it is
+// repainted, as a window's backing store keeps it.
+class ScreenOf : public QObject {
+public:
+    explicit ScreenOf(QWidget* viewport) : m_viewport(viewport), m_image(viewport->grab().toImage()) {
+        viewport->installEventFilter(this);
+    }
+    // Takes in what was repainted since the last call.
+    const QImage& image() {
+        QCoreApplication::processEvents();
+        if (!m_dirty.isEmpty()) {
+            m_grabbing = true;  // the grab paints the whole view: not a repaint of the list's own
+            const QImage now = m_viewport->grab().toImage();
+            m_grabbing = false;
+            QPainter painter(&m_image);
+            painter.setClipRegion(m_dirty);
+            painter.drawImage(0, 0, now);
+            m_dirty = QRegion();
+        }
+        return m_image;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_viewport && event->type() == QEvent::Paint && !m_grabbing)
+            m_dirty += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+    QImage m_image;
+    QRegion m_dirty;
+    bool m_grabbing = false;
+};
+
+// Where a row shows a label's colour, in viewport pixels: pixels of the label's hue,
+// well saturated (the bars, the separators and the text are grey, the icons blue,
+// green or orange), between `from` and `to`.
+struct LabelExtent {
+    int left = INT_MAX, right = -1, pixels = 0;
+    int width() const { return right < left ? 0 : right - left + 1; }
+};
+LabelExtent labelExtent(const QImage& shot, const QRect& row, const QColor& label, int from = 0, int to = INT_MAX) {
+    LabelExtent e;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = std::max(0, from); x < std::min(to, shot.width()); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int hue = std::abs(c.hsvHue() - label.hsvHue());
+            if (c.hsvSaturation() < 40 || std::min(hue, 360 - hue) > 15) continue;
+            e.left = std::min(e.left, x);
+            e.right = std::max(e.right, x);
+            ++e.pixels;
+        }
+    return e;
+}
+}  // namespace
+
+// A colour label is drawn whole where the rows' cell puts it: on a selected row a small
+// pill left of the node's icon, on the other rows a band under the whole row; at the top
+// level and inside a folder alike, and also on screen after the label was
+// given to the selected row (the list repaints where the label is, not only the name).
+TEST_F(SourceListTest, ALabelIsDrawnWholeLeftOfTheIconOnSelectedAndOtherRows) {
+    auto labelled = [&](const QString& id, int type, const QString& name, int label, const QString& parent = QString()) {
+        Value n = node(id, type, name, parent);
+        n.set("Label", label);
+        return n;
+    };
+    // Red and purple: hues none of the icons has.
+    open(Value::array({labelled("A", 0, "Alpha", 0), labelled("F", 3, "Folder", 5), labelled("C", 1, "Child", 0, "F"),
+                       labelled("B", 1, "Beta", 5), node("N", 0, "None")}));
+    view->expandAll();
+    const ZTProImageAndLabelCell* cell = view->cell();
+    const auto rowOf = [&](const QModelIndex& index) {
+        const QRect r = view->visualRect(index);
+        return QRect(0, r.top(), view->viewport()->width(), r.height());
+    };
+    const auto iconOf = [&](const QModelIndex& index) {
+        return cell->imageFrameForCellFrame(view->visualRect(index), index).toAlignedRect();
+    };
+    // The selected row's pill: about 18 wide, inside the list, ending where the icon begins.
+    const auto expectPill = [&](const QImage& shot, const QModelIndex& index) {
+        const QColor colour = index.data(CellRoles::LabelColorRole).value<QColor>();
+        const QRect icon = iconOf(index);
+        ASSERT_FALSE(icon.isEmpty());
+        const LabelExtent pill = labelExtent(shot, rowOf(index), colour);
+        EXPECT_GE(pill.width(), 17) << pill.left << ".." << pill.right;
+        EXPECT_LE(pill.width(), 19) << pill.left << ".." << pill.right;
+        EXPECT_LE(pill.right, icon.left()) << "under the icon";
+        EXPECT_GE(pill.pixels, 16 * 10) << "a pill cut";
+        EXPECT_EQ(labelExtent(shot, rowOf(index), colour, icon.left() + 1).pixels, 0);
+    };
+    for (const QString& id : {QStringLiteral("A"), QStringLiteral("C")}) {
+        SCOPED_TRACE(id.toStdString());
+        const QModelIndex index = indexOf(id);
+        ASSERT_TRUE(index.isValid());
+        view->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        expectPill(shot, index);
+        // Another row's label is a band under its whole row, its icon drawn on it.
+        const QModelIndex other = indexOf(id == QLatin1String("A") ? QStringLiteral("B") : QStringLiteral("A"));
+        const LabelExtent band = labelExtent(shot, rowOf(other), other.data(CellRoles::LabelColorRole).value<QColor>());
+        EXPECT_LE(band.left, 1);
+        EXPECT_GT(band.right, view->viewport()->width() - 20);
+        EXPECT_LT(band.left, iconOf(other).left());
+    }
+    // A label given to the selected row shows whole on screen at once; selecting another
+    // row turns it into the band.
+    const QModelIndex none = indexOf("N");
+    view->setCurrentIndex(none);
+    QCoreApplication::processEvents();
+    ScreenOf screen(view->viewport());
+    list->labelView()->button(0)->click();
+    ASSERT_EQ(source->nodeWithID("N")["Label"].toInt(), 0);
+    expectPill(screen.image(), none);
+    view->setCurrentIndex(indexOf("B"));
+    expectPill(screen.image(), indexOf("B"));
+    const LabelExtent band = labelExtent(screen.image(), rowOf(none), none.data(CellRoles::LabelColorRole).value<QColor>());
+    EXPECT_LE(band.left, 1);
+    EXPECT_GT(band.right, view->viewport()->width() - 20);
 }
