@@ -57,6 +57,7 @@ float defaultVolume() {
 constexpr size_t kStillsAhead = 12;
 // How long at most a seek waits for the view's own picture before the player is sent.
 constexpr int kLongestPlayerHoldMs = 750;
+int g_longestPlayerHoldMs = kLongestPlayerHoldMs;
 // What the still pictures of one view may take: a group of pictures of a 1080p movie
 // at the size a pane draws it.
 qint64 g_stillBudget = 96ll << 20;
@@ -76,7 +77,7 @@ ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
     connect(&m_preventSleepTimer, &QTimer::timeout, this, &ZTQTMovieView::checkSleepTimer);
     // A decoder that falls far behind no longer holds the player back.
     m_holdTimer.setSingleShot(true);
-    m_holdTimer.setInterval(kLongestPlayerHoldMs);
+    m_holdTimer.setInterval(g_longestPlayerHoldMs);
     connect(&m_holdTimer, &QTimer::timeout, this, &ZTQTMovieView::releasePlayer);
     // A subtitle store that cannot be written is told to the user (the old file stays).
     static std::once_flag alertInstalled;
@@ -113,6 +114,8 @@ void ZTQTMovieView::setFullScreenVolumeImageView(QLabel* view) { mFullScreenVolu
 // ---- The movie ---------------------------------------------------------------------
 
 void ZTQTMovieView::setStillBudget(qint64 bytes) { g_stillBudget = bytes; }
+
+void ZTQTMovieView::setLongestPlayerHold(int ms) { g_longestPlayerHoldMs = ms > 0 ? ms : kLongestPlayerHoldMs; }
 
 void ZTQTMovieView::teardownMovie() {
     // The stills' decoder is stopped and waited for before anything it reads goes.

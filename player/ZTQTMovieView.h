@@ -118,6 +118,9 @@ public:
     MovieStills* stills() const { return m_stills.get(); }
     // The bytes those pictures may take, for views made from now on.
     static void setStillBudget(qint64 bytes);
+    // How long at most a seek holds the player back for its still, for views made from
+    // now on (0: the usual, under a second).
+    static void setLongestPlayerHold(int ms);
 
     void setDelegate(ZTQTMovieViewDelegate* delegate) { mDelegate = delegate; }
     ZTQTMovieViewDelegate* delegate() const { return mDelegate; }

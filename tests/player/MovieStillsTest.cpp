@@ -94,7 +94,10 @@ std::vector<int64_t> frameTimesOf(const QString& movie, int32_t* scale) {
 class MovieStillsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { MoviePlayer::setDefaultAudioOutput(QStringLiteral("null")); }
-    void TearDown() override { ZTQTMovieView::setStillBudget(96ll << 20); }
+    void TearDown() override {
+        ZTQTMovieView::setStillBudget(96ll << 20);
+        ZTQTMovieView::setLongestPlayerHold(0);
+    }
 
     // A view on screen with the movie loaded, paused, its frame index read.
     static std::unique_ptr<ZTQTMovieView> openedView(const QString& movie) {
@@ -256,6 +259,9 @@ TEST_F(MovieStillsTest, StepsAndSeeksShowTheFrameOfTheViewsTime) {
 // player has moved there (the player waits for it rather than decode beside it), and
 // the first steps either way from there find their pictures kept.
 TEST_F(MovieStillsTest, ASeekShowsItsOwnPictureFirstAndTheStepsBesideItAtOnce) {
+    // What is checked is the order, not the decoder's speed: on a busy machine the
+    // decoder may take longer than the player is usually held for.
+    ZTQTMovieView::setLongestPlayerHold(120000);
     auto view = openedView(gopMovie());
     ASSERT_TRUE(view);
     const ToolFrames tool(gopMovie());
