@@ -232,6 +232,17 @@ struct MovieExporter::Impl {
     bool writeHeader(OutputFile& out, QString* error);
     Result encode(const QString& path);
     Result copy(const QString& path);
+
+    // The stages of encode(): the decoders, the encoders, and the run itself with a
+    // decoding worker thread and the encoding loop on the calling thread.
+    struct Encoding;
+    class DecodingWorker;
+    class EncodingLoop;
+    [[nodiscard]] bool openDecoders(Encoding& enc, QString* error) const;
+    [[nodiscard]] bool openVideoEncoder(Encoding& enc, QString* error) const;
+    [[nodiscard]] bool openAudioEncoder(Encoding& enc, QString* error) const;
+    Result runEncoding(Encoding& enc);
+    Result finishMovie(Encoding& enc, EncodingLoop& loop);
 };
 
 MovieExporter::MovieExporter() : d(std::make_unique<Impl>()) {}
@@ -514,59 +525,179 @@ MovieExporter::Result MovieExporter::Impl::copy(const QString& path) {
     return {Status::Ok, {}};
 }
 
+// What one encoding run opens: the decoders, the movie being written with its
+// encoders, and the resampler and sample queue in front of the sound encoder. The
+// members are freed in the reverse order of their declaration: the sound's parts
+// first, then the video encoder, the movie file, and the decoders last.
+struct MovieExporter::Impl::Encoding {
+    QSize size;  // of the new movie's pictures
+    CodecContext vdec;
+    bool wantAudio = false;
+    CodecContext adec;
+    OutputFile out;
+    CodecContext vec;
+    AVRational rate{};  // of the new movie's pictures
+    bool capRate = false;  // frames beyond settings.maxFrameRate are dropped
+    AVStream* ovs = nullptr;
+    CodecContext aec;
+    std::unique_ptr<SwrContext, SwrDeleter> swr;
+    std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
+    AVStream* oas = nullptr;
+};
+
+// The decoding side of a run, on a thread of its own: reads the movie, decodes it,
+// scales the pictures and blends the overlays into them, and encodes the sound; all of
+// it goes to the encoding side through the queue. A failure is queued as an error item.
+// It is made, used and freed on its thread.
+class MovieExporter::Impl::DecodingWorker {
+public:
+    DecodingWorker(const Impl& impl, Encoding& enc, ItemQueue& queue);
+    void run();
+
+private:
+    bool fail(const QString& why);
+    bool emitVideo(AVFrame* f, int64_t pts, double seconds);
+    bool showHeld();
+    bool takeVideo(AVFrame* f);
+    bool drainAudioEncoder();
+    bool encodeAudio(bool flush);
+    bool resample(const uint8_t** data, int count);
+    bool padAudioTo(int64_t target);
+    bool takeSpanAudio(AVFrame* f);
+    bool takeAudio(AVFrame* f);
+    bool decode(AVCodecContext* dec, const AVPacket* p, bool video);
+    bool readPackets();
+    bool renderSpans();
+    bool renderSpan(size_t i);
+    bool finishAudio();
+
+    const Impl& m_impl;
+    Encoding& m_enc;
+    ItemQueue& m_queue;
+    AVFormatContext* const m_in;
+    const int64_t m_start;
+    const AVRational m_vtb;
+    const int m_frameSize;
+
+    std::unique_ptr<SwsContext, SwsDeleter> m_sws;
+    int m_swsW = 0, m_swsH = 0, m_swsFmt = -1;
+    std::map<size_t, FrameOverlay::Planes> m_shown;  // overlays on screen, unpacked
+    FramePool m_framePool;
+    Frame m_frame;
+    Packet m_pkt;
+    Packet m_apkt;
+    int64_t m_lastPts = AV_NOPTS_VALUE;
+    int64_t m_lastSlot = -1;
+    int64_t m_audioPts = -1;
+    const int64_t m_startInVideo;
+
+    // Rendering spans: where the current one lies in the source (video time base)
+    // and where it begins in the result.
+    const bool m_spanMode;
+    const AVRational m_spanTb;
+    int64_t m_vStart = 0, m_vEnd = 0, m_vOffset = 0;
+    bool m_videoDone = false, m_audioDone = false, m_spanShown = false;
+    Frame m_held;  // the last frame before the span's start
+    bool m_hasHeld = false;
+    // The span's sound, cut to the sample at both ends.
+    int64_t m_aStart = 0, m_aEnd = 0, m_aOffset = 0, m_nextSample = 0;  // input samples; m_aOffset output samples
+    int m_aRate = 0;
+};
+
+// The encoding side of a run, on the calling thread: encodes the pictures the
+// decoding worker queues and writes them and its sound into the movie.
+class MovieExporter::Impl::EncodingLoop {
+public:
+    enum class End { Done, Failed, Cancelled };
+    EncodingLoop(Impl& impl, Encoding& enc);
+    // Until the worker's end, a failure or a cancel; the reason of a failure is in error().
+    End run(ItemQueue& queue);
+    // Encodes what the video encoder still holds.
+    bool flushVideo();
+    const QString& error() const { return m_error; }
+
+private:
+    bool writePacket(AVPacket* p, AVRational tb, AVStream* st);
+    bool drainVideo();
+
+    Impl& m_impl;
+    Encoding& m_enc;
+    Packet m_packet;
+    QString m_error;
+};
+
 MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
     Result res{Status::Failed, {}};
+    Encoding enc;
+    enc.size = settings.outputSize(natural);
+    if (enc.size.isEmpty()) return {Status::Failed, QStringLiteral("the movie has no picture size")};
+    if (!openDecoders(enc, &res.error)) return res;
+    if (!openOutput(enc.out, muxerFor(settings.container), path, &res.error)) return res;
+    if (!openVideoEncoder(enc, &res.error)) return res;
+    if (!openAudioEncoder(enc, &res.error)) return res;
+    if (!writeHeader(enc.out, &res.error)) return res;
+    if (!reportProgress(0)) return {Status::Cancelled, {}};
+    return runEncoding(enc);
+}
+
+bool MovieExporter::Impl::openDecoders(Encoding& enc, QString* error) const {
+    // Frame threads for video.
     AVStream* vst = in->streams[videoIndex];
-    const QSize size = settings.outputSize(natural);
-    if (size.isEmpty()) return {Status::Failed, QStringLiteral("the movie has no picture size")};
-
-    // Decoders: frame threads for video.
     const AVCodec* vdecCodec = avcodec_find_decoder(vst->codecpar->codec_id);
-    CodecContext vdec(avcodec_alloc_context3(vdecCodec));
-    avcodec_parameters_to_context(vdec.get(), vst->codecpar);
-    vdec->pkt_timebase = vst->time_base;
-    vdec->thread_count = 0;
-    vdec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    int r = avcodec_open2(vdec.get(), vdecCodec, nullptr);
-    if (r < 0) return {Status::Failed, QStringLiteral("cannot decode the video: %1").arg(avError(r))};
-
-    const bool wantAudio = audioIndex >= 0 && !settings.audioCodec.isEmpty();
-    CodecContext adec;
-    if (wantAudio) {
-        AVStream* ast = in->streams[audioIndex];
-        const AVCodec* c = avcodec_find_decoder(ast->codecpar->codec_id);
-        adec.reset(avcodec_alloc_context3(c));
-        avcodec_parameters_to_context(adec.get(), ast->codecpar);
-        adec->pkt_timebase = ast->time_base;
-        r = avcodec_open2(adec.get(), c, nullptr);
-        if (r < 0) return {Status::Failed, QStringLiteral("cannot decode the sound: %1").arg(avError(r))};
-        if (adec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&adec->ch_layout, adec->ch_layout.nb_channels);
+    enc.vdec.reset(avcodec_alloc_context3(vdecCodec));
+    avcodec_parameters_to_context(enc.vdec.get(), vst->codecpar);
+    enc.vdec->pkt_timebase = vst->time_base;
+    enc.vdec->thread_count = 0;
+    enc.vdec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    int r = avcodec_open2(enc.vdec.get(), vdecCodec, nullptr);
+    if (r < 0) {
+        *error = QStringLiteral("cannot decode the video: %1").arg(avError(r));
+        return false;
     }
 
-    OutputFile out;
-    if (!openOutput(out, muxerFor(settings.container), path, &res.error)) return res;
-    AVFormatContext* oc = out.ctx;
+    enc.wantAudio = audioIndex >= 0 && !settings.audioCodec.isEmpty();
+    if (!enc.wantAudio) return true;
+    AVStream* ast = in->streams[audioIndex];
+    const AVCodec* c = avcodec_find_decoder(ast->codecpar->codec_id);
+    enc.adec.reset(avcodec_alloc_context3(c));
+    avcodec_parameters_to_context(enc.adec.get(), ast->codecpar);
+    enc.adec->pkt_timebase = ast->time_base;
+    r = avcodec_open2(enc.adec.get(), c, nullptr);
+    if (r < 0) {
+        *error = QStringLiteral("cannot decode the sound: %1").arg(avError(r));
+        return false;
+    }
+    if (enc.adec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&enc.adec->ch_layout, enc.adec->ch_layout.nb_channels);
+    return true;
+}
 
-    // Video encoder.
+bool MovieExporter::Impl::openVideoEncoder(Encoding& enc, QString* error) const {
+    AVFormatContext* oc = enc.out.ctx;
+    AVStream* vst = in->streams[videoIndex];
     const bool mjpeg = settings.videoCodec == QLatin1String("mjpeg");
     const AVCodec* venc = settings.videoCodec == QLatin1String("h264") ? avcodec_find_encoder_by_name("libx264")
                           : mjpeg ? avcodec_find_encoder(AV_CODEC_ID_MJPEG)
                                   : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!venc) return {Status::Failed, QStringLiteral("no encoder for %1").arg(settings.videoCodec)};
-    CodecContext vec(avcodec_alloc_context3(venc));
-    vec->width = size.width();
-    vec->height = size.height();
+    if (!venc) {
+        *error = QStringLiteral("no encoder for %1").arg(settings.videoCodec);
+        return false;
+    }
+    enc.vec.reset(avcodec_alloc_context3(venc));
+    AVCodecContext* vec = enc.vec.get();
+    vec->width = enc.size.width();
+    vec->height = enc.size.height();
     vec->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     vec->color_range = mjpeg ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     vec->sample_aspect_ratio = AVRational{1, 1};
-    vec->colorspace = vdec->colorspace;
-    vec->color_primaries = vdec->color_primaries;
-    vec->color_trc = vdec->color_trc;
+    vec->colorspace = enc.vdec->colorspace;
+    vec->color_primaries = enc.vdec->color_primaries;
+    vec->color_trc = enc.vdec->color_trc;
     AVRational rate = av_guess_frame_rate(in, vst, nullptr);
     if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
-    const bool capRate = settings.maxFrameRate > 0 && av_q2d(rate) > settings.maxFrameRate * 1.01;
-    if (capRate) rate = av_d2q(settings.maxFrameRate, 1001000);
+    enc.capRate = settings.maxFrameRate > 0 && av_q2d(rate) > settings.maxFrameRate * 1.01;
+    if (enc.capRate) rate = av_d2q(settings.maxFrameRate, 1001000);
+    enc.rate = rate;
     vec->framerate = rate;
     // The source's own time base keeps every frame's time exact (variable rates too).
     vec->time_base = vst->time_base;
@@ -593,479 +724,508 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
         vec->rc_max_rate = int64_t(settings.maxBitRate) * 1000;
         vec->rc_buffer_size = int(std::max(settings.bufferSize, settings.maxBitRate) * 1000);
     }
-    r = avcodec_open2(vec.get(), venc, &vopts);
+    const int r = avcodec_open2(vec, venc, &vopts);
     av_dict_free(&vopts);
-    if (r < 0) return {Status::Failed, QStringLiteral("cannot start the video encoder: %1").arg(avError(r))};
-    AVStream* ovs = avformat_new_stream(oc, nullptr);
-    avcodec_parameters_from_context(ovs->codecpar, vec.get());
-    ovs->time_base = vec->time_base;
-    ovs->avg_frame_rate = rate;
-    if (const AVDictionaryEntry* lang = av_dict_get(vst->metadata, "language", nullptr, 0))
-        av_dict_set(&ovs->metadata, "language", lang->value, 0);
-
-    // Audio encoder and the resampler in front of it.
-    CodecContext aec;
-    std::unique_ptr<SwrContext, SwrDeleter> swr;
-    std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
-    AVStream* oas = nullptr;
-    if (wantAudio) {
-        const AVCodec* c = avcodec_find_encoder(settings.audioCodec == QLatin1String("aac") ? AV_CODEC_ID_AAC
-                                                                                             : AV_CODEC_ID_PCM_S16LE);
-        if (!c) return {Status::Failed, QStringLiteral("no encoder for %1").arg(settings.audioCodec)};
-        aec.reset(avcodec_alloc_context3(c));
-        aec->sample_rate = settings.sampleRate;
-        av_channel_layout_default(&aec->ch_layout, std::min(settings.audioChannels, adec->ch_layout.nb_channels));
-        aec->sample_fmt = c->sample_fmts ? c->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        if (settings.audioCodec == QLatin1String("aac")) aec->bit_rate = int64_t(settings.audioBitRate) * 1000;
-        aec->time_base = AVRational{1, aec->sample_rate};
-        if (oc->oformat->flags & AVFMT_GLOBALHEADER) aec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        r = avcodec_open2(aec.get(), c, nullptr);
-        if (r < 0) return {Status::Failed, QStringLiteral("cannot start the sound encoder: %1").arg(avError(r))};
-        SwrContext* s = nullptr;
-        r = swr_alloc_set_opts2(&s, &aec->ch_layout, aec->sample_fmt, aec->sample_rate, &adec->ch_layout,
-                                adec->sample_fmt, adec->sample_rate, 0, nullptr);
-        swr.reset(s);
-        if (r < 0 || (r = swr_init(s)) < 0)
-            return {Status::Failed, QStringLiteral("cannot convert the sound: %1").arg(avError(r))};
-        fifo.reset(av_audio_fifo_alloc(aec->sample_fmt, aec->ch_layout.nb_channels, 4096));
-        oas = avformat_new_stream(oc, nullptr);
-        avcodec_parameters_from_context(oas->codecpar, aec.get());
-        oas->time_base = aec->time_base;
-        if (const AVDictionaryEntry* lang = av_dict_get(in->streams[audioIndex]->metadata, "language", nullptr, 0))
-            av_dict_set(&oas->metadata, "language", lang->value, 0);
+    if (r < 0) {
+        *error = QStringLiteral("cannot start the video encoder: %1").arg(avError(r));
+        return false;
     }
+    enc.ovs = avformat_new_stream(oc, nullptr);
+    avcodec_parameters_from_context(enc.ovs->codecpar, vec);
+    enc.ovs->time_base = vec->time_base;
+    enc.ovs->avg_frame_rate = rate;
+    if (const AVDictionaryEntry* lang = av_dict_get(vst->metadata, "language", nullptr, 0))
+        av_dict_set(&enc.ovs->metadata, "language", lang->value, 0);
+    return true;
+}
 
-    if (!writeHeader(out, &res.error)) return res;
-    if (!reportProgress(0)) return {Status::Cancelled, {}};
+// The sound encoder and the resampler in front of it.
+bool MovieExporter::Impl::openAudioEncoder(Encoding& enc, QString* error) const {
+    if (!enc.wantAudio) return true;
+    AVFormatContext* oc = enc.out.ctx;
+    const AVCodec* c = avcodec_find_encoder(settings.audioCodec == QLatin1String("aac") ? AV_CODEC_ID_AAC
+                                                                                         : AV_CODEC_ID_PCM_S16LE);
+    if (!c) {
+        *error = QStringLiteral("no encoder for %1").arg(settings.audioCodec);
+        return false;
+    }
+    enc.aec.reset(avcodec_alloc_context3(c));
+    AVCodecContext* aec = enc.aec.get();
+    AVCodecContext* adec = enc.adec.get();
+    aec->sample_rate = settings.sampleRate;
+    av_channel_layout_default(&aec->ch_layout, std::min(settings.audioChannels, adec->ch_layout.nb_channels));
+    aec->sample_fmt = c->sample_fmts ? c->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (settings.audioCodec == QLatin1String("aac")) aec->bit_rate = int64_t(settings.audioBitRate) * 1000;
+    aec->time_base = AVRational{1, aec->sample_rate};
+    if (oc->oformat->flags & AVFMT_GLOBALHEADER) aec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int r = avcodec_open2(aec, c, nullptr);
+    if (r < 0) {
+        *error = QStringLiteral("cannot start the sound encoder: %1").arg(avError(r));
+        return false;
+    }
+    SwrContext* s = nullptr;
+    r = swr_alloc_set_opts2(&s, &aec->ch_layout, aec->sample_fmt, aec->sample_rate, &adec->ch_layout,
+                            adec->sample_fmt, adec->sample_rate, 0, nullptr);
+    enc.swr.reset(s);
+    if (r < 0 || (r = swr_init(s)) < 0) {
+        *error = QStringLiteral("cannot convert the sound: %1").arg(avError(r));
+        return false;
+    }
+    enc.fifo.reset(av_audio_fifo_alloc(aec->sample_fmt, aec->ch_layout.nb_channels, 4096));
+    enc.oas = avformat_new_stream(oc, nullptr);
+    avcodec_parameters_from_context(enc.oas->codecpar, aec);
+    enc.oas->time_base = aec->time_base;
+    if (const AVDictionaryEntry* lang = av_dict_get(in->streams[audioIndex]->metadata, "language", nullptr, 0))
+        av_dict_set(&enc.oas->metadata, "language", lang->value, 0);
+    return true;
+}
 
-    // ---- Decoding thread: read, decode, scale, blend; encodes the sound too. ----
+// Decodes on a worker thread and encodes on this one. The worker is joined on every
+// way out, before anything it uses goes.
+MovieExporter::Result MovieExporter::Impl::runEncoding(Encoding& enc) {
     ItemQueue queue(8);
-    const int64_t start = startTime();
-    const AVRational vtb = vst->time_base;
-    const int frameSize = aec && aec->frame_size > 0 ? aec->frame_size : 1024;
+    EncodingLoop loop(*this, enc);
+    std::thread decoder([&] { DecodingWorker(*this, enc, queue).run(); });
+    const EncodingLoop::End end = loop.run(queue);
+    queue.stop();
+    decoder.join();
+    if (end == EncodingLoop::End::Cancelled || aborted()) return {Status::Cancelled, {}};
+    if (end == EncodingLoop::End::Failed) return {Status::Failed, loop.error()};
+    return finishMovie(enc, loop);
+}
 
-    auto producer = [&]() {
-        std::unique_ptr<SwsContext, SwsDeleter> sws;
-        int swsW = 0, swsH = 0, swsFmt = -1;
-        std::map<size_t, FrameOverlay::Planes> shown;  // overlays on screen, unpacked
-        FramePool framePool;
-        Frame frame(av_frame_alloc());
-        Packet pkt(av_packet_alloc());
-        Packet apkt(av_packet_alloc());
-        int64_t lastPts = AV_NOPTS_VALUE;
-        int64_t lastSlot = -1;
-        int64_t audioPts = -1;
-        const int64_t startInVideo = av_rescale_q(start, AV_TIME_BASE_Q, vtb);
+// Encodes what the video encoder still holds and closes the movie.
+MovieExporter::Result MovieExporter::Impl::finishMovie(Encoding& enc, EncodingLoop& loop) {
+    if (!loop.flushVideo()) return {Status::Failed, loop.error()};
+    if (!reportProgress(1.0)) return {Status::Cancelled, {}};
+    if (endPhase) endPhase();
+    Result res{Status::Failed, {}};
+    if (!enc.out.finish(&res.error)) return res;
+    return {Status::Ok, {}};
+}
 
-        auto fail = [&](const QString& why) {
-            Item item;
-            item.kind = Item::Kind::Error;
-            item.error = why;
-            queue.push(std::move(item));
-            return false;
-        };
+MovieExporter::Impl::DecodingWorker::DecodingWorker(const Impl& impl, Encoding& enc, ItemQueue& queue)
+    : m_impl(impl),
+      m_enc(enc),
+      m_queue(queue),
+      m_in(impl.in),
+      m_start(impl.startTime()),
+      m_vtb(impl.in->streams[impl.videoIndex]->time_base),
+      m_frameSize(enc.aec && enc.aec->frame_size > 0 ? enc.aec->frame_size : 1024),
+      m_frame(av_frame_alloc()),
+      m_pkt(av_packet_alloc()),
+      m_apkt(av_packet_alloc()),
+      m_startInVideo(av_rescale_q(m_start, AV_TIME_BASE_Q, m_vtb)),
+      m_spanMode(!impl.spans.empty()),
+      m_spanTb{1, std::max(1, impl.spanScale)},
+      m_held(av_frame_alloc()) {}
 
-        // Rendering spans: where the current one lies in the source (video time base)
-        // and where it begins in the result.
-        const bool spanMode = !spans.empty();
-        const AVRational spanTb{1, std::max(1, spanScale)};
-        int64_t vStart = 0, vEnd = 0, vOffset = 0;
-        bool videoDone = false, audioDone = false, spanShown = false;
-        Frame held(av_frame_alloc());  // the last frame before the span's start
-        bool hasHeld = false;
+bool MovieExporter::Impl::DecodingWorker::fail(const QString& why) {
+    Item item;
+    item.kind = Item::Kind::Error;
+    item.error = why;
+    m_queue.push(std::move(item));
+    return false;
+}
 
-        auto emitVideo = [&](AVFrame* f, int64_t pts, double seconds) -> bool {
-            if (capRate) {
-                const int64_t slot = std::llround(seconds * settings.maxFrameRate);
-                if (slot <= lastSlot) return true;  // a frame beyond the rate cap
-                lastSlot = slot;
-            }
-            if (lastPts != AV_NOPTS_VALUE && pts <= lastPts) pts = lastPts + 1;
-            lastPts = pts;
+bool MovieExporter::Impl::DecodingWorker::emitVideo(AVFrame* f, int64_t pts, double seconds) {
+    const std::vector<Overlay>& overlays = m_impl.overlays;
+    const QSize size = m_enc.size;
+    AVCodecContext* vec = m_enc.vec.get();
+    if (m_enc.capRate) {
+        const int64_t slot = std::llround(seconds * m_impl.settings.maxFrameRate);
+        if (slot <= m_lastSlot) return true;  // a frame beyond the rate cap
+        m_lastSlot = slot;
+    }
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    m_lastPts = pts;
 
-            for (auto it = shown.begin(); it != shown.end();) {
-                const Overlay& o = overlays[it->first];
-                it = (seconds < o.start || seconds >= o.end) ? shown.erase(it) : std::next(it);
-            }
-            for (size_t i = 0; i < overlays.size(); ++i)
-                if (seconds >= overlays[i].start && seconds < overlays[i].end && !shown.count(i))
-                    shown.emplace(i, overlays[i].picture.unpack());
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        const Overlay& o = overlays[it->first];
+        it = (seconds < o.start || seconds >= o.end) ? m_shown.erase(it) : std::next(it);
+    }
+    for (size_t i = 0; i < overlays.size(); ++i)
+        if (seconds >= overlays[i].start && seconds < overlays[i].end && !m_shown.count(i))
+            m_shown.emplace(i, overlays[i].picture.unpack());
 
-            Frame outFrame(av_frame_alloc());
-            const bool same = f->width == size.width() && f->height == size.height() && f->format == vec->pix_fmt;
-            if (same) {
-                if (shown.empty()) {
-                    av_frame_ref(outFrame.get(), f);
-                } else {
-                    // The decoder keeps using its frames as references: blend into a copy.
-                    if (!framePool.get(outFrame.get(), f->width, f->height, vec->pix_fmt) ||
-                        av_frame_copy(outFrame.get(), f) < 0)
-                        return fail(QStringLiteral("out of memory"));
-                    av_frame_copy_props(outFrame.get(), f);
-                }
-            } else {
-                if (!sws || swsW != f->width || swsH != f->height || swsFmt != f->format) {
-                    SwsContext* c = sws_alloc_context();
-                    av_opt_set_int(c, "srcw", f->width, 0);
-                    av_opt_set_int(c, "srch", f->height, 0);
-                    av_opt_set_int(c, "src_format", f->format, 0);
-                    av_opt_set_int(c, "dstw", size.width(), 0);
-                    av_opt_set_int(c, "dsth", size.height(), 0);
-                    av_opt_set_int(c, "dst_format", vec->pix_fmt, 0);
-                    av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
-                    av_opt_set_int(c, "threads", 1, 0);
-                    if (sws_init_context(c, nullptr, nullptr) < 0) {
-                        sws_freeContext(c);
-                        return fail(QStringLiteral("cannot scale the picture"));
-                    }
-                    sws.reset(c);
-                    swsW = f->width;
-                    swsH = f->height;
-                    swsFmt = f->format;
-                }
-                if (!framePool.get(outFrame.get(), size.width(), size.height(), vec->pix_fmt))
-                    return fail(QStringLiteral("out of memory"));
-                const int sr = sws_scale_frame(sws.get(), outFrame.get(), f);
-                if (sr < 0) return fail(QStringLiteral("cannot scale the picture: %1").arg(avError(sr)));
-                av_frame_copy_props(outFrame.get(), f);
-            }
-            for (const auto& [index, planes] : shown) FrameOverlay::blend(planes, outFrame.get());
-            outFrame->pts = av_rescale_q(pts, vtb, vec->time_base);
-            outFrame->pict_type = AV_PICTURE_TYPE_NONE;
-            outFrame->sample_aspect_ratio = AVRational{1, 1};
-            Item item;
-            item.kind = Item::Kind::Video;
-            item.frame = std::move(outFrame);
-            item.seconds = seconds;
-            return queue.push(std::move(item));
-        };
-
-        // A span that starts between two frames begins with the frame shown at its
-        // start, as the player shows it.
-        auto showHeld = [&]() -> bool {
-            if (spanShown || !hasHeld) return true;
-            spanShown = true;
-            hasHeld = false;
-            const bool ok = emitVideo(held.get(), vOffset, vOffset * av_q2d(vtb));
-            av_frame_unref(held.get());
-            return ok;
-        };
-        auto takeVideo = [&](AVFrame* f) -> bool {
-            int64_t ts = f->best_effort_timestamp;
-            if (ts == AV_NOPTS_VALUE) ts = f->pts;
-            if (ts == AV_NOPTS_VALUE)
-                ts = lastPts == AV_NOPTS_VALUE ? startInVideo : lastPts + av_rescale_q(1, av_inv_q(rate), vtb);
-            if (!spanMode)
-                return emitVideo(f, std::max<int64_t>(0, ts - startInVideo), (ts - startInVideo) * av_q2d(vtb));
-            if (videoDone) return true;
-            if (ts < vStart) {
-                av_frame_unref(held.get());
-                hasHeld = av_frame_ref(held.get(), f) >= 0;
-                return true;
-            }
-            if (ts >= vEnd) {
-                videoDone = true;
-                return showHeld();
-            }
-            if (ts > vStart && !showHeld()) return false;
-            spanShown = true;
-            const int64_t pts = vOffset + (ts - vStart);
-            return emitVideo(f, pts, pts * av_q2d(vtb));
-        };
-
-        auto drainAudioEncoder = [&]() -> bool {
-            for (;;) {
-                const int e = avcodec_receive_packet(aec.get(), apkt.get());
-                if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
-                if (e < 0) return fail(QStringLiteral("cannot encode the sound: %1").arg(avError(e)));
-                Item item;
-                item.kind = Item::Kind::Audio;
-                item.packet.reset(av_packet_clone(apkt.get()));
-                av_packet_unref(apkt.get());
-                if (!queue.push(std::move(item))) return false;
-            }
-        };
-        auto encodeAudio = [&](bool flush) -> bool {
-            while (av_audio_fifo_size(fifo.get()) >= frameSize || (flush && av_audio_fifo_size(fifo.get()) > 0)) {
-                const int n = std::min(frameSize, av_audio_fifo_size(fifo.get()));
-                Frame af(av_frame_alloc());
-                af->nb_samples = n;
-                af->format = aec->sample_fmt;
-                av_channel_layout_copy(&af->ch_layout, &aec->ch_layout);
-                af->sample_rate = aec->sample_rate;
-                if (av_frame_get_buffer(af.get(), 0) < 0) return fail(QStringLiteral("out of memory"));
-                av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(af->data), n);
-                af->pts = audioPts;
-                audioPts += n;
-                const int e = avcodec_send_frame(aec.get(), af.get());
-                if (e < 0) return fail(QStringLiteral("cannot encode the sound: %1").arg(avError(e)));
-                if (!drainAudioEncoder()) return false;
-            }
-            if (flush) {
-                avcodec_send_frame(aec.get(), nullptr);
-                return drainAudioEncoder();
-            }
-            return true;
-        };
-        // Converts `count` samples at `data` and queues them for the encoder.
-        auto resample = [&](const uint8_t** data, int count) -> bool {
-            const int maxOut = swr_get_out_samples(swr.get(), count);
-            if (maxOut <= 0) return true;
-            uint8_t** buf = nullptr;
-            int linesize = 0;
-            if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, maxOut,
-                                                   aec->sample_fmt, 0) < 0)
+    Frame outFrame(av_frame_alloc());
+    const bool same = f->width == size.width() && f->height == size.height() && f->format == vec->pix_fmt;
+    if (same) {
+        if (m_shown.empty()) {
+            av_frame_ref(outFrame.get(), f);
+        } else {
+            // The decoder keeps using its frames as references: blend into a copy.
+            if (!m_framePool.get(outFrame.get(), f->width, f->height, vec->pix_fmt) ||
+                av_frame_copy(outFrame.get(), f) < 0)
                 return fail(QStringLiteral("out of memory"));
-            const int got = swr_convert(swr.get(), buf, maxOut, data, count);
-            if (got > 0) av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), got);
+            av_frame_copy_props(outFrame.get(), f);
+        }
+    } else {
+        if (!m_sws || m_swsW != f->width || m_swsH != f->height || m_swsFmt != f->format) {
+            SwsContext* c = sws_alloc_context();
+            av_opt_set_int(c, "srcw", f->width, 0);
+            av_opt_set_int(c, "srch", f->height, 0);
+            av_opt_set_int(c, "src_format", f->format, 0);
+            av_opt_set_int(c, "dstw", size.width(), 0);
+            av_opt_set_int(c, "dsth", size.height(), 0);
+            av_opt_set_int(c, "dst_format", vec->pix_fmt, 0);
+            av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
+            av_opt_set_int(c, "threads", 1, 0);
+            if (sws_init_context(c, nullptr, nullptr) < 0) {
+                sws_freeContext(c);
+                return fail(QStringLiteral("cannot scale the picture"));
+            }
+            m_sws.reset(c);
+            m_swsW = f->width;
+            m_swsH = f->height;
+            m_swsFmt = f->format;
+        }
+        if (!m_framePool.get(outFrame.get(), size.width(), size.height(), vec->pix_fmt))
+            return fail(QStringLiteral("out of memory"));
+        const int sr = sws_scale_frame(m_sws.get(), outFrame.get(), f);
+        if (sr < 0) return fail(QStringLiteral("cannot scale the picture: %1").arg(avError(sr)));
+        av_frame_copy_props(outFrame.get(), f);
+    }
+    for (const auto& [index, planes] : m_shown) FrameOverlay::blend(planes, outFrame.get());
+    outFrame->pts = av_rescale_q(pts, m_vtb, vec->time_base);
+    outFrame->pict_type = AV_PICTURE_TYPE_NONE;
+    outFrame->sample_aspect_ratio = AVRational{1, 1};
+    Item item;
+    item.kind = Item::Kind::Video;
+    item.frame = std::move(outFrame);
+    item.seconds = seconds;
+    return m_queue.push(std::move(item));
+}
+
+// A span that starts between two frames begins with the frame shown at its
+// start, as the player shows it.
+bool MovieExporter::Impl::DecodingWorker::showHeld() {
+    if (m_spanShown || !m_hasHeld) return true;
+    m_spanShown = true;
+    m_hasHeld = false;
+    const bool ok = emitVideo(m_held.get(), m_vOffset, m_vOffset * av_q2d(m_vtb));
+    av_frame_unref(m_held.get());
+    return ok;
+}
+
+bool MovieExporter::Impl::DecodingWorker::takeVideo(AVFrame* f) {
+    int64_t ts = f->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE) ts = f->pts;
+    if (ts == AV_NOPTS_VALUE)
+        ts = m_lastPts == AV_NOPTS_VALUE ? m_startInVideo : m_lastPts + av_rescale_q(1, av_inv_q(m_enc.rate), m_vtb);
+    if (!m_spanMode)
+        return emitVideo(f, std::max<int64_t>(0, ts - m_startInVideo), (ts - m_startInVideo) * av_q2d(m_vtb));
+    if (m_videoDone) return true;
+    if (ts < m_vStart) {
+        av_frame_unref(m_held.get());
+        m_hasHeld = av_frame_ref(m_held.get(), f) >= 0;
+        return true;
+    }
+    if (ts >= m_vEnd) {
+        m_videoDone = true;
+        return showHeld();
+    }
+    if (ts > m_vStart && !showHeld()) return false;
+    m_spanShown = true;
+    const int64_t pts = m_vOffset + (ts - m_vStart);
+    return emitVideo(f, pts, pts * av_q2d(m_vtb));
+}
+
+bool MovieExporter::Impl::DecodingWorker::drainAudioEncoder() {
+    for (;;) {
+        const int e = avcodec_receive_packet(m_enc.aec.get(), m_apkt.get());
+        if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
+        if (e < 0) return fail(QStringLiteral("cannot encode the sound: %1").arg(avError(e)));
+        Item item;
+        item.kind = Item::Kind::Audio;
+        item.packet.reset(av_packet_clone(m_apkt.get()));
+        av_packet_unref(m_apkt.get());
+        if (!m_queue.push(std::move(item))) return false;
+    }
+}
+
+bool MovieExporter::Impl::DecodingWorker::encodeAudio(bool flush) {
+    AVCodecContext* aec = m_enc.aec.get();
+    AVAudioFifo* fifo = m_enc.fifo.get();
+    while (av_audio_fifo_size(fifo) >= m_frameSize || (flush && av_audio_fifo_size(fifo) > 0)) {
+        const int n = std::min(m_frameSize, av_audio_fifo_size(fifo));
+        Frame af(av_frame_alloc());
+        af->nb_samples = n;
+        af->format = aec->sample_fmt;
+        av_channel_layout_copy(&af->ch_layout, &aec->ch_layout);
+        af->sample_rate = aec->sample_rate;
+        if (av_frame_get_buffer(af.get(), 0) < 0) return fail(QStringLiteral("out of memory"));
+        av_audio_fifo_read(fifo, reinterpret_cast<void**>(af->data), n);
+        af->pts = m_audioPts;
+        m_audioPts += n;
+        const int e = avcodec_send_frame(aec, af.get());
+        if (e < 0) return fail(QStringLiteral("cannot encode the sound: %1").arg(avError(e)));
+        if (!drainAudioEncoder()) return false;
+    }
+    if (flush) {
+        avcodec_send_frame(aec, nullptr);
+        return drainAudioEncoder();
+    }
+    return true;
+}
+
+// Converts `count` samples at `data` and queues them for the encoder.
+bool MovieExporter::Impl::DecodingWorker::resample(const uint8_t** data, int count) {
+    const AVCodecContext* aec = m_enc.aec.get();
+    const int maxOut = swr_get_out_samples(m_enc.swr.get(), count);
+    if (maxOut <= 0) return true;
+    uint8_t** buf = nullptr;
+    int linesize = 0;
+    if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, maxOut, aec->sample_fmt,
+                                           0) < 0)
+        return fail(QStringLiteral("out of memory"));
+    const int got = swr_convert(m_enc.swr.get(), buf, maxOut, data, count);
+    if (got > 0) av_audio_fifo_write(m_enc.fifo.get(), reinterpret_cast<void**>(buf), got);
+    av_freep(&buf[0]);
+    av_freep(&buf);
+    if (got < 0) return fail(QStringLiteral("cannot convert the sound: %1").arg(avError(got)));
+    return encodeAudio(false);
+}
+
+// Silence up to output sample `target`, where the source has no sound: the
+// sound of every span stays under its pictures.
+bool MovieExporter::Impl::DecodingWorker::padAudioTo(int64_t target) {
+    const AVCodecContext* aec = m_enc.aec.get();
+    const int64_t made =
+        m_audioPts + av_audio_fifo_size(m_enc.fifo.get()) + swr_get_delay(m_enc.swr.get(), aec->sample_rate);
+    int64_t missing = target - made;
+    while (missing > 0) {
+        const int n = int(std::min<int64_t>(missing, 4096));
+        uint8_t** buf = nullptr;
+        int linesize = 0;
+        if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, n, aec->sample_fmt, 0) < 0)
+            return fail(QStringLiteral("out of memory"));
+        av_samples_set_silence(buf, 0, n, aec->ch_layout.nb_channels, aec->sample_fmt);
+        av_audio_fifo_write(m_enc.fifo.get(), reinterpret_cast<void**>(buf), n);
+        av_freep(&buf[0]);
+        av_freep(&buf);
+        missing -= n;
+        if (!encodeAudio(false)) return false;
+    }
+    return true;
+}
+
+bool MovieExporter::Impl::DecodingWorker::takeSpanAudio(AVFrame* f) {
+    if (m_audioDone || f->nb_samples <= 0) return true;
+    const AVStream* ast = m_in->streams[m_impl.audioIndex];
+    const AVRational inTb{1, m_aRate};
+    int64_t first = m_nextSample;
+    if (f->best_effort_timestamp != AV_NOPTS_VALUE)
+        first = av_rescale_q(f->best_effort_timestamp - av_rescale_q(m_start, AV_TIME_BASE_Q, ast->time_base),
+                             ast->time_base, inTb);
+    m_nextSample = first + f->nb_samples;
+    if (first >= m_aEnd) {
+        m_audioDone = true;
+        return true;
+    }
+    if (m_nextSample >= m_aEnd) m_audioDone = true;
+    const int64_t skip = std::max<int64_t>(0, m_aStart - first);
+    const int64_t take = std::min<int64_t>(f->nb_samples, m_aEnd - first) - skip;
+    if (take <= 0) return true;
+    if (!padAudioTo(m_aOffset + av_rescale_q(first + skip - m_aStart, inTb, AVRational{1, m_enc.aec->sample_rate})))
+        return false;
+    const bool planar = av_sample_fmt_is_planar(AVSampleFormat(f->format));
+    const int channels = f->ch_layout.nb_channels;
+    const int64_t step = int64_t(av_get_bytes_per_sample(AVSampleFormat(f->format))) * (planar ? 1 : channels);
+    std::vector<const uint8_t*> data(planar ? channels : 1);
+    for (size_t c = 0; c < data.size(); ++c) data[c] = f->extended_data[c] + skip * step;
+    return resample(data.data(), int(take));
+}
+
+bool MovieExporter::Impl::DecodingWorker::takeAudio(AVFrame* f) {
+    if (m_spanMode) return takeSpanAudio(f);
+    if (m_audioPts < 0) {
+        // The sound starts where the movie says it does, measured from the
+        // same origin as the picture.
+        const AVStream* ast = m_in->streams[m_impl.audioIndex];
+        int64_t ts = f->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE) ts = av_rescale_q(m_start, AV_TIME_BASE_Q, ast->time_base);
+        const double offset = (ts - av_rescale_q(m_start, AV_TIME_BASE_Q, ast->time_base)) * av_q2d(ast->time_base);
+        m_audioPts = std::max<int64_t>(0, std::llround(offset * m_enc.aec->sample_rate));
+    }
+    return resample(const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+}
+
+bool MovieExporter::Impl::DecodingWorker::decode(AVCodecContext* dec, const AVPacket* p, bool video) {
+    int e = avcodec_send_packet(dec, p);
+    // A damaged packet loses a frame, not the whole movie.
+    if (e < 0 && e != AVERROR(EAGAIN) && e != AVERROR_EOF && e != AVERROR_INVALIDDATA)
+        return fail(QStringLiteral("cannot decode the movie: %1").arg(avError(e)));
+    for (;;) {
+        e = avcodec_receive_frame(dec, m_frame.get());
+        if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
+        if (e < 0) {
+            if (e == AVERROR_INVALIDDATA) continue;
+            return fail(QStringLiteral("cannot decode the movie: %1").arg(avError(e)));
+        }
+        const bool ok = video ? takeVideo(m_frame.get()) : takeAudio(m_frame.get());
+        av_frame_unref(m_frame.get());
+        if (!ok) return false;
+    }
+}
+
+// Reads and decodes until the current span is done or the movie ends; false
+// when the run stops (the reason is queued).
+bool MovieExporter::Impl::DecodingWorker::readPackets() {
+    while (!(m_videoDone && m_audioDone)) {
+        if (m_queue.stopped()) return false;
+        if (m_impl.aborted()) return fail(QStringLiteral("cancelled"));
+        const int e = av_read_frame(m_in, m_pkt.get());
+        if (e == AVERROR_EOF) break;
+        if (e < 0) {
+            if (m_in->pb && m_in->pb->error) return fail(QStringLiteral("cannot read the movie: %1").arg(avError(e)));
+            break;  // a damaged end: keep what was read
+        }
+        bool ok = true;
+        if (m_pkt->stream_index == m_impl.videoIndex && !m_videoDone)
+            ok = decode(m_enc.vdec.get(), m_pkt.get(), true);
+        else if (m_enc.wantAudio && m_pkt->stream_index == m_impl.audioIndex && !m_audioDone)
+            ok = decode(m_enc.adec.get(), m_pkt.get(), false);
+        av_packet_unref(m_pkt.get());
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Read, decode, scale, blend; encodes the sound too. Ends with the end item on the
+// queue, or with the reason it stopped there.
+void MovieExporter::Impl::DecodingWorker::run() {
+    if (!m_spanMode) {
+        if (!readPackets()) return;
+        if (!decode(m_enc.vdec.get(), nullptr, true)) return;
+    } else if (!renderSpans()) {
+        return;
+    }
+    if (m_enc.wantAudio && !finishAudio()) return;
+    m_queue.push(Item{});  // the end
+}
+
+bool MovieExporter::Impl::DecodingWorker::renderSpans() {
+    if (m_enc.wantAudio) {
+        m_audioPts = 0;
+        m_aRate = m_enc.adec->sample_rate > 0 ? m_enc.adec->sample_rate : m_enc.aec->sample_rate;
+    }
+    for (size_t i = 0; i < m_impl.spans.size(); ++i)
+        if (!renderSpan(i)) return false;
+    return true;
+}
+
+bool MovieExporter::Impl::DecodingWorker::renderSpan(size_t i) {
+    const auto& spans = m_impl.spans;
+    const auto& spanOffsets = m_impl.spanOffsets;
+    const bool wantAudio = m_enc.wantAudio;
+    m_vStart = m_startInVideo + av_rescale_q(spans[i].first, m_spanTb, m_vtb);
+    m_vEnd = m_startInVideo + av_rescale_q(spans[i].second, m_spanTb, m_vtb);
+    m_vOffset = av_rescale_q(spanOffsets[i], m_spanTb, m_vtb);
+    m_videoDone = false;
+    m_audioDone = !wantAudio;
+    m_spanShown = false;
+    m_hasHeld = false;
+    av_frame_unref(m_held.get());
+    if (wantAudio) {
+        m_aStart = av_rescale_q(spans[i].first, m_spanTb, AVRational{1, m_aRate});
+        m_aEnd = av_rescale_q(spans[i].second, m_spanTb, AVRational{1, m_aRate});
+        m_aOffset = av_rescale_q(spanOffsets[i], m_spanTb, AVRational{1, m_enc.aec->sample_rate});
+        m_nextSample = m_aStart;
+    }
+    // Back to the key frame at or before the span; what lies before its
+    // start is decoded and dropped.
+    if (av_seek_frame(m_in, m_impl.videoIndex, m_vStart, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(m_in, m_impl.videoIndex, INT64_MIN, m_vStart, m_vStart, 0) < 0)
+        return fail(QStringLiteral("cannot find a place in the movie"));
+    avcodec_flush_buffers(m_enc.vdec.get());
+    if (wantAudio) avcodec_flush_buffers(m_enc.adec.get());
+    if (!readPackets()) return false;
+    if (!(m_videoDone && m_audioDone)) {
+        // The movie ended inside the span: what the decoders still hold is in it.
+        if (!m_videoDone && !decode(m_enc.vdec.get(), nullptr, true)) return false;
+        if (!m_audioDone && !decode(m_enc.adec.get(), nullptr, false)) return false;
+    }
+    if (!showHeld()) return false;
+    if (wantAudio && !padAudioTo(av_rescale_q(spanOffsets[i + 1], m_spanTb, AVRational{1, m_enc.aec->sample_rate})))
+        return false;
+    return true;
+}
+
+bool MovieExporter::Impl::DecodingWorker::finishAudio() {
+    if (!m_spanMode && !decode(m_enc.adec.get(), nullptr, false)) return false;
+    // Whatever the resampler still holds.
+    if (m_audioPts >= 0) {
+        const AVCodecContext* aec = m_enc.aec.get();
+        uint8_t** buf = nullptr;
+        int linesize = 0;
+        if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, 4096, aec->sample_fmt,
+                                               0) >= 0) {
+            const int got = swr_convert(m_enc.swr.get(), buf, 4096, nullptr, 0);
+            if (got > 0) av_audio_fifo_write(m_enc.fifo.get(), reinterpret_cast<void**>(buf), got);
             av_freep(&buf[0]);
             av_freep(&buf);
-            if (got < 0) return fail(QStringLiteral("cannot convert the sound: %1").arg(avError(got)));
-            return encodeAudio(false);
-        };
-        // Silence up to output sample `target`, where the source has no sound: the
-        // sound of every span stays under its pictures.
-        auto padAudioTo = [&](int64_t target) -> bool {
-            const int64_t made = audioPts + av_audio_fifo_size(fifo.get()) + swr_get_delay(swr.get(), aec->sample_rate);
-            int64_t missing = target - made;
-            while (missing > 0) {
-                const int n = int(std::min<int64_t>(missing, 4096));
-                uint8_t** buf = nullptr;
-                int linesize = 0;
-                if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, n, aec->sample_fmt,
-                                                       0) < 0)
-                    return fail(QStringLiteral("out of memory"));
-                av_samples_set_silence(buf, 0, n, aec->ch_layout.nb_channels, aec->sample_fmt);
-                av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), n);
-                av_freep(&buf[0]);
-                av_freep(&buf);
-                missing -= n;
-                if (!encodeAudio(false)) return false;
-            }
-            return true;
-        };
-        // The span's sound, cut to the sample at both ends.
-        int64_t aStart = 0, aEnd = 0, aOffset = 0, nextSample = 0;  // input samples; aOffset output samples
-        int aRate = 0;
-        auto takeSpanAudio = [&](AVFrame* f) -> bool {
-            if (audioDone || f->nb_samples <= 0) return true;
-            const AVStream* ast = in->streams[audioIndex];
-            const AVRational inTb{1, aRate};
-            int64_t first = nextSample;
-            if (f->best_effort_timestamp != AV_NOPTS_VALUE)
-                first = av_rescale_q(f->best_effort_timestamp - av_rescale_q(start, AV_TIME_BASE_Q, ast->time_base),
-                                     ast->time_base, inTb);
-            nextSample = first + f->nb_samples;
-            if (first >= aEnd) {
-                audioDone = true;
-                return true;
-            }
-            if (nextSample >= aEnd) audioDone = true;
-            const int64_t skip = std::max<int64_t>(0, aStart - first);
-            const int64_t take = std::min<int64_t>(f->nb_samples, aEnd - first) - skip;
-            if (take <= 0) return true;
-            if (!padAudioTo(aOffset + av_rescale_q(first + skip - aStart, inTb, AVRational{1, aec->sample_rate})))
-                return false;
-            const bool planar = av_sample_fmt_is_planar(AVSampleFormat(f->format));
-            const int channels = f->ch_layout.nb_channels;
-            const int64_t step = int64_t(av_get_bytes_per_sample(AVSampleFormat(f->format))) * (planar ? 1 : channels);
-            std::vector<const uint8_t*> data(planar ? channels : 1);
-            for (size_t c = 0; c < data.size(); ++c) data[c] = f->extended_data[c] + skip * step;
-            return resample(data.data(), int(take));
-        };
-        auto takeAudio = [&](AVFrame* f) -> bool {
-            if (spanMode) return takeSpanAudio(f);
-            if (audioPts < 0) {
-                // The sound starts where the movie says it does, measured from the
-                // same origin as the picture.
-                const AVStream* ast = in->streams[audioIndex];
-                int64_t ts = f->best_effort_timestamp;
-                if (ts == AV_NOPTS_VALUE) ts = av_rescale_q(start, AV_TIME_BASE_Q, ast->time_base);
-                const double offset = (ts - av_rescale_q(start, AV_TIME_BASE_Q, ast->time_base)) * av_q2d(ast->time_base);
-                audioPts = std::max<int64_t>(0, std::llround(offset * aec->sample_rate));
-            }
-            return resample(const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-        };
-
-        auto decode = [&](AVCodecContext* dec, const AVPacket* p, bool video) -> bool {
-            int e = avcodec_send_packet(dec, p);
-            // A damaged packet loses a frame, not the whole movie.
-            if (e < 0 && e != AVERROR(EAGAIN) && e != AVERROR_EOF && e != AVERROR_INVALIDDATA)
-                return fail(QStringLiteral("cannot decode the movie: %1").arg(avError(e)));
-            for (;;) {
-                e = avcodec_receive_frame(dec, frame.get());
-                if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
-                if (e < 0) {
-                    if (e == AVERROR_INVALIDDATA) continue;
-                    return fail(QStringLiteral("cannot decode the movie: %1").arg(avError(e)));
-                }
-                const bool ok = video ? takeVideo(frame.get()) : takeAudio(frame.get());
-                av_frame_unref(frame.get());
-                if (!ok) return false;
-            }
-        };
-
-        // Reads and decodes until the current span is done or the movie ends; false
-        // when the run stops (the reason is queued).
-        auto readPackets = [&]() -> bool {
-            while (!(videoDone && audioDone)) {
-                if (queue.stopped()) return false;
-                if (aborted()) return fail(QStringLiteral("cancelled"));
-                const int e = av_read_frame(in, pkt.get());
-                if (e == AVERROR_EOF) break;
-                if (e < 0) {
-                    if (in->pb && in->pb->error) return fail(QStringLiteral("cannot read the movie: %1").arg(avError(e)));
-                    break;  // a damaged end: keep what was read
-                }
-                bool ok = true;
-                if (pkt->stream_index == videoIndex && !videoDone)
-                    ok = decode(vdec.get(), pkt.get(), true);
-                else if (wantAudio && pkt->stream_index == audioIndex && !audioDone)
-                    ok = decode(adec.get(), pkt.get(), false);
-                av_packet_unref(pkt.get());
-                if (!ok) return false;
-            }
-            return true;
-        };
-
-        if (!spanMode) {
-            if (!readPackets()) return;
-            if (!decode(vdec.get(), nullptr, true)) return;
-        } else {
-            if (wantAudio) {
-                audioPts = 0;
-                aRate = adec->sample_rate > 0 ? adec->sample_rate : aec->sample_rate;
-            }
-            for (size_t i = 0; i < spans.size(); ++i) {
-                vStart = startInVideo + av_rescale_q(spans[i].first, spanTb, vtb);
-                vEnd = startInVideo + av_rescale_q(spans[i].second, spanTb, vtb);
-                vOffset = av_rescale_q(spanOffsets[i], spanTb, vtb);
-                videoDone = false;
-                audioDone = !wantAudio;
-                spanShown = false;
-                hasHeld = false;
-                av_frame_unref(held.get());
-                if (wantAudio) {
-                    aStart = av_rescale_q(spans[i].first, spanTb, AVRational{1, aRate});
-                    aEnd = av_rescale_q(spans[i].second, spanTb, AVRational{1, aRate});
-                    aOffset = av_rescale_q(spanOffsets[i], spanTb, AVRational{1, aec->sample_rate});
-                    nextSample = aStart;
-                }
-                // Back to the key frame at or before the span; what lies before its
-                // start is decoded and dropped.
-                if (av_seek_frame(in, videoIndex, vStart, AVSEEK_FLAG_BACKWARD) < 0 &&
-                    avformat_seek_file(in, videoIndex, INT64_MIN, vStart, vStart, 0) < 0) {
-                    fail(QStringLiteral("cannot find a place in the movie"));
-                    return;
-                }
-                avcodec_flush_buffers(vdec.get());
-                if (wantAudio) avcodec_flush_buffers(adec.get());
-                if (!readPackets()) return;
-                if (!(videoDone && audioDone)) {
-                    // The movie ended inside the span: what the decoders still hold is in it.
-                    if (!videoDone && !decode(vdec.get(), nullptr, true)) return;
-                    if (!audioDone && !decode(adec.get(), nullptr, false)) return;
-                }
-                if (!showHeld()) return;
-                if (wantAudio &&
-                    !padAudioTo(av_rescale_q(spanOffsets[i + 1], spanTb, AVRational{1, aec->sample_rate})))
-                    return;
-            }
         }
-        if (wantAudio) {
-            if (!spanMode && !decode(adec.get(), nullptr, false)) return;
-            // Whatever the resampler still holds.
-            if (audioPts >= 0) {
-                uint8_t** buf = nullptr;
-                int linesize = 0;
-                if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, 4096,
-                                                       aec->sample_fmt, 0) >= 0) {
-                    const int got = swr_convert(swr.get(), buf, 4096, nullptr, 0);
-                    if (got > 0) av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(buf), got);
-                    av_freep(&buf[0]);
-                    av_freep(&buf);
-                }
-                if (!encodeAudio(true)) return;
-            }
-        }
-        queue.push(Item{});  // the end
-    };
+        if (!encodeAudio(true)) return false;
+    }
+    return true;
+}
 
-    // ---- Encoding on this thread. ----
-    Packet vpkt(av_packet_alloc());
-    auto writePacket = [&](AVPacket* p, AVRational tb, AVStream* st) -> bool {
-        p->stream_index = st->index;
-        av_packet_rescale_ts(p, tb, st->time_base);
-        const int e = av_interleaved_write_frame(oc, p);
+MovieExporter::Impl::EncodingLoop::EncodingLoop(Impl& impl, Encoding& enc)
+    : m_impl(impl), m_enc(enc), m_packet(av_packet_alloc()) {}
+
+bool MovieExporter::Impl::EncodingLoop::writePacket(AVPacket* p, AVRational tb, AVStream* st) {
+    p->stream_index = st->index;
+    av_packet_rescale_ts(p, tb, st->time_base);
+    const int e = av_interleaved_write_frame(m_enc.out.ctx, p);
+    if (e < 0) {
+        m_error = QStringLiteral("cannot write the movie: %1").arg(avError(e));
+        return false;
+    }
+    return true;
+}
+
+bool MovieExporter::Impl::EncodingLoop::drainVideo() {
+    for (;;) {
+        const int e = avcodec_receive_packet(m_enc.vec.get(), m_packet.get());
+        if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
         if (e < 0) {
-            res.error = QStringLiteral("cannot write the movie: %1").arg(avError(e));
+            m_error = QStringLiteral("cannot encode the video: %1").arg(avError(e));
             return false;
         }
-        return true;
-    };
-    auto drainVideo = [&]() -> bool {
-        for (;;) {
-            const int e = avcodec_receive_packet(vec.get(), vpkt.get());
-            if (e == AVERROR(EAGAIN) || e == AVERROR_EOF) return true;
-            if (e < 0) {
-                res.error = QStringLiteral("cannot encode the video: %1").arg(avError(e));
-                return false;
-            }
-            if (!writePacket(vpkt.get(), vec->time_base, ovs)) return false;
-        }
-    };
+        if (!writePacket(m_packet.get(), m_enc.vec->time_base, m_enc.ovs)) return false;
+    }
+}
 
-    std::thread decoder(producer);
+bool MovieExporter::Impl::EncodingLoop::flushVideo() {
+    avcodec_send_frame(m_enc.vec.get(), nullptr);
+    return drainVideo();
+}
+
+MovieExporter::Impl::EncodingLoop::End MovieExporter::Impl::EncodingLoop::run(ItemQueue& queue) {
     auto lastReport = std::chrono::steady_clock::now();
-    bool ok = true;
-    bool cancelled = false;
     for (;;) {
         Item item = queue.pop();
-        if (item.kind == Item::Kind::End) break;
+        if (item.kind == Item::Kind::End) return End::Done;
         if (item.kind == Item::Kind::Error) {
-            res.error = item.error;
-            ok = false;
-            break;
+            m_error = item.error;
+            return End::Failed;
         }
         if (item.kind == Item::Kind::Audio) {
-            if (!writePacket(item.packet.get(), aec->time_base, oas)) {
-                ok = false;
-                break;
-            }
+            if (!writePacket(item.packet.get(), m_enc.aec->time_base, m_enc.oas)) return End::Failed;
             continue;
         }
-        const int e = avcodec_send_frame(vec.get(), item.frame.get());
+        const int e = avcodec_send_frame(m_enc.vec.get(), item.frame.get());
         if (e < 0) {
-            res.error = QStringLiteral("cannot encode the video: %1").arg(avError(e));
-            ok = false;
-            break;
+            m_error = QStringLiteral("cannot encode the video: %1").arg(avError(e));
+            return End::Failed;
         }
-        if (!drainVideo()) {
-            ok = false;
-            break;
-        }
-        if (aborted()) {
-            cancelled = true;
-            break;
-        }
+        if (!drainVideo()) return End::Failed;
+        if (m_impl.aborted()) return End::Cancelled;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastReport > std::chrono::milliseconds(100)) {
             lastReport = now;
-            if (!reportProgress(duration > 0 ? item.seconds / duration : 0)) {
-                cancelled = true;
-                break;
-            }
+            if (!m_impl.reportProgress(m_impl.duration > 0 ? item.seconds / m_impl.duration : 0)) return End::Cancelled;
         }
     }
-    queue.stop();
-    decoder.join();
-    if (cancelled || aborted()) return {Status::Cancelled, {}};
-    if (!ok) return res;
-
-    avcodec_send_frame(vec.get(), nullptr);
-    if (!drainVideo()) return res;
-    if (!reportProgress(1.0)) return {Status::Cancelled, {}};
-    if (endPhase) endPhase();
-    if (!out.finish(&res.error)) return res;
-    return {Status::Ok, {}};
 }
