@@ -20,6 +20,7 @@
 #include "SourceListInterface.h"
 #include "UserDefaults.h"
 #include "WindowFrame.h"
+#include "ZTAlertWindow.h"
 #include "ZTCodecGuide.h"
 #include "ZTBackgroundView.h"
 #include "ZTFunctions.h"
@@ -213,9 +214,14 @@ void BrowserController::Browser() {
         ~Built() { flag = false; }
     } built{m_building};
     // The library is read here, once, and kept for the whole run.
-    BrowserDataSource::AlertHook alert;
-    if (s_libraryAlertHook)
-        alert = [](const BrowserDataSource::AlertRequest& r) { return s_libraryAlertHook(r.title, r.message, r.showCancel); };
+    BrowserDataSource::AlertHook alert = [](const BrowserDataSource::AlertRequest& r) {
+        if (s_libraryAlertHook) return s_libraryAlertHook(r.title, r.message, r.showCancel);
+        ZTAlertWindow* window = ZTAlertWindow::defaultController();
+        window->setShowCancel(r.showCancel);
+        window->setOKMsg(r.okTitle, QString());
+        window->runAlertWindow(r.title, r.message);
+        return window->returnValue();
+    };
     m_dataSource = std::make_unique<BrowserDataSource>(alert);
     m_importManager = std::make_unique<ImportManager>(*m_dataSource);
 

@@ -448,6 +448,11 @@ QWidget* ItemsDataSource::imageBrowserView() const
     return m_thumbnailMode ? static_cast<QWidget*>(m_grid) : static_cast<QWidget*>(m_table);
 }
 
+void ItemsDataSource::focusImageBrowser()
+{
+    imageBrowserView()->setFocus();
+}
+
 void ItemsDataSource::setItemArray(const QList<ZTItem>& items)
 {
     // The same node's movies again: nothing reloads, the selection stays. Another node

@@ -84,9 +84,10 @@ public:
     void setItemPathArray(const QStringList& path) override;
     bool isEditingMode() const override;
     void stopEditing() override;
-    QWidget* imageBrowserView() const override;
+    void focusImageBrowser() override;
 
     // ContentPaneInterface
+    QWidget* imageBrowserView() const override;
     float zoomValue() const override;
     void toggleAccessaryView(bool collapsed) override;
     void arrangeToolViewFrame(const QRect& frame, bool inCenter) override;

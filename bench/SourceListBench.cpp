@@ -31,7 +31,7 @@ public:
     void setItemPathArray(const QStringList&) override {}
     bool isEditingMode() const override { return false; }
     void stopEditing() override {}
-    QWidget* imageBrowserView() const override { return nullptr; }
+    void focusImageBrowser() override {}
     qsizetype count = 0;
 };
 

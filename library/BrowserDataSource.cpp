@@ -7,7 +7,6 @@
 #include "LibraryKeys.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
-#include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
 #include "ZTSmallExtensions.h"
 
@@ -64,12 +63,9 @@ BrowserDataSource::BrowserDataSource(AlertHook alert) : m_alert(std::move(alert)
 BrowserDataSource::~BrowserDataSource() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 bool BrowserDataSource::runAlert(const AlertRequest& request) {
-    if (m_alert) return m_alert(request);
-    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-    alert->setShowCancel(request.showCancel);
-    alert->setOKMsg(request.okTitle, QString());
-    alert->runAlertWindow(request.title, request.message);
-    return alert->returnValue();
+    // Without anyone to ask, nothing is confirmed.
+    Q_ASSERT(m_alert);
+    return m_alert ? m_alert(request) : false;
 }
 
 QString BrowserDataSource::libraryContentProblem(const Value& root) {

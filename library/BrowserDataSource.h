@@ -22,7 +22,7 @@
 #include <unordered_map>
 
 struct Notification;
-class ImportManager;
+class ImportManagerInterface;
 class ItemsDataSourceInterface;
 class ZTItem;
 
@@ -54,14 +54,15 @@ public:
         std::function<bool()> sourceListHasFocus;              // the user works in the source list
     };
 
-    // Reads the library (init). `alert` answers alerts; empty means the shared alert window.
-    explicit BrowserDataSource(AlertHook alert = {});
+    // Reads the library (init). `alert` answers every alert of the store: the windows
+    // show them, tests answer them; the store itself shows none.
+    explicit BrowserDataSource(AlertHook alert);
     ~BrowserDataSource();
     BrowserDataSource(const BrowserDataSource&) = delete;
     BrowserDataSource& operator=(const BrowserDataSource&) = delete;
 
     Hooks& hooks() { return m_hooks; }
-    // Who answers the alerts from now on (empty: the shared alert window).
+    // Who answers the alerts from now on.
     void setAlertHook(AlertHook alert) { m_alert = std::move(alert); }
 
     // The library dictionary and the top-level nodes sorted by name.
@@ -165,8 +166,8 @@ public:
     void setItemsDataSource(ItemsDataSourceInterface* pane) { m_itemsDataSource = pane; }
     ItemsDataSourceInterface* itemsDataSource() const { return m_itemsDataSource; }
     // The import that file drops start (not owned; may be null).
-    void setImportManager(ImportManager* manager) { m_importManager = manager; }
-    ImportManager* importManager() const { return m_importManager; }
+    void setImportManager(ImportManagerInterface* manager) { m_importManager = manager; }
+    ImportManagerInterface* importManager() const { return m_importManager; }
     bool isImporting() const;
 
     // The movies a node shows: its KeyList's records, or, for a folder holding nodes,
@@ -251,7 +252,7 @@ private:
     int m_currentSelectedType = -1;
     Value m_draggedItem;
     ItemsDataSourceInterface* m_itemsDataSource = nullptr;
-    ImportManager* m_importManager = nullptr;
+    ImportManagerInterface* m_importManager = nullptr;
     bool m_sourceViewCollapsed = false;
     bool m_usable = false;
     QString m_loadError;

@@ -3,7 +3,7 @@
 #include "BrowserDataSource.h"
 
 #include "Collation.h"
-#include "ImportManager.h"
+#include "ImportManagerInterface.h"
 #include "ItemsDataSourceInterface.h"
 #include "LibraryFiles.h"
 #include "LibraryKeys.h"
@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QWidget>
 
 #include <algorithm>
 #include <functional>
@@ -154,7 +153,7 @@ void BrowserDataSource::outlineViewSelectionDidChange() {
     // The grid takes the keyboard, unless the user is working in the source list (a
     // click or the arrow keys there): Delete then removes the node, arrows move on.
     if (m_itemsDataSource && !(m_hooks.sourceListHasFocus && m_hooks.sourceListHasFocus()))
-        if (QWidget* grid = m_itemsDataSource->imageBrowserView()) grid->setFocus();
+        m_itemsDataSource->focusImageBrowser();
 }
 
 void BrowserDataSource::updateSelectedItem(const Value& node) {

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class BrowserDataSource;
-class QWidget;
 
 class ItemsDataSourceInterface {
 public:
@@ -23,6 +22,6 @@ public:
     // Whether the pane is editing a name or a field; the source list refuses drops meanwhile.
     virtual bool isEditingMode() const = 0;
     virtual void stopEditing() = 0;
-    // The pane's grid of items, which takes the keyboard focus after a selection.
-    virtual QWidget* imageBrowserView() const = 0;
+    // The pane's grid of items takes the keyboard focus (after a selection).
+    virtual void focusImageBrowser() = 0;
 };

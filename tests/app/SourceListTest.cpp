@@ -64,7 +64,7 @@ public:
     void setItemPathArray(const QStringList& p) override { path = p; }
     bool isEditingMode() const override { return editing; }
     void stopEditing() override { editing = false; }
-    QWidget* imageBrowserView() const override { return nullptr; }
+    void focusImageBrowser() override {}
     QStringList ids, path;
     int handOvers = 0;
     bool editing = false;

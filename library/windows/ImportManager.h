@@ -15,6 +15,7 @@
 // reason in the import result window shown at the end.
 //
 // Everything public here is called on the main thread.
+#include "ImportManagerInterface.h"
 #include "ImportMovie.h"
 #include "Value.h"
 
@@ -32,7 +33,7 @@ class ImportProgressSheet;
 class QObject;
 class QWidget;
 
-class ImportManager {
+class ImportManager : public ImportManagerInterface {
 public:
     // What the windows around the import answer. Every hook is optional.
     struct Hooks {
@@ -55,7 +56,7 @@ public:
     explicit ImportManager(BrowserDataSource& source);
     // Stops a running import after the file in work, waits for its thread, and puts
     // the movies it handed over into the library.
-    ~ImportManager();
+    ~ImportManager() override;
     ImportManager(const ImportManager&) = delete;
     ImportManager& operator=(const ImportManager&) = delete;
 
@@ -63,16 +64,16 @@ public:
 
     // The import command: an open panel, then a file import into the selected project,
     // playlist or trailer node, or a folder import under the selected folder node.
-    void importAction();
+    void importAction() override;
     // Movies dropped on the content pane: a file import into the selected node.
-    void importFromSource(const QStringList& paths);
+    void importFromSource(const QStringList& paths) override;
 
     // The two imports the source list's drops start. A chosen folder in `paths`
     // contributes its movie files, searched through. Both answer false, and start nothing,
     // while another import runs, when the library cannot be written, or when the
     // target cannot hold movies.
-    bool startFileImport(const Value& node, const QStringList& paths);
-    bool startFolderImport(const QStringList& folders, const Value& parent = Value());
+    bool startFileImport(const Value& node, const QStringList& paths) override;
+    bool startFolderImport(const QStringList& folders, const Value& parent = Value()) override;
 
     // The extensions the open panels and the folder import accept.
     static QStringList checkQuickTimeFormatList();
@@ -90,7 +91,7 @@ public:
     // Selects the node the last folder import made, once the sheet is gone.
     void updateImportedItems();
 
-    bool isImporting() const { return m_isImporting; }
+    bool isImporting() const override { return m_isImporting; }
     void setIsImporting(bool importing) { m_isImporting = importing; }
 
     // Files read at once (0: one per core). For measurements; the default suits use.

@@ -1,0 +1,25 @@
+#pragma once
+// What the source list asks of the import. The import's windows (ImportManager, in
+// library/windows) implement it; the store (BrowserDataSource) only knows this
+// interface, so it is built and tested without any window.
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+
+class ImportManagerInterface {
+public:
+    virtual ~ImportManagerInterface() = default;
+
+    // The import command: an open panel, then a file or folder import into the
+    // selected node.
+    virtual void importAction() = 0;
+    // Movies dropped on the content pane: a file import into the selected node.
+    virtual void importFromSource(const QStringList& paths) = 0;
+    // The two imports the source list's drops start; false, and nothing started, while
+    // another import runs, when the library cannot be written, or when the target
+    // cannot hold movies.
+    virtual bool startFileImport(const Value& node, const QStringList& paths) = 0;
+    virtual bool startFolderImport(const QStringList& folders, const Value& parent = Value()) = 0;
+    virtual bool isImporting() const = 0;
+};
