@@ -594,13 +594,13 @@ void AppController::openFiles(const QStringList& paths) {
         BrowserDataSource* source = m_browser->dataSource();
         // Into the selected project; else the first project; else a new one.
         Value target = source->selectedItem();
-        if (!target.isDict() || target.value(LibraryKeys::Type).toInt() != 0) {
+        if (!target.isDict() || nodeTypeOrProject(target) != NodeType::Project) {
             target = Value();
             const Value nodes = source->libraryDictionary().value(LibraryKeys::Library);
             for (size_t i = 0; i < nodes.size() && target.isNull(); ++i)
-                if (nodes.at(i).value(LibraryKeys::Type).toInt() == 0) target = nodes.at(i);
+                if (nodeTypeOrProject(nodes.at(i)) == NodeType::Project) target = nodes.at(i);
         }
-        if (target.isNull()) target = source->createDocument(0);
+        if (target.isNull()) target = source->createDocument(NodeType::Project);
         if (target.isNull() || !m_browser->importManager()->startFileImport(target, movies))
             for (const QString& p : movies) refuse(p, "OpenFileNotImported");
     }

@@ -492,15 +492,15 @@ void BrowserController::addToolbarAction() {
         const char* title;
         const char* image;
         void (BrowserController::*action)();
-        int type;
+        NodeType type;
     };
     static const Entry entries[] = {
-        {"NewProject", "project", &BrowserController::createProjectAction, 0},
-        {"NewPlaylist", "playList", &BrowserController::createPlaylistAction, 1},
-        {"NewMovieTrailer", "movieTrailer", &BrowserController::createMovieTrailerAction, 2},
-        {"NewSmartFolder", "smartFolder", &BrowserController::createSmartFolderAction, 4},
-        {"NewMovieBook", "moviebook", &BrowserController::createMovieBookAction, 5},
-        {"NewFolder", "folder", &BrowserController::createFolderAction, 3},
+        {"NewProject", "project", &BrowserController::createProjectAction, NodeType::Project},
+        {"NewPlaylist", "playList", &BrowserController::createPlaylistAction, NodeType::Playlist},
+        {"NewMovieTrailer", "movieTrailer", &BrowserController::createMovieTrailerAction, NodeType::Trailer},
+        {"NewSmartFolder", "smartFolder", &BrowserController::createSmartFolderAction, NodeType::SmartFolder},
+        {"NewMovieBook", "moviebook", &BrowserController::createMovieBookAction, NodeType::Book},
+        {"NewFolder", "folder", &BrowserController::createFolderAction, NodeType::Folder},
     };
     for (const Entry& e : entries) {
         auto* button = new ZTProToolTipButton;
@@ -508,7 +508,7 @@ void BrowserController::addToolbarAction() {
         button->setTitle(ZTLocalizedString(e.title));
         button->setObjectName(QString::fromLatin1(e.title));
         button->setImage(toolbarImage(QString::fromLatin1(e.image)));
-        button->setTag(e.type);
+        button->setTag(static_cast<int>(e.type));
         connect(button, &QAbstractButton::clicked, this, e.action);
         m_toolbarView->addToolbar(button);
     }
@@ -616,20 +616,20 @@ void BrowserController::validateMenuItems() {
     if (!m_window || !m_dataSource) return;
     const Value selected = m_dataSource->selectedItem();
     const bool any = selected.isDict();
-    const int type = any ? selected.value(LibraryKeys::Type).toInt() : -1;
+    const NodeType type = nodeTypeOrProject(selected);
     auto enable = [this](int tag, bool on) {
         if (QAction* a = libraryMenuItem(tag)) a->setEnabled(on);
     };
     // Node commands need a node; import needs a project or a folder to go into.
-    enable(10, any && (type == 0 || type == 3) && !isImporting());
+    enable(10, any && (type == NodeType::Project || type == NodeType::Folder) && !isImporting());
     enable(12, any);
     enable(13, any);
-    enable(14, any && type == 4);
+    enable(14, any && type == NodeType::SmartFolder);
 }
 
 // ---- commands -------------------------------------------------------------------
 
-void BrowserController::createDocument(int type) {
+void BrowserController::createDocument(NodeType type) {
     const Value node = dataSource()->createDocument(type);
     if (!node.isDict()) return;
     fillStandInSourceList();
@@ -641,12 +641,12 @@ void BrowserController::createDocument(int type) {
     validateMenuItems();
 }
 
-void BrowserController::createProjectAction() { createDocument(0); }
-void BrowserController::createPlaylistAction() { createDocument(1); }
-void BrowserController::createMovieTrailerAction() { createDocument(2); }
-void BrowserController::createSmartFolderAction() { createDocument(4); }
-void BrowserController::createMovieBookAction() { createDocument(5); }
-void BrowserController::createFolderAction() { createDocument(3); }
+void BrowserController::createProjectAction() { createDocument(NodeType::Project); }
+void BrowserController::createPlaylistAction() { createDocument(NodeType::Playlist); }
+void BrowserController::createMovieTrailerAction() { createDocument(NodeType::Trailer); }
+void BrowserController::createSmartFolderAction() { createDocument(NodeType::SmartFolder); }
+void BrowserController::createMovieBookAction() { createDocument(NodeType::Book); }
+void BrowserController::createFolderAction() { createDocument(NodeType::Folder); }
 
 void BrowserController::importAction() {
     importManager()->importAction();

@@ -26,6 +26,8 @@
 //  - The application controller sets the hooks below (quit, the conversion panel).
 //
 // Everything here runs on the main thread.
+#include "NodeType.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -140,7 +142,7 @@ public:
     void createMovieBookAction();
     void createFolderAction();
     // Creates a node of `type` (0..5) where the source list would.
-    void createDocument(int type);
+    void createDocument(NodeType type);
     void importAction();
     void renameAction();
     void removeAction();

@@ -491,9 +491,10 @@ void ItemsDataSource::showItems(const QList<ZTItem>& items)
     m_items = items;
     m_model->setItems(items);
     applyGroups();
-    const int type = currentSelectedType();
-    m_grid->setAllowsMultipleSelection(type != 2);
-    m_table->setSelectionMode(type == 2 ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    const std::optional<NodeType> type = currentSelectedType();
+    m_grid->setAllowsMultipleSelection(type != NodeType::Trailer);
+    m_table->setSelectionMode(type == NodeType::Trailer ? QAbstractItemView::SingleSelection
+                                                        : QAbstractItemView::ExtendedSelection);
     const bool any = !items.isEmpty();
     m_slider->setVisible(any);
     m_zoomSmall->setVisible(any);
@@ -517,7 +518,7 @@ void ItemsDataSource::applyGroups()
 {
     // Folders: runs of two or more adjacent movies from the same node form a group.
     QVector<ImageBrowserGroup> groups;
-    if (currentSelectedType() == 3) {
+    if (currentSelectedType() == NodeType::Folder) {
         int start = 0;
         for (int i = 1; i <= m_items.size(); ++i) {
             if (i < m_items.size() && m_items[i].itemPID() == m_items[start].itemPID())
@@ -530,9 +531,9 @@ void ItemsDataSource::applyGroups()
     m_grid->setGroups(groups);
 }
 
-int ItemsDataSource::currentSelectedType() const
+std::optional<NodeType> ItemsDataSource::currentSelectedType() const
 {
-    return m_delegate ? m_delegate->currentSelectedType() : -1;
+    return m_delegate ? m_delegate->currentSelectedType() : std::nullopt;
 }
 
 QString ItemsDataSource::currentSelectedItemPath() const
@@ -748,9 +749,10 @@ void ItemsDataSource::hideToolWindow()
 void ItemsDataSource::updateCountField()
 {
     const int total = int(m_items.size());
-    const int type = currentSelectedType();
+    const std::optional<NodeType> type = currentSelectedType();
     const int n = int(m_grid->selectionIndexes().size());
-    m_countField->setText(type == 1 ? ContentTexts::countText(total, total) : ContentTexts::countText(n, total));
+    m_countField->setText(type == NodeType::Playlist ? ContentTexts::countText(total, total)
+                                                     : ContentTexts::countText(n, total));
 }
 
 void ItemsDataSource::selectionDidChange()
@@ -759,7 +761,7 @@ void ItemsDataSource::selectionDidChange()
         hideToolWindow();
     const QList<ZTItem> selected = selectedItems();
     const int n = int(selected.size());
-    int type = currentSelectedType();
+    const std::optional<NodeType> type = currentSelectedType();
     m_multipleText.clear();
     ++m_totalsGeneration;
     resetAllPanes();
@@ -773,23 +775,23 @@ void ItemsDataSource::selectionDidChange()
     if (n == 1) {
         const bool movieExists = QFileInfo::exists(item.moviePath());
         // A missing poster alone is no missing movie: the movie view shows the fallback.
-        if (type == 3 || (movieExists && (type == 0 || type == 4)))
+        if (type == NodeType::Folder || (movieExists && (type == NodeType::Project || type == NodeType::SmartFolder)))
             changeWorkspace(makeMovieView(item));
-        else if (type == 5)
+        else if (type == NodeType::Book)
             changeWorkspace(makeBookView());
-        else if (movieExists && type == 1)
+        else if (movieExists && type == NodeType::Playlist)
             changeWorkspace(makePlaylistView());
-        else if (movieExists && type == 2)
+        else if (movieExists && type == NodeType::Trailer)
             changeWorkspace(makeTrailerView(item));
-        else if (type >= 0)
+        else if (type)
             changeWorkspace(makeMissingMovieView(item));
         return;
     }
-    switch (type) {
-    case 0: case 3: case 4: changeWorkspace(makeMultipleSelectionView(selected)); break;
-    case 1: changeWorkspace(makePlaylistView()); break;
-    case 2: changeWorkspace(makeTrailerView(item)); break;
-    case 5: changeWorkspace(makeBookView()); break;
+    switch (type.value_or(NodeType(-1))) {
+    case NodeType::Project: case NodeType::Folder: case NodeType::SmartFolder: changeWorkspace(makeMultipleSelectionView(selected)); break;
+    case NodeType::Playlist: changeWorkspace(makePlaylistView()); break;
+    case NodeType::Trailer: changeWorkspace(makeTrailerView(item)); break;
+    case NodeType::Book: changeWorkspace(makeBookView()); break;
     default: break;
     }
 }
@@ -804,8 +806,8 @@ void ItemsDataSource::movieFilesChanged(int firstRow, int lastRow)
     const QList<int> rows = m_grid->selectionIndexes();
     if (rows.size() != 1 || rows.first() < firstRow || rows.first() > lastRow || rows.first() >= m_items.size())
         return;
-    const int type = currentSelectedType();
-    if (type != 0 && type != 4)
+    const std::optional<NodeType> type = currentSelectedType();
+    if (type != NodeType::Project && type != NodeType::SmartFolder)
         return;  // a folder's movie shows its info either way
     const QString shown = m_currentView ? m_currentView->objectName() : QString();
     const ZTItem& item = m_items[rows.first()];
@@ -1352,30 +1354,31 @@ void ItemsDataSource::playAction()
     hideToolWindow();
     if (m_delegate)
         m_delegate->endEditingField();
-    switch (currentSelectedType()) {
-    case 0: case 3: case 4:
+    const std::optional<NodeType> type = currentSelectedType();
+    if (!type)
+        return;
+    switch (*type) {
+    case NodeType::Project: case NodeType::Folder: case NodeType::SmartFolder:
         if (m_project)
             m_project->playMovieAction();
         else
             clickToPlayAction();
         break;
-    case 1:
+    case NodeType::Playlist:
         if (m_playlist)
             m_playlist->playListAction();
         else
             clickToPlaylistAction();
         break;
-    case 2:
+    case NodeType::Trailer:
         if (m_trailer)
             m_trailer->playTrailerAction();
         else
             clickToMovieTrailerAction();
         break;
-    case 5:
+    case NodeType::Book:
         if (!m_book)
             clickToMovieBookAction();
-        break;
-    default:
         break;
     }
 }
@@ -1431,10 +1434,10 @@ void ItemsDataSource::refreshActions()
 {
     // Shortcuts fire only for enabled actions: keep the state current at every change.
     const bool player = m_project || m_playlist;
-    const int type = currentSelectedType();
+    const std::optional<NodeType> type = currentSelectedType();
     for (QAction* a : m_controlActions) {
         if (a->objectName() == QLatin1String("PlayAndPauseWithShortCut"))
-            a->setEnabled(type >= 0 && type <= 5 && (!m_items.isEmpty() || type == 5));
+            a->setEnabled(isKnownNodeType(type) && (!m_items.isEmpty() || type == NodeType::Book));
         else if (a->objectName() == QLatin1String("GotoBeginning") || a->objectName() == QLatin1String("GotoEnding"))
             a->setEnabled(player || m_trailer);
         else

@@ -12,6 +12,7 @@
 #include "ContentPaneInterface.h"
 #include "HostedPanes.h"
 #include "ItemsDataSourceInterface.h"
+#include "NodeType.h"
 
 #include <QObject>
 #include <QPointer>
@@ -148,7 +149,7 @@ public:
     void updateMetadataInformation(MetadataField field, const QString& value);
     // Adds the selected movies to the node at `index` of the playlists (type 1), movie
     // trailers (2) or movie books (5).
-    void addToNodeAction(int nodeType, int index);
+    void addToNodeAction(NodeType nodeType, int index);
     void revealInFinderAction();
 
     // Repair of the movie shown in the workspace (ItemsRepair.cpp). A moved movie file is
@@ -216,7 +217,7 @@ private:
     void updateCountField();
     void setSortColumnShown(int column);
     void sortBy(int column);
-    int currentSelectedType() const;
+    std::optional<NodeType> currentSelectedType() const;
     QString currentSelectedItemPath() const;
     QList<ZTItem> selectedItems() const;
     void changeWorkspace(QWidget* view);
@@ -248,7 +249,7 @@ private:
     void editSelection(const std::function<void(ZTItem&)>& edit);
     QMenu* buildListMenu(MetadataField field, const QStringList& values, QWidget* parent);
     QMenu* buildRatingMenu(QWidget* parent);
-    QMenu* buildAddToMenu(int type, QWidget* parent);
+    QMenu* buildAddToMenu(NodeType type, QWidget* parent);
     void buildButtonMenus();
     QWidget* makeMultipleSelectionPopups();
     void fillMultipleSelectionPopups(QWidget* row);

@@ -243,7 +243,7 @@ ItemsDragDrop::DragKind ItemsDragDrop::kindOf(const QMimeData* data)
     return DragKind::Other;
 }
 
-int ItemsDragDrop::currentSelectedType() const
+std::optional<NodeType> ItemsDragDrop::currentSelectedType() const
 {
     return m_pane.currentSelectedType();
 }
@@ -255,7 +255,7 @@ bool ItemsDragDrop::fileDropAllowed(const QMimeData* data) const
     // Only the library node imports dropped files. A second import cannot start while
     // one runs, and a drag without any local file (web addresses, text) brings nothing.
     BrowserDataSource* source = m_pane.m_delegate;
-    if (currentSelectedType() != 0 || !source || !source->importManager() || source->isImporting())
+    if (currentSelectedType() != NodeType::Project || !source || !source->importManager() || source->isImporting())
         return false;
     return !DragTypes::localPaths(data).isEmpty();
 }

@@ -8,6 +8,7 @@
 // viewport for drag events, and makes the two small lists that take drops in the
 // workspace (the several-movie keyword list and the playlist entries).
 #include "ImageBrowserView.h"
+#include "NodeType.h"
 #include "ZTCollectionView.h"
 #include "ZTItem.h"
 
@@ -90,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int currentSelectedType() const;
+    std::optional<NodeType> currentSelectedType() const;
     bool fileDropAllowed(const QMimeData* data) const;
     bool importDroppedFiles(const QMimeData* data);
     bool dropKeywordsOnTarget(const QMimeData* data);

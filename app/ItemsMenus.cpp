@@ -12,6 +12,7 @@
 #include "LibraryKeys.h"
 #include "MetadataLists.h"
 #include "NamedImage.h"
+#include "SourceListModel.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
@@ -113,15 +114,17 @@ QMenu* ItemsDataSource::buildRatingMenu(QWidget* parent)
     return menu;
 }
 
-// The playlists (type 1), movie trailers (2) or movie books (5) by name; the data is the
-// node's position in that list.
-QMenu* ItemsDataSource::buildAddToMenu(int type, QWidget* parent)
+// The playlists, movie trailers or movie books by name; the data is the node's position
+// in that list.
+QMenu* ItemsDataSource::buildAddToMenu(NodeType type, QWidget* parent)
 {
     Value nodes;
     if (m_delegate)
-        nodes = type == 1 ? m_delegate->playlists() : type == 2 ? m_delegate->movieTrailers() : m_delegate->movieBooks();
+        nodes = type == NodeType::Playlist  ? m_delegate->playlists()
+                : type == NodeType::Trailer ? m_delegate->movieTrailers()
+                                            : m_delegate->movieBooks();
     auto* sub = new QMenu(parent);
-    const QIcon icon = nodeIcon(QString::fromLatin1(type == 1 ? "18x18_playList" : type == 2 ? "18x18_movieTrailer" : "18x18_moviebook"));
+    const QIcon icon = nodeIcon(SourceListModel::imageNameForType(type));
     for (size_t i = 0; i < nodes.size(); ++i) {
         const int position = int(i);
         QAction* a = sub->addAction(icon, menuTitle(nodes.at(i).value(LibraryKeys::Name).toString()));
@@ -219,12 +222,12 @@ void ItemsDataSource::updateSubmenuInItemMenu()
         return;
     const struct {
         int entry;
-        int type;
+        NodeType type;
         const char* image;
     } kinds[] = {
-        {AddPlaylistEntry, 1, "18x18_playList"},
-        {AddTrailerEntry, 2, "18x18_movieTrailer"},
-        {AddBookEntry, 5, "18x18_moviebook"},
+        {AddPlaylistEntry, NodeType::Playlist, "18x18_playList"},
+        {AddTrailerEntry, NodeType::Trailer, "18x18_movieTrailer"},
+        {AddBookEntry, NodeType::Book, "18x18_moviebook"},
     };
     for (const auto& k : kinds) {
         QMenu* sub = buildAddToMenu(k.type, m_itemMenu);
@@ -241,14 +244,14 @@ void ItemsDataSource::itemMenuWillOpen()
     buildItemMenu();
     const QList<ZTItem> sel = selectedItems();
     const bool any = !sel.isEmpty();
-    const int type = currentSelectedType();
+    const std::optional<NodeType> type = currentSelectedType();
     m_itemEntries[GetInfoEntry]->setEnabled(any);
     m_itemEntries[DeleteEntry]->setEnabled(any);
     m_itemEntries[ShowOriginalEntry]->setEnabled(any);
     m_itemEntries[RatingEntry]->setEnabled(any);
-    m_itemEntries[AddPlaylistEntry]->setEnabled(any && type != 1);
-    m_itemEntries[AddTrailerEntry]->setEnabled(any && type != 2);
-    m_itemEntries[AddBookEntry]->setEnabled(any && type != 5);
+    m_itemEntries[AddPlaylistEntry]->setEnabled(any && type != NodeType::Playlist);
+    m_itemEntries[AddTrailerEntry]->setEnabled(any && type != NodeType::Trailer);
+    m_itemEntries[AddBookEntry]->setEnabled(any && type != NodeType::Book);
     if (!any)
         return;
     markSelection(sel, m_itemEntries[RatingEntry]->menu(),
@@ -310,7 +313,7 @@ void ItemsDataSource::updateMetadataInformation(MetadataField field, const QStri
     });
 }
 
-void ItemsDataSource::addToNodeAction(int nodeType, int index)
+void ItemsDataSource::addToNodeAction(NodeType nodeType, int index)
 {
     const QList<ZTItem> sel = selectedItems();
     if (sel.isEmpty() || !m_delegate || index < 0)
@@ -318,11 +321,11 @@ void ItemsDataSource::addToNodeAction(int nodeType, int index)
     QStringList ids;
     for (const ZTItem& it : sel)
         ids << it.itemID();
-    if (nodeType == 1)
+    if (nodeType == NodeType::Playlist)
         m_delegate->addPlaylistItem(ids, index);
-    else if (nodeType == 2)
+    else if (nodeType == NodeType::Trailer)
         m_delegate->addMovieTrailerItem(ids, index);
-    else if (nodeType == 5)
+    else if (nodeType == NodeType::Book)
         m_delegate->addMovieBookItem(ids, index);
     else
         return;
@@ -494,7 +497,7 @@ void ItemsDataSource::buildButtonMenus()
         m_metadataMenu->clear();
         MetadataLists& lists = MetadataLists::shared();
         const QList<ZTItem> sel = selectedItems();
-        const int type = currentSelectedType();
+        const std::optional<NodeType> type = currentSelectedType();
         std::array<QMenu*, 4> subs{};
         const struct {
             const char* key;
@@ -516,8 +519,10 @@ void ItemsDataSource::buildButtonMenus()
         m_metadataMenu->addSeparator();
         const struct {
             const char* key;
-            int type;
-        } nodeEntries[] = {{"AddPlaylistMsg", 1}, {"AddMovieTrailerMsg", 2}, {"AddMovieBookMsg", 5}};
+            NodeType type;
+        } nodeEntries[] = {{"AddPlaylistMsg", NodeType::Playlist},
+                           {"AddMovieTrailerMsg", NodeType::Trailer},
+                           {"AddMovieBookMsg", NodeType::Book}};
         int tag = 5;
         for (const auto& n : nodeEntries) {
             QAction* entry = m_metadataMenu->addAction(ZTLocalizedString(n.key));

@@ -30,7 +30,7 @@ void ItemsDataSource::updatePlaylistItemsfromViewItem()
 {
     // A tick changed: the node keeps the ticks, and the totals follow.
     const Value node = m_delegate ? m_delegate->selectedItem() : Value();
-    if (!node.isDict() || currentSelectedType() != 1)
+    if (!node.isDict() || currentSelectedType() != NodeType::Playlist)
         return;
     Value unticked = Value::dict();
     for (const ItemsDragDrop::PlaylistEntry& entry : m_dragDrop->playlistArray())

@@ -333,20 +333,18 @@ Value BrowserDataSource::rootItems() const {
     return out;
 }
 
-Value BrowserDataSource::nodesOfType(int type) const {
+Value BrowserDataSource::nodesOfType(NodeType type) const {
     Value out = Value::array();
     const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
     if (lib.isArray())
-        for (const Value& node : *lib.arrayStorage()) {
-            const Value t = node.value(LibraryKeys::Type);
-            if (t.isNumber() && t.toInt() == type) out.arrayStorage()->push_back(node);
-        }
+        for (const Value& node : *lib.arrayStorage())
+            if (nodeTypeOf(node) == type) out.arrayStorage()->push_back(node);
     return sortedByName(out);
 }
 
-Value BrowserDataSource::playlists() const { return nodesOfType(1); }
-Value BrowserDataSource::movieTrailers() const { return nodesOfType(2); }
-Value BrowserDataSource::movieBooks() const { return nodesOfType(5); }
+Value BrowserDataSource::playlists() const { return nodesOfType(NodeType::Playlist); }
+Value BrowserDataSource::movieTrailers() const { return nodesOfType(NodeType::Trailer); }
+Value BrowserDataSource::movieBooks() const { return nodesOfType(NodeType::Book); }
 
 bool BrowserDataSource::checkExistItem(const Value& node) const {
     const Value lib = m_libraryDictionary.value(LibraryKeys::Library);
@@ -373,14 +371,14 @@ void BrowserDataSource::selectItem(const Value& node) {
         return;
     }
     m_selectedItem = node;
-    m_currentSelectedType = node.value(LibraryKeys::Type).toInt();
+    m_currentSelectedType = nodeTypeOrProject(node);
     if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(node);
     outlineViewSelectionDidChange();
 }
 
 void BrowserDataSource::deselectAllItem() {
     m_selectedItem = Value();
-    m_currentSelectedType = -1;
+    m_currentSelectedType.reset();
     if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(Value());
     outlineViewSelectionDidChange();
 }
@@ -414,10 +412,16 @@ QString BrowserDataSource::generateUniqueItemInArray(const Value& siblings, cons
     return numbered(n);
 }
 
-QString BrowserDataSource::generateUntitledItemInArray(const Value& siblings, int type) {
-    static const char* const keys[] = {"UntitledProject", "UntitledPlayList", "UntitledMovieTrailer", "UntitledFolder",
-                                       "UntitledSmartFolder"};
-    const char* key = (type >= 0 && type <= 4) ? keys[type] : "UntitledMovieBook";
+QString BrowserDataSource::generateUntitledItemInArray(const Value& siblings, NodeType type) {
+    const char* key = "UntitledMovieBook";  // also for a kind this version does not know
+    switch (type) {
+    case NodeType::Project: key = "UntitledProject"; break;
+    case NodeType::Playlist: key = "UntitledPlayList"; break;
+    case NodeType::Trailer: key = "UntitledMovieTrailer"; break;
+    case NodeType::Folder: key = "UntitledFolder"; break;
+    case NodeType::SmartFolder: key = "UntitledSmartFolder"; break;
+    case NodeType::Book: break;
+    }
     return generateUniqueItemInArray(siblings, ZTLocalizedString(QLatin1String(key)));
 }
 
@@ -427,10 +431,10 @@ QString BrowserDataSource::generateUntitledItemInArray(const Value& siblings, in
 bool BrowserDataSource::createDirectory(const QString& path) { return LibraryFiles::createDirectory(path); }
 bool BrowserDataSource::removeDirectory(const QString& path) { return LibraryFiles::removeDirectory(path); }
 
-Value BrowserDataSource::newNode(int type, const Value& siblings, const Value& folder) {
+Value BrowserDataSource::newNode(NodeType type, const Value& siblings, const Value& folder) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Value node = Value::dict({{LibraryKeys::ID, Value(ZTUUID())},
-                              {LibraryKeys::Type, Value(type)},
+                              {LibraryKeys::Type, nodeTypeValue(type)},
                               {LibraryKeys::Name, Value(generateUntitledItemInArray(siblings, type))},
                               {LibraryKeys::KeyList, Value::array()},
                               {QStringLiteral("DateCreated"), Value(now)},
@@ -438,26 +442,26 @@ Value BrowserDataSource::newNode(int type, const Value& siblings, const Value& f
                               {QStringLiteral("Label"), Value(-1)},
                               {QStringLiteral("Index"), Value(0)}});
     if (!folder.isNull()) node.set(LibraryKeys::Parent, folder.value(LibraryKeys::ID));
-    if (type == 4) node.set(QStringLiteral("Filters"), Value::dict());
+    if (type == NodeType::SmartFolder) node.set(QStringLiteral("Filters"), Value::dict());
     m_libraryDictionary.value(LibraryKeys::Library).append(node);
     createDirectory(LibraryFiles::nodeFolder(node.value(LibraryKeys::ID).toString()));
     loadLibrary();
     return node;
 }
 
-Value BrowserDataSource::addRootItem(int type) {
+Value BrowserDataSource::addRootItem(NodeType type) {
     if (!m_usable) return Value();
     return newNode(type, m_libraryArray, Value());
 }
 
-Value BrowserDataSource::addChildItem(int type, const Value& folder) {
+Value BrowserDataSource::addChildItem(NodeType type, const Value& folder) {
     if (!m_usable || !holds(folder) || !folder.value(LibraryKeys::ID).isString()) return Value();
     Value node = newNode(type, childrenOf(folder), folder);
     if (m_hooks.expandItem) m_hooks.expandItem(folder);
     return node;
 }
 
-Value BrowserDataSource::createDocument(int type) {
+Value BrowserDataSource::createDocument(NodeType type) {
     endEditingField();
     if (!m_usable) {
         runAlert({ZTLocalizedString(QStringLiteral("Alert")),
@@ -466,9 +470,9 @@ Value BrowserDataSource::createDocument(int type) {
     }
     Value node;
     const Value selected = m_selectedItem;
-    if (selected.isDict() && selected.value(LibraryKeys::Type).toInt() == 3) {
+    if (selected.isDict() && nodeTypeOrProject(selected) == NodeType::Folder) {
         node = addChildItem(type, selected);
-    } else if (selected.isDict() && parentForItem(selected).value(LibraryKeys::Type).toInt() == 3) {
+    } else if (selected.isDict() && nodeTypeOrProject(parentForItem(selected)) == NodeType::Folder) {
         node = addChildItem(type, parentForItem(selected));
     }
     if (node.isNull()) node = addRootItem(type);
@@ -504,7 +508,7 @@ void BrowserDataSource::arrangeItemAtIndex(Value node, const Value& folder) {
     // A node moved into itself, into one of its own descendants or into a folder it
     // is already in would make a cycle of Parents or rename it against itself.
     if (!holds(node) || !holds(folder) || node.sameObject(folder)) return;
-    if (folder.value(LibraryKeys::Type).toInt() != 3 || !folder.value(LibraryKeys::ID).isString()) return;
+    if (nodeTypeOrProject(folder) != NodeType::Folder || !folder.value(LibraryKeys::ID).isString()) return;
     if (parentForItem(node).sameObject(folder)) return;
     for (Value up = parentForItem(folder); !up.isNull(); up = parentForItem(up))
         if (up.sameObject(node)) return;

@@ -12,6 +12,7 @@
 //
 // Everything here runs on the main thread.
 
+#include "NodeType.h"
 #include "Plist.h"
 #include "Value.h"
 
@@ -103,16 +104,16 @@ public:
     Value selectedItem() const { return m_selectedItem; }
     void selectItem(const Value& node);
     void deselectAllItem();
-    int currentSelectedType() const { return m_currentSelectedType; }
+    std::optional<NodeType> currentSelectedType() const { return m_currentSelectedType; }
     QString currentSelectedItemPath() const;
     QString currentSelectedItemTitle() const;
 
     // Node creation. Each answers the new node, or null when the library cannot take one.
-    Value createDocument(int type = 0);
-    Value addRootItem(int type);
-    Value addChildItem(int type, const Value& folder);
+    Value createDocument(NodeType type = NodeType::Project);
+    Value addRootItem(NodeType type);
+    Value addChildItem(NodeType type, const Value& folder);
 
-    static QString generateUntitledItemInArray(const Value& siblings, int type);
+    static QString generateUntitledItemInArray(const Value& siblings, NodeType type);
     static QString generateUniqueItemInArray(const Value& siblings, const QString& base);
 
     // Why the contents of a library file cannot be used as the library (not a
@@ -234,9 +235,9 @@ private:
     void repairInMemory(const std::function<void()>& repair);
     Value childrenOf(const Value& node) const;
     Value siblingsOf(const Value& node) const;
-    Value nodesOfType(int type) const;
+    Value nodesOfType(NodeType type) const;
     bool holds(const Value& node) const;  // this very node record is in Library
-    Value newNode(int type, const Value& siblings, const Value& folder);
+    Value newNode(NodeType type, const Value& siblings, const Value& folder);
     void addItems(const QStringList& movieIDs, const Value& node);
     void removeMovieFromListingNode(const Value& node, const QString& movieID);
     bool removeNodeFromLibrary(const Value& node);
@@ -249,7 +250,7 @@ private:
     Value m_libraryArray = Value::array();
     Value m_actionArray = Value::array();
     Value m_selectedItem;
-    int m_currentSelectedType = -1;
+    std::optional<NodeType> m_currentSelectedType;
     Value m_draggedItem;
     ItemsDataSourceInterface* m_itemsDataSource = nullptr;
     ImportManagerInterface* m_importManager = nullptr;

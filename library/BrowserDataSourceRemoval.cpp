@@ -3,6 +3,7 @@
 
 #include "LibraryFiles.h"
 #include "LibraryKeys.h"
+#include "NodeType.h"
 #include "ZTFunctions.h"
 #include "ZTItem.h"
 
@@ -10,14 +11,6 @@
 #include <QSet>
 
 namespace {
-
-int typeOf(const Value& node) {
-    const Value t = node.value(LibraryKeys::Type);
-    return t.isNumber() ? t.toInt() : -1;
-}
-
-// Projects own their movies; folders own the movies imported into them.
-bool ownsMovies(const Value& node) { return typeOf(node) == 0 || typeOf(node) == 3; }
 
 QString idOf(const Value& node) { return node.value(LibraryKeys::ID).toString(); }
 
@@ -48,13 +41,16 @@ void BrowserDataSource::generateRecursiveData(const Value& nodes) {
 void BrowserDataSource::removeDocument() {
     endEditingField();
     if (!m_selectedItem.isDict()) return;
-    static const char* const keys[][2] = {{"RemoveProject", "RemoveProjectMsg"},
-                                          {"RemovePlayList", "RemovePlayListMsg"},
-                                          {"RemoveMovieTrailer", "RemoveMovieTrailerMsg"},
-                                          {"RemoveFolder", "RemoveFolderMsg"}};
-    const int type = typeOf(m_selectedItem);
-    const char* title = (type >= 0 && type <= 3) ? keys[type][0] : "RemoveSmartFolder";
-    const char* message = (type >= 0 && type <= 3) ? keys[type][1] : "RemoveSmartFoldertMsg";
+    // Smart folders, books and nodes of a kind this version does not know share one question.
+    const char* title = "RemoveSmartFolder";
+    const char* message = "RemoveSmartFoldertMsg";
+    switch (nodeTypeOf(m_selectedItem).value_or(NodeType::SmartFolder)) {
+    case NodeType::Project: title = "RemoveProject"; message = "RemoveProjectMsg"; break;
+    case NodeType::Playlist: title = "RemovePlayList"; message = "RemovePlayListMsg"; break;
+    case NodeType::Trailer: title = "RemoveMovieTrailer"; message = "RemoveMovieTrailerMsg"; break;
+    case NodeType::Folder: title = "RemoveFolder"; message = "RemoveFolderMsg"; break;
+    case NodeType::SmartFolder: case NodeType::Book: break;
+    }
     const QString name = m_selectedItem.value(QStringLiteral("Name")).toString();
     const bool confirmed = runAlert({ZTLocalizedString(QLatin1String(title)).arg(name),
                                      ZTLocalizedString(QLatin1String(message)).arg(name),
@@ -123,12 +119,12 @@ void BrowserDataSource::deleteItemAction(int tag) {
     };
 
     if (descendants.isEmpty()) {
-        if (ownsMovies(node)) removeOwnedRecords(node, kept);
-        else if (typeOf(node) == 2) releaseTrailers(node);
+        if (ownsMovies(nodeTypeOf(node))) removeOwnedRecords(node, kept);
+        else if (nodeTypeOf(node) == NodeType::Trailer) releaseTrailers(node);
     } else {
         for (const Value& d : *descendants.arrayStorage()) {
-            if (ownsMovies(d)) removeOwnedRecords(d, kept);
-            else if (typeOf(d) == 2) releaseTrailers(d);
+            if (ownsMovies(nodeTypeOf(d))) removeOwnedRecords(d, kept);
+            else if (nodeTypeOf(d) == NodeType::Trailer) releaseTrailers(d);
             removeNodeFolder(d);
             removeNodeFromLibrary(d);
         }
@@ -153,18 +149,18 @@ void BrowserDataSource::deleteItemInLibrary(const QString& nodeID, const QString
 void BrowserDataSource::removeMovieFromListingNode(const Value& node, const QString& movieID) {
     // Only a movie trailer holds trailer pages: leaving a playlist, smart folder or
     // book must not cost a movie its trailer.
-    if (typeOf(node) == 2) releaseTrailer(m_libraryDictionary.value(LibraryKeys::MasterList).value(movieID));
+    if (nodeTypeOf(node) == NodeType::Trailer) releaseTrailer(m_libraryDictionary.value(LibraryKeys::MasterList).value(movieID));
     removeAll(node.value(LibraryKeys::KeyList), movieID);
 }
 
 void BrowserDataSource::deleteItemsInSelectedItem(const QStringList& movieIDs) {
     const Value node = m_selectedItem;
-    if (!node.isDict() || typeOf(node) == 3 || movieIDs.isEmpty()) return;
+    if (!node.isDict() || nodeTypeOf(node) == NodeType::Folder || movieIDs.isEmpty()) return;
     if (!runAlert({ZTLocalizedString(QStringLiteral("Alert")), ZTLocalizedString(QStringLiteral("RemoveItemMsg")),
                    QString(), true}))
         return;
     Value master = m_libraryDictionary.value(LibraryKeys::MasterList);
-    if (typeOf(node) == 0) {
+    if (nodeTypeOf(node) == NodeType::Project) {
         for (const QString& movieID : movieIDs) {
             const Value record = master.value(movieID);
             if (!record.isDict()) continue;

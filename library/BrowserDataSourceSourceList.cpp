@@ -7,6 +7,7 @@
 #include "ItemsDataSourceInterface.h"
 #include "LibraryFiles.h"
 #include "LibraryKeys.h"
+#include "NodeType.h"
 #include "NotificationCenter.h"
 #include "StandardPaths.h"
 #include "ZTFunctions.h"
@@ -21,11 +22,6 @@
 #include <functional>
 
 namespace {
-
-int typeOf(const Value& node) {
-    const Value t = node.value(LibraryKeys::Type);
-    return t.isNumber() ? t.toInt() : 0;
-}
 
 QString idOf(const Value& node) { return node.value(LibraryKeys::ID).toString(); }
 
@@ -118,11 +114,11 @@ void BrowserDataSource::outlineViewSelectionDidChange() {
     if (!node.isDict()) {
         if (m_hooks.showLabel) m_hooks.showLabel(-1);
         if (m_itemsDataSource) m_itemsDataSource->setItemArray({});
-        m_currentSelectedType = -1;
+        m_currentSelectedType.reset();
         return;
     }
     post("ZTFORCEEXPANDSPLITVIEW");
-    m_currentSelectedType = typeOf(node);
+    m_currentSelectedType = nodeTypeOrProject(node);
     if (m_hooks.showLabel) {
         const Value label = node.value(QStringLiteral("Label"));
         m_hooks.showLabel(label.isNumber() ? label.toInt() : -1);
@@ -178,7 +174,7 @@ bool BrowserDataSource::validateDrop(const Drop& drop) {
         const Value dragged = m_draggedItem;
         if (!holds(dragged)) return false;
         if (target.isNull()) return !parentForItem(dragged).isNull();
-        if (typeOf(target) != 3 || target.sameObject(dragged)) return false;
+        if (nodeTypeOrProject(target) != NodeType::Folder || target.sameObject(dragged)) return false;
         if (parentForItem(dragged).sameObject(target)) return false;
         for (Value up = parentForItem(target); !up.isNull(); up = parentForItem(up))
             if (up.sameObject(dragged)) return false;
@@ -186,10 +182,10 @@ bool BrowserDataSource::validateDrop(const Drop& drop) {
     }
     case DragKind::Media: {
         if (target.isNull() || drop.media.isEmpty()) return false;
-        const int type = typeOf(target);
-        if (type != 0 && type != 1 && type != 2 && type != 5) return false;
+        const NodeType type = nodeTypeOrProject(target);
+        if (type != NodeType::Project && type != NodeType::Playlist && type != NodeType::Trailer && type != NodeType::Book) return false;
         const Value first = drop.media.at(0);
-        if (typeOf(first) != type) return true;
+        if (nodeTypeOrProject(first) != type) return true;
         return first.value(QStringLiteral("PID")).toString() != idOf(target);
     }
     case DragKind::Files: {
@@ -199,8 +195,8 @@ bool BrowserDataSource::validateDrop(const Drop& drop) {
         const bool anyFolder = std::any_of(drop.paths.begin(), drop.paths.end(),
                                            [](const QString& p) { return QFileInfo(p).isDir(); });
         if (target.isNull()) return anyFolder;
-        if (typeOf(target) == 0) return true;
-        if (typeOf(target) == 3) return anyFolder;
+        if (nodeTypeOrProject(target) == NodeType::Project) return true;
+        if (nodeTypeOrProject(target) == NodeType::Folder) return anyFolder;
         return false;
     }
     case DragKind::None: break;
@@ -263,7 +259,7 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
     }
     case DragKind::Media: {
         const Value master = m_libraryDictionary.value(LibraryKeys::MasterList);
-        const int type = typeOf(target);
+        const NodeType type = nodeTypeOrProject(target);
         Value keyList = keyListOf(target);
         // Only movies this library knows are taken.
         std::vector<Value> records;
@@ -275,7 +271,7 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
             taken.insert(id);
             records.push_back(record);
         }
-        if (type == 0) {
+        if (type == NodeType::Project) {
             if (records.empty()) return true;
             // Open panes write into the project folders: they store their state
             // before the folders move, not afterwards into folders that are gone.
@@ -294,11 +290,11 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
             if (m_selectedItem.isDict()) updateSelectedItem(m_selectedItem);
             return true;
         }
-        if (type == 1 || type == 5) {
+        if (type == NodeType::Playlist || type == NodeType::Book) {
             for (const Value& record : records) keyList.append(record.value(LibraryKeys::ID));
             return true;
         }
-        if (type == 2) {
+        if (type == NodeType::Trailer) {
             Value added = Value::array();
             bool refused = false;
             for (const Value& record : records) {
@@ -326,7 +322,7 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
         QStringList folders;
         for (const QString& p : drop.paths)
             if (QFileInfo(p).isDir()) folders << p;
-        if (!target.isNull() && typeOf(target) == 0) return m_importManager->startFileImport(target, drop.paths);
+        if (!target.isNull() && nodeTypeOrProject(target) == NodeType::Project) return m_importManager->startFileImport(target, drop.paths);
         if (folders.isEmpty()) return false;
         return m_importManager->startFolderImport(folders, target);
     }
@@ -341,9 +337,9 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
 bool BrowserDataSource::validateMenuItem(const QString& action) const {
     if (action == QLatin1String("createDocument")) return true;
     if (!m_selectedItem.isDict()) return false;
-    const int type = typeOf(m_selectedItem);
-    if (action == QLatin1String("editSmartFolderAction")) return type == 4;
-    if (action == QLatin1String("importAction")) return type == 0 || type == 3;
+    const NodeType type = nodeTypeOrProject(m_selectedItem);
+    if (action == QLatin1String("editSmartFolderAction")) return type == NodeType::SmartFolder;
+    if (action == QLatin1String("importAction")) return type == NodeType::Project || type == NodeType::Folder;
     return action == QLatin1String("renameAction") || action == QLatin1String("removeDocument") ||
            action == QLatin1String("exportAction") || action == QLatin1String("controlSmartComponentAction");
 }

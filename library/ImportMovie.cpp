@@ -50,7 +50,7 @@ QString ImportMovie::noMoviesIn(const QString& folder) {
     return ZTLocalizedString("ImportErrNoMoviesInFolder").arg(QDir(folder).dirName());
 }
 
-ImportMovie::Target ImportMovie::targetForNode(const QString& nodeID, int nodeType) {
+ImportMovie::Target ImportMovie::targetForNode(const QString& nodeID, NodeType nodeType) {
     Target t;
     t.nodeID = nodeID;
     t.nodeType = nodeType;
@@ -91,7 +91,7 @@ Value ImportMovie::movieRecord(const MediaFile& movie, const QString& movieID, c
     record.set(QStringLiteral("DateModified"), Value(now));
     record.set(QStringLiteral("MoviePath"), Value(moviePath));
     record.set(QStringLiteral("Rating"), Value(0));
-    record.set(QStringLiteral("Type"), Value(target.nodeType));
+    record.set(QStringLiteral("Type"), nodeTypeValue(target.nodeType));
     record.set(QStringLiteral("Width"), facts.value(QStringLiteral("Width")));
     record.set(QStringLiteral("Height"), facts.value(QStringLiteral("Height")));
     record.set(QStringLiteral("Size"), facts.value(QStringLiteral("Size")));

@@ -6,6 +6,7 @@
 //
 // Every failure comes back as a sentence for the user, and a file that fails leaves
 // nothing behind on disk: no project folder, no thumbnail.
+#include "NodeType.h"
 #include "Value.h"
 
 #include <QString>
@@ -18,13 +19,13 @@ namespace ImportMovie {
 // starts (the defaults and the library folder are not read from worker threads).
 struct Target {
     QString nodeID;           // the node the movies go into
-    int nodeType = 0;
+    NodeType nodeType = NodeType::Project;
     QString nodeFolder;       // <library>/Data/<node ID>
     Value subtitleEncoding;   // the user default ZTSUBTITLEENCODING
 };
 
 // The defaults-dependent part of a Target for a node, read now (main thread).
-Target targetForNode(const QString& nodeID, int nodeType);
+Target targetForNode(const QString& nodeID, NodeType nodeType);
 
 struct Result {
     QString path;    // the file as asked for

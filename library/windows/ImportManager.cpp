@@ -115,9 +115,10 @@ void ImportManager::importAction() {
     m_source.endEditingField();
     const Value node = m_source.selectedItem();
     if (!node.isDict()) return;
-    const int type = node.value(LibraryKeys::Type).toInt();
-    if (type > 3 || type < 0) return;
-    const bool folders = type == 3;
+    const NodeType type = nodeTypeOrProject(node);
+    if (type != NodeType::Project && type != NodeType::Playlist && type != NodeType::Trailer && type != NodeType::Folder)
+        return;
+    const bool folders = type == NodeType::Folder;
     const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(kImportLocation));
     const QStringList chosen = m_hooks.choosePaths ? m_hooks.choosePaths(folders, checkQuickTimeFormatList(), start)
                                                    : defaultChoosePaths(folders, checkQuickTimeFormatList(), start);
@@ -164,9 +165,9 @@ bool ImportManager::startFileImport(const Value& node, const QStringList& paths)
     if (paths.isEmpty() || !node.isDict()) return false;
     // Movies belong to projects, playlists and trailers; a folder, smart folder or
     // movie book would hold records nothing shows.
-    const int type = node.value(LibraryKeys::Type).toInt();
+    const NodeType type = nodeTypeOrProject(node);
     const QString nodeID = node.value(LibraryKeys::ID).toString();
-    if (type < 0 || type > 2 || !LibraryFiles::isUsableID(nodeID) || !m_source.checkExistItem(node)) return false;
+    if ((type != NodeType::Project && type != NodeType::Playlist && type != NodeType::Trailer) || !LibraryFiles::isUsableID(nodeID) || !m_source.checkExistItem(node)) return false;
     if (!canStart()) return false;
 
     auto job = std::make_shared<FileJob>();
@@ -182,7 +183,7 @@ bool ImportManager::startFileImport(const Value& node, const QStringList& paths)
 bool ImportManager::startFolderImport(const QStringList& folders, const Value& parent) {
     QString parentID;
     if (parent.isDict()) {
-        if (parent.value(LibraryKeys::Type).toInt() != 3 || !m_source.checkExistItem(parent)) return false;
+        if (nodeTypeOrProject(parent) != NodeType::Folder || !m_source.checkExistItem(parent)) return false;
         parentID = parent.value(LibraryKeys::ID).toString();
         if (parentID.isEmpty()) return false;
     }
@@ -269,7 +270,7 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
         titles << g.name;
         ImportMovie::Target target;
         target.nodeID = g.id;
-        target.nodeType = 0;
+        target.nodeType = NodeType::Project;
         target.nodeFolder = job.dataPath + QLatin1Char('/') + g.id;
         target.subtitleEncoding = job.subtitleEncoding;
         QDir().mkpath(target.nodeFolder);
@@ -279,7 +280,7 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
         onMain([node, g, parentID = job.parentID] {
             const QDateTime now = QDateTime::currentDateTimeUtc();
             *node = Value::dict({{LibraryKeys::ID, Value(g.id)},
-                                 {LibraryKeys::Type, Value(0)},
+                                 {LibraryKeys::Type, nodeTypeValue(NodeType::Project)},
                                  {LibraryKeys::Name, Value(g.name)},
                                  {LibraryKeys::KeyList, Value::array()},
                                  {QStringLiteral("DateCreated"), Value(now)},

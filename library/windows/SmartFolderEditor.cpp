@@ -204,7 +204,7 @@ void SmartFolderEditor::setDateFieldsFormat() {
 }
 
 void SmartFolderEditor::open(const Value& node) {
-    if (isOpen() || !node.isDict() || node.value(LibraryKeys::Type).toInt() != 4 || !m_source.checkExistItem(node)) return;
+    if (isOpen() || !node.isDict() || nodeTypeOrProject(node) != NodeType::SmartFolder || !m_source.checkExistItem(node)) return;
     QWidget* anchor = anchorView ? anchorView() : nullptr;
     if (!anchor) return;
     // The editor belongs to this node, whatever is selected while it is open.
@@ -390,7 +390,7 @@ void SmartFolderEditor::closeSmartFolderAction(bool ok) {
     Value node = m_node;
     m_node = Value();
     // Only the node the editor opened for, and only while it is still a smart folder.
-    const bool stillThere = node.isDict() && m_source.checkExistItem(node) && node.value(LibraryKeys::Type).toInt() == 4;
+    const bool stillThere = node.isDict() && m_source.checkExistItem(node) && nodeTypeOrProject(node) == NodeType::SmartFolder;
     if (ok && stillThere) {
         Value filters = makeQueryCondition();
         if (!filters.value(K::Query).isEmpty()) {

@@ -34,7 +34,7 @@ SourceList::SourceList(BrowserDataSource& source, QObject* parent)
     m_view->setObjectName(QStringLiteral("ZTLibraryView"));
     m_view->setModel(m_model);
     m_view->dragImageName = [this](const QModelIndex& index) {
-        return SourceListModel::imageNameForType(m_model->nodeForIndex(index).value(LibraryKeys::Type));
+        return SourceListModel::imageNameForType(nodeTypeOrProject(m_model->nodeForIndex(index)));
     };
     m_view->validateDrop = [this](QDropEvent* e, const QModelIndex& p, int c) { return validateDrop(e, p, c); };
     m_view->acceptDrop = [this](QDropEvent* e, const QModelIndex& p, int c) { return acceptDrop(e, p, c); };
@@ -262,7 +262,7 @@ void SourceList::awakeFromNib() {
     if (m_source.libraryArray().isEmpty()) {
         QPointer<SourceList> self(this);
         QTimer::singleShot(250, this, [self] {
-            if (self && self->m_source.libraryArray().isEmpty()) self->m_source.createDocument(0);
+            if (self && self->m_source.libraryArray().isEmpty()) self->m_source.createDocument(NodeType::Project);
         });
     }
 }
@@ -292,7 +292,7 @@ void SourceList::buildActionMenu() {
 
 void SourceList::editSmartFolderAction() {
     const Value node = m_source.selectedItem();
-    if (!node.isDict() || node.value(LibraryKeys::Type).toInt() != 4) return;
+    if (!node.isDict() || nodeTypeOrProject(node) != NodeType::SmartFolder) return;
     m_editor->open(node);
 }
 

@@ -26,22 +26,22 @@ SourceListModel::SourceListModel(BrowserDataSource& source, QObject* parent) : Q
     m_entries = takeSnapshot();
 }
 
-QString SourceListModel::imageNameForType(const Value& type) {
-    switch (type.isNumber() ? type.toInt() : 0) {
-    case 0: return QStringLiteral("18x18_project");
-    case 1: return QStringLiteral("18x18_playList");
-    case 2: return QStringLiteral("18x18_movieTrailer");
-    case 3: return QStringLiteral("18x18_folder");
-    case 5: return QStringLiteral("18x18_moviebook");
-    default: return QStringLiteral("18x18_smartFolder");
+QString SourceListModel::imageNameForType(NodeType type) {
+    switch (type) {
+    case NodeType::Project: return QStringLiteral("18x18_project");
+    case NodeType::Playlist: return QStringLiteral("18x18_playList");
+    case NodeType::Trailer: return QStringLiteral("18x18_movieTrailer");
+    case NodeType::Folder: return QStringLiteral("18x18_folder");
+    case NodeType::Book: return QStringLiteral("18x18_moviebook");
+    case NodeType::SmartFolder: break;
     }
+    return QStringLiteral("18x18_smartFolder");
 }
 
 void SourceListModel::describe(Entry& e) {
     e.name = e.node.value(LibraryKeys::Name).toString();
     e.label = labelOf(e.node);
-    const Value t = e.node.value(LibraryKeys::Type);
-    e.type = t.isNumber() ? t.toInt() : 0;
+    e.type = nodeTypeOrProject(e.node);
 }
 
 SourceListModel::Snapshot SourceListModel::takeSnapshot() const {
@@ -167,12 +167,12 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return node.value(LibraryKeys::Name).toString();
-    case CellRoles::ImageNameRole: return imageNameForType(node.value(LibraryKeys::Type));
+    case CellRoles::ImageNameRole: return imageNameForType(nodeTypeOrProject(node));
     case CellRoles::LabelColorRole: {
         const int label = labelOf(node);
         return label < 0 ? QVariant() : QVariant(ZTColorLabelArray().value(label));
     }
-    case CellRoles::HasActionRole: return node.value(LibraryKeys::Type).toInt() == 4;
+    case CellRoles::HasActionRole: return nodeTypeOrProject(node) == NodeType::SmartFolder;
     default: return QVariant();
     }
 }

@@ -6,6 +6,7 @@
 // identity, so the view keeps its selection, its expanded rows and an open editor.
 // A change of names, labels or icons only (same tree) is reported per row, never as
 // a reset; a changed tree is reported as a changed layout with the rows moved.
+#include "NodeType.h"
 #include "Value.h"
 
 #include <QAbstractItemModel>
@@ -20,8 +21,8 @@ class SourceListModel : public QAbstractItemModel {
 public:
     explicit SourceListModel(BrowserDataSource& source, QObject* parent = nullptr);
 
-    // The image of a node type ("18x18_project" for none or 0, ...).
-    static QString imageNameForType(const Value& type);
+    // The image of a node type ("18x18_smartFolder" for a kind this version does not know).
+    static QString imageNameForType(NodeType type);
 
     Value nodeForIndex(const QModelIndex& index) const;
     QModelIndex indexForNode(const Value& node) const;
@@ -54,7 +55,7 @@ private:
         int row = 0;
         QString name;
         int label = -1;
-        int type = 0;
+        NodeType type = NodeType::Project;
     };
     using Snapshot = std::unordered_map<const void*, Entry>;
     Snapshot takeSnapshot() const;

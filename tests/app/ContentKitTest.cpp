@@ -73,7 +73,7 @@ protected:
         r.set(QStringLiteral("ThumbPath"), Value(poster));
         return ZTItem(r);
     }
-    QString selectNode(int type)
+    QString selectNode(NodeType type)
     {
         Value node = browser->dataSource()->addRootItem(type);
         browser->dataSource()->selectItem(node);
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(ContentKitTest, ViewModeButtonsSwitchOnAClickReleasedInside)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem(QStringLiteral("One")), makeItem(QStringLiteral("Two"))});
     ZTProButtonView* grid = pane->gridButton();
     ZTProButtonView* list = pane->listButton();
@@ -153,7 +153,7 @@ TEST_F(ContentKitTest, ViewModeButtonNamesItselfInTheBubbleWhileThePointerRests)
 
 TEST_F(ContentKitTest, SearchFieldTypedIntoSelectsTheMatches)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem(QStringLiteral("Heat")), makeItem(QStringLiteral("Sleepless")), makeItem(QStringLiteral("The Big Sleep"))});
     ZTProSearchField* field = pane->searchField();
     ASSERT_NE(field, nullptr);
@@ -169,16 +169,16 @@ TEST_F(ContentKitTest, SearchFieldTypedIntoSelectsTheMatches)
 TEST_F(ContentKitTest, PathBarNamesTheNodeAndTheSelectedMovie)
 {
     struct Case {
-        int type;
+        NodeType type;
         int selected;
         bool withName;
         const char* view;
     };
     const Case cases[] = {
-        {0, 1, true, "playView"},
-        {0, 2, false, "multipleSelectionView"},
-        {2, 1, true, "movieTrailerView"},
-        {1, 1, false, "playlistView"},
+        {NodeType::Project, 1, true, "playView"},
+        {NodeType::Project, 2, false, "multipleSelectionView"},
+        {NodeType::Trailer, 1, true, "movieTrailerView"},
+        {NodeType::Playlist, 1, false, "playlistView"},
     };
     for (const Case& c : cases) {
         const QString node = selectNode(c.type);
@@ -186,22 +186,22 @@ TEST_F(ContentKitTest, PathBarNamesTheNodeAndTheSelectedMovie)
         const QString name = QStringLiteral("100%1 <b>Heat</b>");
         pane->setItemArray({makeItem(name), makeItem(QStringLiteral("Other"))});
         pane->grid()->setSelectionIndexes(c.selected == 1 ? QVector<int>{0} : QVector<int>{0, 1}, false);
-        ASSERT_EQ(workspace()->objectName(), QString::fromLatin1(c.view)) << c.type;
+        ASSERT_EQ(workspace()->objectName(), QString::fromLatin1(c.view)) << int(c.type);
         auto* bar = inWorkspace<ZTPathNavView>("pathControl");
-        ASSERT_NE(bar, nullptr) << c.type;
+        ASSERT_NE(bar, nullptr) << int(c.type);
         const QStringList shown = bar->pathArray();
-        ASSERT_FALSE(shown.isEmpty()) << c.type;
-        EXPECT_EQ(shown.contains(node), true) << c.type;
+        ASSERT_FALSE(shown.isEmpty()) << int(c.type);
+        EXPECT_EQ(shown.contains(node), true) << int(c.type);
         if (c.withName)
-            EXPECT_EQ(shown.last(), name) << c.type;
+            EXPECT_EQ(shown.last(), name) << int(c.type);
         else
-            EXPECT_FALSE(shown.contains(name)) << c.type;
+            EXPECT_FALSE(shown.contains(name)) << int(c.type);
     }
 }
 
 TEST_F(ContentKitTest, PostersAreDrawnByTheImageView)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     // Shown in name order: the wide poster first.
     ZTItem wide = makeItem(QStringLiteral("A wide one"), 1280);
     pane->setItemArray({wide, makeItem(QStringLiteral("B without poster"), 0)});
@@ -222,7 +222,7 @@ TEST_F(ContentKitTest, PostersAreDrawnByTheImageView)
     EXPECT_TRUE(poster->property("fallback").toBool());
 
     // A trailer node frames the movie's poster; the trailer's own poster is shown bare.
-    selectNode(2);
+    selectNode(NodeType::Trailer);
     ZTItem trailerMovie = makeItem(QStringLiteral("Trailer"));
     pane->setItemArray({trailerMovie});
     auto* trailerPoster = inWorkspace<ZTImageView>("movieTrailerImageView");
@@ -245,7 +245,7 @@ TEST_F(ContentKitTest, PostersAreDrawnByTheImageView)
 // that movie's poster, and the large one never lands in the view after it.
 TEST_F(ContentKitTest, ALargePosterDoesNotHoldTheWindowOrLandLate)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     ZTItem large = makeItem(QStringLiteral("A large one"), 3000);
     ZTItem plain = makeItem(QStringLiteral("B plain"));
     ZTItem none = makeItem(QStringLiteral("C without poster"), 0);
@@ -287,7 +287,7 @@ TEST_F(ContentKitTest, LibraryHeaderIsTheDrawnHeaderBar)
 
 TEST_F(ContentKitTest, SeveralMoviesShowFoldingSectionsWithTheExtras)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem(QStringLiteral("A")), makeItem(QStringLiteral("B")), makeItem(QStringLiteral("C"))});
     pane->grid()->selectAll();
     ASSERT_EQ(workspace()->objectName(), QStringLiteral("multipleSelectionView"));

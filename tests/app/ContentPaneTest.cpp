@@ -111,7 +111,7 @@ protected:
     }
     // A node of `type` selected in the library, as the source list would before it
     // hands the node's movies over.
-    void selectNode(int type)
+    void selectNode(NodeType type)
     {
         Value node = browser->dataSource()->addRootItem(type);
         browser->dataSource()->selectItem(node);
@@ -200,7 +200,7 @@ TEST(ContentTexts, CountTextsAndStars)
 
 TEST_F(ContentPaneTest, NodeItemsShowInGridAndListWithOneSelection)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     QList<ZTItem> items;
     for (const char* n : {"Delta", "alpha", "Charlie", "bravo"})
         items << makeItem({QString::fromUtf8(n)});
@@ -246,7 +246,7 @@ TEST_F(ContentPaneTest, NodeItemsShowInGridAndListWithOneSelection)
 
 TEST_F(ContentPaneTest, NineSortKeysBothWaysAndFinderOrder)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     // Three movies whose order differs for every key.
     QList<ZTItem> items = {
         makeItem({"Movie 10", "P", 30, 1, 500, 640, 480, "mpeg4", "beta", 3, 1}),
@@ -294,7 +294,7 @@ TEST_F(ContentPaneTest, NineSortKeysBothWaysAndFinderOrder)
 
 TEST_F(ContentPaneTest, SearchSelectsLiteralMatchesAndClearsBack)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem({"The Big Sleep"}), makeItem({"Sleepless"}), makeItem({"Heat"}), makeItem({"a.b*c"})});
     QLineEdit* field = pane->searchField();
     auto search = [&](const QString& text) {
@@ -332,11 +332,11 @@ TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
             shapes.push_back({QStringLiteral("M%1").arg(++i), QString(QChar::fromLatin1(*p))});
         return shapes;
     };
-    struct Case { int type; const char* pids; QVector<QPair<int, int>> groups; };
+    struct Case { NodeType type; const char* pids; QVector<QPair<int, int>> groups; };
     const Case cases[] = {
-        {3, "AABAA", {{0, 2}, {3, 2}}},
-        {3, "ABC", {}},
-        {0, "AABAA", {}},  // only folders group
+        {NodeType::Folder, "AABAA", {{0, 2}, {3, 2}}},
+        {NodeType::Folder, "ABC", {}},
+        {NodeType::Project, "AABAA", {}},  // only folders group
     };
     for (const Case& c : cases) {
         selectNode(c.type);
@@ -347,7 +347,7 @@ TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
         QVector<QPair<int, int>> got;
         for (const ImageBrowserGroup& g : pane->grid()->layout().groups())
             got.push_back({g.first, g.count});
-        EXPECT_EQ(got, c.groups) << c.pids << " type " << c.type;
+        EXPECT_EQ(got, c.groups) << c.pids << " type " << int(c.type);
         for (const ImageBrowserGroup& g : pane->grid()->layout().groups())
             EXPECT_EQ(g.title, QString::number(g.count));
     }
@@ -359,7 +359,7 @@ TEST_F(ContentPaneTest, FolderNodesGroupRunsOfTheSameNode)
 // nothing else done; so does every drawn movie when the program becomes active again.
 TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     // One movie on a disk that is not there: not even its folder exists.
     ZTItem offline = makeItem({"Offline", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true});
     const QString offlinePath = home.file(QStringLiteral("Volume/Movies/offline.mov"));
@@ -428,16 +428,16 @@ TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
 
 TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
 {
-    struct Case { int type; MovieShape shape; QString view; };
+    struct Case { NodeType type; MovieShape shape; QString view; };
     const Case cases[] = {
-        {0, {"Here"}, "playView"},
-        {0, {"Gone", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}, "movieErrorView"},
-        {0, {"NoPoster", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, false, true}, "playView"},  // poster remade view, not "missing movie"
-        {3, {"GoneInFolder", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}, "playView"},
-        {4, {"Smart"}, "playView"},
-        {1, {"Listed"}, "playlistView"},
-        {2, {"Trailer"}, "movieTrailerView"},
-        {5, {"Book"}, "movieBookView"},
+        {NodeType::Project, {"Here"}, "playView"},
+        {NodeType::Project, {"Gone", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}, "movieErrorView"},
+        {NodeType::Project, {"NoPoster", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, false, true}, "playView"},  // poster remade view, not "missing movie"
+        {NodeType::Folder, {"GoneInFolder", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true}, "playView"},
+        {NodeType::SmartFolder, {"Smart"}, "playView"},
+        {NodeType::Playlist, {"Listed"}, "playlistView"},
+        {NodeType::Trailer, {"Trailer"}, "movieTrailerView"},
+        {NodeType::Book, {"Book"}, "movieBookView"},
     };
     for (const Case& c : cases) {
         selectNode(c.type);
@@ -445,14 +445,14 @@ TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
         EXPECT_EQ(workspaceName(), c.view) << c.shape.name.toStdString();
     }
     // The missing poster shows the fallback picture in the movie view.
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem({"NoPoster", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, false, true})});
     auto* poster = pane->currentWorkspaceView()->findChild<ZTImageView*>(QStringLiteral("playImageView"));
     ASSERT_NE(poster, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !poster->isLoading(); }, 20000));
     EXPECT_TRUE(poster->property("fallback").toBool());
     // A movie trailer node allows one selected movie only.
-    selectNode(2);
+    selectNode(NodeType::Trailer);
     pane->setItemArray({makeItem({"T1"}), makeItem({"T2"})});
     pane->grid()->setSelectionIndexes({0, 1}, false);
     EXPECT_EQ(pane->grid()->selectionIndexes().size(), 1);
@@ -463,14 +463,14 @@ TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
 // being selected again. A folder's movie shows its info either way.
 TEST_F(ContentPaneTest, TheSelectedMoviesViewFollowsItsFileComingAndGoing)
 {
-    struct Case { int type; QString afterBack; QString afterGone; };
+    struct Case { NodeType type; QString afterBack; QString afterGone; };
     const Case cases[] = {
-        {0, "playView", "movieErrorView"},
-        {4, "playView", "movieErrorView"},
-        {3, "playView", "playView"},
+        {NodeType::Project, "playView", "movieErrorView"},
+        {NodeType::SmartFolder, "playView", "movieErrorView"},
+        {NodeType::Folder, "playView", "playView"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(int(c.type));
         selectNode(c.type);
         pane->setItemArray({makeItem({"Other"}), makeItem({"Moved", "P1", 3, 0, 1, 1, 1, "", "", 1, 1, true})});
         const int row = shownNames().indexOf(QStringLiteral("Moved"));
@@ -478,7 +478,7 @@ TEST_F(ContentPaneTest, TheSelectedMoviesViewFollowsItsFileComingAndGoing)
         pane->grid()->setSelectionIndexes({row}, false);
         const QString path = pane->model()->item(row).moviePath();
         ASSERT_FALSE(QFileInfo::exists(path));
-        EXPECT_EQ(workspaceName(), c.type == 3 ? "playView" : "movieErrorView");
+        EXPECT_EQ(workspaceName(), c.type == NodeType::Folder ? "playView" : "movieErrorView");
         // Drawn once by the grid: from then on its file is followed.
         pane->model()->index(row, 0).data(ImageBrowserRole::LabelText);
         auto waitForView = [&](const QString& name) {
@@ -506,7 +506,7 @@ TEST_F(ContentPaneTest, TheSelectedMoviesViewFollowsItsFileComingAndGoing)
 
 TEST_F(ContentPaneTest, SummaryAndMultipleSelectionTexts)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     // A title holding "%1" is shown as it is, in plain text.
     pane->setItemArray({makeItem({"100%1 <b>Pure</b>", "P1", 5999.0 / 600, 2.5, 2048, 640, 360})});
     QWidget* view = pane->currentWorkspaceView();
@@ -601,7 +601,7 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     pane->setPaneFactory({[&] { return std::make_unique<FakeProject>(&log, "project"); }, {},
                           [&] { return std::make_unique<FakeTrailer>(&log, "trailer"); },
                           [&] { return std::make_unique<FakeBook>(&log, "book"); }});
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem({"One"}), makeItem({"Two"})});
     // Double-click asks for the inspector of the selection.
     QVector<int> infoRows;
@@ -641,7 +641,7 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     EXPECT_NE(pane->openPane(), nullptr);
     // Another node (adding it saves the library first): the pane stores its state, then goes.
     log.calls.clear();
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem({"Three"})});
     ASSERT_FALSE(log.calls.isEmpty());
     EXPECT_EQ(log.calls.filter(QStringLiteral("project:save")).size(), log.calls.size());
@@ -661,12 +661,12 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     pane->setPaneFactory({{}, {}, [&] { return std::make_unique<FakeTrailer>(&log, "trailer"); },
                           [&] { return std::make_unique<FakeBook>(&log, "book"); }});
     log.calls.clear();
-    selectNode(5);
+    selectNode(NodeType::Book);
     pane->setItemArray({makeItem({"Page"})});
     pane->playAction();
     pane->playAction();
     EXPECT_EQ(log.calls, (QStringList{"book:path", "book:items 1"}));
-    selectNode(2);
+    selectNode(NodeType::Trailer);
     pane->setItemArray({makeItem({"Cut"})});
     EXPECT_TRUE(log.calls.contains(QStringLiteral("book:save")));
     pane->playAction();
@@ -677,7 +677,7 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
 
 TEST_F(ContentPaneTest, NotificationsAndDragPayload)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem({"A"}), makeItem({"B"}), makeItem({"C"})});
     NotificationCenter& nc = NotificationCenter::defaultCenter();
     nc.postNotification(ZTNotification::SelectNewItem, Value(2));
@@ -755,7 +755,7 @@ TEST_F(ContentPaneTest, ChoosingANodeInTheSourceListShowsItsMovies)
 // the thumbnail cache held for the old one (a relinked movie went blank that way).
 TEST_F(ContentPaneTest, AReplacedPictureKeepsItsVersionInANewList)
 {
-    selectNode(0);
+    selectNode(NodeType::Project);
     pane->setItemArray({makeItem({"A"}), makeItem({"B"}), makeItem({"C"})});
     pane->grid()->setSelectionIndexes({2}, false);
     const unsigned before = pane->model()->item(2).imageVersion();

@@ -50,7 +50,7 @@ TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
                                      {"SubtitleEncoding", "UTF-8"}}));
     }
     // A library node chosen in the source list, then its movies handed over.
-    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
     pane->setItemArray(items);
     pane->grid()->selectAll();
     QWidget* view = pane->currentWorkspaceView();

@@ -73,11 +73,11 @@ TEST(FolderImportRoads, CommandLineAndImportPanelSearchAFolderAlike) {
         switch (road) {
         case Road::CommandLine: app->openFiles({folder}); break;
         case Road::PanelIntoProject:
-            source->selectItem(source->createDocument(0));
+            source->selectItem(source->createDocument(NodeType::Project));
             import->importAction();
             break;
         case Road::PanelUnderFolderNode:
-            source->selectItem(source->createDocument(3));
+            source->selectItem(source->createDocument(NodeType::Folder));
             import->importAction();
             break;
         }

@@ -69,7 +69,7 @@ protected:
         browser->window()->show();
         pane = browser->itemsDataSource();
         ASSERT_NE(pane, nullptr);
-        Value node = browser->dataSource()->addRootItem(0);
+        Value node = browser->dataSource()->addRootItem(NodeType::Project);
         browser->dataSource()->selectItem(node);
         const Value live = browser->dataSource()->libraryDictionary().value("MasterList");
         pane->setItemArray({ZTItem(live.value("M1")), ZTItem(live.value("M2")), ZTItem(live.value("M3"))});

@@ -291,7 +291,7 @@ TEST_F(ItemMenuTest, EntriesFollowTheSelectedNodeAndNoNodesGiveNoItem)
     open(Value(), false);
     // Shown from a playlist node, "add to playlist" is off while the others stay on.
     showNode(QStringLiteral("L1"));
-    ASSERT_EQ(ds->currentSelectedType(), 1);
+    ASSERT_EQ(ds->currentSelectedType(), NodeType::Playlist);
     rightClick({"M1"});
     EXPECT_FALSE(pane->itemMenuEntry(ItemsDataSource::AddPlaylistEntry)->isEnabled());
     EXPECT_TRUE(pane->itemMenuEntry(ItemsDataSource::AddTrailerEntry)->isEnabled());

@@ -62,7 +62,7 @@ protected:
         Value lib = ZTDefaultXML();
         lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},
                                            {"KeyList", Value(QStringList{"M1", "M2"})}, {"Label", -1}, {"Index", 0}}));
-        const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
+        const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         const std::unique_ptr<MediaFile> movie = MediaFile::open(moviePath);
         ASSERT_TRUE(movie);

@@ -93,7 +93,7 @@ TEST_F(KitKeysAndClicks, EscapeClearsTheEncodingListsSelectionAndDeleteKeepsEver
         writeFile(movie);
         items << ZTItem(Value::dict({{"ID", name}, {"Name", name}, {"MoviePath", movie}}));
     }
-    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
     pane->setItemArray(items);
     pane->grid()->selectAll();
     QWidget* view = pane->currentWorkspaceView();
@@ -143,7 +143,7 @@ TEST_F(KitKeysAndClicks, GreyAndCMYKPostersShowThroughTheDefaultProfiles) {
         items << ZTItem(Value::dict(
             {{"ID", name}, {"Name", name}, {"MoviePath", movie}, {"ThumbPath", home.file(QLatin1String(poster))}}));
     }
-    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
     pane->setItemArray(items);
     const auto posterColour = [&] {
         QWidget* view = pane->currentWorkspaceView();

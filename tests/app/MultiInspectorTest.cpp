@@ -75,7 +75,7 @@ protected:
         browser->window()->show();
         pane = browser->itemsDataSource();
         ASSERT_NE(pane, nullptr);
-        browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+        browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
         const Value live = browser->dataSource()->libraryDictionary().value("MasterList");
         pane->setItemArray({ZTItem(live.value("M1")), ZTItem(live.value("M2")), ZTItem(live.value("M3"))});
         NotificationCenter::defaultCenter().addObserver(&observer, ZTNotification::UpdateSelectedItems,

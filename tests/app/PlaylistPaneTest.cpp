@@ -82,7 +82,7 @@ protected:
         playlist.set("Index", 1);
         lib["Library"].append(node(QStringLiteral("P"), 0, QStringLiteral("Project"), kIDs));
         lib["Library"].append(playlist);
-        const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
+        const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         for (const QString& id : kIDs) {
             // Each movie file of its own in the home folder, so a subtitle file can lie beside it.

@@ -31,7 +31,7 @@ protected:
         QStringList ids;
         for (const auto& m : movies) ids << m.first;
         lib["Library"].append(node(QStringLiteral("P"), nodeType, QStringLiteral("Project"), ids));
-        const ImportMovie::Target target{QStringLiteral("P"), 0, ZTArchiveDataPath() + QStringLiteral("/P"),
+        const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         for (const auto& m : movies) {
             const std::unique_ptr<MediaFile> movie = MediaFile::open(m.second);

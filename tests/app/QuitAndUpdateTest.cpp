@@ -466,7 +466,7 @@ namespace {
 ItemsDataSource* paneWithThreeMovies(AppController& app) {
     BrowserController* browser = app.browser();
     browser->showWindow();
-    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(0));
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
     const Value live = browser->dataSource()->libraryDictionary().value(QStringLiteral("MasterList"));
     ItemsDataSource* pane = browser->itemsDataSource();
     pane->setItemArray({ZTItem(live.value(QStringLiteral("M1"))), ZTItem(live.value(QStringLiteral("M2"))),

@@ -382,7 +382,7 @@ TEST_F(SourceListTest, SelectingAFolderHandsItsMoviesOverOnce) {
     // Nothing selected: nothing shown.
     view->selectionModel()->clearSelection();
     EXPECT_TRUE(pane.ids.isEmpty());
-    EXPECT_EQ(source->currentSelectedType(), -1);
+    EXPECT_EQ(source->currentSelectedType(), std::nullopt);
 }
 
 TEST_F(SourceListTest, LabelsChangeTheirRowOnly) {

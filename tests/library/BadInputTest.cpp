@@ -36,8 +36,8 @@ TEST_F(LibraryTest, UnreadableLibraryIsReportedAndNeverWrittenOver) {
         EXPECT_TRUE(ds.libraryDictionary().isNull());
 
         // Edits are refused with a word, never made and then lost.
-        EXPECT_TRUE(ds.createDocument(1).isNull());
-        EXPECT_TRUE(ds.addRootItem(1).isNull());
+        EXPECT_TRUE(ds.createDocument(NodeType::Playlist).isNull());
+        EXPECT_TRUE(ds.addRootItem(NodeType::Playlist).isNull());
         EXPECT_FALSE(ds.saveLibrary());
         EXPECT_EQ(alerts.size(), 3u);
         EXPECT_TRUE(alerts[2].message.contains(plistPath()));
@@ -123,7 +123,7 @@ TEST_F(LibraryTest, MissingKeysAreFilledOnlyWhereTheLibraryNeedsThem) {
     write(Value::dict({{"Major Version", 1}}));
     BrowserDataSource& ds = open();
     EXPECT_TRUE(ds.isLibraryUsable());
-    Value made = ds.createDocument(0);
+    Value made = ds.createDocument(NodeType::Project);
     EXPECT_FALSE(made.isNull());
     const Value file = saved();
     EXPECT_EQ(file["Library"].size(), 1u);

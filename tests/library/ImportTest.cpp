@@ -57,7 +57,7 @@ TEST_F(ImportTest, RecordHoldsTheMoviesFactsMetadataAndThumbnail) {
         {"empty title", untitled, "import_untitled", {"Genre"}, {"Artist", "Producer", "Comment"}, "", false},
         {"no metadata, HD", MovieFixtures::hdMovie(), "hd1080", {}, all, "", true},
     };
-    const ImportMovie::Target target = ImportMovie::targetForNode(QStringLiteral("P"), 0);
+    const ImportMovie::Target target = ImportMovie::targetForNode(QStringLiteral("P"), NodeType::Project);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ImportMovie::Result r = ImportMovie::importFile(c.path, target);
@@ -110,7 +110,7 @@ TEST_F(ImportTest, RecordHoldsTheMoviesFactsMetadataAndThumbnail) {
 // The natural width (pixel aspect applied, then truncated) decides: 640 pixels at 2:1
 // make 1280, at 1.999:1 they make 1279.36, which is 1279.
 TEST_F(ImportTest, HighDefinitionStartsAtWidth1280) {
-    const ImportMovie::Target target = ImportMovie::targetForNode(QStringLiteral("P"), 0);
+    const ImportMovie::Target target = ImportMovie::targetForNode(QStringLiteral("P"), NodeType::Project);
     const struct {
         const char* sar;
         int width;

@@ -41,7 +41,7 @@ double difference(const QImage& a, const QImage& b) {
 
 TEST_F(ImportTest, WildMoviesImportUprightWithTheirLength) {
     start({node("P", 0, "Project")});
-    const ImportMovie::Target target = ImportMovie::targetForNode(QStringLiteral("P"), 0);
+    const ImportMovie::Target target = ImportMovie::targetForNode(QStringLiteral("P"), NodeType::Project);
     const struct {
         QString path;
         int width, height;

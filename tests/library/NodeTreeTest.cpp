@@ -34,12 +34,12 @@ TEST(UniqueNames, FirstFreeCandidate) {
 
 TEST(UniqueNames, UntitledNamesByType) {
     const QString book = ZTLocalizedString("UntitledMovieBook");
-    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), 3), ZTLocalizedString("UntitledFolder"));
-    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), 4),
+    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), NodeType::Folder), ZTLocalizedString("UntitledFolder"));
+    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), NodeType::SmartFolder),
               ZTLocalizedString("UntitledSmartFolder"));
-    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), 5), book);
-    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), 42), book);
-    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), -1), book);
+    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), NodeType::Book), book);
+    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), NodeType(42)), book);
+    EXPECT_EQ(BrowserDataSource::generateUntitledItemInArray(Value::array(), NodeType(-1)), book);
 }
 
 TEST(MovieDuration, WholeSeconds) {
@@ -121,7 +121,7 @@ TEST_F(LibraryTest, RoundTripThroughSaveAndLoad) {
     write(lib);
     {
         BrowserDataSource& ds = open();
-        ds.addChildItem(4, live("F"));
+        ds.addChildItem(NodeType::SmartFolder, live("F"));
         ds.saveLibrary();
     }
     const Value first = saved();
@@ -138,7 +138,7 @@ TEST_F(LibraryTest, CreatingThreeFoldersAndRenamingTheSecond) {
     std::vector<Value> made;
     for (int i = 0; i < 3; ++i) {
         ds.deselectAllItem();
-        made.push_back(ds.createDocument(3));
+        made.push_back(ds.createDocument(NodeType::Folder));
     }
     EXPECT_EQ(made[0]["Name"].toString(), t);
     EXPECT_EQ(made[1]["Name"].toString(), t + " (1)");
@@ -157,17 +157,17 @@ TEST_F(LibraryTest, NewNodeGoesWhereTheSelectionSays) {
     const QString untitled = ZTLocalizedString("UntitledPlayList");
 
     ds.selectItem(live("T"));  // a trailer inside a folder: into that folder
-    Value a = ds.createDocument(1);
+    Value a = ds.createDocument(NodeType::Playlist);
     EXPECT_EQ(a["Parent"].toString(), "F");
     EXPECT_TRUE(ds.selectedItem().sameObject(a));
 
     ds.selectItem(live("F"));  // the folder itself
-    Value b = ds.createDocument(1);
+    Value b = ds.createDocument(NodeType::Playlist);
     EXPECT_EQ(b["Parent"].toString(), "F");
     EXPECT_EQ(b["Name"].toString(), untitled + " (1)");
 
     ds.selectItem(live("L"));  // a top-level playlist: top level
-    Value c = ds.createDocument(1);
+    Value c = ds.createDocument(NodeType::Playlist);
     EXPECT_FALSE(c.contains("Parent"));
     EXPECT_EQ(c["Name"].toString(), untitled);
     EXPECT_EQ(c["Type"].toInt(), 1);
@@ -175,7 +175,7 @@ TEST_F(LibraryTest, NewNodeGoesWhereTheSelectionSays) {
     EXPECT_TRUE(c["KeyList"].isArray());
     EXPECT_EQ(c["ID"].toString().size(), 36);
     EXPECT_FALSE(c.contains("Filters"));
-    EXPECT_TRUE(ds.createDocument(4)["Filters"].isDict());
+    EXPECT_TRUE(ds.createDocument(NodeType::SmartFolder)["Filters"].isDict());
 }
 
 TEST_F(LibraryTest, RenameToBlankKeepsTheName) {
@@ -234,10 +234,10 @@ TEST_F(LibraryTest, NodeListsByTypeAreSortedByName) {
     EXPECT_EQ(names(ds.movieBooks()), QStringList({"Book"}));
     EXPECT_TRUE(ds.checkExistItem(live("B")));
     EXPECT_FALSE(ds.checkExistItem(node("Z", 1, "nope")));
-    EXPECT_EQ(ds.currentSelectedType(), -1);
+    EXPECT_EQ(ds.currentSelectedType(), std::nullopt);
     EXPECT_TRUE(ds.currentSelectedItemPath().isNull());
     ds.selectItem(live("K"));
-    EXPECT_EQ(ds.currentSelectedType(), 5);
+    EXPECT_EQ(ds.currentSelectedType(), NodeType::Book);
     EXPECT_EQ(ds.currentSelectedItemPath(), nodeFolder(live("K")));
     EXPECT_EQ(ds.currentSelectedItemTitle(), "Book");
 }

@@ -187,8 +187,8 @@ TEST_F(LibraryTest, ItemHandlesStayValidWhileTheLibraryIsEdited) {
     BrowserDataSource& ds = open();
     ZTItem item(ds.libraryDictionary()["MasterList"]["M1"]);
 
-    ds.createDocument(1);
-    ds.createDocument(3);
+    ds.createDocument(NodeType::Playlist);
+    ds.createDocument(NodeType::Folder);
     ds.saveLibrary();
     NotificationCenter::defaultCenter().postNotification("ZTChangedGenre", Value::array({"Drama", "Comedy"}));
     ds.arrangeItemAtIndex(live("P"), ds.libraryArray().at(0)["Type"].toInt() == 3 ? ds.libraryArray().at(0)
