@@ -31,6 +31,7 @@
 #include "ZTNotifications.h"
 #include "NotificationCenter.h"
 #include "Workers.h"
+#include "SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -110,55 +111,55 @@ Value AppController::userDefaultsTable() {
     const QByteArray white = KeyedArchive::archiveColor(QColor(255, 255, 255), QString::fromLatin1(KeyedArchive::CalibratedWhite));
     const QByteArray black = KeyedArchive::archiveColor(QColor(0, 0, 0), QString::fromLatin1(KeyedArchive::CalibratedWhite));
     return Value::dict({
-        {QString::fromLatin1(ZTArchivePathKey), abbreviated(ZTDefaultArchivePath())},
-        {QStringLiteral("LASTSAVEDLIBWIDTH"), 185.0f},
-        {QStringLiteral("LASTSAVEDMIBWIDTH"), 225.0f},
-        {QStringLiteral("LASTSAVEDVIEWMODE"), 0},
-        {QStringLiteral("LASTSAVEDTHUMBVALUE"), 0.0f},
-        {QStringLiteral("TURNONSPLITVIEWMODE"), true},
-        {QStringLiteral("MOVIEIMPORTLOCATION"), home},
-        {QStringLiteral("TURNONTOOLTIP"), true},
-        {QStringLiteral("ColorLabel"), colorLabels()},
-        {QStringLiteral("MOVIESEARCHLOCATION"), Value(QStringList{movies})},
-        {QStringLiteral("MOVIEEXPORTLOCATION"), abbreviated(StandardPaths::desktopFolder())},
-        {QStringLiteral("MOVIEDEFAULTVOLUME"), 1.0f},
-        {QStringLiteral("MOVIEDEFAULTSEEKTIME"), 10},
-        {QStringLiteral("MOVIEPLAYFULLSCREEN"), false},
-        {QStringLiteral("FULLSCREENLOCATION"), 0},
-        {QStringLiteral("ZTUSEAUTOUPDATE"), true},
-        {QStringLiteral("ZTLATESTUPDATEDATE"), QDateTime::currentDateTimeUtc()},
-        {QStringLiteral("USEAPPLEMEDIAKEYS"), true},
-        {QStringLiteral("ZTSUBTITLELANG"), QStringLiteral("English")},
-        {QStringLiteral("ZTSUBTITLEENCODING"), QStringLiteral("UTF-8")},
-        {QStringLiteral("ZTSUBTITLEFONT"), QStringLiteral("HelveticaNeue-Bold")},
-        {QStringLiteral("ZTSUBTITLEFONTSIZE"), 24.0f},
-        {QStringLiteral("ZTSUBTITLEFONTCOLOR"), white},
-        {QStringLiteral("ZTSUBTITLESHADOWCLR"), black},
-        {QStringLiteral("ZTSUBTITLEOFFSET"), 1.5f},
-        {QStringLiteral("ZTSUBTITLEBLUR"), 4.0f},
-        {QStringLiteral("ZTSUBTITLEMARGINY"), 10.0f},
-        {QStringLiteral("ZTSUBTITLEALIGNMENT"), 0},
-        {QStringLiteral("ZTSUBTITLEDURATION"), 5},
-        {QStringLiteral("ZTDEFAULTSTUDIO"), Value(ZTDefaultStudioList())},
-        {QStringLiteral("ZTDEFAULTGENRE"), Value(ZTDefaultGenreList())},
-        {QStringLiteral("ZTDEFAULTVIDEOKIND"), Value(ZTDefaultVideoKindList())},
-        {QStringLiteral("ZTDEFAULTRATEDKIND"), Value(ZTDefaultRatedList())},
-        {QStringLiteral("USELASTSAVEDFRAME"), true},
-        {QStringLiteral("EXPORTPRESETORDER"), 1},
-        {QStringLiteral("UPDATESYSTEMSOUND"), false},
-        {QStringLiteral("MQDATEFORMAT"), ZTSupportedDateFormat().value(0)},
-        {QStringLiteral("MOVIESEARCHAREA"),
+        {SettingsKey::ArchivePath, abbreviated(ZTDefaultArchivePath())},
+        {SettingsKey::LASTSAVEDLIBWIDTH, 185.0f},
+        {SettingsKey::LASTSAVEDMIBWIDTH, 225.0f},
+        {SettingsKey::LASTSAVEDVIEWMODE, 0},
+        {SettingsKey::LASTSAVEDTHUMBVALUE, 0.0f},
+        {SettingsKey::TURNONSPLITVIEWMODE, true},
+        {SettingsKey::MOVIEIMPORTLOCATION, home},
+        {SettingsKey::TURNONTOOLTIP, true},
+        {SettingsKey::ColorLabel, colorLabels()},
+        {SettingsKey::MOVIESEARCHLOCATION, Value(QStringList{movies})},
+        {SettingsKey::MOVIEEXPORTLOCATION, abbreviated(StandardPaths::desktopFolder())},
+        {SettingsKey::MOVIEDEFAULTVOLUME, 1.0f},
+        {SettingsKey::MOVIEDEFAULTSEEKTIME, 10},
+        {SettingsKey::MOVIEPLAYFULLSCREEN, false},
+        {SettingsKey::FULLSCREENLOCATION, 0},
+        {SettingsKey::ZTUSEAUTOUPDATE, true},
+        {SettingsKey::ZTLATESTUPDATEDATE, QDateTime::currentDateTimeUtc()},
+        {SettingsKey::USEAPPLEMEDIAKEYS, true},
+        {SettingsKey::ZTSUBTITLELANG, QStringLiteral("English")},
+        {SettingsKey::ZTSUBTITLEENCODING, QStringLiteral("UTF-8")},
+        {SettingsKey::ZTSUBTITLEFONT, QStringLiteral("HelveticaNeue-Bold")},
+        {SettingsKey::ZTSUBTITLEFONTSIZE, 24.0f},
+        {SettingsKey::ZTSUBTITLEFONTCOLOR, white},
+        {SettingsKey::ZTSUBTITLESHADOWCLR, black},
+        {SettingsKey::ZTSUBTITLEOFFSET, 1.5f},
+        {SettingsKey::ZTSUBTITLEBLUR, 4.0f},
+        {SettingsKey::ZTSUBTITLEMARGINY, 10.0f},
+        {SettingsKey::ZTSUBTITLEALIGNMENT, 0},
+        {SettingsKey::ZTSUBTITLEDURATION, 5},
+        {SettingsKey::ZTDEFAULTSTUDIO, Value(ZTDefaultStudioList())},
+        {SettingsKey::ZTDEFAULTGENRE, Value(ZTDefaultGenreList())},
+        {SettingsKey::ZTDEFAULTVIDEOKIND, Value(ZTDefaultVideoKindList())},
+        {SettingsKey::ZTDEFAULTRATEDKIND, Value(ZTDefaultRatedList())},
+        {SettingsKey::USELASTSAVEDFRAME, true},
+        {SettingsKey::EXPORTPRESETORDER, 1},
+        {SettingsKey::UPDATESYSTEMSOUND, false},
+        {SettingsKey::MQDATEFORMAT, ZTSupportedDateFormat().value(0)},
+        {SettingsKey::MOVIESEARCHAREA,
          Value::array({Value::dict({{QStringLiteral("Name"), QStringLiteral("Movies")}, {QStringLiteral("Path"), movies}})})},
-        {QStringLiteral("ZTPRINTSUMMARY"), true},
-        {QStringLiteral("ZTPRINTTIME"), true},
-        {QStringLiteral("ZTPRINTINDENTLEVEL"), 1},
-        {QStringLiteral("ZTPRINTFONTNAME"), QStringLiteral("Georgia-Bold")},
-        {QStringLiteral("ZTPRINTFONTSIZE"), 13.0f},
-        {QStringLiteral("ZTAUTOPLAY"), true},
-        {QStringLiteral("ZTAUTOADDITUNES"), true},
-        {QStringLiteral("ZTSHOWGUIDE"), true},
-        {QStringLiteral("ZTBOOKIMPORTLOCATION"), home},
-        {QStringLiteral("ZTBOOKDEFAULTPARAGRAPHS"), ZTBookDefaultParagraphStyles()},
+        {SettingsKey::ZTPRINTSUMMARY, true},
+        {SettingsKey::ZTPRINTTIME, true},
+        {SettingsKey::ZTPRINTINDENTLEVEL, 1},
+        {SettingsKey::ZTPRINTFONTNAME, QStringLiteral("Georgia-Bold")},
+        {SettingsKey::ZTPRINTFONTSIZE, 13.0f},
+        {SettingsKey::ZTAUTOPLAY, true},
+        {SettingsKey::ZTAUTOADDITUNES, true},
+        {SettingsKey::ZTSHOWGUIDE, true},
+        {SettingsKey::ZTBOOKIMPORTLOCATION, home},
+        {SettingsKey::ZTBOOKDEFAULTPARAGRAPHS, ZTBookDefaultParagraphStyles()},
     });
 }
 
@@ -296,7 +297,7 @@ void AppController::awakeFromNib() {
     m_env.showMainWindow();
     // What killed runs left behind goes, away from the main thread.
     LeftoverSweep::start();
-    if (UserDefaults::standard().boolForKey(QStringLiteral("ZTUSEAUTOUPDATE"))) startVersionCheck(false);
+    if (UserDefaults::standard().boolForKey(SettingsKey::ZTUSEAUTOUPDATE)) startVersionCheck(false);
 }
 
 void AppController::refuseToRun(const QString& messageKey, const QString& message) {
@@ -417,7 +418,7 @@ void AppController::startVersionCheck(bool byHand, std::function<void()> done) {
         using O = ZTUpdateChecker::Outcome;
         // Whoever waits for the check hears of its end before any window it opens.
         if (r.outcome == O::Newer || r.outcome == O::UpToDate)
-            UserDefaults::standard().setObject(QStringLiteral("ZTLATESTUPDATEDATE"), Value(QDateTime::currentDateTimeUtc()));
+            UserDefaults::standard().setObject(SettingsKey::ZTLATESTUPDATEDATE, Value(QDateTime::currentDateTimeUtc()));
         if (done) done();
         if (r.outcome == O::Newer) {
             ZTUpdateWindow window(m_browser && m_browser->isWindowBuilt() ? m_browser->window() : nullptr);

@@ -29,6 +29,7 @@
 #include "ZTProToolTipButton.h"
 #include "ZTProToolbar.h"
 #include "ZTWindowFrame.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,12 +51,6 @@ extern "C" {
 }
 
 namespace {
-const QString kWindowFrame = QStringLiteral("WINDOWFRAME");
-const QString kLastSelectedIndex = QStringLiteral("LASTSELECTEDINDEX");
-const QString kLibWidth = QStringLiteral("LASTSAVEDLIBWIDTH");
-const QString kItemsWidth = QStringLiteral("LASTSAVEDMIBWIDTH");
-const QString kSplitMode = QStringLiteral("TURNONSPLITVIEWMODE");
-const QString kThumbValue = QStringLiteral("LASTSAVEDTHUMBVALUE");
 
 constexpr int kToolbarHeight = 38;
 constexpr int kDivider = ZTProSplitView::kDividerThickness;
@@ -356,7 +351,7 @@ void BrowserController::Browser() {
         }
     }
     // The restored selection asks for the items pane; at start it stays as it was saved.
-    if (!UserDefaults::standard().boolForKey(kSplitMode) && !isItemsPaneCollapsed()) toggleContentSplitViewAction();
+    if (!UserDefaults::standard().boolForKey(SettingsKey::TURNONSPLITVIEWMODE) && !isItemsPaneCollapsed()) toggleContentSplitViewAction();
 }
 
 void BrowserController::awakeFromNib() {
@@ -364,7 +359,7 @@ void BrowserController::awakeFromNib() {
     addToolbarAction();
 
     bool restored = false;
-    const QRect frame = WindowFrame::restoredGeometry(kWindowFrame, m_window->size(), m_window->minimumSize(), &restored);
+    const QRect frame = WindowFrame::restoredGeometry(QString(SettingsKey::WINDOWFRAME), m_window->size(), m_window->minimumSize(), &restored);
     m_window->setGeometry(frame);
 
     // Library | content: the saved source-list width within its limits.
@@ -372,7 +367,7 @@ void BrowserController::awakeFromNib() {
     m_mainSplitView->setMaxCoordinateLimit(kLibraryMaxWidth);
     m_mainSplitView->canCollapseFirstPane = [] { return false; };
     m_mainSplitView->shouldCollapseOnDoubleClick = [] { return false; };
-    m_mainSplitView->setSplitPosition(savedWidth(kLibWidth, kLibraryMinWidth, kLibraryMaxWidth));
+    m_mainSplitView->setSplitPosition(savedWidth(SettingsKey::LASTSAVEDLIBWIDTH, kLibraryMinWidth, kLibraryMaxWidth));
     m_headerView->setHeaderTitle(ZTLocalizedString("Library"));
 
     changeView(m_sourceViewPlaceholder, m_standInList);
@@ -384,7 +379,7 @@ void BrowserController::awakeFromNib() {
     m_contentSplitView->setMaxCoordinateLimit(itemsPaneLimit(contentWidth));
     m_contentSplitView->canCollapseFirstPane = [] { return true; };
     m_contentSplitView->shouldCollapseOnDoubleClick = [] { return true; };
-    const double itemsWidth = savedWidth(kItemsWidth, kItemsMinWidth, itemsPaneLimit(contentWidth));
+    const double itemsWidth = savedWidth(SettingsKey::LASTSAVEDMIBWIDTH, kItemsMinWidth, itemsPaneLimit(contentWidth));
     m_contentSplitView->setSplitPosition(itemsWidth);
     m_lastSplitViewSubViewLeftWidth = itemsWidth;
     connect(m_contentSplitView, &ZTProSplitView::willResizeSubviews, this, [this] {
@@ -410,13 +405,13 @@ void BrowserController::awakeFromNib() {
                                        [] { return std::make_unique<BookPaneHost>(); }});
     fillStandInSourceList();
     // The row selected when the window was last saved; row 0 for anything unusable.
-    const Value saved = prefs.objectForKey(kLastSelectedIndex);
+    const Value saved = prefs.objectForKey(SettingsKey::LASTSELECTEDINDEX);
     const int rows = m_standInList->count();
     int row = saved.isInteger() ? saved.toInt() : 0;
     if (row < 0 || row >= rows) row = rows > 0 ? 0 : -1;
     m_standInList->setCurrentRow(row);
 
-    if (!prefs.boolForKey(kSplitMode)) toggleContentSplitViewAction();
+    if (!prefs.boolForKey(SettingsKey::TURNONSPLITVIEWMODE)) toggleContentSplitViewAction();
     else setViewModeImage(false);
     validateMenuItems();
 }
@@ -804,17 +799,17 @@ void BrowserController::windowActivationChanged(bool active) {
 void BrowserController::saveWindowFrameInformation() {
     if (!m_window) return;
     UserDefaults& prefs = UserDefaults::standard();
-    prefs.setData(kWindowFrame, WindowFrame::frameData(m_window->geometry()));
+    prefs.setData(SettingsKey::WINDOWFRAME, WindowFrame::frameData(m_window->geometry()));
     int row = -1;
     if (m_sourceList) row = m_sourceList->selectedRow();
     else if (m_standInList) row = m_standInList->currentRow();
-    prefs.setInteger(kLastSelectedIndex, row);
-    prefs.setFloat(kLibWidth, float(m_mainSplitView->splitPosition()));
+    prefs.setInteger(SettingsKey::LASTSELECTEDINDEX, row);
+    prefs.setFloat(SettingsKey::LASTSAVEDLIBWIDTH, float(m_mainSplitView->splitPosition()));
     // Only a width the pane can come back to; a collapsed pane keeps the last one.
     const int items = m_contentSplitView->splitPosition();
-    prefs.setFloat(kItemsWidth, float(items >= kItemsMinWidth ? items : m_lastSplitViewSubViewLeftWidth));
-    prefs.setBool(kSplitMode, !isItemsPaneCollapsed());
-    prefs.setFloat(kThumbValue, m_contentPane ? m_contentPane->zoomValue() : prefs.floatForKey(kThumbValue));
+    prefs.setFloat(SettingsKey::LASTSAVEDMIBWIDTH, float(items >= kItemsMinWidth ? items : m_lastSplitViewSubViewLeftWidth));
+    prefs.setBool(SettingsKey::TURNONSPLITVIEWMODE, !isItemsPaneCollapsed());
+    prefs.setFloat(SettingsKey::LASTSAVEDTHUMBVALUE, m_contentPane ? m_contentPane->zoomValue() : prefs.floatForKey(SettingsKey::LASTSAVEDTHUMBVALUE));
 }
 
 bool BrowserController::saveLibraryAction() {

@@ -13,6 +13,7 @@
 // opening starts from a fresh window.
 #include "Value.h"
 #include "ZTItem.h"
+#include "SettingsKeys.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -76,7 +77,7 @@ public:
     // How an address is opened in the desktop's browser; tests replace it.
     static std::function<void(const QUrl& url)>& openUrlHook();
     // The defaults key of the home page address, and the address used without one.
-    static QString homePageKey() { return QStringLiteral("ZTMOVIEDBHOMEPAGE"); }
+    static QString homePageKey() { return SettingsKey::ZTMOVIEDBHOMEPAGE; }
     static QString defaultHomePage() { return QStringLiteral("https://www.themoviedb.org/"); }
 
     // Controls (tests and layout).

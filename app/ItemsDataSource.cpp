@@ -33,6 +33,7 @@
 #include "ZTProTableView.h"
 #include "ZTTransitionImageView.h"
 #include "ZTPlainLabel.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,8 +59,6 @@
 #include <string_view>
 
 namespace {
-const QString kViewMode = QStringLiteral("LASTSAVEDVIEWMODE");
-const QString kThumbValue = QStringLiteral("LASTSAVEDTHUMBVALUE");
 
 QLabel* whiteLabel(const QString& text, int pixelSize, bool bold)
 {
@@ -96,8 +95,6 @@ QPixmap loadPicture(const QString& path, int side)
 }
 
 // The user's last sort choice: the column and its direction.
-const QString kSortColumnKey = QStringLiteral("MQCONTENTSORTCOLUMN");
-const QString kSortDescendingKey = QStringLiteral("MQCONTENTSORTDESCENDING");
 
 QPixmap namedPicture(const QString& name, int side)
 {
@@ -197,10 +194,10 @@ ItemsDataSource::ItemsDataSource(QObject* parent) : QObject(parent)
 
     // The saved view mode and zoom.
     UserDefaults& prefs = UserDefaults::standard();
-    const double zoom = std::clamp(prefs.objectForKey(kThumbValue).toDouble(), 0.0, 1.0);
+    const double zoom = std::clamp(prefs.objectForKey(SettingsKey::LASTSAVEDTHUMBVALUE).toDouble(), 0.0, 1.0);
     m_slider->setDoubleValue(zoom);
     m_grid->setZoomValue(zoom);
-    if (prefs.objectForKey(kViewMode).toInt() == 1)
+    if (prefs.objectForKey(SettingsKey::LASTSAVEDVIEWMODE).toInt() == 1)
         showAsListAction();
     else
         showAsGridAction();
@@ -470,9 +467,9 @@ void ItemsDataSource::setItemArray(const QList<ZTItem>& items)
     // choice, in name order (by the title shown) with no sorted column marked.
     QList<ZTItem> sorted = items;
     const UserDefaults& defaults = UserDefaults::standard();
-    const int chosen = defaults.hasUserValue(kSortColumnKey) ? int(defaults.integerForKey(kSortColumnKey)) : -1;
+    const int chosen = defaults.hasUserValue(SettingsKey::MQCONTENTSORTCOLUMN) ? int(defaults.integerForKey(SettingsKey::MQCONTENTSORTCOLUMN)) : -1;
     if (chosen >= 0 && chosen < ItemsModel::ColumnCount) {
-        m_sortDescending = defaults.boolForKey(kSortDescendingKey);
+        m_sortDescending = defaults.boolForKey(SettingsKey::MQCONTENTSORTDESCENDING);
         m_sortColumn = chosen;
         ContentTexts::sortItems(sorted, chosen, m_sortDescending);
         setSortColumnShown(chosen);
@@ -558,7 +555,7 @@ void ItemsDataSource::showAsGridAction()
     m_itemContentView->setCurrentWidget(m_gridView);
     setViewModeImages(m_gridButton, "26x15_grid_p", "26x15_grid_n");
     setViewModeImages(m_listButton, "26x15_list_n", "26x15_list_p");
-    UserDefaults::standard().setInteger(kViewMode, 0);
+    UserDefaults::standard().setInteger(SettingsKey::LASTSAVEDVIEWMODE, 0);
     const QVector<int> sel = m_grid->selectionIndexes();
     if (!sel.isEmpty())
         m_grid->scrollIndexToVisible(sel.last());
@@ -571,7 +568,7 @@ void ItemsDataSource::showAsListAction()
     m_itemContentView->setCurrentWidget(m_table);
     setViewModeImages(m_gridButton, "26x15_grid_n", "26x15_grid_p");
     setViewModeImages(m_listButton, "26x15_list_p", "26x15_list_n");
-    UserDefaults::standard().setInteger(kViewMode, 1);
+    UserDefaults::standard().setInteger(SettingsKey::LASTSAVEDVIEWMODE, 1);
     const QVector<int> sel = m_grid->selectionIndexes();
     if (!sel.isEmpty())
         m_table->scrollTo(m_model->index(sel.last(), 0));
@@ -581,7 +578,7 @@ void ItemsDataSource::showAsListAction()
 void ItemsDataSource::zoomAction(double zoom)
 {
     m_grid->setZoomValue(zoom);
-    UserDefaults::standard().setDouble(kThumbValue, zoom);
+    UserDefaults::standard().setDouble(SettingsKey::LASTSAVEDTHUMBVALUE, zoom);
 }
 
 float ItemsDataSource::zoomValue() const
@@ -631,8 +628,8 @@ void ItemsDataSource::sortBy(int column)
     m_sortColumn = column;
     m_sortList->setCurrentIndex(column);
     UserDefaults& defaults = UserDefaults::standard();
-    defaults.setInteger(kSortColumnKey, column);
-    defaults.setBool(kSortDescendingKey, m_sortDescending);
+    defaults.setInteger(SettingsKey::MQCONTENTSORTCOLUMN, column);
+    defaults.setBool(SettingsKey::MQCONTENTSORTDESCENDING, m_sortDescending);
     QList<ZTItem> sorted = m_items;
     ContentTexts::sortItems(sorted, column, m_sortDescending);
     setSortColumnShown(column);
@@ -1418,7 +1415,7 @@ void ItemsDataSource::updateControlMenu()
         add("VolumeMute", "VolumeMute", [this] { transportAction(TransportCommand::VolumeMute); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down));
     }
     // The seek entries name the seconds they jump, which the preferences may have changed.
-    const QString seconds = QString::number(UserDefaults::standard().integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME")));
+    const QString seconds = QString::number(UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME));
     for (QAction* a : m_controlActions) {
         if (a->objectName() == QLatin1String("NextFrame"))
             a->setText(ZTLocalizedString("ForwardSecMenuMsg").arg(seconds));
@@ -1501,7 +1498,7 @@ void ItemsDataSource::updateViewFromFullScreen(bool entering)
             m_thumbnailMode = true;
             // The list stands in for the grid only while the movie plays in full screen:
             // the stored choice stays the grid, so a quit meanwhile starts in the grid again.
-            UserDefaults::standard().setInteger(kViewMode, 0);
+            UserDefaults::standard().setInteger(SettingsKey::LASTSAVEDVIEWMODE, 0);
         }
     } else if (m_thumbnailMode) {
         QTimer::singleShot(500, this, [this] { showAsGridAction(); });

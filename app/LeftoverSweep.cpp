@@ -8,6 +8,7 @@
 #include "UserDefaults.h"
 #include "Workers.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ LeftoverSweep::Places LeftoverSweep::places() {
         const QString clean = QDir::cleanPath(folder);
         if (!folder.isEmpty() && QFileInfo(clean).isDir() && !p.exportFolders.contains(clean)) p.exportFolders << clean;
     };
-    addExport(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(QStringLiteral("MOVIEEXPORTLOCATION"))));
+    addExport(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION)));
     // The job lists of conversions that never ended name where their movies were going.
     const QFileInfoList lists =
         QDir(StandardPaths::appSupportFolder()).entryInfoList({QStringLiteral("*.plist")}, QDir::Files);

@@ -2,6 +2,7 @@
 
 #include "Plist.h"
 #include "UserDefaults.h"
+#include "SettingsKeys.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -93,7 +94,7 @@ bool ZTUpdateChecker::start(const QString& localVersion, std::function<void(cons
     if (m_reply) return false;
     m_localVersion = localVersion;
     m_done = std::move(done);
-    const QString address = UserDefaults::standard().stringForKey(QString::fromLatin1(ZTUpdateCheck::AddressKey)).trimmed();
+    const QString address = UserDefaults::standard().stringForKey(SettingsKey::ZTUPDATEADDRESS).trimmed();
     const QUrl url(address);
     if (address.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         // Answered from the event loop all the same, like every other outcome.

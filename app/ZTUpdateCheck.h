@@ -1,3 +1,4 @@
+#include "SettingsKeys.h"
 #pragma once
 // The check for a newer version: one download of the update document (an XML property
 // list with the string `version` and the release notes `release`) from the address in
@@ -17,7 +18,6 @@ class QNetworkAccessManager;
 class QTimer;
 
 namespace ZTUpdateCheck {
-inline constexpr const char* AddressKey = "ZTUPDATEADDRESS";
 // The product's own page the update window's Download button opens; never an address
 // from the update document.
 inline constexpr const char* ProductAddress = "https://marquetide.org/download";

@@ -6,6 +6,7 @@
 #include "TerminationSignal.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QFileInfo>
 
@@ -15,7 +16,7 @@ namespace {
 // reported by the settings themselves later, as ever.
 long long libraryFileBytes() {
     const Plist::ReadResult settings = Plist::readFile(UserDefaults::standard().filePath());
-    const QString stored = settings.ok() ? settings.value.value(QString::fromLatin1(ZTArchivePathKey)).toString() : QString();
+    const QString stored = settings.ok() ? settings.value.value(SettingsKey::ArchivePath).toString() : QString();
     // As ZTCurrentArchivePath() answers once the settings are loaded.
     const QString folder = stored.trimmed().isEmpty() ? ZTDefaultArchivePath() : StandardPaths::expandTilde(stored);
     return QFileInfo(folder + QStringLiteral("/Marquetide.plist")).size();

@@ -21,6 +21,7 @@
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTQTMovieView.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -292,7 +293,7 @@ void BM_LongViewStepBackward(benchmark::State& state) { viewStep(state, false, l
 class PaneFixture {
 public:
     bool start() {
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},

@@ -1,3 +1,4 @@
+#include "SettingsKeys.h"
 #pragma once
 // The book's cover and metadata panel: a floating panel with two tabs. The cover tab
 // holds the drop well for the cover picture and a line telling the picture's size; a
@@ -55,7 +56,7 @@ public:
     ZTProHeaderTabButton* coverTabButton() const { return mBookCoverTabBtn; }
     ZTProHeaderTabButton* metaTabButton() const { return mBookMetaTabBtn; }
 
-    static constexpr const char* kFrameKey = "ZTBOOKMETAWINDOWFRAME";
+    static constexpr const char* kFrameKey = SettingsKey::ZTBOOKMETAWINDOWFRAME;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -18,6 +18,7 @@
 #include "ZTFunctions.h"
 #include "ZTMButton.h"
 #include "ZTStringExtension.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,7 +43,6 @@
 
 namespace {
 
-const char* const kImportLocationKey = "ZTBOOKIMPORTLOCATION";
 
 // The pictures of the four tools the strip draws without artwork of its own: fonts,
 // pictures, movie frames and the lists-and-tables menu, 18 x 14, dark grey.
@@ -647,13 +647,13 @@ void BookPageTextEditor::makeListAction(int tag) {
 
 void BookPageTextEditor::insertImageAction() {
     UserDefaults& defaults = UserDefaults::standard();
-    QString folder = defaults.stringForKey(QString::fromLatin1(kImportLocationKey));
+    QString folder = defaults.stringForKey(SettingsKey::ZTBOOKIMPORTLOCATION);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const QStringList files = chooseImageFiles ? chooseImageFiles(folder) : QStringList();
     if (files.isEmpty())
         return;
-    defaults.setString(QString::fromLatin1(kImportLocationKey), QFileInfo(files.first()).absolutePath());
+    defaults.setString(SettingsKey::ZTBOOKIMPORTLOCATION, QFileInfo(files.first()).absolutePath());
     mBookTextView->insertImageFiles(files);
     mBookTextView->setFocus();
 }

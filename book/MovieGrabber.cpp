@@ -19,6 +19,7 @@
 #include "ZTNotifications.h"
 #include "ZTQTMovieView.h"
 #include "Workers.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,7 +38,6 @@
 #include <algorithm>
 
 namespace {
-const char* kFrameKey = "ZTBOOKMOVIELISTWINFRAME";
 
 ZTMButton* transportButton(const char* name, const char* image, const char* tip, QWidget* parent) {
     auto* b = new ZTMButton(parent);
@@ -279,7 +279,7 @@ void MovieGrabber::setTransportEnabled(bool enabled) {
 
 void MovieGrabber::showWindow() {
     if (!isVisible()) {
-        const QRect frame = WindowFrame::restoredGeometry(QString::fromLatin1(kFrameKey), size(), minimumSizeHint());
+        const QRect frame = WindowFrame::restoredGeometry(QString(SettingsKey::ZTBOOKMOVIELISTWINFRAME), size(), minimumSizeHint());
         setGeometry(frame);
     }
     show();
@@ -288,7 +288,7 @@ void MovieGrabber::showWindow() {
 }
 
 void MovieGrabber::closeEvent(QCloseEvent* event) {
-    WindowFrame::saveFrame(geometry(), QString::fromLatin1(kFrameKey));
+    WindowFrame::saveFrame(geometry(), SettingsKey::ZTBOOKMOVIELISTWINFRAME);
     m_clock->stop();
     mMovieView->stopAction();
     event->accept();

@@ -10,6 +10,7 @@
 #include "ZTMButton.h"
 #include "ZTProTableView.h"
 #include "ZTStringExtension.h"
+#include "ZTNotifications.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -114,7 +115,7 @@ ParagraphController::~ParagraphController() {
         delete mWindow.data();
     }
     // The main window takes the keyboard back.
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateKeyWindow"));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
 }
 
 QWidget* ParagraphController::window() const { return mWindow; }

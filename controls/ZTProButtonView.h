@@ -1,7 +1,7 @@
 #pragma once
 // A control drawn from two images (normal and pressed) that sends its action on a
 // click released inside it, with a hover bubble showing its tool-tip string (when
-// the defaults key "TURNONTOOLTIP" is on). The content pane's grid and list
+// the defaults key SettingsKey::TURNONTOOLTIP is on). The content pane's grid and list
 // view-mode buttons.
 #include "NamedImage.h"
 
@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "ZTProToolTipWindow.h"
+#include "SettingsKeys.h"
 
 class ZTProButtonView : public QWidget {
     Q_OBJECT

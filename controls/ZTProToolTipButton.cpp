@@ -5,6 +5,7 @@
 #include "UserDefaults.h"
 #include "ZTProToolTipWindow.h"
 #include "ZTToolTipBubble.h"
+#include "SettingsKeys.h"
 
 #include <QFontMetricsF>
 #include <QMainWindow>
@@ -26,7 +27,7 @@ void ZTProToolTipButton::setImage(const Image& image) {
 }
 
 bool ZTProToolTipButton::checkTurnOnTooltipInPrefs() {
-    return UserDefaults::standard().boolForKey(QStringLiteral("TURNONTOOLTIP"));
+    return UserDefaults::standard().boolForKey(SettingsKey::TURNONTOOLTIP);
 }
 
 QPoint ZTProToolTipButton::tooltipPoint() const {

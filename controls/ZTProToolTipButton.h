@@ -1,7 +1,7 @@
 #pragma once
 // The buttons of the main window's toolbar strip: 22 × 22, drawn from a named image
 // with the title above it, the title also shown in a small dark bubble under the
-// button while the pointer rests on it (when the defaults key "TURNONTOOLTIP" is on).
+// button while the pointer rests on it (when the defaults key SettingsKey::TURNONTOOLTIP is on).
 // The platform's own tool tip is never used.
 #include "NamedImage.h"
 
@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "ZTProToolTipWindow.h"
+#include "SettingsKeys.h"
 
 class ZTProToolTipButton : public QAbstractButton {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
     void setTag(int tag) { m_tag = tag; }
     int tag() const { return m_tag; }
 
-    // Whether "TURNONTOOLTIP" is on (a missing key is off).
+    // Whether SettingsKey::TURNONTOOLTIP is on (a missing key is off).
     static bool checkTurnOnTooltipInPrefs();
     // The bubble while it shows, else null.
     ZTProToolTipWindow* attachedWindow() const { return m_attachedWindow; }

@@ -1,3 +1,4 @@
+#include "ZTNotifications.h"
 #pragma once
 // The conversation between the main program and the conversion program: the
 // notification names, the error codes, the cancel marker, and the two ends of the
@@ -21,7 +22,7 @@ inline const QString FAILEDCONVERT = QStringLiteral("ZTREEL_FAILEDCONVERT");
 inline const QString INVALIDMOVIE = QStringLiteral("ZTREEL_INVALIDMOVIE");
 inline const QString CANCELCONVERT = QStringLiteral("ZTREEL_CANCELCONVERT");
 // To the conversion program.
-inline const QString HELPERQUIT = QStringLiteral("ZTREEL_HELPERQUIT");
+inline const QString HELPERQUIT = ZTNotification::HelperQuit;
 
 // Error codes of ZTREEL_INVALIDMOVIE, in the order they are tested.
 inline const QString ERR_NOPARAMETERS = QStringLiteral("ZTREEL_ERR_NOPARAMETERS");

@@ -12,6 +12,7 @@
 #include "StandardPaths.h"
 #include "ZTFunctions.h"
 #include "ZTItem.h"
+#include "ZTNotifications.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -117,7 +118,7 @@ void BrowserDataSource::outlineViewSelectionDidChange() {
         m_currentSelectedType.reset();
         return;
     }
-    post("ZTFORCEEXPANDSPLITVIEW");
+    post(ZTNotification::ForceExpandSplitView);
     m_currentSelectedType = nodeTypeOrProject(node);
     if (m_hooks.showLabel) {
         const Value label = node.value(QStringLiteral("Label"));
@@ -308,7 +309,7 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
             // The movies appended travel with the notification: the content pane's
             // selection may have been cleared by the drag by now.
             if (!added.isEmpty())
-                NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTRegisteredTrailerItem"), added);
+                NotificationCenter::defaultCenter().postNotification(ZTNotification::RegisteredTrailerItem, added);
             if (refused) {
                 if (m_hooks.showAlertWindowLater) m_hooks.showAlertWindowLater();
                 else showAlertWindow();

@@ -9,6 +9,7 @@
 #include "ZTFunctions.h"
 #include "ZTImageExtension.h"
 #include "ZTMovieFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,7 +56,7 @@ ImportMovie::Target ImportMovie::targetForNode(const QString& nodeID, NodeType n
     t.nodeID = nodeID;
     t.nodeType = nodeType;
     t.nodeFolder = ZTArchiveDataPath() + QLatin1Char('/') + nodeID;
-    t.subtitleEncoding = UserDefaults::standard().objectForKey(QStringLiteral("ZTSUBTITLEENCODING"));
+    t.subtitleEncoding = UserDefaults::standard().objectForKey(SettingsKey::ZTSUBTITLEENCODING);
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include "Value.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
+#include "ZTNotifications.h"
 
 #include <QFile>
 
@@ -159,7 +160,7 @@ bool MetadataLists::append(List which, const QString& name, QString* error) {
     QStringList& target = which == List::Studio ? s : which == List::Genre ? g : k;
     target << name.trimmed();
     if (!write(s, g, k, error)) return false;
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateMetadata"));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateMetadata);
     return true;
 }
 
@@ -179,10 +180,10 @@ bool MetadataLists::rename(List which, int row, const QString& newName, QString*
     if (!write(s, g, k, error)) return false;
     auto& center = NotificationCenter::defaultCenter();
     if (which == List::Studio)
-        center.postNotification(QStringLiteral("ZTChangedStudio"), Value(QStringList{old, newName.trimmed()}));
+        center.postNotification(ZTNotification::ChangedStudio, Value(QStringList{old, newName.trimmed()}));
     else if (which == List::Genre)
-        center.postNotification(QStringLiteral("ZTChangedGenre"), Value(QStringList{old, newName.trimmed()}));
-    center.postNotification(QStringLiteral("ZTUpdateMetadata"));
+        center.postNotification(ZTNotification::ChangedGenre, Value(QStringList{old, newName.trimmed()}));
+    center.postNotification(ZTNotification::UpdateMetadata);
     return true;
 }
 
@@ -196,6 +197,6 @@ bool MetadataLists::remove(List which, const QList<int>& rows, QString* error) {
     for (int r : sorted)
         if (r >= 0 && r < target.size()) target.removeAt(r);
     if (!write(s, g, k, error)) return false;
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateMetadata"));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateMetadata);
     return true;
 }

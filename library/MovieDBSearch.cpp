@@ -1,6 +1,7 @@
 #include "MovieDBSearch.h"
 
 #include "AtomicFile.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,9 +17,6 @@
 #include <algorithm>
 
 namespace MovieDB {
-
-const char* const kServiceAddressKey = "ZTMovieDBServiceAddress";
-const char* const kServiceTokenKey = "ZTMovieDBServiceToken";
 
 QString filteringMovieName(const QString& name) {
     if (name.isEmpty()) return name.isNull() ? QString(QLatin1String("")) : name;

@@ -21,10 +21,6 @@ class QTimer;
 
 namespace MovieDB {
 
-// Defaults keys of the service: address ("https://host:port", a path prefix allowed) and token.
-extern const char* const kServiceAddressKey;
-extern const char* const kServiceTokenKey;
-
 // A file-style movie name turned into query words ("Heist.2004.DVDRip.XviD" -> "Heist 2004 ").
 QString filteringMovieName(const QString& name);
 

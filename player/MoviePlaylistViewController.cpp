@@ -15,6 +15,7 @@
 #include "ZTSubTitle.h"
 #include "ZTTransportButton.h"
 #include "ZTTransportStrip.h"
+#include "SettingsKeys.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -35,18 +36,18 @@ namespace {
 const QString kCaptionInfo = QStringLiteral("ZTUpdateCaptionInfo");
 
 float defaultVolume() {
-    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTVOLUME"));
+    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
     return v.isNull() ? 1.0f : v.toFloat();
 }
 
 QString defaultLanguage() {
-    const QString lang = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLELANG"));
+    const QString lang = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
     return lang.isEmpty() ? QStringLiteral("English") : lang;
 }
 
 // The user's default subtitle encoding (UTF-8 when unset).
 QString defaultSubtitleEncoding() {
-    const QString fallback = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEENCODING"));
+    const QString fallback = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLEENCODING);
     return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
 }
 

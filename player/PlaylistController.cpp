@@ -8,6 +8,7 @@
 #include "WindowFrame.h"
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kFrameKey = QStringLiteral("WINDOWPLYHUDFRAME");
 PlaylistController* s_shared = nullptr;
 
 constexpr int kRowHeight = 54;
@@ -187,7 +187,7 @@ void PlaylistController::setupWindow() {
     const QSize size(320, 420);
     const QSize minimum(240, 200);
     setMinimumSize(minimum);
-    if (const std::optional<QRect> stored = WindowFrame::storedFrame(kFrameKey, minimum)) {
+    if (const std::optional<QRect> stored = WindowFrame::storedFrame(SettingsKey::WINDOWPLYHUDFRAME, minimum)) {
         setGeometry(*stored);
     } else {
         // At the top right of the screen, its title bar included.
@@ -440,7 +440,7 @@ void PlaylistController::closePlaylistController() { close(); }
 void PlaylistController::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
-        WindowFrame::saveFrame(geometry(), kFrameKey);
+        WindowFrame::saveFrame(geometry(), SettingsKey::WINDOWPLYHUDFRAME);
         if (mDelegate) mDelegate->playlistControllerWillClose(this);
         // The window goes with its controller; the next use makes a new one.
         if (s_shared == this) s_shared = nullptr;

@@ -16,6 +16,8 @@
 #include "ZTSubtitleDisplayView.h"
 #include "SubtitleStore.h"
 #include "ZTAlertWindow.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -48,9 +50,9 @@ int64_t truncGuarded(double v) { return static_cast<int64_t>(std::trunc(v + (v >
 
 
 float defaultVolume() {
-    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTVOLUME"));
+    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
     // Not seeded yet (a first start): a new movie plays at full volume.
-    return v.isNull() ? 1.0f : std::clamp(UserDefaults::standard().floatForKey(QStringLiteral("MOVIEDEFAULTVOLUME")), 0.0f, 1.0f);
+    return v.isNull() ? 1.0f : std::clamp(UserDefaults::standard().floatForKey(SettingsKey::MOVIEDEFAULTVOLUME), 0.0f, 1.0f);
 }
 
 // Frames decoded ahead of a step, in the direction of the step.
@@ -63,8 +65,8 @@ int g_longestPlayerHoldMs = kLongestPlayerHoldMs;
 qint64 g_stillBudget = 96ll << 20;
 
 int seekSeconds() {
-    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME"));
-    return v.isNull() ? 10 : int(UserDefaults::standard().integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME")));
+    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTSEEKTIME);
+    return v.isNull() ? 10 : int(UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME));
 }
 }
 
@@ -86,7 +88,7 @@ ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
             ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), ZTLocalizedString("FileSaveErr"));
         });
     });
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdateSubtitleAttribute"),
+    NotificationCenter::defaultCenter().addObserver(this, ZTNotification::UpdateSubtitleAttribute,
                                                     [this](const Notification&) { subtitleDidChange(); });
     m_handOver = std::make_shared<FrameIndexHandOver>();
     connect(this, &QObject::destroyed, [handOver = m_handOver] {
@@ -736,7 +738,7 @@ void ZTQTMovieView::changePlaySpeed(float rate) {
 
 void ZTQTMovieView::changeVolume(float volume) {
     if (!mMovie) return;
-    if (UserDefaults::standard().boolForKey(QStringLiteral("UPDATESYSTEMSOUND")))
+    if (UserDefaults::standard().boolForKey(SettingsKey::UPDATESYSTEMSOUND))
         ZTAudioToolBox::setVolume(volume);
     else
         mMovie->setVolume(volume);

@@ -10,6 +10,7 @@
 #include "ZTFunctions.h"
 #include "ZTInfoViewLayer.h"
 #include "ZTProTimeCodeView.h"
+#include "ZTNotifications.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -126,7 +127,7 @@ void ZTQTMovieView::enterFullScreenAction() {
     if (mInfoView) mInfoView->setFontSize(kFullScreenMessageSize);
     activateWindow();
     setFocus();
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateFullScreen"), Value(true));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateFullScreen, Value(true));
 }
 
 void ZTQTMovieView::exitFullScreenAction() {
@@ -171,7 +172,7 @@ void ZTQTMovieView::exitFullScreenAction() {
     m_windowBeforeFullScreen = nullptr;
     setFocus();
     update();
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateFullScreen"), Value(false));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateFullScreen, Value(false));
 }
 
 void ZTQTMovieView::hideFullScreenControl(bool hide) {
@@ -362,7 +363,7 @@ bool ZTQTMovieView::makeSnapshot(const QString& path) {
     const QImage image = currentFrameImage();
     if (image.isNull()) return false;
     if (!writeJpegAtomically(image, path, 90)) return false;
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdatePosterImage"));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdatePosterImage);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "UserDefaults.h"
 #include "ZTItem.h"
 #include "ZTSubtitleDisplayView.h"
+#include "SettingsKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ const QString kEndTime = QStringLiteral("endTime");
 const QString kContent = QStringLiteral("content");
 
 float marginY() {
-    const QString k = QStringLiteral("ZTSUBTITLEMARGINY");
+    const QString k = SettingsKey::ZTSUBTITLEMARGINY;
     return UserDefaults::standard().objectForKey(k).isNull() ? 10.0f : UserDefaults::standard().floatForKey(k);
 }
 

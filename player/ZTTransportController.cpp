@@ -5,19 +5,19 @@
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTTransportButton.h"
+#include "SettingsKeys.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-const QString kDefaultVolume = QStringLiteral("MOVIEDEFAULTVOLUME");
 
 long long seekTime() {
-    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME"));
-    return v.isNull() ? 10 : UserDefaults::standard().integerForKey(QStringLiteral("MOVIEDEFAULTSEEKTIME"));
+    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTSEEKTIME);
+    return v.isNull() ? 10 : UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME);
 }
 
-bool playFullScreen() { return UserDefaults::standard().boolForKey(QStringLiteral("MOVIEPLAYFULLSCREEN")); }
+bool playFullScreen() { return UserDefaults::standard().boolForKey(SettingsKey::MOVIEPLAYFULLSCREEN); }
 
 int16_t narrowed(int v) {
     return static_cast<int16_t>(std::clamp(v, int(std::numeric_limits<int16_t>::min()), int(std::numeric_limits<int16_t>::max())));
@@ -247,14 +247,14 @@ void ZTTransportController::changeVolumeAction(Slider* sender) {
     if (mMovieView) mMovieView->changeVolume(level);
     for (Slider* s : {mMovieVolumeSlider.data(), mFullScreenVolumeSlider.data()})
         if (s) s->setFloatValue(level);
-    UserDefaults::standard().setFloat(kDefaultVolume, level);
+    UserDefaults::standard().setFloat(SettingsKey::MOVIEDEFAULTVOLUME, level);
 }
 
 void ZTTransportController::setVolumeLevel(float level) {
     for (Slider* s : {mMovieVolumeSlider.data(), mFullScreenVolumeSlider.data()})
         if (s) s->setFloatValue(level);
     if (mMovieVolumeSlider) changeVolumeAction(mMovieVolumeSlider);
-    UserDefaults::standard().setFloat(kDefaultVolume, level);
+    UserDefaults::standard().setFloat(SettingsKey::MOVIEDEFAULTVOLUME, level);
 }
 
 void ZTTransportController::volumeUpAction(QObject*) {

@@ -8,6 +8,7 @@
 #include "ZTAlertWindow.h"
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,7 +234,7 @@ QString BatchExportController::cancelFileNameForWeb(const QString& path) {
 
 QString BatchExportController::cancelFileName(const QString& path) {
     const QString folder =
-        StandardPaths::expandTilde(UserDefaults::standard().stringForKey(QStringLiteral("MOVIEEXPORTLOCATION")));
+        StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION));
     return QDir(folder).filePath(QStringLiteral(".%1.mql").arg(QFileInfo(path).completeBaseName()));
 }
 
@@ -342,7 +343,7 @@ void BatchExportController::launchEntry0() {
             marker = cancelFileNameForWeb(destination);
         } else {
             const QString folder =
-                StandardPaths::expandTilde(UserDefaults::standard().stringForKey(QStringLiteral("MOVIEEXPORTLOCATION")));
+                StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION));
             destination = QDir(folder).filePath(QFileInfo(source).completeBaseName() + QStringLiteral(".mov"));
             marker = cancelFileName(source);
         }
@@ -566,7 +567,7 @@ void BatchExportController::finishCompletedJob() {
     QStringList files = mFileArray;
     if (files.removeOne(job)) setFileArray(files);
     if (isJobList(job)) {
-        if (UserDefaults::standard().boolForKey(QStringLiteral("ZTAUTOADDITUNES"))) m_env.openFinishedMovie(destination);
+        if (UserDefaults::standard().boolForKey(SettingsKey::ZTAUTOADDITUNES)) m_env.openFinishedMovie(destination);
         QFile::remove(job);
     }
     m_job.clear();

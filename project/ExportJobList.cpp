@@ -9,6 +9,7 @@
 #include "ZTFunctions.h"
 #include "ZTHelperLaunch.h"
 #include "ZTStringExtension.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ Value orderedSubtitles(const QString& storePath) {
 
 namespace {
 void setSubtitleStyle(Value& job, double fontSize, const QByteArray& fontAttributes) {
-    job.set(QStringLiteral("marginValue"), double(UserDefaults::standard().floatForKey(QStringLiteral("ZTSUBTITLEMARGINY"))));
+    job.set(QStringLiteral("marginValue"), double(UserDefaults::standard().floatForKey(SettingsKey::ZTSUBTITLEMARGINY)));
     job.set(QStringLiteral("fontSize"), fontSize);
     // The movie view's render attributes when the pane hands them over, else the
     // same attributes made from the user's subtitle preferences: a job always says how
@@ -101,8 +102,8 @@ Value projectJob(const ProjectExport& request) {
     job.set(QStringLiteral("meta"), ZTMetadataForMovie(request.record));
 
     UserDefaults& defaults = UserDefaults::standard();
-    const float size = defaults.floatForKey(QStringLiteral("ZTSUBTITLEFONTSIZE"));
-    const QString fontName = defaults.stringForKey(QStringLiteral("ZTSUBTITLEFONT"));
+    const float size = defaults.floatForKey(SettingsKey::ZTSUBTITLEFONTSIZE);
+    const QString fontName = defaults.stringForKey(SettingsKey::ZTSUBTITLEFONT);
     // Every font name finds a font here (the closest installed family stands in),
     // so only a missing name leaves the size at 0.
     const double fontSize = fontName.isEmpty() ? 0.0 : ZTFontWithName(fontName, size).pointSizeF();
@@ -139,7 +140,7 @@ Value trailerJob(const TrailerExport& request) {
     job.set(QStringLiteral("dest"), QDir(request.destinationFolder).filePath(QStringLiteral("trailer.mov")));
     job.set(QStringLiteral("exportIndex"), request.exportIndex);
     // The size as the user stored it: the trailer's text has no font of its own.
-    setSubtitleStyle(job, double(UserDefaults::standard().floatForKey(QStringLiteral("ZTSUBTITLEFONTSIZE"))),
+    setSubtitleStyle(job, double(UserDefaults::standard().floatForKey(SettingsKey::ZTSUBTITLEFONTSIZE)),
                      request.fontAttributes);
     job.set(QStringLiteral("ForWeb"), true);
     return job;

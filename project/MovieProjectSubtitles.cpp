@@ -14,6 +14,7 @@
 #include "TextEncoding.h"
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -155,7 +156,7 @@ void MovieProjectViewController::showSubtitleWindowAction() {
     const Value record = mMovieItem.itemDict();
     const QString language = record.value(QStringLiteral("HasCaption")).toBool()
                                  ? record.value(QStringLiteral("SubtitleLang")).toString()
-                                 : UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLELANG"));
+                                 : UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
     loadEditor(editor, language);
     editor->showWindow(mMainView);
     if (useLastSavedFrame())
@@ -187,7 +188,7 @@ bool MovieProjectViewController::handToggleToSubtitleEditor(bool play) {
 void MovieProjectViewController::startNewLine(int64_t start, int editMode) {
     SubtitleController* editor = SubtitleController::existingController();
     if (!editor || !mMovieView) return;
-    const QString key = QStringLiteral("ZTSUBTITLEDURATION");
+    const QString key = SettingsKey::ZTSUBTITLEDURATION;
     const long long seconds = UserDefaults::standard().objectForKey(key).isNull() ? 5 : UserDefaults::standard().integerForKey(key);
     const MediaTime duration = mMovieView->currentQTTime();
     // The line ends its length later, or at the movie's end.

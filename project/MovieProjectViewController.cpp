@@ -21,6 +21,7 @@
 #include "ZTToolViews.h"
 #include "ZTTransportButton.h"
 #include "ZTTransportStrip.h"
+#include "SettingsKeys.h"
 
 #include <QDialog>
 #include <QDir>
@@ -36,10 +37,7 @@
 #include <utility>
 
 namespace {
-const QString kUseLastSavedFrame = QStringLiteral("USELASTSAVEDFRAME");
 const QString kLastPlayedFrame = QStringLiteral("LastPlayedFrame");
-const QString kSubtitleLangDefault = QStringLiteral("ZTSUBTITLELANG");
-const QString kSubtitleEncodingDefault = QStringLiteral("ZTSUBTITLEENCODING");
 const QString kCaptionInfo = QStringLiteral("ZTUpdateCaptionInfo");
 
 // The side views' widths; the movie view gives up one point more (the divider).
@@ -49,26 +47,26 @@ constexpr int kExportViewWidth = 179;
 }  // namespace
 
 bool MovieProjectViewController::useLastSavedFrame() {
-    const Value v = UserDefaults::standard().objectForKey(kUseLastSavedFrame);
+    const Value v = UserDefaults::standard().objectForKey(SettingsKey::USELASTSAVEDFRAME);
     return v.isNull() ? true : v.toBool();
 }
 
 QString MovieProjectViewController::recordedEncoding(const ZTItem& item) {
     const QString recorded = item.itemDict().value(QStringLiteral("SubtitleEncoding")).toString();
     if (!recorded.isEmpty()) return recorded;
-    const QString fallback = UserDefaults::standard().stringForKey(kSubtitleEncodingDefault);
+    const QString fallback = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLEENCODING);
     return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
 }
 
 namespace {
 
 QString defaultLanguage() {
-    const QString lang = UserDefaults::standard().stringForKey(kSubtitleLangDefault);
+    const QString lang = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
     return lang.isEmpty() ? QStringLiteral("English") : lang;
 }
 
 float defaultVolume() {
-    const Value v = UserDefaults::standard().objectForKey(QStringLiteral("MOVIEDEFAULTVOLUME"));
+    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
     return v.isNull() ? 1.0f : v.toFloat();
 }
 

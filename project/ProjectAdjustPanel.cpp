@@ -9,13 +9,14 @@
 #include "ZTFunctions.h"
 #include "ZTSlider.h"
 #include "ZTTransportController.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 
-const char* const ProjectAdjustPanel::kFrameKey = "WINDOWAVHUDFRAME";
+const char* const ProjectAdjustPanel::kFrameKey = SettingsKey::WINDOWAVHUDFRAME;
 
 namespace {
 constexpr int kWidth = 260;
@@ -208,7 +209,7 @@ void ProjectAdjustPanel::applicationStateChanged(Qt::ApplicationState state) {
 
 void ProjectAdjustPanel::restoreVolumeSliders(ZTTransportController& controller) {
     // Every volume change of the movie is stored here, and the movie opened with it.
-    const double volume = std::clamp(double(UserDefaults::standard().floatForKey(QStringLiteral("MOVIEDEFAULTVOLUME"))), 0.0, 1.0);
+    const double volume = std::clamp(double(UserDefaults::standard().floatForKey(SettingsKey::MOVIEDEFAULTVOLUME)), 0.0, 1.0);
     for (Slider* s : {controller.mMovieVolumeSlider.data(), controller.mFullScreenVolumeSlider.data()})
         if (s) s->setDoubleValue(volume);
 }

@@ -9,6 +9,7 @@
 // that is damaged or lies on no screen is not used: the panel then opens at the top
 // right of the main screen, where the user can reach it.
 #include "ZTProHUDWindow.h"
+#include "SettingsKeys.h"
 
 #include <QPointer>
 
@@ -48,7 +49,7 @@ public:
     static void restoreVolumeSliders(ZTTransportController& controller);
 
     static constexpr double kFadeSeconds = 0.25;
-    static const char* const kFrameKey;  // "WINDOWAVHUDFRAME"
+    static const char* const kFrameKey;  // SettingsKey::WINDOWAVHUDFRAME
 
     Slider* mBrightnessSlider = nullptr;
     Slider* mContrastSlider = nullptr;

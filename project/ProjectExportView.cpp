@@ -12,6 +12,7 @@
 #include "UserDefaults.h"
 #include "ZTFunctions.h"
 #include "ZTProCheckboxButton.h"
+#include "SettingsKeys.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -19,7 +20,6 @@
 #include <QWidgetAction>
 
 namespace {
-const QString kPresetKey = QStringLiteral("EXPORTPRESETORDER");
 // The picture of the chosen preset, at most this wide (the side view is 169 inside).
 constexpr int kTargetImageSize = 96;
 
@@ -146,7 +146,7 @@ void ProjectExportView::buildExportMenu() {
     // Re-read the items from the menu the button shows.
     mExportSettingPopupBtn->setMenu(menu);
     validateMenuItems();
-    const int stored = int(UserDefaults::standard().integerForKey(kPresetKey));
+    const int stored = int(UserDefaults::standard().integerForKey(SettingsKey::EXPORTPRESETORDER));
     mExportSettingPopupBtn->selectItemWithTag(
         ProjectExportPresets::presetToSelect(stored, ProjectExportPresets::hardwareEncoderAvailable()));
 }
@@ -159,7 +159,7 @@ void ProjectExportView::validateMenuItems() {
 
 void ProjectExportView::exportSettingAction() {
     const int tag = mExportSettingPopupBtn->selectedTag();
-    UserDefaults::standard().setInteger(kPresetKey, tag);
+    UserDefaults::standard().setInteger(SettingsKey::EXPORTPRESETORDER, tag);
     if (const auto look = ProjectExportPresets::targetLook(tag)) {
         if (look->refreshesHardware) updateControlsForTurboDevice();
         m_targetImageName = look->image;

@@ -4,6 +4,7 @@
 #include "Plist.h"
 #include "UserDefaults.h"
 #include "ZTStringExtension.h"
+#include "SettingsKeys.h"
 
 #include <cmath>
 
@@ -104,7 +105,7 @@ float defaultsFloat(const char* key, float fallback) {
 }
 
 QString chosenFontName() {
-    const QString name = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLEFONT"));
+    const QString name = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLEFONT);
     return name.isEmpty() ? QStringLiteral("HelveticaNeue-Bold") : name;
 }
 
@@ -116,22 +117,22 @@ QColor defaultsColor(const char* key, const QColor& fallback) {
 }  // namespace
 
 float SubtitleAttributes::defaultFontSize() {
-    return float(fontSize(ZTFontWithName(chosenFontName(), defaultsFloat("ZTSUBTITLEFONTSIZE", 24.0f))));
+    return float(fontSize(ZTFontWithName(chosenFontName(), defaultsFloat(SettingsKey::ZTSUBTITLEFONTSIZE, 24.0f))));
 }
 
 Value SubtitleAttributes::fromDefaults() {
     // Without a font the text would be drawn small and black, and an export would
     // burn nothing in.
-    const QFont font = ZTFontWithName(chosenFontName(), defaultsFloat("ZTSUBTITLEFONTSIZE", 24.0f));
-    const QColor color = defaultsColor("ZTSUBTITLEFONTCOLOR", Qt::white);
+    const QFont font = ZTFontWithName(chosenFontName(), defaultsFloat(SettingsKey::ZTSUBTITLEFONTSIZE, 24.0f));
+    const QColor color = defaultsColor(SettingsKey::ZTSUBTITLEFONTCOLOR, Qt::white);
     Shadow shadow;
-    const float offset = defaultsFloat("ZTSUBTITLEOFFSET", 1.5f);
+    const float offset = defaultsFloat(SettingsKey::ZTSUBTITLEOFFSET, 1.5f);
     shadow.offset = QSizeF(offset, -offset);
-    shadow.blurRadius = defaultsFloat("ZTSUBTITLEBLUR", 4.0f);
-    shadow.color = defaultsColor("ZTSUBTITLESHADOWCLR", Qt::black);
+    shadow.blurRadius = defaultsFloat(SettingsKey::ZTSUBTITLEBLUR, 4.0f);
+    shadow.color = defaultsColor(SettingsKey::ZTSUBTITLESHADOWCLR, Qt::black);
     ParagraphStyle style;
     style.lineBreakMode = LineBreakMode::WordWrapping;
-    switch (UserDefaults::standard().integerForKey(QStringLiteral("ZTSUBTITLEALIGNMENT"))) {
+    switch (UserDefaults::standard().integerForKey(SettingsKey::ZTSUBTITLEALIGNMENT)) {
     case -1: style.alignment = TextAlignment::Left; break;
     case 0: style.alignment = TextAlignment::Center; break;
     case 1: style.alignment = TextAlignment::Right; break;

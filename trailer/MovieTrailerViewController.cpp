@@ -19,6 +19,7 @@
 #include "ZTPlainLabel.h"
 #include "ZTProHeaderTabButton.h"
 #include "ZTTransportButton.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -44,8 +45,6 @@
 
 namespace {
 
-const QString kSourceFrameKey = QStringLiteral("WINDOWSOURCEHUDFRAME");
-const QString kVolumeKey = QStringLiteral("MOVIEDEFAULTVOLUME");
 const QString kNoTime = QStringLiteral("--:--:--:--");
 
 QLabel* plainLabel(const QString& text, QWidget* parent, int points = 10, bool bold = false) {
@@ -519,7 +518,7 @@ void MovieTrailerViewController::setItem(const ZTItem& item) {
     reloadShots();
     reloadScenes();
     mEditMovieView->setComposition(m_folder.composition());
-    const Value v = UserDefaults::standard().objectForKey(kVolumeKey);
+    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
     const float volume = v.isNull() ? 1.0f : std::clamp(v.toFloat(), 0.0f, 1.0f);
     mEditMovieVolumeSlider->setValue(int(std::lround(volume * 100)));
     changeVolumeAction(volume);
@@ -628,7 +627,7 @@ void MovieTrailerViewController::placeSourcePanel() {
     for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
     QScreen* primary = QGuiApplication::primaryScreen();
     const int reference = primary ? primary->geometry().height() : 0;
-    const QByteArray saved = UserDefaults::standard().dataForKey(kSourceFrameKey);
+    const QByteArray saved = UserDefaults::standard().dataForKey(SettingsKey::WINDOWSOURCEHUDFRAME);
     if (const std::optional<QRect> frame = WindowFrame::validFrame(saved, panel->minimumSize(), screens, reference)) {
         panel->setGeometry(*frame);
         return;
@@ -650,7 +649,7 @@ void MovieTrailerViewController::placeSourcePanel() {
 }
 
 void MovieTrailerViewController::storeSourcePanelFrame() {
-    if (mMovieSourcePanel) UserDefaults::standard().setData(kSourceFrameKey, WindowFrame::frameData(mMovieSourcePanel->geometry()));
+    if (mMovieSourcePanel) UserDefaults::standard().setData(SettingsKey::WINDOWSOURCEHUDFRAME, WindowFrame::frameData(mMovieSourcePanel->geometry()));
 }
 
 void MovieTrailerViewController::toggleSourceWindow() {
@@ -772,7 +771,7 @@ void MovieTrailerViewController::changeVolumeAction(float volume) {
     volume = std::clamp(volume, 0.0f, 1.0f);
     mOriginalMovieView->changeVolume(volume);
     mEditMovieView->changeVolume(volume);
-    UserDefaults::standard().setFloat(kVolumeKey, volume);
+    UserDefaults::standard().setFloat(SettingsKey::MOVIEDEFAULTVOLUME, volume);
 }
 
 void MovieTrailerViewController::playTrailerAction() { playAction(true); }

@@ -5,6 +5,7 @@
 #include "StringTable.h"
 #include "TextEncoding.h"
 #include "UserDefaults.h"
+#include "SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,7 @@ QString ZTCurrentArchivePath() {
     // or hold something other than a path, the default library is answered rather
     // than an empty root, which would put the library files into whatever folder
     // the program was started from.
-    const QString stored = UserDefaults::standard().stringForKey(QString::fromLatin1(ZTArchivePathKey));
+    const QString stored = UserDefaults::standard().stringForKey(SettingsKey::ArchivePath);
     if (stored.trimmed().isEmpty()) return ZTDefaultArchivePath();
     return StandardPaths::expandTilde(stored);
 }

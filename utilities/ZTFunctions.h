@@ -25,7 +25,6 @@ QString ZTUUID();
 // ---- Folders and library files -----------------------------------------------------
 
 // The defaults key that names the library folder (stored abbreviated with "~").
-inline constexpr const char* ZTArchivePathKey = "Archive Path";
 
 QString ZTDefaultArchivePath();          // <documents>/Marquetide.mqlib
 QString ZTCurrentArchivePath();          // `Archive Path`, tilde-expanded

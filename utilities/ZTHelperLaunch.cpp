@@ -3,6 +3,7 @@
 #include "HelperChannel.h"
 #include "NotificationCenter.h"
 #include "ZTFunctions.h"
+#include "ZTNotifications.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kQuit = QStringLiteral("ZTREEL_HELPERQUIT");
 const QString kFailed = QStringLiteral("ZTREEL_FAILEDCONVERT");
 int g_quitGraceMs = 5000;
 ZTHelperLaunch::RunId g_nextRun = 1;
@@ -140,7 +140,7 @@ void ZTHelperLaunch::quit(RunId id) {
     if (!run || !run->process) return;
     if (!run->quitAsked) {
         run->quitAsked = true;
-        run->process->write(HelperChannel::encode(kQuit));
+        run->process->write(HelperChannel::encode(ZTNotification::HelperQuit));
         // Hand the line to the pipe now if it takes it without waiting; the program
         // also ends with us, should we end before the event loop writes it.
         run->process->waitForBytesWritten(0);

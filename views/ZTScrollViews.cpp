@@ -4,6 +4,7 @@
 #include "Colors.h"
 #include "Paths.h"
 #include "UserDefaults.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -464,12 +465,12 @@ ZTProAdvHUDScroller::ZTProAdvHUDScroller(Qt::Orientation orientation, QWidget* p
     activeLineColor = white(0.1);
     highlightLineColor = activeKnobOutlineColor;
     inactiveLineColor = black();
-    const QString variant = UserDefaults::standard().stringForKey(QStringLiteral("AppleScrollBarVariant"));
+    const QString variant = UserDefaults::standard().stringForKey(SettingsKey::AppleScrollBarVariant);
     setArrowsPosition(variant == QLatin1String("Single") ? ArrowsApart : ArrowsTogether);
 }
 
 unsigned ZTProAdvHUDScroller::arrowsSetting() const {
-    const QString variant = UserDefaults::standard().stringForKey(QStringLiteral("AppleScrollBarVariant"));
+    const QString variant = UserDefaults::standard().stringForKey(SettingsKey::AppleScrollBarVariant);
     if (variant == QLatin1String("Single")) return 1;
     if (variant == QLatin1String("DoubleMax")) return 0;
     const QRectF d = platformRectForPart(DecrementLine), i = platformRectForPart(IncrementLine);
@@ -627,7 +628,7 @@ ZTProAdvHUDScrollView::ZTProAdvHUDScrollView(QWidget* parent) : QScrollArea(pare
 }
 
 void ZTProAdvHUDScrollView::install(QAbstractScrollArea* area) {
-    if (UserDefaults::standard().stringForKey(QStringLiteral("AppleScrollBarVariant")) == QLatin1String("DoubleBoth"))
+    if (UserDefaults::standard().stringForKey(SettingsKey::AppleScrollBarVariant) == QLatin1String("DoubleBoth"))
         return;
     area->setVerticalScrollBar(new ZTProAdvHUDScroller(Qt::Vertical));
     area->setHorizontalScrollBar(new ZTProAdvHUDScroller(Qt::Horizontal));

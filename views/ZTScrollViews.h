@@ -6,13 +6,14 @@
 //    a corner square and a header ramp painted by the scroll view;
 //  - ZTProAdvHUDScroller / ZTProAdvHUDScrollView: dark vector scroller whose arrow
 //    buttons cradle the knob's round end; the arrow layout follows the
-//    "AppleScrollBarVariant" preference;
+//    SettingsKey::AppleScrollBarVariant preference;
 //  - ZTNoArrowScroller / ZTNoArrowScrollView: slim, arrowless, image-drawn.
 // An item view (a table) is itself a scroll area: the install() functions put the
 // scrollers on any scroll area.
 #include "Gradient.h"
 #include "NamedImage.h"
 #include "ZTScroller.h"
+#include "SettingsKeys.h"
 
 #include <QColor>
 #include <QScrollArea>

@@ -12,6 +12,7 @@
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
 #include "ZTWindowFrame.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -20,7 +21,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-const QString MediaBrowser::kFrameKey = QStringLiteral("ZTMEDIAFRAME");
+const QString MediaBrowser::kFrameKey = SettingsKey::ZTMEDIAFRAME;
 
 namespace {
 QPointer<MediaBrowser>& sharedController() {

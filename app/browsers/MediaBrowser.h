@@ -9,6 +9,7 @@
 // grid shows the selected items in the desktop's file manager.
 #include "MovieItem.h"
 #include "SearchFolders.h"
+#include "SettingsKeys.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -52,7 +53,7 @@ public:
     // record them).
     static std::function<void(const QStringList&)>& revealHook();
 
-    static const QString kFrameKey;  // "ZTMEDIAFRAME"
+    static const QString kFrameKey;  // SettingsKey::ZTMEDIAFRAME
 
 signals:
     // A listing reached the grid.

@@ -12,6 +12,7 @@
 #include "ZTFunctions.h"
 #include "ZTMovieFunctions.h"
 #include "ZTPlainLabel.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -161,7 +162,7 @@ void MovieBrowserController::awakeFromNib() {
         if (!folders.contains(folder)) folders << folder;
     };
     UserDefaults& defaults = UserDefaults::standard();
-    for (const QString& path : defaults.stringArrayForKey(QStringLiteral("MOVIESEARCHLOCATION"))) add(path);
+    for (const QString& path : defaults.stringArrayForKey(SettingsKey::MOVIESEARCHLOCATION)) add(path);
     for (const SearchFolders::Folder& f : SearchFolders::read()) add(f.path);
     setMovieArray(folders);
     mTabView->setCurrentIndex(0);

@@ -2,11 +2,12 @@
 
 #include "StandardPaths.h"
 #include "UserDefaults.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-const QString SearchFolders::kDefaultsKey = QStringLiteral("MOVIESEARCHAREA");
+const QString SearchFolders::kDefaultsKey = SettingsKey::MOVIESEARCHAREA;
 
 QVector<SearchFolders::Folder> SearchFolders::fromValue(const Value& stored) {
     QVector<Folder> out;

@@ -3,6 +3,7 @@
 // an array of dictionaries { Name, Path } with the path abbreviated with a tilde.
 // The rules the browser and its preference page share live here, without widgets.
 #include "Value.h"
+#include "SettingsKeys.h"
 
 #include <QString>
 #include <QVector>
@@ -14,7 +15,7 @@ struct Folder {
     QString path;  // as stored (tilde form)
 };
 
-extern const QString kDefaultsKey;  // "MOVIESEARCHAREA"
+extern const QString kDefaultsKey;  // SettingsKey::MOVIESEARCHAREA
 
 // The usable entries of the stored list in order: dictionaries with a non-empty string
 // Path. Anything else (a hand-edited or damaged entry) is left out; a missing name

@@ -18,6 +18,7 @@
 #include "ZTProCheckboxButton.h"
 #include "ZTRolloverButton.h"
 #include "Workers.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -42,15 +43,6 @@ namespace {
 constexpr int kSeekMinimum = 1;
 constexpr int kSeekMaximum = 900;
 
-const QString kUseAutoUpdate = QStringLiteral("ZTUSEAUTOUPDATE");
-const QString kLastUpdate = QStringLiteral("ZTLATESTUPDATEDATE");
-const QString kLastFrame = QStringLiteral("USELASTSAVEDFRAME");
-const QString kFullScreen = QStringLiteral("MOVIEPLAYFULLSCREEN");
-const QString kSeekTime = QStringLiteral("MOVIEDEFAULTSEEKTIME");
-const QString kSystemSound = QStringLiteral("UPDATESYSTEMSOUND");
-const QString kVolume = QStringLiteral("MOVIEDEFAULTVOLUME");
-const QString kExportLocation = QStringLiteral("MOVIEEXPORTLOCATION");
-const QString kAutoAddiTunes = QStringLiteral("ZTAUTOADDITUNES");
 
 // The progress window of the move: it cannot be closed while the move runs or once it
 // has completed (Relaunch is the way on then).
@@ -274,9 +266,9 @@ void GeneralController::setupUIComponents() {
     connect(mSeekTimeField, &QLineEdit::textEdited, this, &GeneralController::controlTextDidChange);
     connect(mDefaultSoundVolumeSlider, &Slider::action, this, [this] { controlSoundVolumeAction(); });
     // Each check box writes its key at once, so nothing waits for the window to close.
-    const std::pair<ZTProCheckboxButton*, QString> boxes[] = {{mUseAutoUpdatBtn, kUseAutoUpdate}, {mSaveLastFrameBtn, kLastFrame},
-                                                              {mFullscreenModeBtn, kFullScreen}, {mUpdateSystemSoundBtn, kSystemSound},
-                                                              {mAutoAddiTunesBtn, kAutoAddiTunes}};
+    const std::pair<ZTProCheckboxButton*, QString> boxes[] = {{mUseAutoUpdatBtn, SettingsKey::ZTUSEAUTOUPDATE}, {mSaveLastFrameBtn, SettingsKey::USELASTSAVEDFRAME},
+                                                              {mFullscreenModeBtn, SettingsKey::MOVIEPLAYFULLSCREEN}, {mUpdateSystemSoundBtn, SettingsKey::UPDATESYSTEMSOUND},
+                                                              {mAutoAddiTunesBtn, SettingsKey::ZTAUTOADDITUNES}};
     for (const auto& [box, key] : boxes)
         connect(box, &QAbstractButton::toggled, this, [this, key = key](bool on) {
             if (!mReading) UserDefaults::standard().setBool(key, on);
@@ -307,37 +299,37 @@ QWidget* GeneralController::control(const QString& outlet) const {
 void GeneralController::readPreferences() {
     UserDefaults& d = UserDefaults::standard();
     mReading = true;
-    mUseAutoUpdatBtn->setChecked(d.boolForKey(kUseAutoUpdate));
-    mSaveLastFrameBtn->setChecked(d.boolForKey(kLastFrame));
-    mFullscreenModeBtn->setChecked(d.boolForKey(kFullScreen));
-    mUpdateSystemSoundBtn->setChecked(d.boolForKey(kSystemSound));
-    mAutoAddiTunesBtn->setChecked(d.boolForKey(kAutoAddiTunes));
-    const int seek = int(std::clamp<long long>(d.integerForKey(kSeekTime), kSeekMinimum, kSeekMaximum));
+    mUseAutoUpdatBtn->setChecked(d.boolForKey(SettingsKey::ZTUSEAUTOUPDATE));
+    mSaveLastFrameBtn->setChecked(d.boolForKey(SettingsKey::USELASTSAVEDFRAME));
+    mFullscreenModeBtn->setChecked(d.boolForKey(SettingsKey::MOVIEPLAYFULLSCREEN));
+    mUpdateSystemSoundBtn->setChecked(d.boolForKey(SettingsKey::UPDATESYSTEMSOUND));
+    mAutoAddiTunesBtn->setChecked(d.boolForKey(SettingsKey::ZTAUTOADDITUNES));
+    const int seek = int(std::clamp<long long>(d.integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME), kSeekMinimum, kSeekMaximum));
     mSeekTimeField->setText(QString::number(seek));
     updateSecsToTime(seek);
-    mDefaultSoundVolumeSlider->setDoubleValue(std::clamp(d.doubleForKey(kVolume), 0.0, 1.0));
+    mDefaultSoundVolumeSlider->setDoubleValue(std::clamp(d.doubleForKey(SettingsKey::MOVIEDEFAULTVOLUME), 0.0, 1.0));
     mDefaultSoundVolumeValueField->setStringValue(volumeText(mDefaultSoundVolumeSlider->doubleValue()));
-    mLibraryLocationField->setStringValue(d.stringForKey(QString::fromLatin1(ZTArchivePathKey)));
-    mExportPathField->setStringValue(d.stringForKey(kExportLocation));
+    mLibraryLocationField->setStringValue(d.stringForKey(SettingsKey::ArchivePath));
+    mExportPathField->setStringValue(d.stringForKey(SettingsKey::MOVIEEXPORTLOCATION));
     showLastCheckDate();
     mReading = false;
 }
 
 void GeneralController::savePreferences() {
     UserDefaults& d = UserDefaults::standard();
-    d.setBool(kUseAutoUpdate, mUseAutoUpdatBtn->isChecked());
-    d.setBool(kLastFrame, mSaveLastFrameBtn->isChecked());
-    d.setBool(kFullScreen, mFullscreenModeBtn->isChecked());
-    d.setBool(kSystemSound, mUpdateSystemSoundBtn->isChecked());
-    d.setBool(kAutoAddiTunes, mAutoAddiTunesBtn->isChecked());
+    d.setBool(SettingsKey::ZTUSEAUTOUPDATE, mUseAutoUpdatBtn->isChecked());
+    d.setBool(SettingsKey::USELASTSAVEDFRAME, mSaveLastFrameBtn->isChecked());
+    d.setBool(SettingsKey::MOVIEPLAYFULLSCREEN, mFullscreenModeBtn->isChecked());
+    d.setBool(SettingsKey::UPDATESYSTEMSOUND, mUpdateSystemSoundBtn->isChecked());
+    d.setBool(SettingsKey::ZTAUTOADDITUNES, mAutoAddiTunesBtn->isChecked());
     storeSeekTime();
-    d.setFloat(kVolume, mDefaultSoundVolumeSlider->floatValue());
+    d.setFloat(SettingsKey::MOVIEDEFAULTVOLUME, mDefaultSoundVolumeSlider->floatValue());
     const QString exportPath = mExportPathField->stringValue();
-    d.setString(kExportLocation, exportPath.isEmpty() ? QStringLiteral("~/Desktop") : exportPath);
+    d.setString(SettingsKey::MOVIEEXPORTLOCATION, exportPath.isEmpty() ? QStringLiteral("~/Desktop") : exportPath);
 }
 
 void GeneralController::storeSeekTime() {
-    UserDefaults::standard().setInteger(kSeekTime, DigitFilter::valueOf(mSeekTimeField->text(), kSeekMinimum, kSeekMaximum));
+    UserDefaults::standard().setInteger(SettingsKey::MOVIEDEFAULTSEEKTIME, DigitFilter::valueOf(mSeekTimeField->text(), kSeekMinimum, kSeekMaximum));
 }
 
 // ---- texts ---------------------------------------------------------------------------
@@ -358,7 +350,7 @@ QString GeneralController::volumeText(double volume) {
 }
 
 void GeneralController::showLastCheckDate() {
-    mLastUpdateField->setStringValue(lastCheckText(UserDefaults::standard().objectForKey(kLastUpdate).toDate(), QLocale()));
+    mLastUpdateField->setStringValue(lastCheckText(UserDefaults::standard().objectForKey(SettingsKey::ZTLATESTUPDATEDATE).toDate(), QLocale()));
 }
 
 void GeneralController::updateSecsToTime(int seconds) {
@@ -371,7 +363,7 @@ void GeneralController::updateSecsToTime(int seconds) {
 
 void GeneralController::controlSoundVolumeAction() {
     const double v = mDefaultSoundVolumeSlider->doubleValue();
-    UserDefaults::standard().setFloat(kVolume, float(v));
+    UserDefaults::standard().setFloat(SettingsKey::MOVIEDEFAULTVOLUME, float(v));
     mDefaultSoundVolumeValueField->setStringValue(volumeText(v));
 }
 
@@ -386,7 +378,7 @@ void GeneralController::controlSeekTimeAction(int step) {
 }
 
 void GeneralController::controlTextDidChange(const QString& text) {
-    const int stored = int(std::clamp<long long>(UserDefaults::standard().integerForKey(kSeekTime), kSeekMinimum, kSeekMaximum));
+    const int stored = int(std::clamp<long long>(UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME), kSeekMinimum, kSeekMaximum));
     const QString shown = DigitFilter::filteredText(text, kSeekMinimum, kSeekMaximum, stored);
     if (shown != text) mSeekTimeField->setText(shown);
     const int value = DigitFilter::valueOf(shown, kSeekMinimum, kSeekMaximum);
@@ -434,14 +426,14 @@ void GeneralController::revealLibraryLocationAction() {
 }
 
 void GeneralController::assignExportPath() {
-    const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(kExportLocation));
+    const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION));
     QString chosen;
     if (environment().chooseFolder) chosen = environment().chooseFolder(ZTLocalizedString("ChooseExportDir"), start);
     else chosen = QFileDialog::getExistingDirectory(this, ZTLocalizedString("ChooseExportDir"), start);
     if (chosen.isEmpty()) return;
     const QString tilde = StandardPaths::abbreviateWithTilde(QFileInfo(chosen).absoluteFilePath());
     mExportPathField->setStringValue(tilde);
-    UserDefaults::standard().setString(kExportLocation, tilde);
+    UserDefaults::standard().setString(SettingsKey::MOVIEEXPORTLOCATION, tilde);
 }
 
 // ---- moving the library -------------------------------------------------------------------
@@ -508,7 +500,7 @@ void GeneralController::copyFinished(const LibraryMove::Plan& plan, const Librar
         return;
     }
     UserDefaults& defaults = UserDefaults::standard();
-    const QString key = QString::fromLatin1(ZTArchivePathKey);
+    const QString key = SettingsKey::ArchivePath;
     const Value before = defaults.objectForKey(key);
     defaults.setString(key, StandardPaths::abbreviateWithTilde(plan.newLibrary));
     if (!defaults.synchronize()) {

@@ -18,6 +18,7 @@
 #include "ZTNotifications.h"
 #include "ZTStringExtension.h"
 #include "ZTSubtitleDisplayView.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QFontDialog>
@@ -35,17 +36,6 @@ constexpr int kDurationMinimum = 1;
 constexpr int kDurationMaximum = 60;
 constexpr double kPreviewFontCap = 36.0;
 
-const QString kLang = QStringLiteral("ZTSUBTITLELANG");
-const QString kEncoding = QStringLiteral("ZTSUBTITLEENCODING");
-const QString kFont = QStringLiteral("ZTSUBTITLEFONT");
-const QString kFontSize = QStringLiteral("ZTSUBTITLEFONTSIZE");
-const QString kColor = QStringLiteral("ZTSUBTITLEFONTCOLOR");
-const QString kShadowColor = QStringLiteral("ZTSUBTITLESHADOWCLR");
-const QString kOffset = QStringLiteral("ZTSUBTITLEOFFSET");
-const QString kBlur = QStringLiteral("ZTSUBTITLEBLUR");
-const QString kAlignment = QStringLiteral("ZTSUBTITLEALIGNMENT");
-const QString kMargin = QStringLiteral("ZTSUBTITLEMARGINY");
-const QString kDuration = QStringLiteral("ZTSUBTITLEDURATION");
 
 // Selects the item whose title (or, for the encodings, whose stored name) equals `value`
 // ignoring case; nothing is selected when none does.
@@ -212,43 +202,43 @@ QWidget* SubtitlePrefsController::control(const QString& outlet) const {
 void SubtitlePrefsController::readPreferences() {
     UserDefaults& d = UserDefaults::standard();
     mReading = true;
-    setFont(ZTFontWithName(d.stringForKey(kFont), d.floatForKey(kFontSize)), false);
-    mSubtitleColorWell->setColor(KeyedArchive::unarchiveColor(d.dataForKey(kColor)).value_or(QColor(Qt::white)));
-    mSubtitleShadowColorWell->setColor(KeyedArchive::unarchiveColor(d.dataForKey(kShadowColor)).value_or(QColor(Qt::black)));
+    setFont(ZTFontWithName(d.stringForKey(SettingsKey::ZTSUBTITLEFONT), d.floatForKey(SettingsKey::ZTSUBTITLEFONTSIZE)), false);
+    mSubtitleColorWell->setColor(KeyedArchive::unarchiveColor(d.dataForKey(SettingsKey::ZTSUBTITLEFONTCOLOR)).value_or(QColor(Qt::white)));
+    mSubtitleShadowColorWell->setColor(KeyedArchive::unarchiveColor(d.dataForKey(SettingsKey::ZTSUBTITLESHADOWCLR)).value_or(QColor(Qt::black)));
     mLangPopup->addItemsWithTitles(ZTDefaultCountryList());
-    selectIgnoringCase(mLangPopup, d.stringForKey(kLang), false);
+    selectIgnoringCase(mLangPopup, d.stringForKey(SettingsKey::ZTSUBTITLELANG), false);
     mEncodingPopup->setEnabled(true);
     for (const TextEncoding::Entry& e : TextEncoding::subtitleEncodings()) {
         if (!e.ianaName || !*e.ianaName) continue;
         mEncodingPopup->addItemWithTitle(QString::fromUtf8(e.displayName));
         mEncodingPopup->itemAtIndex(mEncodingPopup->numberOfItems() - 1)->setData(QString::fromLatin1(e.ianaName));
     }
-    selectIgnoringCase(mEncodingPopup, d.stringForKey(kEncoding), true);
+    selectIgnoringCase(mEncodingPopup, d.stringForKey(SettingsKey::ZTSUBTITLEENCODING), true);
     setupShadow();
     setupAlignment();
     setupMargin();
     mSubtitleDefaultDurationField->setText(
-        QString::number(std::clamp<long long>(d.integerForKey(kDuration), kDurationMinimum, kDurationMaximum)));
+        QString::number(std::clamp<long long>(d.integerForKey(SettingsKey::ZTSUBTITLEDURATION), kDurationMinimum, kDurationMaximum)));
     mReading = false;
     updatePreview();
 }
 
 void SubtitlePrefsController::setupShadow() {
     UserDefaults& d = UserDefaults::standard();
-    mSubtitleShadowOffsetSlider->setDoubleValue(d.doubleForKey(kOffset));
-    mSubtitleBlurSlider->setDoubleValue(d.doubleForKey(kBlur));
-    mSubtitleShadowOffsetField->setStringValue(oneDecimal(d.doubleForKey(kOffset)));
-    mSubtitleBlurField->setStringValue(oneDecimal(d.doubleForKey(kBlur)));
+    mSubtitleShadowOffsetSlider->setDoubleValue(d.doubleForKey(SettingsKey::ZTSUBTITLEOFFSET));
+    mSubtitleBlurSlider->setDoubleValue(d.doubleForKey(SettingsKey::ZTSUBTITLEBLUR));
+    mSubtitleShadowOffsetField->setStringValue(oneDecimal(d.doubleForKey(SettingsKey::ZTSUBTITLEOFFSET)));
+    mSubtitleBlurField->setStringValue(oneDecimal(d.doubleForKey(SettingsKey::ZTSUBTITLEBLUR)));
 }
 
 void SubtitlePrefsController::setupAlignment() {
     mAlignPopup->addItemsWithTitles({ZTLocalizedString("Left"), ZTLocalizedString("Center"), ZTLocalizedString("Right")});
-    const long long stored = UserDefaults::standard().integerForKey(kAlignment);
+    const long long stored = UserDefaults::standard().integerForKey(SettingsKey::ZTSUBTITLEALIGNMENT);
     mAlignPopup->selectItemAtIndex(stored >= -1 && stored <= 1 ? int(stored) + 1 : -1);
 }
 
 void SubtitlePrefsController::setupMargin() {
-    const double margin = UserDefaults::standard().doubleForKey(kMargin);
+    const double margin = UserDefaults::standard().doubleForKey(SettingsKey::ZTSUBTITLEMARGINY);
     mSubtitleMarginSlider->setDoubleValue(margin);
     mSubtitleMarginField->setStringValue(oneDecimal(margin));
 }
@@ -298,7 +288,7 @@ void SubtitlePrefsController::updateSliderAction(Slider* sender) {
 }
 
 void SubtitlePrefsController::controlTextDidChange(const QString& text) {
-    const int stored = int(std::clamp<long long>(UserDefaults::standard().integerForKey(kDuration), kDurationMinimum, kDurationMaximum));
+    const int stored = int(std::clamp<long long>(UserDefaults::standard().integerForKey(SettingsKey::ZTSUBTITLEDURATION), kDurationMinimum, kDurationMaximum));
     const QString shown = DigitFilter::filteredText(text, kDurationMinimum, kDurationMaximum, stored);
     if (shown != text) mSubtitleDefaultDurationField->setText(shown);
     changed();
@@ -335,20 +325,20 @@ void SubtitlePrefsController::updatePreview() {
 void SubtitlePrefsController::writeSubtitlePreferences() {
     UserDefaults& d = UserDefaults::standard();
     // A language or encoding the lists do not hold stays as it was stored.
-    if (mLangPopup->indexOfSelectedItem() >= 0) d.setString(kLang, mLangPopup->titleOfSelectedItem());
-    if (QAction* item = mEncodingPopup->selectedItem()) d.setString(kEncoding, item->data().toString());
+    if (mLangPopup->indexOfSelectedItem() >= 0) d.setString(SettingsKey::ZTSUBTITLELANG, mLangPopup->titleOfSelectedItem());
+    if (QAction* item = mEncodingPopup->selectedItem()) d.setString(SettingsKey::ZTSUBTITLEENCODING, item->data().toString());
     if (mFontPicked) {
-        d.setString(kFont, postScriptName(mFont));
-        d.setFloat(kFontSize, float(SubtitleAttributes::fontSize(mFont)));
+        d.setString(SettingsKey::ZTSUBTITLEFONT, postScriptName(mFont));
+        d.setFloat(SettingsKey::ZTSUBTITLEFONTSIZE, float(SubtitleAttributes::fontSize(mFont)));
     }
-    if (mColorPicked) d.setData(kColor, KeyedArchive::archiveColor(mSubtitleColorWell->color()));
-    if (mShadowColorPicked) d.setData(kShadowColor, KeyedArchive::archiveColor(mSubtitleShadowColorWell->color()));
-    d.setFloat(kOffset, mSubtitleShadowOffsetSlider->floatValue());
-    d.setFloat(kBlur, mSubtitleBlurSlider->floatValue());
+    if (mColorPicked) d.setData(SettingsKey::ZTSUBTITLEFONTCOLOR, KeyedArchive::archiveColor(mSubtitleColorWell->color()));
+    if (mShadowColorPicked) d.setData(SettingsKey::ZTSUBTITLESHADOWCLR, KeyedArchive::archiveColor(mSubtitleShadowColorWell->color()));
+    d.setFloat(SettingsKey::ZTSUBTITLEOFFSET, mSubtitleShadowOffsetSlider->floatValue());
+    d.setFloat(SettingsKey::ZTSUBTITLEBLUR, mSubtitleBlurSlider->floatValue());
     const int alignment = mAlignPopup->indexOfSelectedItem();
-    if (alignment >= 0 && alignment <= 2) d.setInteger(kAlignment, alignment - 1);
-    d.setFloat(kMargin, mSubtitleMarginSlider->floatValue());
-    d.setInteger(kDuration, DigitFilter::valueOf(mSubtitleDefaultDurationField->text(), kDurationMinimum, kDurationMaximum));
+    if (alignment >= 0 && alignment <= 2) d.setInteger(SettingsKey::ZTSUBTITLEALIGNMENT, alignment - 1);
+    d.setFloat(SettingsKey::ZTSUBTITLEMARGINY, mSubtitleMarginSlider->floatValue());
+    d.setInteger(SettingsKey::ZTSUBTITLEDURATION, DigitFilter::valueOf(mSubtitleDefaultDurationField->text(), kDurationMinimum, kDurationMaximum));
 }
 
 void SubtitlePrefsController::saveSubtitlePreferences() {

@@ -14,6 +14,7 @@
 #include "ZTMovieFunctions.h"
 #include "ZTProgressIndicator.h"
 #include "Workers.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +27,6 @@
 
 namespace {
 
-const QString kImportLocation = QStringLiteral("MOVIEIMPORTLOCATION");
 
 Value resultEntry(const QString& path, bool imported, const QString& error) {
     Value entry = Value::dict({{QStringLiteral("status"), Value(imported)}, {QStringLiteral("path"), Value(path)}});
@@ -119,12 +119,12 @@ void ImportManager::importAction() {
     if (type != NodeType::Project && type != NodeType::Playlist && type != NodeType::Trailer && type != NodeType::Folder)
         return;
     const bool folders = type == NodeType::Folder;
-    const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(kImportLocation));
+    const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEIMPORTLOCATION));
     const QStringList chosen = m_hooks.choosePaths ? m_hooks.choosePaths(folders, checkQuickTimeFormatList(), start)
                                                    : defaultChoosePaths(folders, checkQuickTimeFormatList(), start);
     if (chosen.isEmpty()) return;
     // The next panel opens where this one ended.
-    UserDefaults::standard().setString(kImportLocation,
+    UserDefaults::standard().setString(SettingsKey::MOVIEIMPORTLOCATION,
                                        StandardPaths::abbreviateWithTilde(QFileInfo(chosen.first()).absolutePath()));
     if (folders) {
         QStringList sources;
@@ -193,7 +193,7 @@ bool ImportManager::startFolderImport(const QStringList& folders, const Value& p
     job->sources = folders;
     job->parentID = parentID;
     job->dataPath = ZTArchiveDataPath();
-    job->subtitleEncoding = UserDefaults::standard().objectForKey(QStringLiteral("ZTSUBTITLEENCODING"));
+    job->subtitleEncoding = UserDefaults::standard().objectForKey(SettingsKey::ZTSUBTITLEENCODING);
     setIsImporting(true);
     showImportProgress();
     launch([this, job] { importMovieFromFolder(*job); });

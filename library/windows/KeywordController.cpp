@@ -12,6 +12,8 @@
 #include "ZTScrollViews.h"
 #include "ZTSmallExtensions.h"
 #include "ZTWindowEffects.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -25,7 +27,6 @@
 
 namespace {
 
-const QString kFrameKey = QStringLiteral("ZTKEYWORDFRAME");
 KeywordController* gShared = nullptr;
 
 // The keyword list's model: rows drag out as the keyword window's payload.
@@ -43,7 +44,7 @@ public:
         for (int r : rows) words << item(r)->text();
         auto* data = new QMimeData;
         DragTypes::setValue(data, DragTypes::ZTDragAndDropKeyword, Value(words));
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTStartedKeywordDragged"));
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::StartedKeywordDragged);
         return data;
     }
 };
@@ -71,7 +72,7 @@ KeywordController::KeywordController(BrowserDataSource* library) : QWidget(nullp
     setAttribute(Qt::WA_DeleteOnClose, false);
     KeywordNib();
     bool restored = false;
-    const QRect geometry = WindowFrame::restoredGeometry(kFrameKey, QSize(240, 340), QSize(180, 200), &restored);
+    const QRect geometry = WindowFrame::restoredGeometry(QString(SettingsKey::ZTKEYWORDFRAME), QSize(240, 340), QSize(180, 200), &restored);
     if (restored) {
         setGeometry(geometry);
     } else {
@@ -82,7 +83,7 @@ KeywordController::KeywordController(BrowserDataSource* library) : QWidget(nullp
             move(avail.right() - width() + 1, avail.top());
         }
     }
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdateKeywordList"),
+    NotificationCenter::defaultCenter().addObserver(this, ZTNotification::UpdateKeywordList,
                                                     [this](const Notification&) { updateKeywordLists(); });
     updateKeywordLists();
     mKeywordDeleteBtn->setEnabled(false);
@@ -192,7 +193,7 @@ void KeywordController::addKeywordAction() {
     const QString name = generateUniqueNameInArray(storeKeywords(), ZTLocalizedString("Untitled"));
     mLibrary->keywords().set(name, Value(name));
     mSearchField->clear();
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateKeywordList"));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeywordList);
     selectKeyword(name, true);
 }
 
@@ -215,7 +216,7 @@ bool KeywordController::renameKeyword(int row, const QString& newName) {
     const QString stored = generateUniqueNameInArray(others, typed);
     store.set(stored, Value(stored));
     // The movies take the name the store holds, so their keywords stay checkable.
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTChangedKeywordList"),
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::ChangedKeywordList,
                                                          Value(QStringList{old, stored}));
     setKeywordArray(mSearchField->text().isEmpty() ? storeKeywords() : mKeywordArray);
     if (!mSearchField->text().isEmpty()) searchAction();
@@ -238,7 +239,7 @@ void KeywordController::deleteKeywordAction() {
             removed.set(k, Value(k));
         }
     }
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTChangedKeywordList"), removed);
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::ChangedKeywordList, removed);
     mKeywordTableView->clearSelection();
     if (mSearchField->text().isEmpty()) updateKeywordLists();
     else searchAction();
@@ -267,7 +268,7 @@ void KeywordController::toggle() {
 }
 
 void KeywordController::performClose() {
-    WindowFrame::saveFrame(geometry(), kFrameKey);
+    WindowFrame::saveFrame(geometry(), SettingsKey::ZTKEYWORDFRAME);
     ZTWindowEffects::fadeOutWithDuration(this, 0.3);
     // Let go once the fade is over; the next request makes a new window.
     if (gShared == this) {

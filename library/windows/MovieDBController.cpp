@@ -12,6 +12,7 @@
 #include "ZTImageExtension.h"
 #include "ZTMButton.h"
 #include "ZTProHeaderTabButton.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -310,8 +311,8 @@ void MovieDBController::searchAction() {
         return;
     }
     auto& defaults = UserDefaults::standard();
-    const QUrl url = MovieDB::searchUrl(defaults.stringForKey(QLatin1String(MovieDB::kServiceAddressKey)),
-                                        defaults.stringForKey(QLatin1String(MovieDB::kServiceTokenKey)), text);
+    const QUrl url = MovieDB::searchUrl(defaults.stringForKey(SettingsKey::ZTMovieDBServiceAddress),
+                                        defaults.stringForKey(SettingsKey::ZTMovieDBServiceToken), text);
     if (url.isEmpty()) {
         // Without a service address there is nothing to ask, and no setting in the
         // preferences to send the user to: say so plainly.

@@ -10,6 +10,7 @@
 #include "ZTProToolTipWindow.h"
 #include "ZTRatingView.h"
 #include "ZTWindowEffects.h"
+#include "SettingsKeys.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -197,7 +198,7 @@ bool SmartFolderEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void SmartFolderEditor::setDateFieldsFormat() {
     // The user's date format; the fields always hold a valid date.
-    QString format = UserDefaults::standard().stringForKey(QStringLiteral("MQDATEFORMAT"));
+    QString format = UserDefaults::standard().stringForKey(SettingsKey::MQDATEFORMAT);
     if (format.isEmpty()) format = QStringLiteral("M/d/yy");
     mSmartStartDateField->setDisplayFormat(format);
     mSmartEndDateField->setDisplayFormat(format);

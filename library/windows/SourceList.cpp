@@ -12,6 +12,8 @@
 #include "ZTLabelView.h"
 #include "ZTProImageAndLabelCell.h"
 #include "ZTProOutlineView.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QDropEvent>
 #include <QItemSelectionModel>
@@ -131,7 +133,7 @@ void SourceList::connectHooks() {
     };
     if (!h.arrangeViewsInSplitView)
         h.arrangeViewsInSplitView = [] {
-            NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateSubViewInSplitView"));
+            NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateSubViewInSplitView);
         };
 }
 
@@ -203,7 +205,7 @@ void SourceList::reSelectAtIndex(int row) {
 
 void SourceList::restoreSelection() {
     // A row that is not a whole number or lies outside the list selects the first row.
-    const Value stored = UserDefaults::standard().objectForKey(QStringLiteral("LASTSELECTEDINDEX"));
+    const Value stored = UserDefaults::standard().objectForKey(SettingsKey::LASTSELECTEDINDEX);
     int rows = 0;
     for (QModelIndex i = m_model->index(0, 0); i.isValid(); i = m_view->indexBelow(i)) ++rows;
     if (rows == 0) return;

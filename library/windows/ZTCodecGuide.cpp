@@ -10,6 +10,8 @@
 #include "ZTMButton.h"
 #include "ZTMovieFunctions.h"
 #include "ZTTransparentWindow.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -108,7 +110,7 @@ ZTCodecGuide::ZTCodecGuide(Environment environment, QObject* parent) : QObject(p
     connect(m_showTimer, &QTimer::timeout, this, &ZTCodecGuide::showGuideWindowAsModal);
 
     m_observer = NotificationCenter::defaultCenter().addObserver(
-        this, QString::fromLatin1(ZTSHOWGUIDENOTIFICATION), [this](const Notification& n) { showGuideActionWithNoti(n); });
+        this, QString::fromLatin1(ZTNotification::ShowGuide), [this](const Notification& n) { showGuideActionWithNoti(n); });
 }
 
 ZTCodecGuide::~ZTCodecGuide() {
@@ -186,7 +188,7 @@ QString ZTCodecGuide::buttonImageName(const QAbstractButton* button) {
 }
 
 void ZTCodecGuide::showGuideActionWithNoti(const Notification&) {
-    if (!UserDefaults::standard().boolForKey(QString::fromLatin1(ZTShowGuideKey))) return;
+    if (!UserDefaults::standard().boolForKey(SettingsKey::ZTSHOWGUIDE)) return;
     // One guide at a time: a second notice while the guide is waiting or showing
     // would run a second modal loop over the same window.
     if (m_pending) return;
@@ -227,7 +229,7 @@ void ZTCodecGuide::downloadCodecAction(QAbstractButton* sender) {
     } else if (sender == m_guideContinueBtn) {
         if (m_guideDontShowAgainBtn->isChecked()) {
             UserDefaults& defaults = UserDefaults::standard();
-            defaults.setBool(QString::fromLatin1(ZTShowGuideKey), false);
+            defaults.setBool(SettingsKey::ZTSHOWGUIDE, false);
             defaults.synchronize();
         }
         m_guideWindow->stopModal();

@@ -1,3 +1,5 @@
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 #pragma once
 // The codec guide: tells the user which of three kinds of movie that not every
 // system reads (Matroska, Windows Media, MPEG-4 Part 2 in AVI) this system's FFmpeg
@@ -25,8 +27,6 @@ class ZTMButton;
 class ZTTransparentWindow;
 struct Notification;
 
-inline constexpr const char* ZTSHOWGUIDENOTIFICATION = "ZTSHOWGUIDENOTIFICATION";
-inline constexpr const char* ZTShowGuideKey = "ZTSHOWGUIDE";
 
 class ZTCodecGuide : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "NotificationCenter.h"
 #include "ZTFunctions.h"
 #include "ZTRolloverButton.h"
+#include "ZTNotifications.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ void ZTLabelView::setLabel(int label) {
         button(label)->setRolloverImage(selected);
         button(label)->setAlternateImage(selected);
     }
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTLabelUpdate"), Value(label));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::LabelUpdate, Value(label));
     update();
 }
 

@@ -22,6 +22,8 @@
 #include "ZTMButton.h"
 #include "ZTProToolTipWindow.h"
 #include "ZTRolloverButton.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,7 +83,7 @@ SubtitleController::~SubtitleController() {
     center.removeObserver(this);
     hideSearchWindow();
     closeAlertWindow();
-    center.postNotification(QStringLiteral("ZTUpdateKeyWindow"));
+    center.postNotification(ZTNotification::UpdateKeyWindow);
 }
 
 void SubtitleController::awakeFromNib() {
@@ -352,7 +354,7 @@ void SubtitleController::changeLanguageAction() {
 
 void SubtitleController::addLanguageAction() {
     QString current = mSubtitleLangPopupBtn->titleOfSelectedItem();
-    if (current.isEmpty()) current = UserDefaults::standard().stringForKey(QStringLiteral("ZTSUBTITLELANG"));
+    if (current.isEmpty()) current = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
     mSubtitleDefaultLangPopupBtn->selectItemWithTitle(current);
     mSubtitleLangWindow->adjustSize();
     mSubtitleLangWindow->move(geometry().center() - QPoint(mSubtitleLangWindow->width() / 2, mSubtitleLangWindow->height() / 2));

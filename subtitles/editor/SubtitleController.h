@@ -23,6 +23,7 @@
 #include "Value.h"
 #include "ZTProScrubberView.h"
 #include "ZTProToolTipWindow.h"
+#include "SettingsKeys.h"
 
 #include <QPointer>
 #include <QString>
@@ -229,7 +230,7 @@ public:
     int currentPane() const;
 
     // The defaults key of the window's frame.
-    static constexpr const char* kFrameKey = "WINDOWSUBHUDFRAME";
+    static constexpr const char* kFrameKey = SettingsKey::WINDOWSUBHUDFRAME;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

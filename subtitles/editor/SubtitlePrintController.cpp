@@ -10,6 +10,8 @@
 #include "ZTRolloverButton.h"
 #include "ZTStringExtension.h"
 #include "ZTWindowFrame.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -36,16 +38,11 @@ SubtitlePrintController* gShared = nullptr;
 SubtitlePrintController::PrinterSetup gPrinterSetup;
 SubtitlePrintController::AskFunction gAsk;
 
-const QString kSummaryKey = QStringLiteral("ZTPRINTSUMMARY");
-const QString kTimeKey = QStringLiteral("ZTPRINTTIME");
-const QString kIndentKey = QStringLiteral("ZTPRINTINDENTLEVEL");
-const QString kFontNameKey = QStringLiteral("ZTPRINTFONTNAME");
-const QString kFontSizeKey = QStringLiteral("ZTPRINTFONTSIZE");
 
 QFont defaultsFont() {
     const UserDefaults& d = UserDefaults::standard();
-    QString name = d.stringForKey(kFontNameKey);
-    double size = d.doubleForKey(kFontSizeKey);
+    QString name = d.stringForKey(SettingsKey::ZTPRINTFONTNAME);
+    double size = d.doubleForKey(SettingsKey::ZTPRINTFONTSIZE);
     if (name.isEmpty()) name = QStringLiteral("Georgia-Bold");
     if (!(size > 0)) size = 13.0;
     return ZTFontWithName(name, size);
@@ -153,8 +150,8 @@ SubtitlePrintController::SubtitlePrintController() : QWidget(nullptr, Qt::Window
 
 SubtitlePrintController::~SubtitlePrintController() {
     if (gShared == this) gShared = nullptr;
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateKeyWindow"));
-    UserDefaults::standard().setInteger(kIndentKey, std::clamp(mDisplayMarginField->text().toInt(), 1, 5));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
+    UserDefaults::standard().setInteger(SettingsKey::ZTPRINTINDENTLEVEL, std::clamp(mDisplayMarginField->text().toInt(), 1, 5));
     UserDefaults::standard().synchronize();
 }
 
@@ -264,9 +261,9 @@ void SubtitlePrintController::SubtitlePrintControllerNib() {
     connect(mDisplayMarginIncreBtn, &QAbstractButton::clicked, this, [this] { controlMarginAction(true); });
     connect(mDisplayMarginField, &QLineEdit::textEdited, this, [this] { indentTextDidChange(); });
     connect(mDisplaySubtitleSummaryBtn, &QCheckBox::toggled, this, [](bool on) {
-        UserDefaults::standard().setBool(kSummaryKey, on);
+        UserDefaults::standard().setBool(SettingsKey::ZTPRINTSUMMARY, on);
     });
-    connect(mDisplayTimeBtn, &QCheckBox::toggled, this, [](bool on) { UserDefaults::standard().setBool(kTimeKey, on); });
+    connect(mDisplayTimeBtn, &QCheckBox::toggled, this, [](bool on) { UserDefaults::standard().setBool(SettingsKey::ZTPRINTTIME, on); });
     connect(mSubtitleTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { mSubtitleDeleteBtn->setEnabled(mSubtitleTableView->selectionModel()->hasSelection()); });
 }
@@ -274,9 +271,9 @@ void SubtitlePrintController::SubtitlePrintControllerNib() {
 void SubtitlePrintController::awakeFromNib() {
     setWindowTitle(ZTLocalizedString("PrintSubtitle"));
     const UserDefaults& d = UserDefaults::standard();
-    mDisplaySubtitleSummaryBtn->setChecked(d.objectForKey(kSummaryKey).isNull() ? true : d.boolForKey(kSummaryKey));
-    mDisplayTimeBtn->setChecked(d.objectForKey(kTimeKey).isNull() ? true : d.boolForKey(kTimeKey));
-    const long long indent = d.integerForKey(kIndentKey);
+    mDisplaySubtitleSummaryBtn->setChecked(d.objectForKey(SettingsKey::ZTPRINTSUMMARY).isNull() ? true : d.boolForKey(SettingsKey::ZTPRINTSUMMARY));
+    mDisplayTimeBtn->setChecked(d.objectForKey(SettingsKey::ZTPRINTTIME).isNull() ? true : d.boolForKey(SettingsKey::ZTPRINTTIME));
+    const long long indent = d.integerForKey(SettingsKey::ZTPRINTINDENTLEVEL);
     mDisplayMarginField->setText(QString::number(std::clamp<long long>(indent, 1, 5)));
     mDisplayMarginDecreBtn->setNormalImage(NamedImage::image(QStringLiteral("stp_normal16")));
     mDisplayMarginDecreBtn->setAlternateImage(NamedImage::image(QStringLiteral("stp_click16")));
@@ -327,8 +324,8 @@ void SubtitlePrintController::setSubtitleFont(const QFont& font) {
     mSubtitleFont = font;
     mFontField->setText(QStringLiteral("%1 - %2pt").arg(fontName(font), QString::number(int(font.pointSizeF()))));
     UserDefaults& d = UserDefaults::standard();
-    d.setString(kFontNameKey, fontName(font));
-    d.setFloat(kFontSizeKey, float(font.pointSizeF()));
+    d.setString(SettingsKey::ZTPRINTFONTNAME, fontName(font));
+    d.setFloat(SettingsKey::ZTPRINTFONTSIZE, float(font.pointSizeF()));
     d.synchronize();
     mPreviewTextView->setFont(font);
     mPreviewTextView->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QStringLiteral("    ")));

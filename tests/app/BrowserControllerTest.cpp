@@ -6,6 +6,8 @@
 #include "ZTCodecGuide.h"
 #include "ZTMButton.h"
 #include "ZTTransparentWindow.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -19,10 +21,10 @@
 TEST(BrowserController, FirstShowingOfTheWindowAsksForTheCodecGuideOnce) {
     TempHome home;
     // The guide itself stays away: this test only counts the requests.
-    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+    UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
     int requests = 0;
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    int token = center.addObserver(&requests, QString::fromLatin1(ZTSHOWGUIDENOTIFICATION), [&](const Notification&) { ++requests; });
+    int token = center.addObserver(&requests, ZTNotification::ShowGuide, [&](const Notification&) { ++requests; });
     BrowserController* browser = BrowserController::defaultController();
     ASSERT_NE(browser->codecGuide(), nullptr);
     browser->showWindow();
@@ -39,7 +41,7 @@ TEST(BrowserController, FirstShowingOfTheWindowAsksForTheCodecGuideOnce) {
 // the main window instead of floating free, and goes with it.
 TEST(BrowserController, CodecGuideWindowBelongsToTheMainWindow) {
     TempHome home;
-    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), true);
+    UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, true);
     BrowserController* browser = BrowserController::defaultController();
     ZTCodecGuide* guide = browser->codecGuide();
     ASSERT_NE(guide, nullptr);
@@ -65,7 +67,7 @@ TEST(BrowserController, CodecGuideWindowBelongsToTheMainWindow) {
 // and the arrows reach them; after the first-start guide has had it, it comes back.
 TEST(BrowserController, TheMainWindowTakesTheKeyboardAtStartAndAfterTheGuide) {
     TempHome home;
-    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), true);
+    UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, true);
     BrowserController* browser = BrowserController::defaultController();
     ZTCodecGuide* guide = browser->codecGuide();
     ASSERT_NE(guide, nullptr);

@@ -7,6 +7,7 @@
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QFile>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
         BrowserController::setLibraryAlertHook([](const QString&, const QString&, bool) { return true; });
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         UserDefaults::standard().setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
     }
     void TearDown() override {

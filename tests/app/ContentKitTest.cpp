@@ -21,6 +21,7 @@
 #include "ZTProButtonView.h"
 #include "ZTProToolTipWindow.h"
 #include "ZTProTableView.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         UserDefaults::standard().setBool(QStringLiteral("TURNONTOOLTIP"), true);
         QDir().mkpath(ZTArchiveDataPath());
         Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());

@@ -20,6 +20,7 @@
 #include "ZTImageView.h"
 #include "ZTProTableView.h"
 #include "ZTSlider.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -71,7 +72,7 @@ protected:
     void SetUp() override
     {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
         browser = BrowserController::defaultController();

@@ -15,6 +15,7 @@
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTHelperLaunch.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +46,7 @@ protected:
         AnimationClock::setCurrent(&clock);
         BrowserController::releaseDefaultController();
         BrowserController::setLibraryAlertHook([](const QString&, const QString&, bool) { return true; });
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         UserDefaults::standard().setBool("ZTUSEAUTOUPDATE", false);
         AppController::initialize();
         QDir().mkpath(exportFolder);

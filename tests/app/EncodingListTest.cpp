@@ -12,6 +12,7 @@
 #include "ZTCollectionView.h"
 #include "ZTCollectionViewItem.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,7 +25,7 @@ namespace {
 TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
     TempHome home;
     BrowserController::releaseDefaultController();
-    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+    UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
     QDir().mkpath(ZTArchiveDataPath());
     Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
     BrowserController* browser = BrowserController::defaultController();

@@ -24,6 +24,7 @@
 #include "ZTFunctions.h"
 #include "ZTMButton.h"
 #include "ZTProTableView.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -147,7 +148,7 @@ class EndToEndWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         // A project with two real movies and one whose file is gone, and one node of
         // every other kind.

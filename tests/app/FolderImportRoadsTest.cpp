@@ -8,6 +8,7 @@
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -50,7 +51,7 @@ TEST(FolderImportRoads, CommandLineAndImportPanelSearchAFolderAlike) {
         SCOPED_TRACE(int(road));
         TempHome home;
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         UserDefaults::standard().setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
         const QString folder = makeSeriesFolder(home);
         AppController::initialize();

@@ -25,6 +25,7 @@
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTUpdateCheck.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -76,7 +77,7 @@ protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
         BrowserController::setLibraryAlertHook([](const QString&, const QString&, bool) { return true; });
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         UserDefaults::standard().setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
         library = ZTCurrentArchivePath();
         QDir().mkpath(ZTArchiveDataPath());
@@ -253,7 +254,7 @@ TEST_F(GeneralPrefsTest, CheckNowStampsTheDateOnlyWhenTheCheckWasAnswered) {
     auto* checkNow = static_cast<QAbstractButton*>(page->control("mCheckUpdateBtn"));
 
     // No address: the check by hand says it failed and the old date stays.
-    UserDefaults::standard().setString(QString::fromLatin1(ZTUpdateCheck::AddressKey), QString());
+    UserDefaults::standard().setString(SettingsKey::ZTUPDATEADDRESS, QString());
     checkNow->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checkNow->isEnabled(); }, 20000));
     EXPECT_EQ(UserDefaults::standard().objectForKey("ZTLATESTUPDATEDATE").toDate(), old);
@@ -264,7 +265,7 @@ TEST_F(GeneralPrefsTest, CheckNowStampsTheDateOnlyWhenTheCheckWasAnswered) {
     // Answered: the date is the check's, and the page shows it.
     LocalHttpServer server;
     server.setResponse("/v.plist", Plist::toXml(Value::dict({{"version", Value(QStringLiteral("0.0.1"))}})));
-    UserDefaults::standard().setString(QString::fromLatin1(ZTUpdateCheck::AddressKey), server.baseUrl().toString() + "/v.plist");
+    UserDefaults::standard().setString(SettingsKey::ZTUPDATEADDRESS, server.baseUrl().toString() + "/v.plist");
     checkNow->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checkNow->isEnabled(); }, 20000));
     const QDateTime stamped = UserDefaults::standard().objectForKey("ZTLATESTUPDATEDATE").toDate();
@@ -302,7 +303,7 @@ TEST_F(GeneralPrefsTest, MovingTheLibraryRewritesEveryPathAndKeepsEveryFile) {
     expected.remove(libraryFile);
     EXPECT_EQ(after, expected);
 
-    EXPECT_EQ(defaultsOnDisk().value(QString::fromLatin1(ZTArchivePathKey)).toString(), StandardPaths::abbreviateWithTilde(moved));
+    EXPECT_EQ(defaultsOnDisk().value(SettingsKey::ArchivePath).toString(), StandardPaths::abbreviateWithTilde(moved));
     const Value file = Plist::readFile(moved + libraryFile).value;
     EXPECT_EQ(file.value("Archive Path").toString(), StandardPaths::abbreviateWithTilde(moved + "/Data"));
     for (const char* id : {"M1", "M2"}) {
@@ -371,7 +372,7 @@ TEST_F(GeneralPrefsTest, RefusedAndFailedMovesLeaveBothTreesUnchanged) {
         EXPECT_FALSE(page->progressWindow()->isVisible()) << c.what.toStdString();
         EXPECT_EQ(checksums(library), before) << c.what.toStdString();
         EXPECT_EQ(checksums(holder), holderBefore) << c.what.toStdString();
-        EXPECT_EQ(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(QString::fromLatin1(ZTArchivePathKey))), library);
+        EXPECT_EQ(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::ArchivePath)), library);
     }
     EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 

@@ -21,6 +21,7 @@
 #include "ZTProCheckboxButton.h"
 #include "ZTCalendarControl.h"
 #include "ZTRatingView.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +44,7 @@ protected:
     {
         BrowserController::releaseDefaultController();
         MetadataLists::resetShared();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         Value master = Value::dict();

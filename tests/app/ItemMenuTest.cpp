@@ -16,6 +16,7 @@
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
 #include "ZTProTableView.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,7 +38,7 @@ protected:
     void open(const Value& metadata = Value(), bool withBook = true)
     {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         auto node = [](const QString& id, int type, const QString& name, QStringList keys) {

@@ -26,6 +26,7 @@
 #include "ZTProOutlineView.h"
 #include "ZTHUDTables.h"
 #include "ZTProTableView.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         auto node = [](const QString& id, int type, const QString& name, QStringList keys) {

@@ -17,6 +17,7 @@
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +47,7 @@ public:
     void SetUp() override
     {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         auto node = [](const QString& id, int type, const QString& name, QStringList keys) {

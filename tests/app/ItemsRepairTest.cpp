@@ -17,6 +17,7 @@
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,7 +58,7 @@ protected:
     void open(const QString& moviePath, const QString& title)
     {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"},

@@ -19,6 +19,7 @@
 #include "ZTCollapsibleButton.h"
 #include "ZTProToolTipWindow.h"
 #include "ZTScrollViews.h"
+#include "SettingsKeys.h"
 
 #include <QTableView>
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ protected:
     {
         BrowserController::releaseDefaultController();
         MetadataLists::resetShared();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         Value master = Value::dict();

@@ -12,6 +12,7 @@
 #include "ZTFunctions.h"
 #include "ZTHUDTables.h"
 #include "ZTScrollViews.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +37,7 @@ class KeywordWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         Value store = Value::dict();

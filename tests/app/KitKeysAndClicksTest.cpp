@@ -17,6 +17,8 @@
 #include "ZTImageView.h"
 #include "ZTMButton.h"
 #include "ZTTransparentWindow.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -38,12 +40,12 @@ TEST_F(KitKeysAndClicks, BackgroundClickEndsTheCodecGuidesRunAndLeavesItUp) {
     start();
     ZTCodecGuide* guide = app->browser()->codecGuide();
     ASSERT_NE(guide, nullptr);
-    UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), true);
+    UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, true);
     guide->setShowDelay(0);
     int closedRuns = 0;
     QObject::connect(guide, &ZTCodecGuide::guideClosed, [&] { ++closedRuns; });
 
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTSHOWGUIDENOTIFICATION));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::ShowGuide);
     ASSERT_TRUE(guide->isPending());
     bool wasModal = false, clicked = false;
     QEventLoop wait;
@@ -74,12 +76,12 @@ TEST_F(KitKeysAndClicks, BackgroundClickEndsTheCodecGuidesRunAndLeavesItUp) {
     ZTTransparentWindow* w = guide->guideWindow();
     EXPECT_TRUE(w->isVisible()) << "it may not close on a click";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window answers again";
-    EXPECT_TRUE(UserDefaults::standard().boolForKey(QString::fromLatin1(ZTShowGuideKey)));
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(SettingsKey::ZTSHOWGUIDE));
 
     // Continue still ends the guide, and the box's choice is kept.
     guide->continueButton()->click();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(UserDefaults::standard().boolForKey(QString::fromLatin1(ZTShowGuideKey)));
+    EXPECT_FALSE(UserDefaults::standard().boolForKey(SettingsKey::ZTSHOWGUIDE));
 }
 
 TEST_F(KitKeysAndClicks, EscapeClearsTheEncodingListsSelectionAndDeleteKeepsEverything) {

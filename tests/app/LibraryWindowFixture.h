@@ -10,6 +10,7 @@
 #include "UserDefaults.h"
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ protected:
     // An empty library to fill, with no window open and the archive folder made.
     static Value newLibrary() {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         return ZTDefaultXML();
     }

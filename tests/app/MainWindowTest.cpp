@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include "NotificationCenter.h"
+#include "SettingsKeys.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -35,7 +36,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         // One project: an empty library would get its first project from the source list
         // a moment after the window opens, which would race with these tests.

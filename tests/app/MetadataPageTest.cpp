@@ -12,6 +12,7 @@
 #include "ZTCodecGuide.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
         MetadataLists::resetShared();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         Value master = Value::dict();

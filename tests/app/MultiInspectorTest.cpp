@@ -20,6 +20,7 @@
 #include "ZTNotifications.h"
 #include "ZTProCheckboxButton.h"
 #include "ZTScaleImageView.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +47,7 @@ protected:
     {
         BrowserController::releaseDefaultController();
         MetadataLists::resetShared();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         Value master = Value::dict();

@@ -10,6 +10,7 @@
 #include "ZTCodecGuide.h"
 #include "ZTFunctions.h"
 #include "ZTTransitionImageView.h"
+#include "SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +29,7 @@ protected:
     {
         AnimationClock::setCurrent(&clock);
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Value lib = ZTDefaultXML();
         lib["Library"].append(Value::dict({{"ID", "L1"}, {"Type", 1}, {"Name", "Evening"},

@@ -12,6 +12,7 @@
 #include "ZTFunctions.h"
 #include "ZTNotifications.h"
 #include "ZTWindowFrame.h"
+#include "SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,7 @@ class PreferencesWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         QDir().mkpath(ZTArchiveDataPath());
         Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
         browser = BrowserController::defaultController();

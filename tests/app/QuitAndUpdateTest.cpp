@@ -19,6 +19,7 @@
 #include "ItemsDataSource.h"
 #include "MultipleInfoInspector.h"
 #include "ZTDefaultLists.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -54,7 +55,7 @@ protected:
             libraryAlerts << m;
             return true;
         });
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         UserDefaults::standard().setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
     }
     void TearDown() override {
@@ -327,7 +328,7 @@ TEST_F(AppTest, UpdateCheckAgainstALocalServer) {
         alerts.clear();
         updateWindowVersion.clear();
         UserDefaults::standard().setObject(dateKey, Value(old));
-        UserDefaults::standard().setString(QString::fromLatin1(ZTUpdateCheck::AddressKey), c.address);
+        UserDefaults::standard().setString(SettingsKey::ZTUPDATEADDRESS, c.address);
         if (c.byHand) app.checkUpdateAction();
         else app.startVersionCheck(false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isCheckUpdating(); }, 20000)) << c.what;
@@ -346,7 +347,7 @@ TEST_F(AppTest, UpdateWindowShowsServerTextPlainAndDownloadOpensOnlyTheProductPa
     server.setResponse(QStringLiteral("/u.plist"), updateDocument(QStringLiteral("1.1"), "{\\rtf1 <a href=x>click</a>\\par ok}"));
     AppController& app = start();
     app.browser()->window();
-    UserDefaults::standard().setString(QString::fromLatin1(ZTUpdateCheck::AddressKey),
+    UserDefaults::standard().setString(SettingsKey::ZTUPDATEADDRESS,
                                        server.baseUrl().toString() + QStringLiteral("/u.plist"));
     downloadChosen = true;
     app.checkUpdateAction();

@@ -25,6 +25,7 @@
 #include "ZTDefaultLists.h"
 #include "ZTProToolbar.h"
 #include "ZTProToolTipWindow.h"
+#include "SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -93,7 +94,7 @@ class SourceListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BrowserController::releaseDefaultController();
-        UserDefaults::standard().setBool(QString::fromLatin1(ZTShowGuideKey), false);
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
         ZTWindowEffects::setZoomTimeFactor(0);
         QDir().mkpath(ZTArchiveDataPath());
     }

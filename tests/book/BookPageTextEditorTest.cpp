@@ -15,6 +15,7 @@
 #include "ZTProToolTipWindow.h"
 #include "ZTDefaultLists.h"
 #include "ZTFunctions.h"
+#include "SettingsKeys.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ class BookPageTextEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QDir().mkpath(home.file("Library"));
-        UserDefaults::standard().setString(ZTArchivePathKey, home.file("Library"));
+        UserDefaults::standard().setString(SettingsKey::ArchivePath, home.file("Library"));
         ASSERT_TRUE(Plist::writeFile(ZTCurrentParagraphStylesPath(),
                                      Value::dict({{"styles", ZTBookDefaultParagraphStyles()}})));
         editor = std::make_unique<BookPageTextEditor>();

@@ -9,6 +9,7 @@
 #include "ZTFunctions.h"
 #include "ZTMButton.h"
 #include "ZTProTableView.h"
+#include "SettingsKeys.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         QDir().mkpath(home.file("Library"));
         UserDefaults::standard().reload();
-        UserDefaults::standard().setString(ZTArchivePathKey, home.file("Library"));
+        UserDefaults::standard().setString(SettingsKey::ArchivePath, home.file("Library"));
         ASSERT_TRUE(Plist::writeFile(ZTCurrentParagraphStylesPath(),
                                      Value::dict({{"styles", ZTBookDefaultParagraphStyles()}})));
         token = NotificationCenter::defaultCenter().addObserver(
@@ -138,7 +139,7 @@ TEST_F(ParagraphStylesTest, AddingEditingAndRemovingAUserStyleRewritesTheFile) {
 TEST_F(ParagraphStylesTest, AFailedWriteKeepsTheFileAndPostsNothing) {
     QString error;
     const QString dir = home.file("Library");
-    UserDefaults::standard().setString(ZTArchivePathKey, home.file("Library/missing/deeper"));
+    UserDefaults::standard().setString(SettingsKey::ArchivePath, home.file("Library/missing/deeper"));
     QFile(home.file("Library/missing")).open(QIODevice::WriteOnly);  // a file where the folder should be
     EXPECT_FALSE(ParagraphStyles::save(ZTBookDefaultParagraphStyles(), &error));
     EXPECT_FALSE(error.isEmpty());
@@ -146,7 +147,7 @@ TEST_F(ParagraphStylesTest, AFailedWriteKeepsTheFileAndPostsNothing) {
     // A missing file reads as an empty list.
     EXPECT_EQ(ParagraphStyles::load().size(), 0u);
     EXPECT_TRUE(ParagraphStyles::load().isArray());
-    UserDefaults::standard().setString(ZTArchivePathKey, dir);
+    UserDefaults::standard().setString(SettingsKey::ArchivePath, dir);
     EXPECT_EQ(ParagraphStyles::load().size(), 8u);
 }
 

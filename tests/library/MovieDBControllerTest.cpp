@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieDBCell.h"
+#include "SettingsKeys.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ protected:
     TempHome home;
     LocalHttpServer server;
     void SetUp() override {
-        UserDefaults::standard().setString(MovieDB::kServiceAddressKey, server.baseUrl().toString());
-        UserDefaults::standard().setString(MovieDB::kServiceTokenKey, "TOK");
+        UserDefaults::standard().setString(SettingsKey::ZTMovieDBServiceAddress, server.baseUrl().toString());
+        UserDefaults::standard().setString(SettingsKey::ZTMovieDBServiceToken, "TOK");
         MovieDB::Search::limits().replyTimeoutMs = 1500;
         const QString cover = server.baseUrl().toString() + "/c.jpg";
         server.setResponse("/ape/search.php",

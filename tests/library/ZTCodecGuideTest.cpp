@@ -5,6 +5,8 @@
 #include "ZTFunctions.h"
 #include "ZTMButton.h"
 #include "ZTTransparentWindow.h"
+#include "SettingsKeys.h"
+#include "ZTNotifications.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +25,7 @@
 #include <functional>
 
 namespace {
-const QString kShowGuide = QString::fromLatin1(ZTShowGuideKey);
+const QString kShowGuide = SettingsKey::ZTSHOWGUIDE;
 
 struct Installed {
     bool perian = false, wmv = false, divx = false;
@@ -45,7 +47,7 @@ struct Guide {
 // Posts the notification and, once the guide runs modally, calls `during`; answers
 // whether the guide was shown. A safety timer ends a run the test failed to end.
 bool postAndRun(Guide& g, const std::function<void(ZTCodecGuide&)>& during) {
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTSHOWGUIDENOTIFICATION));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::ShowGuide);
     if (!g.guide.isPending()) return false;
     bool shown = false;
     QEventLoop wait;
@@ -203,7 +205,7 @@ TEST(CodecGuide, ShownAfterTheDelayAndOnlyOnceForRepeatedNotices) {
     const bool shown = postAndRun(g, [&](ZTCodecGuide& guide) {
         ++runs;
         // A second notice while the guide shows starts no second modal run.
-        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTSHOWGUIDENOTIFICATION));
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::ShowGuide);
         QTimer::singleShot(120, &guide, [&guide] { guide.continueButton()->click(); });
     });
     EXPECT_TRUE(shown);
@@ -217,7 +219,7 @@ TEST(CodecGuide, NotShownBeforeTheDelay) {
     UserDefaults::standard().setBool(kShowGuide, true);
     Guide g;
     g.guide.setShowDelay(500);
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTSHOWGUIDENOTIFICATION));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::ShowGuide);
     EXPECT_TRUE(g.guide.isPending());
     QApplication::processEvents();
     EXPECT_FALSE(g.guide.guideWindow()->isVisible());
