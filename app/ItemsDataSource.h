@@ -45,6 +45,8 @@ class ZTProSearchField;
 class QVBoxLayout;
 class ZTProTableView;
 
+class ContentWorkspace;
+class ItemsSearch;
 class ItemsDataSource : public QObject, public ItemsDataSourceInterface, public ContentPaneInterface {
     Q_OBJECT
 public:
@@ -207,6 +209,8 @@ signals:
 
 private:
     friend class ItemsDragDrop;
+    friend class ContentWorkspace;
+    friend class ItemsSearch;
     void addKeywords(const QVector<int>& rows, const QStringList& keywords);
     void buildViews();
     void buildToolStrip();
@@ -259,6 +263,10 @@ private:
     void showPlaylistTotals(QWidget* view);
     int firstSelectedRow() const;
 
+    // The workspace and the search work on the state below (first, so that they are there
+    // for everything the constructor builds).
+    std::unique_ptr<ContentWorkspace> m_contentWorkspace;
+    std::unique_ptr<ItemsSearch> m_search;
     BrowserDataSource* m_delegate = nullptr;
     QPointer<BrowserController> m_browser;
     HostedPaneFactory m_factory;
