@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb
   chromium
   desktop-file-utils appstream dpkg-dev
+  python3
 )
 
 missing=()
