@@ -7,9 +7,9 @@
 //  3. awakeFromNib(): the interface is set up, the libraries the program runs on and
 //     the conversion program are checked (a failed check shows an alert and ends the
 //     program), and the main window is shown.
-#include "BatchExportController.h"
-#include "MediaDropView.h"
-#include "Value.h"
+#include "project/BatchExportController.h"
+#include "project/MediaDropView.h"
+#include "platform/Value.h"
 
 #include <QObject>
 #include <QPointer>

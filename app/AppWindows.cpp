@@ -1,11 +1,11 @@
-#include "AppWindows.h"
+#include "app/AppWindows.h"
 
-#include "Animation.h"
-#include "NotificationCenter.h"
-#include "ZTFunctions.h"
-#include "ZTNotifications.h"
-#include "ZTWindowFrame.h"
-#include "ZTPlainLabel.h"
+#include "platform/graphics/Animation.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTNotifications.h"
+#include "views/ZTWindowFrame.h"
+#include "views/ZTPlainLabel.h"
 
 #include <QCloseEvent>
 #include <QFont>

@@ -26,7 +26,7 @@
 //  - The application controller sets the hooks below (quit, the conversion panel).
 //
 // Everything here runs on the main thread.
-#include "NodeType.h"
+#include "library/NodeType.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,14 +1,14 @@
-#include "LeftoverSweep.h"
+#include "app/LeftoverSweep.h"
 
-#include "AtomicFile.h"
-#include "LeftoverFiles.h"
-#include "Plist.h"
-#include "SafeFile.h"
-#include "StandardPaths.h"
-#include "UserDefaults.h"
-#include "Workers.h"
-#include "ZTFunctions.h"
-#include "SettingsKeys.h"
+#include "platform/AtomicFile.h"
+#include "platform/LeftoverFiles.h"
+#include "platform/Plist.h"
+#include "platform/SafeFile.h"
+#include "platform/StandardPaths.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workers.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

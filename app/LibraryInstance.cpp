@@ -1,6 +1,6 @@
-#include "LibraryInstance.h"
+#include "app/LibraryInstance.h"
 
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

@@ -1,13 +1,13 @@
-#include "Marquetide.h"
+#include "app/Marquetide.h"
 
-#include "AppController.h"
-#include "BrowserController.h"
-#include "FirstExposure.h"
-#include "LibraryInstance.h"
-#include "TerminationSignal.h"
-#include "Workers.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
+#include "app/AppController.h"
+#include "app/BrowserController.h"
+#include "platform/FirstExposure.h"
+#include "app/LibraryInstance.h"
+#include "platform/TerminationSignal.h"
+#include "platform/Workers.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "MenuKeys.h"
+#include "app/MenuKeys.h"
 
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

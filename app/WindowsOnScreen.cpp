@@ -1,4 +1,4 @@
-#include "WindowsOnScreen.h"
+#include "app/WindowsOnScreen.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "ZTUpdateCheck.h"
+#include "app/ZTUpdateCheck.h"
 
-#include "Plist.h"
-#include "UserDefaults.h"
-#include "SettingsKeys.h"
+#include "platform/Plist.h"
+#include "platform/UserDefaults.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

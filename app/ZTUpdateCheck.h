@@ -1,4 +1,4 @@
-#include "SettingsKeys.h"
+#include "utilities/SettingsKeys.h"
 #pragma once
 // The check for a newer version: one download of the update document (an XML property
 // list with the string `version` and the release notes `release`) from the address in

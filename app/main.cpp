@@ -1,12 +1,12 @@
-#include "HeapReturn.h"
-#include "LargePages.h"
-#include "Marquetide.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "TerminationSignal.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "SettingsKeys.h"
+#include "platform/HeapReturn.h"
+#include "platform/LargePages.h"
+#include "app/Marquetide.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "platform/TerminationSignal.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QFileInfo>
 

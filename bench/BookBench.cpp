@@ -2,10 +2,10 @@
 // picture work done by the ffmpeg tool plus the same archive made by the zip tool. The
 // figure to watch is the ratio of the two (goal: at most 1.2), both measured in the same
 // run with their repetitions interleaved (README-book.md).
-#include "BenchHome.h"
-#include "BookFolder.h"
-#include "BookPageDocument.h"
-#include "EpubWriter.h"
+#include "bench/support/BenchHome.h"
+#include "book/BookFolder.h"
+#include "book/BookPageDocument.h"
+#include "book/EpubWriter.h"
 
 #include <QBuffer>
 #include <QDir>

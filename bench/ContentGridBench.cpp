@@ -8,12 +8,12 @@
 // The icon view lays its items out on a timer after a model or grid size is set; every
 // step lays it out where the grid would have laid out (inside the timing for the first
 // paint and the zoom step, before it for the others).
-#include "BenchHome.h"
-#include "ImageBrowserView.h"
-#include "ItemsModel.h"
-#include "SyntheticLibrary.h"
-#include "ZTImageBrowserBackgroundLayer.h"
-#include "ZTProImageBrowserCell.h"
+#include "bench/support/BenchHome.h"
+#include "views/ImageBrowserView.h"
+#include "app/content/ItemsModel.h"
+#include "bench/support/SyntheticLibrary.h"
+#include "views/ZTImageBrowserBackgroundLayer.h"
+#include "views/ZTProImageBrowserCell.h"
 
 #include <QApplication>
 #include <QDir>

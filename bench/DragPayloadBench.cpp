@@ -2,10 +2,10 @@
 // pane's payload (each movie's ID, PID, Type and MovieTrailer, the keys the source list
 // reads) against the yardstick of the movies' whole records written as the property
 // list. Reported: time per drag start and the payload's size.
-#include "DragTypes.h"
-#include "ItemsModel.h"
-#include "Plist.h"
-#include "SyntheticLibrary.h"
+#include "library/DragTypes.h"
+#include "app/content/ItemsModel.h"
+#include "platform/Plist.h"
+#include "bench/support/SyntheticLibrary.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -2,11 +2,11 @@
 // files): the scan itself, which runs on a worker, and the hand-over the main thread
 // does with its result (items made, model reset, the grid's first paint), which is
 // the only part of a listing that can hold up the window.
-#include "BenchHome.h"
-#include "FolderBrowserGrid.h"
-#include "FolderScan.h"
-#include "ImageBrowserView.h"
-#include "MovieItem.h"
+#include "bench/support/BenchHome.h"
+#include "app/browsers/FolderBrowserGrid.h"
+#include "app/browsers/FolderScan.h"
+#include "views/ImageBrowserView.h"
+#include "app/browsers/MovieItem.h"
 
 #include <QApplication>
 #include <QDir>

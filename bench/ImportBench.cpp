@@ -6,8 +6,8 @@
 //
 //   cmake -S . -B build -G Ninja -DMQ_BUILD_BENCH=ON && ninja -C build ImportBench
 //   build/bin/ImportBench            (movies are made once into $MQ_BENCH_DIR)
-#include "ImportBenchMovies.h"
-#include "ImportQueue.h"
+#include "bench/support/ImportBenchMovies.h"
+#include "library/ImportQueue.h"
 
 #include <QApplication>
 #include <QDir>

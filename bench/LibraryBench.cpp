@@ -6,14 +6,14 @@
 // file holding the library as read and writes nothing. Save is one saveLibrary after
 // one record changed; Quit is saveLibrary with nothing changed, as at quit (it writes
 // nothing). Open (the read alone) is reported too, to tell reading from rebuilding.
-#include "BarePlist.h"
-#include "BenchHome.h"
-#include "BrowserDataSource.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "SyntheticLibrary.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "bench/support/BarePlist.h"
+#include "bench/support/BenchHome.h"
+#include "library/BrowserDataSource.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "bench/support/SyntheticLibrary.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>

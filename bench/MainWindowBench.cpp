@@ -5,14 +5,14 @@
 // the store, the toolbar, split views, menus, the content pane), shown, and run until
 // its first paint has happened. Open: the store reading the same library file alone.
 // The window's own share is Window - Open.
-#include "BenchHome.h"
-#include "BrowserController.h"
-#include "BrowserDataSource.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "SyntheticLibrary.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "bench/support/BenchHome.h"
+#include "app/BrowserController.h"
+#include "library/BrowserDataSource.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "bench/support/SyntheticLibrary.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,12 +6,12 @@
 // with the same listing code. Rounds run in a shuffled order so all share the load.
 //
 //   MovieBrowserBench [--rounds N] [--files N]
-#include "BenchHome.h"
-#include "FolderScan.h"
-#include "ImageBrowserView.h"
-#include "MovieBrowserController.h"
-#include "MovieItem.h"
-#include "UserDefaults.h"
+#include "bench/support/BenchHome.h"
+#include "app/browsers/FolderScan.h"
+#include "views/ImageBrowserView.h"
+#include "app/browsers/MovieBrowserController.h"
+#include "app/browsers/MovieItem.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 // view reports it finished) to the first picture of the next entry drawn on screen,
 // against the movie view's own open-to-first-picture time on the same movie, timed in
 // the same run with the repetitions interleaved.
-#include "BenchHome.h"
-#include "MoviePlayer.h"
-#include "MoviePlaylistViewController.h"
-#include "UserDefaults.h"
-#include "ZTItem.h"
-#include "ZTQTMovieView.h"
+#include "bench/support/BenchHome.h"
+#include "platform/player/MoviePlayer.h"
+#include "player/MoviePlaylistViewController.h"
+#include "platform/UserDefaults.h"
+#include "library/ZTItem.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,11 +9,11 @@
 // Two ways of playing again: Play at the end of the same pane (SamePane), or a new pane
 // for every pass, the old one destroyed, as selecting the playlist node again does
 // (NewPane). Run one at a time (--benchmark_filter) so each starts from a fresh process.
-#include "BenchHome.h"
-#include "MoviePlayer.h"
-#include "MoviePlaylistViewController.h"
-#include "ZTItem.h"
-#include "ZTQTMovieView.h"
+#include "bench/support/BenchHome.h"
+#include "platform/player/MoviePlayer.h"
+#include "player/MoviePlaylistViewController.h"
+#include "library/ZTItem.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,10 +5,10 @@
 //
 // Each load is measured up to the finished tree; destroying that tree (ours or
 // libplist's) happens outside the timing for both.
-#include "BarePlist.h"
-#include "BenchHome.h"
-#include "Plist.h"
-#include "SyntheticLibrary.h"
+#include "bench/support/BarePlist.h"
+#include "bench/support/BenchHome.h"
+#include "platform/Plist.h"
+#include "bench/support/SyntheticLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>

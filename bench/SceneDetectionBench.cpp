@@ -2,8 +2,8 @@
 // the default sensitivity, against the ffmpeg tool's scdet filter over the same movie
 // in one run (which decodes every frame too, and compares each with the one before).
 // The movie is made once with the ffmpeg tool into $MQ_BENCH_DIR (or /tmp).
-#include "MediaFile.h"
-#include "SceneDetection.h"
+#include "platform/media/MediaFile.h"
+#include "trailer/SceneDetection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,16 +2,16 @@
 // descendants list every movie (the movies gathered once each, sorted by name and
 // handed to the content pane), and a smart folder's three criteria evaluated over
 // every record.
-#include "BenchHome.h"
-#include "BrowserDataSource.h"
-#include "ItemsDataSourceInterface.h"
-#include "LibraryKeys.h"
-#include "Plist.h"
-#include "SmartFolderCriteria.h"
-#include "StandardPaths.h"
-#include "SyntheticLibrary.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "bench/support/BenchHome.h"
+#include "library/BrowserDataSource.h"
+#include "library/ItemsDataSourceInterface.h"
+#include "library/LibraryKeys.h"
+#include "platform/Plist.h"
+#include "library/SmartFolderCriteria.h"
+#include "platform/StandardPaths.h"
+#include "bench/support/SyntheticLibrary.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Reading a long SubRip file and storing it as a project's subtitle store, against the
 // ffmpeg tool reading the same file and writing it back as SubRip in one run; and the
 // memory the import of a two-hour movie's subtitles takes.
-#include "BenchHome.h"
-#include "SubtitleStore.h"
-#include "ZTSubTitle.h"
+#include "bench/support/BenchHome.h"
+#include "subtitles/SubtitleStore.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include <QCoreApplication>
 #include <QDir>

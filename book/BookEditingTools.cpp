@@ -1,7 +1,7 @@
-#include "BookEditingTools.h"
+#include "book/BookEditingTools.h"
 
-#include "ZTFunctions.h"
-#include "ZTStringExtension.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTStringExtension.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>

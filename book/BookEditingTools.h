@@ -3,7 +3,7 @@
 // bold/italic/underline, paragraph styles and the word count. Each edit works on a
 // text cursor and is one undo step of the document.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QFont>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "BookExportController.h"
+#include "book/BookExportController.h"
 
-#include "BookFolder.h"
-#include "EpubExport.h"
+#include "book/BookFolder.h"
+#include "book/EpubExport.h"
 
-#include "Plist.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTProgressIndicator.h"
+#include "platform/Plist.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "controls/ZTProgressIndicator.h"
 
 #include <QDialog>
 #include <QDir>

@@ -4,7 +4,7 @@
 // while the book is written on a worker from a snapshot taken here. The sheet is modal
 // for the pane's window, so the book does not change while it is written; the previous
 // file at the destination stays until the new book is complete.
-#include "EpubWriter.h"
+#include "book/EpubWriter.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "BookFolder.h"
+#include "book/BookFolder.h"
 
-#include "BookPageDocument.h"
+#include "book/BookPageDocument.h"
 
-#include "Plist.h"
-#include "ZTFunctions.h"
+#include "platform/Plist.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -9,7 +9,7 @@
 // A page list or metadata file that exists but cannot be read is never written
 // over: it is kept beside the book as "<name>.damaged" first.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QList>
 #include <QString>

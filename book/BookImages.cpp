@@ -1,4 +1,4 @@
-#include "BookImages.h"
+#include "book/BookImages.h"
 
 #include <QImageReader>
 

@@ -1,13 +1,13 @@
-#include "BookMetadataPanel.h"
+#include "book/BookMetadataPanel.h"
 
-#include "BookFolder.h"
-#include "BookImages.h"
-#include "BookRendering.h"
+#include "book/BookFolder.h"
+#include "book/BookImages.h"
+#include "book/BookRendering.h"
 
-#include "WindowFrame.h"
-#include "ZTFunctions.h"
-#include "ZTProHeaderTabButton.h"
-#include "ZTScaleImageView.h"
+#include "platform/WindowFrame.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTProHeaderTabButton.h"
+#include "views/ZTScaleImageView.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "SettingsKeys.h"
+#include "utilities/SettingsKeys.h"
 #pragma once
 // The book's cover and metadata panel: a floating panel with two tabs. The cover tab
 // holds the drop well for the cover picture and a line telling the picture's size; a

@@ -1,9 +1,9 @@
-#include "BookPageDocument.h"
+#include "book/BookPageDocument.h"
 
-#include "BookImages.h"
+#include "book/BookImages.h"
 
-#include "AtomicFile.h"
-#include "SafeFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/SafeFile.h"
 
 #include <QBrush>
 #include <QDir>

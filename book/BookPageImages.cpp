@@ -1,9 +1,9 @@
-#include "BookPageImages.h"
+#include "book/BookPageImages.h"
 
-#include "BookImages.h"
+#include "book/BookImages.h"
 
-#include "SafeFile.h"
-#include "ZTDefaultLists.h"
+#include "platform/SafeFile.h"
+#include "utilities/ZTDefaultLists.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "BookPageModel.h"
+#include "book/BookPageModel.h"
 
-#include "BookFolder.h"
+#include "book/BookFolder.h"
 
-#include "ImageBrowserView.h"
-#include "ZTFunctions.h"
+#include "views/ImageBrowserView.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QFileInfo>
 #include <QMimeData>

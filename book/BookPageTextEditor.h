@@ -5,9 +5,9 @@
 // whenever the cursor moves or the typing format changes they show the state of the
 // text at the cursor.
 
-#include "BookPageEditor.h"
+#include "book/BookPageEditor.h"
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QColorDialog>
 #include <QFontDialog>

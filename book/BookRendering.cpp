@@ -1,12 +1,12 @@
-#include "BookRendering.h"
+#include "book/BookRendering.h"
 
-#include "BookImages.h"
-#include "BookPageDocument.h"
+#include "book/BookImages.h"
+#include "book/BookPageDocument.h"
 
-#include "AtomicFile.h"
-#include "NamedImage.h"
-#include "ZTFunctions.h"
-#include "ZTImageExtension.h"
+#include "platform/AtomicFile.h"
+#include "platform/graphics/NamedImage.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTImageExtension.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

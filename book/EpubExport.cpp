@@ -1,4 +1,4 @@
-#include "EpubExport.h"
+#include "book/EpubExport.h"
 
 #include <QPointer>
 

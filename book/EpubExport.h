@@ -4,7 +4,7 @@
 // main thread in order. Cancelling is an atomic request that the worker polls
 // between steps; the last signal is always finished().
 
-#include "EpubWriter.h"
+#include "book/EpubWriter.h"
 
 #include <QObject>
 #include <QThread>

@@ -1,12 +1,12 @@
-#include "EpubWriter.h"
+#include "book/EpubWriter.h"
 
-#include "BookFolder.h"
-#include "BookImages.h"
-#include "BookPageDocument.h"
-#include "XhtmlPageWriter.h"
+#include "book/BookFolder.h"
+#include "book/BookImages.h"
+#include "book/BookPageDocument.h"
+#include "book/XhtmlPageWriter.h"
 
-#include "SafeFile.h"
-#include "ZTFunctions.h"
+#include "platform/SafeFile.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -8,7 +8,7 @@
 // over it only when everything was written: a failed or cancelled export leaves the
 // previous file as it was, and no folder beside the destination is ever used.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QDateTime>
 #include <QList>

@@ -9,8 +9,8 @@
 // editor says it changed; the page list, the book thumbnail and the metadata when the
 // content pane asks (save(): before closing the pane and before each library save).
 // Every write that fails is told to the user; nothing is lost quietly.
-#include "BookFolder.h"
-#include "ZTItem.h"
+#include "book/BookFolder.h"
+#include "library/ZTItem.h"
 
 #include <QList>
 #include <QObject>

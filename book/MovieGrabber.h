@@ -7,8 +7,8 @@
 // thread, so the window never waits for the decoder.
 //
 // One shared window exists while it is open; it closes when the book pane goes away.
-#include "MediaTime.h"
-#include "ZTItem.h"
+#include "platform/media/MediaTime.h"
+#include "library/ZTItem.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

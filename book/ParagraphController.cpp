@@ -1,16 +1,16 @@
-#include "ParagraphController.h"
+#include "book/ParagraphController.h"
 
-#include "BookEditingTools.h"
-#include "ParagraphStyles.h"
+#include "book/BookEditingTools.h"
+#include "book/ParagraphStyles.h"
 
-#include "NotificationCenter.h"
-#include "ZTAlertWindow.h"
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTProTableView.h"
-#include "ZTStringExtension.h"
-#include "ZTNotifications.h"
+#include "platform/NotificationCenter.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTProTableView.h"
+#include "utilities/ZTStringExtension.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // user add, edit and remove their own (the built-in styles stay as they are). Each
 // accepted change writes the whole styles file; the book pages' style menus follow.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QObject>
 #include <QPointer>

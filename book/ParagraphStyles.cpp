@@ -1,8 +1,8 @@
-#include "ParagraphStyles.h"
+#include "book/ParagraphStyles.h"
 
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "ZTFunctions.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "utilities/ZTFunctions.h"
 
 namespace ParagraphStyles {
 

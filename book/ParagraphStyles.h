@@ -4,7 +4,7 @@
 // styles have numeric sizes and no "user" key; styles the user makes carry the size
 // as typed (a string) and "user" = true, and only those can be edited or removed.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "XhtmlPageWriter.h"
+#include "book/XhtmlPageWriter.h"
 
-#include "XmlText.h"
+#include "utilities/XmlText.h"
 
 #include <QColor>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ZTBookPatternView.h"
+#include "book/ZTBookPatternView.h"
 
 #include <QPainter>
 

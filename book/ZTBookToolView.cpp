@@ -1,4 +1,4 @@
-#include "ZTBookToolView.h"
+#include "book/ZTBookToolView.h"
 
 #include <QChildEvent>
 #include <QEvent>

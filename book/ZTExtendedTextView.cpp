@@ -1,4 +1,4 @@
-#include "ZTExtendedTextView.h"
+#include "book/ZTExtendedTextView.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // or below the clicked cell, columns before or after it, deleting its row or its
 // column(s). Every edit is one undo step.
 
-#include "BookTableEditing.h"
+#include "book/BookTableEditing.h"
 
 #include <QPoint>
 #include <QTextEdit>

@@ -1,7 +1,7 @@
-#include "ZTImageBrowserBookBackgroundLayer.h"
+#include "book/ZTImageBrowserBookBackgroundLayer.h"
 
-#include "Colors.h"
-#include "NamedImage.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QPainter>
 

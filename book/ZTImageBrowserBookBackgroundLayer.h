@@ -2,7 +2,7 @@
 // The page browser's ground: the paper tile "book_bg.tiff" repeated over the visible
 // part, anchored to the top of the document so it moves with the pages when they
 // scroll, over a near-black colour.
-#include "ImageBrowserView.h"
+#include "views/ImageBrowserView.h"
 
 #include <QImage>
 #include <QVector>

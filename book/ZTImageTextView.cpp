@@ -1,9 +1,9 @@
-#include "ZTImageTextView.h"
+#include "book/ZTImageTextView.h"
 
-#include "BookPageDocument.h"
-#include "BookPageImages.h"
+#include "book/BookPageDocument.h"
+#include "book/BookPageImages.h"
 
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDataStream>
 #include <QMimeData>

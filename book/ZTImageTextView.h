@@ -6,7 +6,7 @@
 // data is refused. The view keeps the encoded file of every picture it shows, under a
 // name unique in the page, so the page package stores them as they came.
 
-#include "ZTExtendedTextView.h"
+#include "book/ZTExtendedTextView.h"
 
 #include <QImage>
 #include <QMap>

@@ -1,9 +1,9 @@
-#include "ZTPageBrowserView.h"
+#include "book/ZTPageBrowserView.h"
 
-#include "ZTImageBrowserBookBackgroundLayer.h"
+#include "book/ZTImageBrowserBookBackgroundLayer.h"
 
-#include "Colors.h"
-#include "Text.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // page cell's look (an amber rounded selection behind a page, titles below) and the
 // tiled paper ground that follows scrolling. Deleting and reordering come from the
 // grid itself (deleteKeyPressed only with a selection; moveItemsRequested).
-#include "ImageBrowserView.h"
+#include "views/ImageBrowserView.h"
 
 class ZTPageBrowserCell : public ImageBrowserCellPainter {
 public:

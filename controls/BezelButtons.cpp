@@ -1,10 +1,10 @@
-#include "BezelButtons.h"
+#include "controls/BezelButtons.h"
 
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "Colors.h"
-#include "Gradient.h"
-#include "Text.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/Text.h"
 
 #include <QPainter>
 

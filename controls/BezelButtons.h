@@ -4,7 +4,7 @@
 // while pressed), the dark tool button that fills blue while pressed, the black pill,
 // the white-titled borderless button and the button that shows its image scaled to
 // its bounds.
-#include "Button.h"
+#include "controls/Button.h"
 
 class ZTPushButtonCell {
 public:

@@ -1,7 +1,7 @@
-#include "Button.h"
+#include "controls/Button.h"
 
-#include "Canvas.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // pressed, as a momentary-change button does), an on/off state, a tag, and the
 // "highlighted" look while the mouse is held down on the button. Subclasses paint
 // everything themselves; the plain button draws its image centred.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 struct TextAttributes;
 

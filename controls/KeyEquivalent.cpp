@@ -1,4 +1,4 @@
-#include "KeyEquivalent.h"
+#include "controls/KeyEquivalent.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "Labels.h"
+#include "controls/Labels.h"
 
-#include "Canvas.h"
-#include "Colors.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
 
 #include <QPainter>
 

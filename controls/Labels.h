@@ -3,8 +3,8 @@
 // label that joins the first two lines of its text, the centred label over a
 // background image with an embossing shadow, the field on a light plate, the
 // embossed text, and the two multi-line text views.
-#include "NamedImage.h"
-#include "TextField.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/TextField.h"
 
 #include <QTextEdit>
 

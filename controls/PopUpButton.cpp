@@ -1,8 +1,8 @@
-#include "PopUpButton.h"
+#include "controls/PopUpButton.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
 
 #include <QEvent>
 #include <QKeyEvent>

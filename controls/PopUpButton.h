@@ -3,7 +3,7 @@
 // on a click. Items carry a title and a tag; titles are shown as they stand ("R&B"
 // stays "R&B"). The look is drawn by the installed cell: the panel pop-up with its
 // HUD and tools image sets, or the graphite pop-up.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
-#include "SearchField.h"
+#include "controls/SearchField.h"
 
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "Colors.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
 
 #include <QMouseEvent>
 

@@ -3,8 +3,8 @@
 // on the right, a plain cap or (in search mode, which its owner switches on while a
 // search text is present) a cancel image; a click on the cancel image clears the
 // text. The standard one is a light field on a rounded grey plate.
-#include "NamedImage.h"
-#include "TextField.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/TextField.h"
 
 class ZTHUDSearchFieldCell : public TextFieldCell {
 public:

@@ -1,8 +1,8 @@
-#include "Slider.h"
+#include "controls/Slider.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "NamedImage.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "SpecialCells.h"
+#include "controls/SpecialCells.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Text.h"
-#include "ZTStringExtension.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTStringExtension.h"
 
 #include <QAbstractItemModel>
 #include <QColorDialog>

@@ -3,8 +3,8 @@
 // text, the table text cell with a download button at its right end, the cell that
 // shows only an image, and the controls that only set a look (colour well, rating
 // level indicator, segmented controls, date pickers).
-#include "NamedImage.h"
-#include "TextField.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/TextField.h"
 
 #include <QDateEdit>
 #include <QPointer>

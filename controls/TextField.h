@@ -5,7 +5,7 @@
 // frame (one inset for drawing and editing, so the text does not jump when editing
 // starts), how the frame is painted (bevel lines or a rounded plate), and the colours
 // of the caret and the selection. Cells draw in flipped coordinates (origin top left).
-#include "Text.h"
+#include "platform/graphics/Text.h"
 
 #include <QLineEdit>
 #include <QMarginsF>

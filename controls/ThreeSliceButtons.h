@@ -3,7 +3,7 @@
 // cap, with a second set for the pressed look, in the HUD panels, the grey tool
 // areas, the blue action areas and the navigation headers. They differ in images,
 // title font and colour, title offset and dimming.
-#include "Button.h"
+#include "controls/Button.h"
 
 class ThreeSliceButton : public Button {
     Q_OBJECT

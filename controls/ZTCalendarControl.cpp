@@ -1,9 +1,9 @@
-#include "ZTCalendarControl.h"
+#include "controls/ZTCalendarControl.h"
 
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "Colors.h"
-#include "Text.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
 
 #include <QCalendar>
 #include <QLabel>

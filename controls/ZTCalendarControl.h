@@ -4,7 +4,7 @@
 // date arithmetic live in the cell: six weeks of seven days starting on Sunday, the
 // Julian calendar up to 1752 and the Gregorian after it, with 3 to 13 September 1752
 // left out. Years are kept within 1 … 9999.
-#include "Button.h"
+#include "controls/Button.h"
 
 #include <QDate>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The header of a collapsible box: a full-width button with a disclosure triangle
 // (open while the state is on, i.e. the box is expanded), a bold title, and
 // optionally a divider with a small tab along its top.
-#include "Button.h"
+#include "controls/Button.h"
 
 class ZTCollapsibleButton : public Button {
     Q_OBJECT

@@ -1,8 +1,8 @@
-#include "ZTColorBtn.h"
+#include "controls/ZTColorBtn.h"
 
-#include "Canvas.h"
-#include "Text.h"
-#include "ZTProToolTipWindow.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
+#include "views/ZTProToolTipWindow.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

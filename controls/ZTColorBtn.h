@@ -3,7 +3,7 @@
 // colour as a swatch inside its bezel. Its help text appears in a dark pop-over under
 // the button while the pointer rests on it (enabled, in the active window); a button
 // with a menu opens the menu under itself on a click.
-#include "BezelButtons.h"
+#include "controls/BezelButtons.h"
 
 #include <QPointer>
 

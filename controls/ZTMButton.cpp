@@ -1,9 +1,9 @@
-#include "ZTMButton.h"
+#include "controls/ZTMButton.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "KeyEquivalent.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "controls/KeyEquivalent.h"
+#include "platform/graphics/Text.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

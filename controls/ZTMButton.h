@@ -5,7 +5,7 @@
 // (normal, pressed, disabled, roll-over), with a centred title over the slices. It
 // dims in an inactive window; the default button ("highlighted") wears the roll-over
 // slices.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QAbstractButton>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "ZTProButtonView.h"
+#include "controls/ZTProButtonView.h"
 
-#include "ZTProToolTipButton.h"
-#include "ZTProToolTipWindow.h"
-#include "ZTToolTipBubble.h"
+#include "controls/ZTProToolTipButton.h"
+#include "views/ZTProToolTipWindow.h"
+#include "controls/ZTToolTipBubble.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,15 +3,15 @@
 // click released inside it, with a hover bubble showing its tool-tip string (when
 // the defaults key SettingsKey::TURNONTOOLTIP is on). The content pane's grid and list
 // view-mode buttons.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-#include "ZTProToolTipWindow.h"
-#include "SettingsKeys.h"
+#include "views/ZTProToolTipWindow.h"
+#include "utilities/SettingsKeys.h"
 
 class ZTProButtonView : public QWidget {
     Q_OBJECT

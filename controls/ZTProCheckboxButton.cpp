@@ -1,7 +1,7 @@
-#include "ZTProCheckboxButton.h"
+#include "controls/ZTProCheckboxButton.h"
 
-#include "Canvas.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // title drawn beside the box: the panel check box with a HUD and a standard look and
 // a description it shows in its window's description box while the pointer is over
 // it, the plain HUD check box, and the cells that draw check boxes inside tables.
-#include "Button.h"
+#include "controls/Button.h"
 
 #include <QColor>
 #include <QPointer>

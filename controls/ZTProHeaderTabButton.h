@@ -4,7 +4,7 @@
 // draws a divider; owners set all three whenever the selection changes. The normal
 // look is drawn from the "h_t_" images, the HUD look from a nine-part set with a
 // selected variant.
-#include "Button.h"
+#include "controls/Button.h"
 
 class ZTProHeaderTabButton : public Button {
     Q_OBJECT

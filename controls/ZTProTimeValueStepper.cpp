@@ -1,8 +1,8 @@
-#include "ZTProTimeValueStepper.h"
+#include "controls/ZTProTimeValueStepper.h"
 
-#include "Canvas.h"
-#include "Text.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 // A small read-only value display on an image background, in a light or a dark (HUD)
 // look: a time code, a value over its maximum, seconds, minutes, or a time range
 // with an arrow. Its owner sets the values; it takes no mouse input.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QWidget>
 

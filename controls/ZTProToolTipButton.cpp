@@ -1,11 +1,11 @@
-#include "ZTProToolTipButton.h"
+#include "controls/ZTProToolTipButton.h"
 
-#include "Canvas.h"
-#include "Text.h"
-#include "UserDefaults.h"
-#include "ZTProToolTipWindow.h"
-#include "ZTToolTipBubble.h"
-#include "SettingsKeys.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
+#include "platform/UserDefaults.h"
+#include "views/ZTProToolTipWindow.h"
+#include "controls/ZTToolTipBubble.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QFontMetricsF>
 #include <QMainWindow>

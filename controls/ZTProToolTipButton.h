@@ -3,15 +3,15 @@
 // with the title above it, the title also shown in a small dark bubble under the
 // button while the pointer rests on it (when the defaults key SettingsKey::TURNONTOOLTIP is on).
 // The platform's own tool tip is never used.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QAbstractButton>
 #include <QFont>
 #include <QRectF>
 #include <QPointer>
 
-#include "ZTProToolTipWindow.h"
-#include "SettingsKeys.h"
+#include "views/ZTProToolTipWindow.h"
+#include "utilities/SettingsKeys.h"
 
 class ZTProToolTipButton : public QAbstractButton {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ZTProWindowButton.h"
+#include "controls/ZTProWindowButton.h"
 
 #include <algorithm>
 #include <vector>

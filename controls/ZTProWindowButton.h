@@ -3,7 +3,7 @@
 // one window light up together: the pointer over any of them shows every one's
 // roll-over image, and leaving returns them all to normal. Buttons find their group
 // by the window they are in (never by its title: two windows may share one).
-#include "Button.h"
+#include "controls/Button.h"
 
 class ZTProWindowButton : public Button {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // The image-drawn progress bar of the import, chapter-image, scene-detection and book
 // export sheets, with a centred percentage label that can also give the item number
 // and the item count ("42% (3 of 7)").
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 class Canvas;
 

@@ -1,6 +1,6 @@
-#include "ZTRatingView.h"
+#include "controls/ZTRatingView.h"
 
-#include "Canvas.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // A rating shown as a row of stars followed by dots for the missing stars; the user
 // sets it by clicking or dragging along the row. The first star stands one pitch
 // (star width + 5) in from the left edge, so a click in that first strip means 0.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ZTRolloverButton.h"
+#include "controls/ZTRolloverButton.h"
 
 #include <QEnterEvent>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // changes while the pointer is over it, and it can lend a message to a parent view as
 // that view's tool tip), the image-only toggle and tool-tip buttons, and the menu
 // button that opens its menu under itself on a plain click.
-#include "Button.h"
+#include "controls/Button.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 // The sliders of the program's windows, one class per look; each installs its own
 // cell (ZTSliderCell.h) when it is made, so whoever builds a window only picks the
 // class. cellClass() makes a fresh cell of that look.
-#include "Slider.h"
-#include "ZTSliderCell.h"
+#include "controls/Slider.h"
+#include "controls/ZTSliderCell.h"
 
 #define ZT_SLIDER_CLASS(Name, Cell)                                                   \
     class Name : public Slider {                                                      \

@@ -1,7 +1,7 @@
-#include "ZTSliderCell.h"
+#include "controls/ZTSliderCell.h"
 
-#include "Canvas.h"
-#include "Colors.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
 
 namespace {
 Image named(const QString& name) {

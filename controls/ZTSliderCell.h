@@ -3,8 +3,8 @@
 // stretched middle and a right cap, and the knob from one or two images, all found by
 // name. The HUD cell is the model the others vary; the sliders that install them are
 // in ZTSlider.h. Geometry is in the slider's flipped coordinates.
-#include "NamedImage.h"
-#include "Slider.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/Slider.h"
 
 // What the six plain image cells share: the knob-selected flag kept while the user
 // drags, no standard track, and a knob that moves down by two points over tick marks.

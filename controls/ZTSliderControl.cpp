@@ -1,12 +1,12 @@
-#include "ZTSliderControl.h"
+#include "controls/ZTSliderControl.h"
 
-#include "Animation.h"
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "Colors.h"
-#include "Gradient.h"
-#include "Text.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/Animation.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QMetaProperty>
 #include <QMouseEvent>

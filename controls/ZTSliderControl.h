@@ -3,7 +3,7 @@
 // between its ends. The state (0 OFF, 1 ON) is kept by the control or, when bound, by
 // a property of a model object (optionally through a value transformer); the knob
 // position is a float between 0 and 1 that slides in 0.1 s when the state changes.
-#include "Button.h"
+#include "controls/Button.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "ZTToolTipBubble.h"
+#include "controls/ZTToolTipBubble.h"
 
-#include "ZTProToolTipWindow.h"
+#include "views/ZTProToolTipWindow.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -8,7 +8,7 @@
 
 class QLabel;
 class QWidget;
-#include "ZTProToolTipWindow.h"
+#include "views/ZTProToolTipWindow.h"
 
 namespace ZTToolTipBubble {
 // The bubble's label: white 10-point text on nothing, `extraWidth` wider than the

@@ -1,7 +1,7 @@
-#include "ZTTooltipButton.h"
+#include "controls/ZTTooltipButton.h"
 
-#include "ZTProToolTipWindow.h"
-#include "ZTToolTipBubble.h"
+#include "views/ZTProToolTipWindow.h"
+#include "controls/ZTToolTipBubble.h"
 
 #include <QMenu>
 #include <QMouseEvent>

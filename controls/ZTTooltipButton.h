@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "ZTProToolTipWindow.h"
+#include "views/ZTProToolTipWindow.h"
 
 class ZTTooltipButton : public QPushButton {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "ChapterAndMetadata.h"
-#include "SafeFile.h"
+#include "converter/ChapterAndMetadata.h"
+#include "platform/SafeFile.h"
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

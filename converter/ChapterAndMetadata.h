@@ -2,8 +2,8 @@
 // What the end of a conversion adds to the movie: the job's metadata items, its
 // chapter list, and, for a movie of a published web page, the movie size written
 // into the page.
-#include "MovieExporter.h"
-#include "Value.h"
+#include "platform/export/MovieExporter.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QSize>

@@ -1,8 +1,8 @@
-#include "ConversionJob.h"
+#include "converter/ConversionJob.h"
 
-#include "ConversionProtocol.h"
-#include "ExportPresets.h"
-#include "StandardPaths.h"
+#include "converter/ConversionProtocol.h"
+#include "converter/ExportPresets.h"
+#include "platform/StandardPaths.h"
 
 #include <cmath>
 #include <limits>

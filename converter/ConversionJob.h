@@ -3,9 +3,9 @@
 // file or movie is touched), so that everything a damaged or crafted list can say is
 // judged in one place: numbers are held to the ranges drawing can take, texts to
 // the lengths the editor allows.
-#include "ExportSettings.h"
-#include "MovieComposition.h"
-#include "Value.h"
+#include "platform/export/ExportSettings.h"
+#include "platform/media/MovieComposition.h"
+#include "platform/Value.h"
 
 #include <QString>
 

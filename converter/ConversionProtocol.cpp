@@ -1,7 +1,7 @@
-#include "ConversionProtocol.h"
+#include "converter/ConversionProtocol.h"
 
-#include "HelperChannel.h"
-#include "ZTFunctions.h"
+#include "platform/HelperChannel.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>

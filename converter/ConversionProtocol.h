@@ -1,4 +1,4 @@
-#include "ZTNotifications.h"
+#include "utilities/ZTNotifications.h"
 #pragma once
 // The conversation between the main program and the conversion program: the
 // notification names, the error codes, the cancel marker, and the two ends of the

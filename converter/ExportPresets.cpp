@@ -1,4 +1,4 @@
-#include "ExportPresets.h"
+#include "converter/ExportPresets.h"
 
 #include <algorithm>
 

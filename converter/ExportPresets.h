@@ -2,7 +2,7 @@
 // The export presets: the number a job names its output format by ("exportIndex",
 // also the tags of the project pane's export menu) and what each one writes.
 // Indexes 18 and 19 are not in the table: their settings travel in the job list.
-#include "ExportSettings.h"
+#include "platform/export/ExportSettings.h"
 
 #include <QString>
 

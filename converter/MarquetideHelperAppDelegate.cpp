@@ -1,13 +1,13 @@
-#include "MarquetideHelperAppDelegate.h"
+#include "converter/MarquetideHelperAppDelegate.h"
 
-#include "ChapterAndMetadata.h"
-#include "ConversionJob.h"
-#include "ExportPresets.h"
-#include "LeftoverFiles.h"
-#include "MediaFile.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "SubtitleBurnIn.h"
+#include "converter/ChapterAndMetadata.h"
+#include "converter/ConversionJob.h"
+#include "converter/ExportPresets.h"
+#include "platform/LeftoverFiles.h"
+#include "platform/media/MediaFile.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "converter/SubtitleBurnIn.h"
 
 #include <QDir>
 #include <QFile>

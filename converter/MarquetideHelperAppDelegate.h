@@ -9,10 +9,10 @@
 // request); the completion is reported only once the result is complete and
 // closed; a failure, a cancel or a quit leaves no partial result; the job list
 // belongs to the main program and is never deleted here.
-#include "ConversionProtocol.h"
-#include "ExportSettings.h"
-#include "MovieExporter.h"
-#include "Value.h"
+#include "converter/ConversionProtocol.h"
+#include "platform/export/ExportSettings.h"
+#include "platform/export/MovieExporter.h"
+#include "platform/Value.h"
 
 #include <QSize>
 #include <QString>

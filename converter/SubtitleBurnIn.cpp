@@ -1,8 +1,8 @@
-#include "SubtitleBurnIn.h"
+#include "converter/SubtitleBurnIn.h"
 
-#include "MovieExporter.h"
-#include "SubtitleAttributes.h"
-#include "SubtitleDisplay.h"
+#include "platform/export/MovieExporter.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "subtitles/SubtitleDisplay.h"
 
 namespace {
 const QString kConverting = QStringLiteral("ZTREEL_CONVERTING");

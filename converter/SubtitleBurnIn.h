@@ -1,5 +1,5 @@
 #pragma once
-#include "Value.h"
+#include "platform/Value.h"
 #include <QSize>
 #include <QString>
 #include <cstdint>

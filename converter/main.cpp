@@ -1,8 +1,8 @@
 // MarquetideHelper <job.plist | movie.mkv> <dest.mov>: converts one job and ends.
 // Its notifications go to standard output, one line each; a ZTREEL_HELPERQUIT line
 // on standard input ends it. It also ends when the program that started it ends.
-#include "ConversionProtocol.h"
-#include "MarquetideHelperAppDelegate.h"
+#include "converter/ConversionProtocol.h"
+#include "converter/MarquetideHelperAppDelegate.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 // The conversion program's reading of a job list on any bytes: the list, the job's
 // settings, chapters, metadata and font attributes, and the subtitle drawing those
 // settings drive (on a small picture). Nothing may crash or be undefined.
-#include "ChapterAndMetadata.h"
-#include "ConversionJob.h"
-#include "FuzzSupport.h"
-#include "Plist.h"
-#include "SubtitleAttributes.h"
-#include "SubtitleDisplay.h"
+#include "converter/ChapterAndMetadata.h"
+#include "converter/ConversionJob.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/Plist.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "subtitles/SubtitleDisplay.h"
 
 #include <QGuiApplication>
 

@@ -3,10 +3,10 @@
 // hangs or touches memory it does not own, and what comes out keeps the reader's
 // promises: sizes finite and not negative, pictures within the box asked for (or, at
 // full size, the picture's own size), frame times ascending.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "FrameGrabber.h"
-#include "MediaFile.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MediaFile.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The property-list reader on any bytes: it never crashes, and what it reads
 // survives a write and a second read unchanged (the writer's text is then stable).
-#include "FuzzSupport.h"
-#include "Plist.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/Plist.h"
 
 #include <QByteArray>
 

@@ -6,12 +6,12 @@
 //
 // The first byte chooses: bit 0 SAMI (else SubRip); bit 7 an encoding of the table
 // (bits 1..6 pick it; else UTF-8).
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "CharsetDetection.h"
-#include "SubtitleStore.h"
-#include "TextEncoding.h"
-#include "ZTSubTitle.h"
+#include "platform/CharsetDetection.h"
+#include "subtitles/SubtitleStore.h"
+#include "platform/TextEncoding.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "BrowserDataSource.h"
+#include "library/BrowserDataSource.h"
 
-#include "ZTNotifications.h"
+#include "utilities/ZTNotifications.h"
 
-#include "AtomicFile.h"
-#include "LibraryFiles.h"
-#include "LibraryKeys.h"
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "ZTFunctions.h"
-#include "ZTSmallExtensions.h"
+#include "platform/AtomicFile.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryKeys.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTSmallExtensions.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -12,9 +12,9 @@
 //
 // Everything here runs on the main thread.
 
-#include "NodeType.h"
-#include "Plist.h"
-#include "Value.h"
+#include "library/NodeType.h"
+#include "platform/Plist.h"
+#include "platform/Value.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Keyword, genre and studio changes that reach every movie record of the library.
-#include "BrowserDataSource.h"
+#include "library/BrowserDataSource.h"
 
-#include "NotificationCenter.h"
-#include "ZTSmallExtensions.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/ZTSmallExtensions.h"
 
 namespace {
 

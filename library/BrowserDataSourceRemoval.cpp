@@ -1,11 +1,11 @@
 // Removing nodes and movies, and adding movies to playlists, trailers and books.
-#include "BrowserDataSource.h"
+#include "library/BrowserDataSource.h"
 
-#include "LibraryFiles.h"
-#include "LibraryKeys.h"
-#include "NodeType.h"
-#include "ZTFunctions.h"
-#include "ZTItem.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryKeys.h"
+#include "library/NodeType.h"
+#include "utilities/ZTFunctions.h"
+#include "library/ZTItem.h"
 
 #include <QFileInfo>
 #include <QSet>

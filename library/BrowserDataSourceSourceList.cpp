@@ -1,18 +1,18 @@
 // What the source list asks of the library: the movies a selected node shows, the
 // path above it, drops onto the list and the validation of the library commands.
-#include "BrowserDataSource.h"
+#include "library/BrowserDataSource.h"
 
-#include "Collation.h"
-#include "ImportManagerInterface.h"
-#include "ItemsDataSourceInterface.h"
-#include "LibraryFiles.h"
-#include "LibraryKeys.h"
-#include "NodeType.h"
-#include "NotificationCenter.h"
-#include "StandardPaths.h"
-#include "ZTFunctions.h"
-#include "ZTItem.h"
-#include "ZTNotifications.h"
+#include "platform/Collation.h"
+#include "library/ImportManagerInterface.h"
+#include "library/ItemsDataSourceInterface.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryKeys.h"
+#include "library/NodeType.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StandardPaths.h"
+#include "utilities/ZTFunctions.h"
+#include "library/ZTItem.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -7,9 +7,9 @@
 // of these types is refused by the receiver (check QDropEvent::source()), so data a
 // stranger wrote is never taken for library data. Files travel as text/uri-list, and
 // only local files are taken from it.
-#include "MetadataLists.h"
-#include "Plist.h"
-#include "Value.h"
+#include "library/MetadataLists.h"
+#include "platform/Plist.h"
+#include "platform/Value.h"
 
 #include <QMimeData>
 #include <QString>

@@ -2,7 +2,7 @@
 // What the source list asks of the import. The import's windows (ImportManager, in
 // library/windows) implement it; the store (BrowserDataSource) only knows this
 // interface, so it is built and tested without any window.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 #include <QStringList>

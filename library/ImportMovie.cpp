@@ -1,15 +1,15 @@
-#include "ImportMovie.h"
+#include "library/ImportMovie.h"
 
-#include "AtomicFile.h"
-#include "BrowserDataSource.h"
-#include "MediaFile.h"
-#include "StandardPaths.h"
-#include "UserDefaults.h"
-#include "Workers.h"
-#include "ZTFunctions.h"
-#include "ZTImageExtension.h"
-#include "ZTMovieFunctions.h"
-#include "SettingsKeys.h"
+#include "platform/AtomicFile.h"
+#include "library/BrowserDataSource.h"
+#include "platform/media/MediaFile.h"
+#include "platform/StandardPaths.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workers.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTImageExtension.h"
+#include "utilities/ZTMovieFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QDateTime>
 #include <QDir>

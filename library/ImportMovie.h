@@ -6,8 +6,8 @@
 //
 // Every failure comes back as a sentence for the user, and a file that fails leaves
 // nothing behind on disk: no project folder, no thumbnail.
-#include "NodeType.h"
-#include "Value.h"
+#include "library/NodeType.h"
+#include "platform/Value.h"
 
 #include <QString>
 

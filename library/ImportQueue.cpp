@@ -1,4 +1,4 @@
-#include "ImportQueue.h"
+#include "library/ImportQueue.h"
 
 #include <QThread>
 

@@ -2,7 +2,7 @@
 // Imports a list of movie files several at a time and hands the results over one by
 // one, in the order of the list: the library sees the same order, the same progress
 // and the same cancel points as with one file at a time, only sooner.
-#include "ImportMovie.h"
+#include "library/ImportMovie.h"
 
 #include <QStringList>
 

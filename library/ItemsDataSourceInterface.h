@@ -2,7 +2,7 @@
 // What the source list asks of the content pane. The content pane (ItemsDataSource, in
 // app/) implements it; the source list (BrowserDataSource) only knows this interface, so
 // the library layer never depends on the application layer.
-#include "ZTItem.h"
+#include "library/ZTItem.h"
 
 #include <QList>
 #include <QStringList>

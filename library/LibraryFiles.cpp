@@ -1,6 +1,6 @@
-#include "LibraryFiles.h"
+#include "library/LibraryFiles.h"
 
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "MetadataLists.h"
+#include "library/MetadataLists.h"
 
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "Value.h"
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
-#include "ZTNotifications.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "platform/Value.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "MovieDBSearch.h"
+#include "library/MovieDBSearch.h"
 
-#include "AtomicFile.h"
-#include "SettingsKeys.h"
+#include "platform/AtomicFile.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

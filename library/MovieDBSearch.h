@@ -6,7 +6,7 @@
 // cannot reach the service). Every reply and cover is fetched asynchronously on the main
 // thread with a timeout; a stopped or superseded search publishes nothing. Names of local
 // files are always ours (never taken from the server), inside the Cache folder.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QObject>
 #include <QPointer>

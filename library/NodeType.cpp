@@ -1,6 +1,6 @@
-#include "NodeType.h"
+#include "library/NodeType.h"
 
-#include "LibraryKeys.h"
+#include "library/LibraryKeys.h"
 
 std::optional<NodeType> nodeTypeOf(const Value& node) {
     const Value t = node.value(LibraryKeys::Type);

@@ -2,7 +2,7 @@
 // stores under the node's "Type" key, so the values never change.
 #pragma once
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <optional>
 

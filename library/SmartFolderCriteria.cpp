@@ -1,6 +1,6 @@
-#include "SmartFolderCriteria.h"
+#include "library/SmartFolderCriteria.h"
 
-#include "ZTItem.h"
+#include "library/ZTItem.h"
 
 #include <QTimeZone>
 

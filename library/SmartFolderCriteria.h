@@ -10,7 +10,7 @@
 //
 // A record value of the wrong type (a number where a name belongs, a text where a
 // duration belongs) simply does not match.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QDateTime>
 #include <QString>

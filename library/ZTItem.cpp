@@ -1,11 +1,11 @@
-#include "ZTItem.h"
+#include "library/ZTItem.h"
 
-#include "SubtitleStore.h"
+#include "subtitles/SubtitleStore.h"
 
-#include "LibraryFiles.h"
-#include "StandardPaths.h"
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
+#include "library/LibraryFiles.h"
+#include "platform/StandardPaths.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>

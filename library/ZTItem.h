@@ -9,7 +9,7 @@
 // Getters never fail: a missing key, or a value of the wrong type, reads as nothing
 // (a null QString, an invalid date, a null Value), NO, 0 or 0.0.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QDateTime>
 #include <QString>

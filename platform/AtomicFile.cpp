@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
-#include "LeftoverFiles.h"
+#include "platform/LeftoverFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "CharsetDetection.h"
+#include "platform/CharsetDetection.h"
 
-#include "SafeFile.h"
+#include "platform/SafeFile.h"
 
 #include <QStringList>
 

@@ -6,8 +6,8 @@
 // Windows Korean table, "TIS-620" for Thai files that Windows writes as code page
 // 874, "ASCII" for plain text. Those are mapped to the table the files really use
 // (a superset where the detector names a narrower one).
-#include "SafeFile.h"
-#include "TextEncoding.h"
+#include "platform/SafeFile.h"
+#include "platform/TextEncoding.h"
 
 #include <QByteArray>
 #include <QString>

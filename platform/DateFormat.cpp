@@ -1,4 +1,4 @@
-#include "DateFormat.h"
+#include "platform/DateFormat.h"
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>

@@ -1,4 +1,4 @@
-#include "FirstExposure.h"
+#include "platform/FirstExposure.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "HeapReturn.h"
+#include "platform/HeapReturn.h"
 
 #include <atomic>
 

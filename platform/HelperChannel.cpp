@@ -1,4 +1,4 @@
-#include "HelperChannel.h"
+#include "platform/HelperChannel.h"
 
 namespace {
 QByteArray escape(const QString& s) {

@@ -1,6 +1,6 @@
-#include "KeyedArchive.h"
+#include "platform/KeyedArchive.h"
 
-#include "Plist.h"
+#include "platform/Plist.h"
 
 #include <cmath>
 

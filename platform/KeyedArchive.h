@@ -3,7 +3,7 @@
 // defaults, job lists, project files) as data: a small property list of our own
 // that records every field, so a value read back is exactly the value written.
 // Reading answers nothing for data that is damaged or holds another kind of value.
-#include "TextStyle.h"
+#include "platform/TextStyle.h"
 
 #include <QByteArray>
 #include <QColor>

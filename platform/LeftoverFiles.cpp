@@ -1,4 +1,4 @@
-#include "LeftoverFiles.h"
+#include "platform/LeftoverFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // Local notifications: a name, an object and observers, delivered synchronously on
 // the main thread. A post from a worker thread is queued to the main thread.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "Plist.h"
+#include "platform/Plist.h"
 
-#include "AtomicFile.h"
-#include "PlistReader.h"
+#include "platform/AtomicFile.h"
+#include "platform/PlistReader.h"
 
 #include <QByteArrayList>
 

@@ -6,8 +6,8 @@
 // A file that cannot be read or parsed is reported as an error; callers must not
 // write over such a file (they would lose what the user had).
 
-#include "SafeFile.h"
-#include "Value.h"
+#include "platform/SafeFile.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QString>

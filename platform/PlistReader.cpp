@@ -1,4 +1,4 @@
-#include "PlistReader.h"
+#include "platform/PlistReader.h"
 
 
 #include <charconv>

@@ -6,7 +6,7 @@
 // bounded, binary objects shared many times cannot blow a small file up into an
 // enormous tree, and a damaged date is simply no date.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

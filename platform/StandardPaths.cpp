@@ -1,5 +1,5 @@
-#include "SafeFile.h"
-#include "StandardPaths.h"
+#include "platform/SafeFile.h"
+#include "platform/StandardPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "StringTable.h"
+#include "platform/StringTable.h"
 
-#include "Plist.h"
+#include "platform/Plist.h"
 
 #include <QDir>
 #include <QFileInfo>

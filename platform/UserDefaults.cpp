@@ -1,8 +1,8 @@
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
-#include "MainThread.h"
-#include "Plist.h"
-#include "StandardPaths.h"
+#include "platform/MainThread.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 // A defaults file that cannot be parsed is never overwritten: it is moved aside to
 // "defaults.plist.damaged" first, so the user's old settings can still be recovered.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <algorithm>
 #include <atomic>

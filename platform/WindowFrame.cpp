@@ -1,6 +1,6 @@
-#include "WindowFrame.h"
+#include "platform/WindowFrame.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QScreen>

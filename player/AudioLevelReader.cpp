@@ -1,4 +1,4 @@
-#include "AudioLevelReader.h"
+#include "player/AudioLevelReader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -8,11 +8,11 @@
 // The movie view loads asynchronously, so everything that needs the loaded movie (the
 // start of playback, the resume position, the import of a subtitle file) waits for its
 // movieLoaded; nothing runs on a timer that could fire before it.
-#include "PlaylistController.h"
-#include "Value.h"
-#include "ZTItem.h"
-#include "ZTTransportButton.h"
-#include "ZTTransportController.h"
+#include "player/PlaylistController.h"
+#include "platform/Value.h"
+#include "library/ZTItem.h"
+#include "player/ZTTransportButton.h"
+#include "player/ZTTransportController.h"
 
 #include <QList>
 #include <QPointer>

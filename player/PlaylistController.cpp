@@ -1,14 +1,14 @@
-#include "PlaylistController.h"
+#include "player/PlaylistController.h"
 
-#include "Button.h"
-#include "NamedImage.h"
-#include "NotificationCenter.h"
-#include "Text.h"
-#include "ZTImageExtension.h"
-#include "WindowFrame.h"
-#include "ZTFunctions.h"
-#include "ZTNotifications.h"
-#include "SettingsKeys.h"
+#include "controls/Button.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/NotificationCenter.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTImageExtension.h"
+#include "platform/WindowFrame.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTNotifications.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

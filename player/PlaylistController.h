@@ -5,8 +5,8 @@
 // made on first use, remembers its frame when it closes, and goes away with its
 // controller when closed. Its delegate, the playlist pane, opens and closes it and
 // answers its play and pause requests.
-#include "ZTCollectionView.h"
-#include "ZTItem.h"
+#include "views/ZTCollectionView.h"
+#include "library/ZTItem.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "PlaylistResume.h"
+#include "player/PlaylistResume.h"
 
-#include "AtomicFile.h"
-#include "SafeFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>

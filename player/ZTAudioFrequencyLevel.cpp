@@ -1,9 +1,9 @@
-#include "ZTAudioFrequencyLevel.h"
+#include "player/ZTAudioFrequencyLevel.h"
 
-#include "AudioLevelReader.h"
-#include "Canvas.h"
-#include "MoviePlayer.h"
-#include "NamedImage.h"
+#include "player/AudioLevelReader.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QPainter>
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "MoviePlayer.h"
+#include "platform/player/MoviePlayer.h"
 
 class AudioLevelReader;
 

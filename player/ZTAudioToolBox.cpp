@@ -1,4 +1,4 @@
-#include "ZTAudioToolBox.h"
+#include "player/ZTAudioToolBox.h"
 
 #include <pulse/pulseaudio.h>
 

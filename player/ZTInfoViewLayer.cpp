@@ -1,7 +1,7 @@
-#include "ZTInfoViewLayer.h"
+#include "player/ZTInfoViewLayer.h"
 
-#include "Canvas.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>

@@ -6,8 +6,8 @@
 // floating window above the bar shows the time code under the mouse. Enabled, it
 // draws a knob; disabled (section play mode), a progress fill. Every user change is
 // reported to the delegate.
-#include "MediaTime.h"
-#include "NamedImage.h"
+#include "platform/media/MediaTime.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QPointer>
 #include <QRectF>

@@ -1,7 +1,7 @@
-#include "ZTProScrubberView.h"
+#include "player/ZTProScrubberView.h"
 
-#include "Canvas.h"
-#include "NamedImage.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ZTProSliderIndicator.h"
+#include "player/ZTProSliderIndicator.h"
 
-#include "MediaTime.h"
-#include "NamedImage.h"
-#include "ZTProMovieSliderView.h"
+#include "platform/media/MediaTime.h"
+#include "platform/graphics/NamedImage.h"
+#include "player/ZTProMovieSliderView.h"
 
 #include <QLabel>
 #include <QMouseEvent>

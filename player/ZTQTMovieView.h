@@ -12,9 +12,9 @@
 //
 // The displays (time codes, sliders, volume icons, message line, full-screen panel)
 // are outlets: any of them may be missing, and then nothing is done to it.
-#include "MediaTime.h"
-#include "Value.h"
-#include "ZTProMovieSliderView.h"
+#include "platform/media/MediaTime.h"
+#include "platform/Value.h"
+#include "player/ZTProMovieSliderView.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,16 +1,16 @@
 // The movie view's full screen, keys and mouse, the movie information text and the
 // frame grabs.
-#include "ZTQTMovieView.h"
+#include "player/ZTQTMovieView.h"
 
-#include "FrameGrabber.h"
-#include "MediaFile.h"
-#include "MoviePlayer.h"
-#include "NotificationCenter.h"
-#include "ScreenSaver.h"
-#include "ZTFunctions.h"
-#include "ZTInfoViewLayer.h"
-#include "ZTProTimeCodeView.h"
-#include "ZTNotifications.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MediaFile.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/player/ScreenSaver.h"
+#include "utilities/ZTFunctions.h"
+#include "player/ZTInfoViewLayer.h"
+#include "controls/ZTProTimeCodeView.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QBuffer>
 #include <QDir>

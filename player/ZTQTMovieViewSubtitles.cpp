@@ -1,15 +1,15 @@
 // The movie view's subtitles: the overlay laid over the picture, the lookup the clock
 // does on every tick, and the import of a parsed subtitle file into a project's store.
-#include "ZTQTMovieView.h"
+#include "player/ZTQTMovieView.h"
 
-#include "MediaFile.h"
-#include "NotificationCenter.h"
-#include "SubtitleAttributes.h"
-#include "SubtitleStore.h"
-#include "UserDefaults.h"
-#include "ZTItem.h"
-#include "ZTSubtitleDisplayView.h"
-#include "SettingsKeys.h"
+#include "platform/media/MediaFile.h"
+#include "platform/NotificationCenter.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "subtitles/SubtitleStore.h"
+#include "platform/UserDefaults.h"
+#include "library/ZTItem.h"
+#include "subtitles/ZTSubtitleDisplayView.h"
+#include "utilities/SettingsKeys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ZTTimeArrangeView.h"
+#include "player/ZTTimeArrangeView.h"
 
 #include <QResizeEvent>
 

@@ -1,6 +1,6 @@
-#include "ZTTransportButton.h"
+#include "player/ZTTransportButton.h"
 
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

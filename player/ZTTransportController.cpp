@@ -1,11 +1,11 @@
-#include "ZTTransportController.h"
+#include "player/ZTTransportController.h"
 
-#include "MoviePlayer.h"
-#include "Slider.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "ZTTransportButton.h"
-#include "SettingsKeys.h"
+#include "platform/player/MoviePlayer.h"
+#include "controls/Slider.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "player/ZTTransportButton.h"
+#include "utilities/SettingsKeys.h"
 
 #include <algorithm>
 #include <limits>

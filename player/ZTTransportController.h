@@ -8,7 +8,7 @@
 // The two panes share everything here; where they differ, the pane kind decides,
 // and the pane's own parts (the information button, the playlist window, the
 // subtitle editor) are reached through the overridable hooks at the end.
-#include "ZTQTMovieView.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QObject>
 #include <QPointer>

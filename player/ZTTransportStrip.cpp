@@ -1,15 +1,15 @@
-#include "ZTTransportStrip.h"
+#include "player/ZTTransportStrip.h"
 
-#include "Slider.h"
-#include "ZTBackgroundView.h"
-#include "ZTInfoViewLayer.h"
-#include "ZTSlider.h"
-#include "ZTTimeArrangeView.h"
-#include "ZTProMovieSliderView.h"
-#include "ZTProTimeCodeView.h"
-#include "ZTQTMovieView.h"
-#include "ZTTransportButton.h"
-#include "ZTTransportController.h"
+#include "controls/Slider.h"
+#include "views/ZTBackgroundView.h"
+#include "player/ZTInfoViewLayer.h"
+#include "controls/ZTSlider.h"
+#include "player/ZTTimeArrangeView.h"
+#include "player/ZTProMovieSliderView.h"
+#include "controls/ZTProTimeCodeView.h"
+#include "player/ZTQTMovieView.h"
+#include "player/ZTTransportButton.h"
+#include "player/ZTTransportController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

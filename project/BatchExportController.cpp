@@ -1,14 +1,14 @@
-#include "BatchExportController.h"
+#include "project/BatchExportController.h"
 
-#include "BatchExportViewItem.h"
-#include "MovieCoverArt.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "UserDefaults.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
-#include "ZTMovieFunctions.h"
-#include "SettingsKeys.h"
+#include "project/BatchExportViewItem.h"
+#include "project/MovieCoverArt.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "platform/UserDefaults.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTMovieFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

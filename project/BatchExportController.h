@@ -15,9 +15,9 @@
 // Stop goes idle at once whatever the conversion program does; what an earlier run
 // still says is dropped (ZTHelperLaunch). Alerts are shown from the event loop,
 // never inside the notification that caused them.
-#include "NotificationCenter.h"
-#include "Value.h"
-#include "ZTHelperLaunch.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Value.h"
+#include "utilities/ZTHelperLaunch.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "BatchExportViewItem.h"
+#include "project/BatchExportViewItem.h"
 
-#include "BatchExportController.h"
-#include "NamedImage.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "ZTFunctions.h"
-#include "ZTMovieFunctions.h"
-#include "ZTProgressIndicator.h"
+#include "project/BatchExportController.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTMovieFunctions.h"
+#include "controls/ZTProgressIndicator.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // the size of the movie to convert, an image-drawn progress bar, the remaining time
 // and a remove button. A row hears the queue only through BatchExportCellStatus and
 // BatchExportCellLock, and only those whose "fileName" is its own entry.
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 
 #include <QLabel>
 #include <QString>

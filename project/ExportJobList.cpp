@@ -1,15 +1,15 @@
-#include "ExportJobList.h"
+#include "project/ExportJobList.h"
 
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "SubtitleAttributes.h"
-#include "SubtitleStore.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "ZTHelperLaunch.h"
-#include "ZTStringExtension.h"
-#include "SettingsKeys.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "subtitles/SubtitleStore.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTHelperLaunch.h"
+#include "utilities/ZTStringExtension.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // movie, which preset, what to add) and that the conversion program reads. The
 // project pane's export writes one per job with `exportAction` and announces it
 // with the local notification ZTREEL_ADDJOB; the export queue takes it from there.
-#include "MovieComposition.h"
-#include "Value.h"
+#include "platform/media/MovieComposition.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ExportSettingsDialog.h"
+#include "project/ExportSettingsDialog.h"
 
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

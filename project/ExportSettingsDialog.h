@@ -5,7 +5,7 @@
 // level only for H.264, a baseline stream without CABAC), and it hands back the
 // settings as the bytes a job list carries, read back once before it returns, so a
 // job never carries settings the conversion program would refuse.
-#include "ExportSettings.h"
+#include "platform/export/ExportSettings.h"
 
 #include <QDialog>
 #include <QStringList>

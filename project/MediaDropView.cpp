@@ -1,9 +1,9 @@
-#include "MediaDropView.h"
+#include "project/MediaDropView.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Text.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDragEnterEvent>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // takes any drag that carries local files, frames itself in orange while the drag
 // is over it, and on the drop hands itself to its delegate, which queues the
 // Matroska movies among the files.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "MovieCoverArt.h"
+#include "project/MovieCoverArt.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,16 +1,16 @@
 // The project pane's chapter tab: the chapter table and its cell, adding at the current
 // position, adding every N seconds on a worker with a progress sheet, the copy of the
 // movie's own chapters on first opening, renaming and removing.
-#include "MovieProjectViewController.h"
+#include "project/MovieProjectViewController.h"
 
-#include "MediaFile.h"
-#include "ProjectChapters.h"
-#include "StandardPaths.h"
-#include "ZTChapterCell.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTProMovieSliderView.h"
-#include "ZTProgressIndicator.h"
+#include "platform/media/MediaFile.h"
+#include "project/ProjectChapters.h"
+#include "platform/StandardPaths.h"
+#include "project/ZTChapterCell.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "player/ZTProMovieSliderView.h"
+#include "controls/ZTProgressIndicator.h"
 
 #include <QDialog>
 #include <QFileInfo>

@@ -1,20 +1,20 @@
 // The project pane's subtitle side: the encoding chooser, picking a subtitle file, and
 // importing it into a language's store (plainly, or again with another encoding).
-#include "MovieProjectViewController.h"
+#include "project/MovieProjectViewController.h"
 
-#include "Button.h"
-#include "NamedImage.h"
-#include "NotificationCenter.h"
-#include "SubtitleController.h"
-#include "SubtitlePrintController.h"
-#include "SubtitleStore.h"
-#include "ZTToolViews.h"
-#include "ZTSubTitle.h"
-#include "ZTQTMovieView.h"
-#include "TextEncoding.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "SettingsKeys.h"
+#include "controls/Button.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/NotificationCenter.h"
+#include "subtitles/editor/SubtitleController.h"
+#include "subtitles/editor/SubtitlePrintController.h"
+#include "subtitles/SubtitleStore.h"
+#include "views/ZTToolViews.h"
+#include "subtitles/ZTSubTitle.h"
+#include "player/ZTQTMovieView.h"
+#include "platform/TextEncoding.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -18,11 +18,11 @@
 // Hosted parts (the export tab's contents, the adjust panel, the rating and preview
 // tools, the subtitle editor) reach the pane through movieItem(), movieView(), the pane
 // itself as transport controller, projectFolder(), chapterPath() and chapterArray().
-#include "ProjectChapterMaker.h"
-#include "SubtitleControllerDelegate.h"
-#include "Value.h"
-#include "ZTItem.h"
-#include "ZTTransportController.h"
+#include "project/ProjectChapterMaker.h"
+#include "subtitles/editor/SubtitleControllerDelegate.h"
+#include "platform/Value.h"
+#include "library/ZTItem.h"
+#include "player/ZTTransportController.h"
 
 #include <QImage>
 #include <QPointer>

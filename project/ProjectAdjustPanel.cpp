@@ -1,15 +1,15 @@
-#include "ProjectAdjustPanel.h"
+#include "project/ProjectAdjustPanel.h"
 
-#include "Animation.h"
-#include "Button.h"
-#include "NamedImage.h"
-#include "Text.h"
-#include "UserDefaults.h"
-#include "WindowFrame.h"
-#include "ZTFunctions.h"
-#include "ZTSlider.h"
-#include "ZTTransportController.h"
-#include "SettingsKeys.h"
+#include "platform/graphics/Animation.h"
+#include "controls/Button.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/graphics/Text.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowFrame.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTSlider.h"
+#include "player/ZTTransportController.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -8,8 +8,8 @@
 // it (WINDOWAVHUDFRAME, the 16-byte frame every floating panel stores). A stored frame
 // that is damaged or lies on no screen is not used: the panel then opens at the top
 // right of the main screen, where the user can reach it.
-#include "ZTProHUDWindow.h"
-#include "SettingsKeys.h"
+#include "views/ZTProHUDWindow.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
-#include "ProjectChapterMaker.h"
+#include "project/ProjectChapterMaker.h"
 
-#include "AtomicFile.h"
-#include "FrameGrabber.h"
-#include "ProjectChapters.h"
-#include "ZTImageExtension.h"
+#include "platform/AtomicFile.h"
+#include "platform/media/FrameGrabber.h"
+#include "project/ProjectChapters.h"
+#include "utilities/ZTImageExtension.h"
 
 #include <QImage>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
-#include "ProjectChapters.h"
+#include "project/ProjectChapters.h"
 
-#include "Plist.h"
-#include "StandardPaths.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
 
 #include <QDir>
 #include <QFile>

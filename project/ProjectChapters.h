@@ -10,7 +10,7 @@
 // A file that cannot be read as such a list is never overwritten: it is first moved
 // aside as "Chapters.plist.damaged" (the next free "... n.damaged" when one is there),
 // and only its sound entries are taken over.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ProjectExportPresets.h"
+#include "project/ProjectExportPresets.h"
 
-#include "MovieExporter.h"
-#include "ZTHelperLaunch.h"
+#include "platform/export/MovieExporter.h"
+#include "utilities/ZTHelperLaunch.h"
 
 
 #include <algorithm>

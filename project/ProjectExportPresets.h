@@ -3,7 +3,7 @@
 // preset menu and their tags (the tag is the job's "exportIndex"), which presets can
 // be chosen, what the tab shows for each one, when chapters can go along, and the
 // subtitle language to select. The export tab only shows these answers.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 #include <QStringList>

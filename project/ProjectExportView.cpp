@@ -1,18 +1,18 @@
-#include "ProjectExportView.h"
+#include "project/ProjectExportView.h"
 
-#include "ExportJobList.h"
-#include "ExportSettingsDialog.h"
-#include "ProjectExportPresets.h"
+#include "project/ExportJobList.h"
+#include "project/ExportSettingsDialog.h"
+#include "project/ProjectExportPresets.h"
 
-#include "NamedImage.h"
-#include "PopUpButton.h"
-#include "StandardPaths.h"
-#include "SubtitleStore.h"
-#include "Text.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "ZTProCheckboxButton.h"
-#include "SettingsKeys.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/PopUpButton.h"
+#include "platform/StandardPaths.h"
+#include "subtitles/SubtitleStore.h"
+#include "platform/graphics/Text.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QLabel>
 #include <QMenu>

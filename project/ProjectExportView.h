@@ -8,7 +8,7 @@
 // chapter list and the movie view's subtitle look. The pane calls enterExportTab()
 // on every visit of the tab (the project's subtitle languages may have changed) and
 // exportAction() from its Export button and the Library menu.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QPointer>

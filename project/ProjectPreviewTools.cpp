@@ -1,15 +1,15 @@
-#include "ProjectPreviewTools.h"
+#include "project/ProjectPreviewTools.h"
 
-#include "ProjectAdjustPanel.h"
+#include "project/ProjectAdjustPanel.h"
 
-#include "Button.h"
-#include "NamedImage.h"
-#include "NotificationCenter.h"
-#include "StandardPaths.h"
-#include "ZTFunctions.h"
-#include "ZTNotifications.h"
-#include "ZTQTMovieView.h"
-#include "ZTToolViews.h"
+#include "controls/Button.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StandardPaths.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTNotifications.h"
+#include "player/ZTQTMovieView.h"
+#include "views/ZTToolViews.h"
 
 #include <QMenu>
 

@@ -3,7 +3,7 @@
 // preview strip's rating button and another in the more-tools menu, the current
 // rating marked while one is open), the subtitle and movie-information overlays on
 // and off, and "set poster", which makes the current picture the movie's poster.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ZTChapterCell.h"
+#include "project/ZTChapterCell.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "SubtitleAttributes.h"
+#include "subtitles/SubtitleAttributes.h"
 
-#include "KeyedArchive.h"
-#include "Plist.h"
-#include "UserDefaults.h"
-#include "ZTStringExtension.h"
-#include "SettingsKeys.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Plist.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTStringExtension.h"
+#include "utilities/SettingsKeys.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 // or paragraph style. The same dictionary is kept by the subtitle views, handed
 // between them and stored whole in job lists (as the keyed archive of the
 // dictionary), so every program that draws subtitles reads the very same values.
-#include "TextStyle.h"
-#include "Value.h"
+#include "platform/TextStyle.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,8 +1,8 @@
-#include "SubtitleDisplay.h"
+#include "subtitles/SubtitleDisplay.h"
 
-#include "Blur.h"
-#include "SubtitleAttributes.h"
-#include "Text.h"
+#include "platform/graphics/Blur.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "platform/graphics/Text.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

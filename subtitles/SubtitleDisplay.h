@@ -6,7 +6,7 @@
 // which has no windows, renders subtitles for burn-in with one directly.
 //
 // Coordinates are those of the view, y running downwards (the view is flipped).
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QImage>
 #include <QRectF>

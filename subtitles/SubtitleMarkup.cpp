@@ -1,4 +1,4 @@
-#include "SubtitleMarkup.h"
+#include "subtitles/SubtitleMarkup.h"
 
 #include <QStringList>
 #include <QStringView>

@@ -1,9 +1,9 @@
-#include "SubtitleStore.h"
+#include "subtitles/SubtitleStore.h"
 
-#include "Collation.h"
-#include "MainThread.h"
-#include "Plist.h"
-#include "SafeFile.h"
+#include "platform/Collation.h"
+#include "platform/MainThread.h"
+#include "platform/Plist.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 // writes it back on one worker thread, in the order asked, with the folder and the
 // language it was asked for; its result comes back on the main thread. A failed
 // write keeps the old file and is reported.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "ZTSubTitle.h"
+#include "subtitles/ZTSubTitle.h"
 
-#include "SubtitleMarkup.h"
-#include "SubtitleStore.h"
+#include "subtitles/SubtitleMarkup.h"
+#include "subtitles/SubtitleStore.h"
 
-#include "CharsetDetection.h"
-#include "SafeFile.h"
-#include "TextEncoding.h"
+#include "platform/CharsetDetection.h"
+#include "platform/SafeFile.h"
+#include "platform/TextEncoding.h"
 
 #include <QFileInfo>
 

@@ -15,7 +15,7 @@
 // read in the paragraph class named first in it; each cue of that class lasts until
 // the next SYNC that holds the class. What is stored is plain text: style tags,
 // override blocks and comments are taken out and entities decoded (SubtitleMarkup).
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 #include <QStringList>

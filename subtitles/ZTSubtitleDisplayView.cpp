@@ -1,4 +1,4 @@
-#include "ZTSubtitleDisplayView.h"
+#include "subtitles/ZTSubtitleDisplayView.h"
 
 #include <QPainter>
 #include <QResizeEvent>

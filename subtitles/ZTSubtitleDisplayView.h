@@ -4,7 +4,7 @@
 // margin above its bottom edge and draws it with a heavy shadow and a thin outline.
 // The movie view feeds it the subtitle on screen; the subtitle preferences show one
 // as their preview.
-#include "SubtitleDisplay.h"
+#include "subtitles/SubtitleDisplay.h"
 
 #include <QWidget>
 

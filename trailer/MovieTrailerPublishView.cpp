@@ -1,14 +1,14 @@
-#include "MovieTrailerPublishView.h"
+#include "trailer/MovieTrailerPublishView.h"
 
-#include "MovieTrailerWebItem.h"
-#include "TrailerFolder.h"
-#include "TrailerPageList.h"
+#include "trailer/MovieTrailerWebItem.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPageList.h"
 
-#include "NamedImage.h"
-#include "ZTCollectionView.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTWebElements.h"
+#include "platform/graphics/NamedImage.h"
+#include "views/ZTCollectionView.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
-#include "MovieTrailerTemplateViews.h"
+#include "trailer/MovieTrailerTemplateViews.h"
 
-#include "Canvas.h"
-#include "Paths.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Paths.h"
 
 #include <QPen>
 

@@ -4,8 +4,8 @@
 // poster, movie, storyboard and custom elements) also shows whether its element is
 // selected; the header strip lies along the bottom of its view and the footer strip
 // along the top. A theme image that is not there draws nothing.
-#include "NamedImage.h"
-#include "ZTBackgroundView.h"
+#include "platform/graphics/NamedImage.h"
+#include "views/ZTBackgroundView.h"
 
 class MovieTrailerStripView : public ZTBackgroundView {
     Q_OBJECT

@@ -8,12 +8,12 @@
 //
 // Every change is written to the trailer folder at once (TrailerFolder); save() writes
 // everything again and reports what could not be written.
-#include "SceneDetection.h"
-#include "TrailerFolder.h"
-#include "TrailerPagePublisher.h"
-#include "ZTItem.h"
-#include "ZTProScrubberView.h"
-#include "ZTQTMovieView.h"
+#include "trailer/SceneDetection.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPagePublisher.h"
+#include "library/ZTItem.h"
+#include "player/ZTProScrubberView.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QDialog>
 #include <QFrame>

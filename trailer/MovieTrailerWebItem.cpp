@@ -1,14 +1,14 @@
-#include "MovieTrailerWebItem.h"
+#include "trailer/MovieTrailerWebItem.h"
 
-#include "MovieTrailerTemplateViews.h"
-#include "TrailerPageMarkup.h"
-#include "TrailerFolder.h"
+#include "trailer/MovieTrailerTemplateViews.h"
+#include "trailer/TrailerPageMarkup.h"
+#include "trailer/TrailerFolder.h"
 
-#include "NamedImage.h"
-#include "PopUpButton.h"
-#include "ZTFunctions.h"
-#include "ZTProCheckboxButton.h"
-#include "ZTWebElements.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/PopUpButton.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 // colours (the dark theme, 1, switches check boxes and pop-up to their HUD look).
 // Fields that are empty show the movie's own texts; the dictionary only takes what
 // the user types.
-#include "Value.h"
-#include "ZTCollectionView.h"
+#include "platform/Value.h"
+#include "views/ZTCollectionView.h"
 
 #include <QPointer>
 

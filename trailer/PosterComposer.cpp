@@ -1,13 +1,13 @@
-#include "PosterComposer.h"
+#include "trailer/PosterComposer.h"
 
-#include "AtomicFile.h"
-#include "LayeredPicture.h"
-#include "NamedImage.h"
-#include "Plist.h"
-#include "SafeFile.h"
-#include "ZTFunctions.h"
-#include "ZTImageExtension.h"
-#include "ZTWebElements.h"
+#include "platform/AtomicFile.h"
+#include "platform/media/LayeredPicture.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/Plist.h"
+#include "platform/SafeFile.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTImageExtension.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QBuffer>
 #include <QDir>

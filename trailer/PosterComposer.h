@@ -12,7 +12,7 @@
 // previous poster and template as they were. The template is always real PNG data,
 // whatever the dropped file was. Reading a picture is safe on any thread: only regular
 // files are read, and a picture too large to decode is refused with a reason.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QColor>

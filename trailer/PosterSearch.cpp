@@ -1,4 +1,4 @@
-#include "PosterSearch.h"
+#include "trailer/PosterSearch.h"
 
 namespace PosterSearch {
 

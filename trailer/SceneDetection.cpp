@@ -1,9 +1,9 @@
-#include "SceneDetection.h"
+#include "trailer/SceneDetection.h"
 
-#include "AtomicFile.h"
-#include "FrameGrabber.h"
-#include "FrameScanner.h"
-#include "TrailerFolder.h"
+#include "platform/AtomicFile.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/FrameScanner.h"
+#include "trailer/TrailerFolder.h"
 
 #include <QBuffer>
 #include <QDir>

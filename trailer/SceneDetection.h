@@ -9,8 +9,8 @@
 // The walk runs on a worker of its own, which splits the movie at key frames among
 // scanners of their own (one per core) and compares the steps in order; the caller's
 // thread gets progress and, once, the list of scenes found (also after a cancel).
-#include "MediaTime.h"
-#include "Value.h"
+#include "platform/media/MediaTime.h"
+#include "platform/Value.h"
 
 #include <QList>
 #include <QObject>

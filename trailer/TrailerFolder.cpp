@@ -1,12 +1,12 @@
-#include "TrailerFolder.h"
+#include "trailer/TrailerFolder.h"
 
-#include "TrailerPageMarkup.h"
+#include "trailer/TrailerPageMarkup.h"
 
-#include "AtomicFile.h"
-#include "Plist.h"
-#include "ZTFunctions.h"
-#include "ZTProMovieSliderView.h"
-#include "ZTWebElements.h"
+#include "platform/AtomicFile.h"
+#include "platform/Plist.h"
+#include "utilities/ZTFunctions.h"
+#include "player/ZTProMovieSliderView.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -9,10 +9,10 @@
 // that cannot be read is set aside as "<file>.unreadable" (and the user told), so a
 // later save never writes an empty list over what the user had. Once the item leaves
 // its trailer node (the folder is removed), nothing is written any more.
-#include "MovieComposition.h"
-#include "TrailerItems.h"
-#include "Value.h"
-#include "ZTItem.h"
+#include "platform/media/MovieComposition.h"
+#include "trailer/TrailerItems.h"
+#include "platform/Value.h"
+#include "library/ZTItem.h"
 
 #include <QImage>
 #include <QList>

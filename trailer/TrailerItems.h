@@ -2,7 +2,7 @@
 // The entries of the trailer pane's two grids: a shot of the edit movie and a scene
 // (a still frame). Each wraps its record of the shot or scene list by reference, so a
 // change made through an item is in the list that is saved.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "TrailerPageFormat.h"
+#include "trailer/TrailerPageFormat.h"
 
-#include "SafeFile.h"
+#include "platform/SafeFile.h"
 
 #include <QCoreApplication>
 

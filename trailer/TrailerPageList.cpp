@@ -1,9 +1,9 @@
-#include "TrailerPageList.h"
+#include "trailer/TrailerPageList.h"
 
-#include "TrailerFolder.h"
+#include "trailer/TrailerFolder.h"
 
-#include "Plist.h"
-#include "ZTWebElements.h"
+#include "platform/Plist.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 // neither end is ever removed, dragged, or passed by a drop; a theme change gives every
 // element the theme's style. The list is a Value array of element dictionaries, shared
 // with the trailer folder (changes made here are in the list it saves).
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QString>

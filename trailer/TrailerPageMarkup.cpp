@@ -1,10 +1,10 @@
-#include "TrailerPageMarkup.h"
+#include "trailer/TrailerPageMarkup.h"
 
-#include "TrailerPageFormat.h"
-#include "XmlText.h"
-#include "ZTFunctions.h"
-#include "ZTItem.h"
-#include "ZTWebElements.h"
+#include "trailer/TrailerPageFormat.h"
+#include "utilities/XmlText.h"
+#include "utilities/ZTFunctions.h"
+#include "library/ZTItem.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QXmlStreamReader>
 

@@ -5,7 +5,7 @@
 //
 // The page is well-formed XML: every user text goes through escapeText(), every
 // element is closed and a non-breaking space is written as a character reference.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "TrailerPagePublisher.h"
+#include "trailer/TrailerPagePublisher.h"
 
-#include "BundleResources.h"
-#include "ExportJobList.h"
-#include "TrailerFolder.h"
-#include "TrailerPageWriter.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
-#include "ZTMovieFunctions.h"
+#include "platform/graphics/BundleResources.h"
+#include "project/ExportJobList.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPageWriter.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTMovieFunctions.h"
 
 #include <QButtonGroup>
 #include <QDir>

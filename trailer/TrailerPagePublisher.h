@@ -6,7 +6,7 @@
 //
 // The questions to the user and the desktop are functions of the environment, so tests
 // answer them and nothing opens.
-#include "TrailerPageMarkup.h"
+#include "trailer/TrailerPageMarkup.h"
 
 #include <QString>
 #include <QUrl>

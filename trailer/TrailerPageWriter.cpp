@@ -1,12 +1,12 @@
-#include "TrailerPageWriter.h"
+#include "trailer/TrailerPageWriter.h"
 
-#include "AtomicFile.h"
-#include "BundleResources.h"
-#include "SafeFile.h"
-#include "TrailerFolder.h"
-#include "TrailerPageFormat.h"
-#include "ZTFunctions.h"
-#include "ZTWebElements.h"
+#include "platform/AtomicFile.h"
+#include "platform/graphics/BundleResources.h"
+#include "platform/SafeFile.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPageFormat.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 // Every file is replaced through a temporary file and a rename, so writing again
 // over an older page leaves no stale poster or picture behind, and a failure leaves
 // the older file whole. Pure file work: callable without a window.
-#include "TrailerPageMarkup.h"
+#include "trailer/TrailerPageMarkup.h"
 
 #include <QSize>
 #include <QString>

@@ -1,16 +1,16 @@
-#include "TrailerPosterTab.h"
+#include "trailer/TrailerPosterTab.h"
 
-#include "ZTPlainLabel.h"
+#include "views/ZTPlainLabel.h"
 
-#include "PosterSearch.h"
-#include "ZTPosterImageView.h"
+#include "trailer/PosterSearch.h"
+#include "trailer/ZTPosterImageView.h"
 
-#include "PopUpButton.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTMovieFunctions.h"
-#include "ZTProCheckboxButton.h"
-#include "ZTWebElements.h"
+#include "controls/PopUpButton.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "utilities/ZTMovieFunctions.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

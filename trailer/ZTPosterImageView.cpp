@@ -1,14 +1,14 @@
-#include "ZTPosterImageView.h"
+#include "trailer/ZTPosterImageView.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Paths.h"
-#include "SafeFile.h"
-#include "TrailerFolder.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
-#include "ZTScaleImageView.h"
-#include "ZTWebElements.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Paths.h"
+#include "platform/SafeFile.h"
+#include "trailer/TrailerFolder.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTScaleImageView.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>

@@ -10,8 +10,8 @@
 // (unreadable, too large, not a picture at all) is refused with a message, and the
 // poster shown stays as it was. Dropping onto a poster asks first; the question is put
 // after the drop has been accepted, as a drag source may give up waiting otherwise.
-#include "LatestWork.h"
-#include "PosterComposer.h"
+#include "utilities/LatestWork.h"
+#include "trailer/PosterComposer.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "DeviceImages.h"
+#include "utilities/DeviceImages.h"
 
 #include <QFile>
 

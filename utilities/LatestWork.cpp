@@ -1,6 +1,6 @@
-#include "LatestWork.h"
+#include "utilities/LatestWork.h"
 
-#include "MainThread.h"
+#include "platform/MainThread.h"
 
 #include <QThreadPool>
 

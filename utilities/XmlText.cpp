@@ -1,4 +1,4 @@
-#include "XmlText.h"
+#include "utilities/XmlText.h"
 
 namespace XmlText {
 namespace {

@@ -1,6 +1,6 @@
-#include "ZTColorProfile.h"
+#include "utilities/ZTColorProfile.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QColorTransform>
 #include <QDir>

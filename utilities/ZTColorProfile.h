@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QString>
 
-#include "DeviceImages.h"
+#include "utilities/DeviceImages.h"
 
 #include <memory>
 #include <vector>

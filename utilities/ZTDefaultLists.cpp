@@ -1,6 +1,6 @@
-#include "ZTDefaultLists.h"
+#include "utilities/ZTDefaultLists.h"
 
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -7,7 +7,7 @@
 // Each call returns a new list. Where a position is stored (colour labels,
 // languages) the order is part of the file formats and must not change.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QColor>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "StringTable.h"
-#include "TextEncoding.h"
-#include "UserDefaults.h"
-#include "SettingsKeys.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "platform/StringTable.h"
+#include "platform/TextEncoding.h"
+#include "platform/UserDefaults.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 // None of them keeps state: the library folder is read from the defaults key
 // `Archive Path` on every call, so a moved library takes effect at once.
 
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QColor>
 #include <QImage>

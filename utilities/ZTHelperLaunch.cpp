@@ -1,9 +1,9 @@
-#include "ZTHelperLaunch.h"
+#include "utilities/ZTHelperLaunch.h"
 
-#include "HelperChannel.h"
-#include "NotificationCenter.h"
-#include "ZTFunctions.h"
-#include "ZTNotifications.h"
+#include "platform/HelperChannel.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QFileInfo>
 #include <QObject>

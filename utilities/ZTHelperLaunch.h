@@ -11,7 +11,7 @@
 // Nothing here waits: starting returns before the program runs, quitting returns
 // before it ends. Once a run was asked to quit, the lines it still sends are
 // dropped; a run that has not ended five seconds after that is killed.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "ZTImageExtension.h"
+#include "utilities/ZTImageExtension.h"
 
-#include "BundleImages.h"
-#include "FrameGrabber.h"
-#include "MediaFile.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/BundleImages.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MediaFile.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // Sizes and rectangles are in points (one point = one pixel here); rectangles named in
 // the comments below are measured from the bottom-left corner, as the drawing rules
 // were worked out that way, and are converted once when drawn.
-#include "MediaTime.h"
+#include "platform/media/MediaTime.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,9 +1,9 @@
-#include "ZTMovieFunctions.h"
-#include "SafeFile.h"
+#include "utilities/ZTMovieFunctions.h"
+#include "platform/SafeFile.h"
 
-#include "MediaFile.h"
-#include "MediaFormats.h"
-#include "ZTFunctions.h"
+#include "platform/media/MediaFile.h"
+#include "platform/media/MediaFormats.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "ZTSmallExtensions.h"
+#include "utilities/ZTSmallExtensions.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
-#include "Collation.h"
-#include "DateFormat.h"
-#include "ZTFunctions.h"
+#include "platform/Collation.h"
+#include "platform/DateFormat.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers on arrays, hexadecimal text, colours, shadows, folder sizes, the
 // program's relaunch and dates.
-#include "TextStyle.h"
-#include "Value.h"
+#include "platform/TextStyle.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QColor>

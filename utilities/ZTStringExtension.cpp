@@ -1,7 +1,7 @@
-#include "ZTStringExtension.h"
+#include "utilities/ZTStringExtension.h"
 
-#include "Collation.h"
-#include "TextEncoding.h"
+#include "platform/Collation.h"
+#include "platform/TextEncoding.h"
 
 #include <QFontDatabase>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // trimming and emptiness tests, permission strings, encoding display names, and the
 // styled titles (text with a one-point drop shadow) drawn on dark and light
 // backgrounds.
-#include "TextStyle.h"
+#include "platform/TextStyle.h"
 
 #include <QColor>
 #include <QFont>

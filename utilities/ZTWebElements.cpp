@@ -1,4 +1,4 @@
-#include "ZTWebElements.h"
+#include "utilities/ZTWebElements.h"
 
 #include <algorithm>
 #include <array>

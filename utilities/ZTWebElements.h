@@ -2,7 +2,7 @@
 // The vocabulary of the trailer web page: the record of each kind of page element with
 // its first values, the text colours of the page themes, and the poster templates'
 // names, display names and picture rectangles.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QColor>
 #include <QRectF>

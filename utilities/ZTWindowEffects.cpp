@@ -1,4 +1,4 @@
-#include "ZTWindowEffects.h"
+#include "utilities/ZTWindowEffects.h"
 
 #include <QEventLoop>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ImageBrowserLayout.h"
+#include "views/ImageBrowserLayout.h"
 
 #include <algorithm>
 #include <cmath>

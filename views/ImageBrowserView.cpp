@@ -1,6 +1,6 @@
-#include "ImageBrowserView.h"
+#include "views/ImageBrowserView.h"
 
-#include "ZTProImageBrowserCell.h"
+#include "views/ZTProImageBrowserCell.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

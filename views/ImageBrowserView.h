@@ -8,8 +8,8 @@
 // title, subtitle, the label text drawn on the picture and a kind tag the cell painter
 // chooses its look by. Selection lives in the ordinary QItemSelectionModel, so a list
 // view over the same model and selection model always shows the same selection.
-#include "ImageBrowserLayout.h"
-#include "ThumbnailCache.h"
+#include "views/ImageBrowserLayout.h"
+#include "views/ThumbnailCache.h"
 
 #include <QAbstractItemView>
 #include <QImage>

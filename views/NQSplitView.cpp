@@ -1,8 +1,8 @@
-#include "NQSplitView.h"
+#include "views/NQSplitView.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "UserDefaults.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/UserDefaults.h"
 
 #include <QChildEvent>
 #include <QCursor>

@@ -8,8 +8,8 @@
 // ZTListSplitView is a vertical stack of list panes that is its own delegate:
 // 8-point dividers with a grip, fixed distances, no collapsing, and a resizing rule
 // that keeps the lower panes' heights.
-#include "NamedImage.h"
-#include "Value.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/Value.h"
 
 #include <QPointer>
 #include <QWidget>

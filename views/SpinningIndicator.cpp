@@ -1,4 +1,4 @@
-#include "SpinningIndicator.h"
+#include "views/SpinningIndicator.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // darkest, the darkness turning round once a second, a spoke at a time, while it
 // animates and shows. Stopped, it still shows its spokes at rest. It runs on the
 // animation clock, so tests can turn it by hand.
-#include "Animation.h"
+#include "platform/graphics/Animation.h"
 
 #include <QWidget>
 

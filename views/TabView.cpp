@@ -1,4 +1,4 @@
-#include "TabView.h"
+#include "views/TabView.h"
 
 #include <QStackedLayout>
 

@@ -1,4 +1,4 @@
-#include "ThumbnailCache.h"
+#include "views/ThumbnailCache.h"
 
 #include <QImageReader>
 #include <QMetaObject>

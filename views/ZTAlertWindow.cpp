@@ -1,10 +1,10 @@
-#include "ZTAlertWindow.h"
+#include "views/ZTAlertWindow.h"
 
-#include "Colors.h"
-#include "KeyEquivalent.h"
-#include "Text.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
+#include "platform/graphics/Colors.h"
+#include "controls/KeyEquivalent.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>

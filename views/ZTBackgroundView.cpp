@@ -1,9 +1,9 @@
-#include "ZTBackgroundView.h"
+#include "views/ZTBackgroundView.h"
 
-#include "Colors.h"
-#include "Gradient.h"
-#include "Paths.h"
-#include "Text.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/Paths.h"
+#include "platform/graphics/Text.h"
 
 #include <QPaintEvent>
 #include <QPainter>

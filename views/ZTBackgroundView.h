@@ -6,9 +6,9 @@
 //
 // Geometry is in the view's own coordinates: origin at the bottom left unless the
 // view is flipped (origin top left). Background views never start a window drag.
-#include "Canvas.h"
-#include "NamedImage.h"
-#include "SubviewArranging.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/NamedImage.h"
+#include "views/SubviewArranging.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,14 +1,14 @@
-#include "ZTCharts.h"
+#include "views/ZTCharts.h"
 
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "Colors.h"
-#include "Gradient.h"
-#include "NotificationCenter.h"
-#include "Text.h"
-#include "ZTFunctions.h"
-#include "ZTProToolTipWindow.h"
-#include "ZTScroller.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/NotificationCenter.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTProToolTipWindow.h"
+#include "views/ZTScroller.h"
 
 #include <QGridLayout>
 #include <QImageReader>

@@ -8,8 +8,8 @@
 //    track, a bar for their share, dividers between the movies and three time marks;
 //    clicking a movie's part highlights it and opens a pop-over about it.
 // Layout is computed when data or size change, never while painting.
-#include "NamedImage.h"
-#include "ZTProToolTipWindow.h"
+#include "platform/graphics/NamedImage.h"
+#include "views/ZTProToolTipWindow.h"
 
 #include <QImage>
 #include <QPainterPath>

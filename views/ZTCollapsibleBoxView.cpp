@@ -1,8 +1,8 @@
-#include "ZTCollapsibleBoxView.h"
+#include "views/ZTCollapsibleBoxView.h"
 
-#include "Animation.h"
-#include "Colors.h"
-#include "ZTCollapsibleButton.h"
+#include "platform/graphics/Animation.h"
+#include "platform/graphics/Colors.h"
+#include "controls/ZTCollapsibleButton.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "ZTCollectionView.h"
+#include "views/ZTCollectionView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

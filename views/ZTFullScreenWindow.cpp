@@ -1,4 +1,4 @@
-#include "ZTFullScreenWindow.h"
+#include "views/ZTFullScreenWindow.h"
 
 ZTFullScreenWindow::ZTFullScreenWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {
     // A frameless window would otherwise be passed over for the keyboard.

@@ -1,11 +1,11 @@
-#include "ZTHUDTables.h"
+#include "views/ZTHUDTables.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "NamedImage.h"
-#include "Paths.h"
-#include "Text.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/graphics/Paths.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

@@ -1,7 +1,7 @@
-#include "ZTImageBrowserBackgroundLayer.h"
+#include "views/ZTImageBrowserBackgroundLayer.h"
 
-#include "Colors.h"
-#include "NamedImage.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QFontMetrics>
 #include <QPainter>

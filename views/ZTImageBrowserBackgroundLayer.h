@@ -2,7 +2,7 @@
 // Backgrounds of the image browser: the dark metal texture of the library grid, tiled
 // and fixed to the document so it scrolls with the cells, and a background with one
 // line of text centred in the visible part (an empty scene or trailer list).
-#include "ImageBrowserView.h"
+#include "views/ImageBrowserView.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "ZTImageView.h"
+#include "views/ZTImageView.h"
 
-#include "ZTColorProfile.h"
+#include "utilities/ZTColorProfile.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -10,8 +10,8 @@
 // the view was given another path (or was destroyed) is thrown away.
 //
 // Geometry follows the drawing coordinates of the kit: origin bottom left, y up.
-#include "LatestWork.h"
-#include "NamedImage.h"
+#include "utilities/LatestWork.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QImage>
 #include <QTransform>

@@ -1,11 +1,11 @@
-#include "ZTLayoutViews.h"
+#include "views/ZTLayoutViews.h"
 
-#include "BezierPathAdditions.h"
-#include "Colors.h"
-#include "Text.h"
-#include "ZTFunctions.h"
-#include "ZTImageView.h"
-#include "ZTScaleImageView.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTImageView.h"
+#include "views/ZTScaleImageView.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -5,7 +5,7 @@
 // containers that fit their front-most subview are in ZTBackgroundView.h.)
 //
 // All placing happens outside painting (see SubviewArranging.h).
-#include "ZTBackgroundView.h"
+#include "views/ZTBackgroundView.h"
 
 // The work area of a window: a dark rounded surface with "nothing selected" while it
 // holds no subview; once something is placed in it, it draws nothing.

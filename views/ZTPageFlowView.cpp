@@ -1,6 +1,6 @@
-#include "ZTPageFlowView.h"
+#include "views/ZTPageFlowView.h"
 
-#include "ZTImageView.h"
+#include "views/ZTImageView.h"
 
 #include <QDir>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "ZTPathNavView.h"
+#include "views/ZTPathNavView.h"
 
-#include "Canvas.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ZTPlainLabel.h"
+#include "views/ZTPlainLabel.h"
 
 QLabel* ZTPlainLabel(const QString& text, QWidget* parent, int points, bool bold, const QColor& colour) {
     auto* l = new QLabel(text, parent);

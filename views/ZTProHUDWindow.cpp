@@ -1,12 +1,12 @@
-#include "ZTProHUDWindow.h"
+#include "views/ZTProHUDWindow.h"
 
-#include "WindowShape.h"
-#include "Animation.h"
-#include "Button.h"
-#include "Canvas.h"
-#include "NamedImage.h"
-#include "Paths.h"
-#include "Text.h"
+#include "platform/graphics/WindowShape.h"
+#include "platform/graphics/Animation.h"
+#include "controls/Button.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/graphics/Paths.h"
+#include "platform/graphics/Text.h"
 
 #include <QEvent>
 #include <QMouseEvent>

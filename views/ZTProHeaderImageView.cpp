@@ -1,7 +1,7 @@
-#include "ZTProHeaderImageView.h"
+#include "views/ZTProHeaderImageView.h"
 
-#include "Canvas.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -7,7 +7,7 @@
 // ZTImageCell: an item view cell that shows its item's picture (Qt::DecorationRole)
 // stretched into the largest square that fits the cell, centred; an item without a
 // picture is drawn as any other cell.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QStyledItemDelegate>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "ZTProImageAndLabelCell.h"
+#include "views/ZTProImageAndLabelCell.h"
 
-#include "NamedImage.h"
-#include "Text.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/graphics/Text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

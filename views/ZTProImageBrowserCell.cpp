@@ -1,7 +1,7 @@
-#include "ZTProImageBrowserCell.h"
+#include "views/ZTProImageBrowserCell.h"
 
-#include "Colors.h"
-#include "Text.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
 
 #include <QFontMetrics>
 #include <QPainter>

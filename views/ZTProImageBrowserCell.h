@@ -6,7 +6,7 @@
 // The label and gradient geometry is described the way the drawing was designed, with
 // y growing upwards from the cell's bottom; cocoaToView() is the one place that turns
 // such a rectangle into the view's y-down coordinates.
-#include "ImageBrowserView.h"
+#include "views/ImageBrowserView.h"
 
 #include <QHash>
 #include <QImage>

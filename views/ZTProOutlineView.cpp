@@ -1,7 +1,7 @@
-#include "ZTProOutlineView.h"
+#include "views/ZTProOutlineView.h"
 
-#include "NamedImage.h"
-#include "ZTProImageAndLabelCell.h"
+#include "platform/graphics/NamedImage.h"
+#include "views/ZTProImageAndLabelCell.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
-#include "ZTProPopWindow.h"
+#include "views/ZTProPopWindow.h"
 
-#include "WindowShape.h"
-#include "Animation.h"
-#include "Canvas.h"
+#include "platform/graphics/WindowShape.h"
+#include "platform/graphics/Animation.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QPainter>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "ZTProSplitView.h"
+#include "views/ZTProSplitView.h"
 
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ZTProTabController.h"
+#include "views/ZTProTabController.h"
 
-#include "Canvas.h"
-#include "SpinningIndicator.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "views/SpinningIndicator.h"
+#include "platform/graphics/Text.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

@@ -4,8 +4,8 @@
 // and a pull-down overflow button at the right end listing the tabs that do not fit.
 // The bar is the tab view's delegate and passes the tab view's callbacks on to its
 // own delegate. The bar is flipped (origin top left, y down), like Qt's widgets.
-#include "NamedImage.h"
-#include "TabView.h"
+#include "platform/graphics/NamedImage.h"
+#include "views/TabView.h"
 
 #include <QMetaObject>
 #include <QPointer>

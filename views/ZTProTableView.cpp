@@ -1,9 +1,9 @@
-#include "ZTProTableView.h"
+#include "views/ZTProTableView.h"
 
-#include "Colors.h"
-#include "ImageBrowserView.h"
-#include "NamedImage.h"
-#include "Text.h"
+#include "platform/graphics/Colors.h"
+#include "views/ImageBrowserView.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/graphics/Text.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

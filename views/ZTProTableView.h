@@ -6,7 +6,7 @@
 // listens to pressedKey (the content pane plays, deletes or deselects). Arrows and
 // type-select stay with the view. A right click selects the clicked row first; below
 // the rows it clears the selection and offers no menu.
-#include "ThumbnailCache.h"
+#include "views/ThumbnailCache.h"
 
 #include <QHeaderView>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "ZTProToolTipWindow.h"
+#include "views/ZTProToolTipWindow.h"
 
-#include "WindowShape.h"
-#include "Animation.h"
+#include "platform/graphics/WindowShape.h"
+#include "platform/graphics/Animation.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>

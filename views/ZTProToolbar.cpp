@@ -1,7 +1,7 @@
-#include "ZTProToolbar.h"
+#include "views/ZTProToolbar.h"
 
-#include "Animation.h"
-#include "ZTProToolTipButton.h"
+#include "platform/graphics/Animation.h"
+#include "controls/ZTProToolTipButton.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>

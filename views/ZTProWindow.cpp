@@ -1,4 +1,4 @@
-#include "ZTProWindow.h"
+#include "views/ZTProWindow.h"
 
 #include <QCloseEvent>
 

@@ -7,7 +7,7 @@
 // Closing goes through one path, closeAction(): it asks the owner once
 // (windowShouldClose) and honours a refusal; a window already closed is not closed
 // again, and nothing is used after the window is gone.
-#include "ZTWindowFrame.h"
+#include "views/ZTWindowFrame.h"
 
 #include <QWidget>
 

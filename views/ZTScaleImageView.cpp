@@ -1,11 +1,11 @@
-#include "ZTScaleImageView.h"
+#include "views/ZTScaleImageView.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Paths.h"
-#include "Text.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Paths.h"
+#include "platform/graphics/Text.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QBuffer>
 #include <QDragEnterEvent>

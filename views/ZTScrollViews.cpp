@@ -1,10 +1,10 @@
-#include "ZTScrollViews.h"
+#include "views/ZTScrollViews.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Paths.h"
-#include "UserDefaults.h"
-#include "SettingsKeys.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Paths.h"
+#include "platform/UserDefaults.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -10,10 +10,10 @@
 //  - ZTNoArrowScroller / ZTNoArrowScrollView: slim, arrowless, image-drawn.
 // An item view (a table) is itself a scroll area: the install() functions put the
 // scrollers on any scroll area.
-#include "Gradient.h"
-#include "NamedImage.h"
-#include "ZTScroller.h"
-#include "SettingsKeys.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/NamedImage.h"
+#include "views/ZTScroller.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QColor>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
-#include "ZTScroller.h"
+#include "views/ZTScroller.h"
 
-#include "Canvas.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

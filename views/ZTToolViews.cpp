@@ -1,8 +1,8 @@
-#include "ZTToolViews.h"
+#include "views/ZTToolViews.h"
 
-#include "Button.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
+#include "controls/Button.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
 
 #include <initializer_list>
 

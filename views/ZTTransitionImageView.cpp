@@ -1,9 +1,9 @@
-#include "ZTTransitionImageView.h"
+#include "views/ZTTransitionImageView.h"
 
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "ThumbnailCache.h"
-#include "ZTImageExtension.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "views/ThumbnailCache.h"
+#include "utilities/ZTImageExtension.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

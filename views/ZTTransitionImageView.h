@@ -8,7 +8,7 @@
 // curl's steps; in between, and while the view is hidden (its pane left, the window
 // minimised), nothing runs and nothing is drawn. Thumbnails are decoded off the main thread; a file that gives no picture
 // (damaged, unreadable, of no known kind, or too large to decode) is passed over.
-#include "Animation.h"
+#include "platform/graphics/Animation.h"
 
 #include <QImage>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "ZTTransparentWindow.h"
+#include "views/ZTTransparentWindow.h"
 
-#include "WindowShape.h"
-#include "KeyEquivalent.h"
+#include "platform/graphics/WindowShape.h"
+#include "controls/KeyEquivalent.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

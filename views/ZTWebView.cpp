@@ -1,6 +1,6 @@
-#include "ZTWebView.h"
+#include "views/ZTWebView.h"
 
-#include "ZTFunctions.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "ZTWindowFrame.h"
+#include "views/ZTWindowFrame.h"
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Gradient.h"
-#include "ZTProWindowButton.h"
-#include "ZTRolloverButton.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Gradient.h"
+#include "controls/ZTProWindowButton.h"
+#include "controls/ZTRolloverButton.h"
 
 #include <QApplication>
 #include <QEvent>

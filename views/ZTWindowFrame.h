@@ -10,7 +10,7 @@
 // snapping and edge tiling keep working, on X11 and Wayland alike, with or without a
 // compositing manager. Only where the window system refuses does the frame follow
 // the pointer itself.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "FolderBrowserGrid.h"
+#include "app/browsers/FolderBrowserGrid.h"
 
-#include "ZTImageExtension.h"
+#include "utilities/ZTImageExtension.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

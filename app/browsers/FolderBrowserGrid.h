@@ -4,7 +4,7 @@
 // subtitle below, truncated at the tail, all as plain text. Thumbnails are made on the
 // cache's workers: a frame of a movie, the picture of an image file, a folder picture
 // for folders; nothing but a regular file is ever opened.
-#include "ImageBrowserView.h"
+#include "views/ImageBrowserView.h"
 
 #include <QColor>
 #include <QFont>

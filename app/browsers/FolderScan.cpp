@@ -1,8 +1,8 @@
-#include "FolderScan.h"
+#include "app/browsers/FolderScan.h"
 
-#include "Collation.h"
-#include "MediaFile.h"
-#include "MediaFormats.h"
+#include "platform/Collation.h"
+#include "platform/media/MediaFile.h"
+#include "platform/media/MediaFormats.h"
 
 #include <QDir>
 #include <QFile>

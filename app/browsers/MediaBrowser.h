@@ -7,9 +7,9 @@
 // folder in the pop-up (also the one already shown) lists it on a worker; a newer
 // choice or closing the window drops the older listing. Double-click or Space on the
 // grid shows the selected items in the desktop's file manager.
-#include "MovieItem.h"
-#include "SearchFolders.h"
-#include "SettingsKeys.h"
+#include "app/browsers/MovieItem.h"
+#include "app/browsers/SearchFolders.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QPointer>
 #include <QStringList>

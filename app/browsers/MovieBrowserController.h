@@ -16,7 +16,7 @@
 //
 // Movies are taken into the library by dragging them out of the grid (their files, as
 // any file dropped on the library); a double-click or Space previews, as the button.
-#include "MovieItem.h"
+#include "app/browsers/MovieItem.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "MovieItem.h"
+#include "app/browsers/MovieItem.h"
 
-#include "ImageBrowserView.h"
-#include "MovieProbes.h"
-#include "ZTFunctions.h"
+#include "views/ImageBrowserView.h"
+#include "app/browsers/MovieProbes.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QFileInfo>
 #include <QMimeData>

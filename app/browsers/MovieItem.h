@@ -3,7 +3,7 @@
 // the path's last component and subtitled with the file's size (and, once a probe has
 // told it, a movie's length). The size is read by the folder scan on its worker, so
 // painting never touches the disk.
-#include "FolderScan.h"
+#include "app/browsers/FolderScan.h"
 
 #include <QAbstractListModel>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "MovieProbes.h"
+#include "app/browsers/MovieProbes.h"
 
-#include "MediaFile.h"
+#include "platform/media/MediaFile.h"
 
 #include <QThread>
 

@@ -1,8 +1,8 @@
-#include "SearchFolders.h"
+#include "app/browsers/SearchFolders.h"
 
-#include "StandardPaths.h"
-#include "UserDefaults.h"
-#include "SettingsKeys.h"
+#include "platform/StandardPaths.h"
+#include "platform/UserDefaults.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

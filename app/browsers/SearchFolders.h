@@ -2,8 +2,8 @@
 // The search folders of the media browser as the defaults keep them: MOVIESEARCHAREA,
 // an array of dictionaries { Name, Path } with the path abbreviated with a tilde.
 // The rules the browser and its preference page share live here, without widgets.
-#include "Value.h"
-#include "SettingsKeys.h"
+#include "platform/Value.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QString>
 #include <QVector>

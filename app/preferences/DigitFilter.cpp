@@ -1,4 +1,4 @@
-#include "DigitFilter.h"
+#include "app/preferences/DigitFilter.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 //   (Relaunch enabled: the only way on, since the library in memory is stale).
 // Any failure closes the progress window, tells the user why and leaves the old
 // library in use. The worker does file work only; the defaults are written here.
-#include "LibraryMove.h"
+#include "app/preferences/LibraryMove.h"
 
 #include <QDateTime>
 #include <QPointer>

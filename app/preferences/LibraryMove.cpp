@@ -1,9 +1,9 @@
-#include "LibraryMove.h"
+#include "app/preferences/LibraryMove.h"
 
-#include "LibraryInstance.h"
-#include "Plist.h"
-#include "SafeFile.h"
-#include "StandardPaths.h"
+#include "app/LibraryInstance.h"
+#include "platform/Plist.h"
+#include "platform/SafeFile.h"
+#include "platform/StandardPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 //    the new library stands in its place.
 // copyLibrary() and removeLibrary() do file work and run on a worker thread; they touch
 // no defaults and no library in memory.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "MediaBrowserPrefsController.h"
+#include "app/preferences/MediaBrowserPrefsController.h"
 
-#include "StandardPaths.h"
-#include "Text.h"
-#include "TextField.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
-#include "ZTProTableView.h"
+#include "platform/StandardPaths.h"
+#include "platform/graphics/Text.h"
+#include "controls/TextField.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTProTableView.h"
 
 #include <QDir>
 #include <QFileDialog>

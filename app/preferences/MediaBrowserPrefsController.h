@@ -5,7 +5,7 @@
 // at once, so nothing waits for the page or its window to close, and quitting with
 // the preferences open loses nothing. The media browser reads the list when its
 // window is next made.
-#include "SearchFolders.h"
+#include "app/browsers/SearchFolders.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "MetaDataController.h"
+#include "app/preferences/MetaDataController.h"
 
-#include "TextField.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
-#include "ZTProTableView.h"
+#include "controls/TextField.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTProTableView.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

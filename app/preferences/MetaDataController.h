@@ -3,7 +3,7 @@
 // tables with add and remove buttons, renamed in place. Every change goes through
 // MetadataLists, the owner of Metadata.plist (written first, then announced; a rename
 // carries to every movie record through ZTChangedStudio/ZTChangedGenre).
-#include "MetadataLists.h"
+#include "library/MetadataLists.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
-#include "PreferenceController.h"
+#include "app/preferences/PreferenceController.h"
 
-#include "GeneralController.h"
-#include "MediaBrowserPrefsController.h"
-#include "MetaDataController.h"
-#include "PrefsTabView.h"
-#include "SubtitlePrefsController.h"
+#include "app/preferences/GeneralController.h"
+#include "app/preferences/MediaBrowserPrefsController.h"
+#include "app/preferences/MetaDataController.h"
+#include "app/preferences/PrefsTabView.h"
+#include "app/preferences/SubtitlePrefsController.h"
 
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "ZTNotifications.h"
-#include "ZTWindowFrame.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTNotifications.h"
+#include "views/ZTWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

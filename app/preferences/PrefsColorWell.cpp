@@ -1,4 +1,4 @@
-#include "PrefsColorWell.h"
+#include "app/preferences/PrefsColorWell.h"
 
 #include <QColorDialog>
 #include <QPainter>

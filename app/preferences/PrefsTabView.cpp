@@ -1,9 +1,9 @@
-#include "PrefsTabView.h"
+#include "app/preferences/PrefsTabView.h"
 
-#include "Canvas.h"
-#include "NamedImage.h"
-#include "Text.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QMouseEvent>
 #include <QPainter>

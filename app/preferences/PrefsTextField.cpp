@@ -1,6 +1,6 @@
-#include "PrefsTextField.h"
+#include "app/preferences/PrefsTextField.h"
 
-#include "Canvas.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QPainter>
 

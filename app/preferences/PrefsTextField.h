@@ -2,7 +2,7 @@
 // A one-line text of the preference pages: headings, labels and values, each with its
 // own size, weight, alignment and truncation (a long folder path keeps its end in
 // view). The text is always drawn as plain text.
-#include "Text.h"
+#include "platform/graphics/Text.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "BarePlist.h"
+#include "bench/support/BarePlist.h"
 
 #include <QFile>
 

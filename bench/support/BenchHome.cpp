@@ -1,6 +1,6 @@
-#include "BenchHome.h"
+#include "bench/support/BenchHome.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 

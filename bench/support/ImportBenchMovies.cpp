@@ -1,4 +1,4 @@
-#include "ImportBenchMovies.h"
+#include "bench/support/ImportBenchMovies.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "SyntheticLibrary.h"
+#include "bench/support/SyntheticLibrary.h"
 
-#include "LibraryKeys.h"
+#include "library/LibraryKeys.h"
 
 #include <QDateTime>
 #include <QTimeZone>

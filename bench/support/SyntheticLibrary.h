@@ -11,7 +11,7 @@
 // online lookup add. The nodes are a tree of folders three deep holding projects,
 // playlists, movie trailers, smart folders and movie books; every movie belongs to
 // one project (its PID) and playlists, trailers and books list some movies too.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The yardstick of the real program's start-up: libplist alone reading and parsing a
 // library file, timed from the start of the read to the parsed tree.
-#include "BarePlist.h"
+#include "bench/support/BarePlist.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -2,9 +2,9 @@
 // the text attributes made from the user's subtitle preferences, here the first
 // values every user starts with) as the job list's <data> element, base64, so
 // bench/converter_bench.sh writes a job that burns its subtitles in as the program's would.
-#include "AppController.h"
-#include "BenchHome.h"
-#include "SubtitleAttributes.h"
+#include "app/AppController.h"
+#include "bench/support/BenchHome.h"
+#include "subtitles/SubtitleAttributes.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 // The start-up benchmark's yardstick: the least a Qt Widgets program does to show a
 // window like ours (a main window holding a list view of a hundred rows, at the main
 // window's first size). It reports its first exposed window the way the program does.
-#include "FirstExposure.h"
+#include "platform/FirstExposure.h"
 
 #include <QApplication>
 #include <QListView>

@@ -1,7 +1,7 @@
 // Our own reading of a library file on its own, beside BareParse: the seconds from the
 // start of the read to the parsed tree, and the process's peak and current resident
 // memory once it is parsed (what the tree and the reading cost, without the window).
-#include "Plist.h"
+#include "platform/Plist.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

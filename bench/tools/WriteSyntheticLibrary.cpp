@@ -2,11 +2,11 @@
 // its library for the current HOME and XDG folders, with the defaults the benchmarks
 // start from, so the real program can be timed on it:
 //   HOME=/tmp/big XDG_CONFIG_HOME=/tmp/big/.config build/bin/WriteSyntheticLibrary --movies=300000
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "SyntheticLibrary.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "bench/support/SyntheticLibrary.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "ImportController.h"
+#include "library/windows/ImportController.h"
 
-#include "KeyEquivalent.h"
-#include "Text.h"
-#include "ZTFunctions.h"
-#include "ZTAlertWindow.h"
-#include "ZTMButton.h"
-#include "ZTMovieFunctions.h"
+#include "controls/KeyEquivalent.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTAlertWindow.h"
+#include "controls/ZTMButton.h"
+#include "utilities/ZTMovieFunctions.h"
 
 #include <QApplication>
 #include <QCloseEvent>

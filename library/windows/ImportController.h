@@ -8,7 +8,7 @@
 //     ImportController* c = ImportController::defaultController();
 //     c->setImportFileArray(results, projectName);   // {"status", "path", "error"} each
 //     c->showWindow();
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QObject>
 #include <QPointer>

@@ -15,9 +15,9 @@
 // reason in the import result window shown at the end.
 //
 // Everything public here is called on the main thread.
-#include "ImportManagerInterface.h"
-#include "ImportMovie.h"
-#include "Value.h"
+#include "library/ImportManagerInterface.h"
+#include "library/ImportMovie.h"
+#include "platform/Value.h"
 
 #include <QPointer>
 #include <QString>

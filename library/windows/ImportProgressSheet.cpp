@@ -1,11 +1,11 @@
-#include "ImportProgressSheet.h"
+#include "library/windows/ImportProgressSheet.h"
 
-#include "Colors.h"
-#include "KeyEquivalent.h"
-#include "Text.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTProgressIndicator.h"
+#include "platform/graphics/Colors.h"
+#include "controls/KeyEquivalent.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "controls/ZTProgressIndicator.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // "Keywords" are comma-separated, so names holding "," or line breaks, and empty names,
 // are refused. Uniqueness is judged against the whole store (not the filtered list), and
 // a rename that had to be made unique carries the stored name to the movies.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QPointer>
 #include <QWidget>

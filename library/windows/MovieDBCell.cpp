@@ -1,7 +1,7 @@
-#include "MovieDBCell.h"
+#include "library/windows/MovieDBCell.h"
 
-#include "NamedImage.h"
-#include "ZTFunctions.h"
+#include "platform/graphics/NamedImage.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QFont>
 #include <QPainter>

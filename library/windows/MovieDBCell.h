@@ -3,7 +3,7 @@
 // white) and five lines about the match, with a grey separator under the row. The cell
 // draws in the table's own (flipped, top-left) coordinates; server text is drawn as it
 // stands, on one line, never interpreted.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QImage>
 #include <QRectF>

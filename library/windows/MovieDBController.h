@@ -7,7 +7,7 @@
 // Cancel always works (it stops a running search first) and hands back nothing; OK
 // asks before it hands back the chosen result as metaDictionary(). The sheet's searches
 // and cover files never outlive it: destroying it aborts the search and empties Cache.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,16 +1,16 @@
-#include "SmartFolderEditor.h"
+#include "library/windows/SmartFolderEditor.h"
 
-#include "BrowserDataSource.h"
-#include "LibraryKeys.h"
-#include "SmartFolderCriteria.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "PopUpButton.h"
-#include "ZTProCheckboxButton.h"
-#include "ZTProToolTipWindow.h"
-#include "ZTRatingView.h"
-#include "ZTWindowEffects.h"
-#include "SettingsKeys.h"
+#include "library/BrowserDataSource.h"
+#include "library/LibraryKeys.h"
+#include "library/SmartFolderCriteria.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/PopUpButton.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "views/ZTProToolTipWindow.h"
+#include "controls/ZTRatingView.h"
+#include "utilities/ZTWindowEffects.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

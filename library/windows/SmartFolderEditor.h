@@ -8,7 +8,7 @@
 // The node is noted when the editor opens, and OK applies to that node only while it
 // is still a smart folder of the library: whatever is selected meanwhile (an import
 // finishing reselects its own node) is never overwritten.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QObject>
 #include <QPointer>

@@ -7,10 +7,10 @@
 // content pane; the store's own selections (a new node, a finished import) select
 // the row. Expanded rows are kept by node ID in the defaults (so a rename or a label
 // keeps them), and the selected row is restored from LASTSELECTEDINDEX at start.
-#include "SourceListInterface.h"
-#include "Value.h"
-#include "ZTLabelView.h"
-#include "ZTProOutlineView.h"
+#include "library/SourceListInterface.h"
+#include "platform/Value.h"
+#include "library/windows/ZTLabelView.h"
+#include "views/ZTProOutlineView.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "SourceListModel.h"
+#include "library/windows/SourceListModel.h"
 
-#include "BrowserDataSource.h"
-#include "DragTypes.h"
-#include "LibraryKeys.h"
-#include "ZTDefaultLists.h"
-#include "ZTProImageAndLabelCell.h"
+#include "library/BrowserDataSource.h"
+#include "library/DragTypes.h"
+#include "library/LibraryKeys.h"
+#include "utilities/ZTDefaultLists.h"
+#include "views/ZTProImageAndLabelCell.h"
 
 #include <QColor>
 #include <QMimeData>

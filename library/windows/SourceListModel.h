@@ -6,8 +6,8 @@
 // identity, so the view keeps its selection, its expanded rows and an open editor.
 // A change of names, labels or icons only (same tree) is reported per row, never as
 // a reset; a changed tree is reported as a changed layout with the rows moved.
-#include "NodeType.h"
-#include "Value.h"
+#include "library/NodeType.h"
+#include "platform/Value.h"
 
 #include <QAbstractItemModel>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "SettingsKeys.h"
-#include "ZTNotifications.h"
+#include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 #pragma once
 // The codec guide: tells the user which of three kinds of movie that not every
 // system reads (Matroska, Windows Media, MPEG-4 Part 2 in AVI) this system's FFmpeg

@@ -1,10 +1,10 @@
-#include "ZTLabelView.h"
+#include "library/windows/ZTLabelView.h"
 
-#include "NamedImage.h"
-#include "NotificationCenter.h"
-#include "ZTFunctions.h"
-#include "ZTRolloverButton.h"
-#include "ZTNotifications.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTRolloverButton.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

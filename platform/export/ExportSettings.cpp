@@ -1,6 +1,6 @@
-#include "ExportSettings.h"
+#include "platform/export/ExportSettings.h"
 
-#include "Plist.h"
+#include "platform/Plist.h"
 
 #include <algorithm>
 #include <cmath>

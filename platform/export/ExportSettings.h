@@ -3,7 +3,7 @@
 // encoding. The preset table fills these in for each device; custom settings travel
 // inside a job list as data (toData/fromData), which is the format the settings
 // dialog of the main program writes and the conversion program reads.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QByteArray>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "FrameOverlay.h"
+#include "platform/export/FrameOverlay.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -1,7 +1,7 @@
-#include "MovieExporter.h"
+#include "platform/export/MovieExporter.h"
 
-#include "FrameOverlay.h"
-#include "MovieComposition.h"
+#include "platform/export/FrameOverlay.h"
+#include "platform/media/MovieComposition.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -6,7 +6,7 @@
 //
 // The exporter writes exactly the file it is given; on a failure or a cancel it
 // removes that file again, so nothing half-written is left behind.
-#include "ExportSettings.h"
+#include "platform/export/ExportSettings.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "Animation.h"
+#include "platform/graphics/Animation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

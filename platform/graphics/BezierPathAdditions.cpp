@@ -1,8 +1,8 @@
-#include "BezierPathAdditions.h"
+#include "platform/graphics/BezierPathAdditions.h"
 
-#include "Blur.h"
-#include "Gradient.h"
-#include "Paths.h"
+#include "platform/graphics/Blur.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/Paths.h"
 
 #include <QFontMetricsF>
 #include <QPainterPathStroker>

@@ -4,8 +4,8 @@
 // vertical two-colour fills, strokes kept inside a path, inner shadows, blurred
 // silhouettes and stamp-edge ("jagged") outlines. Paths are in view coordinates
 // (origin bottom left unless the view is flipped); hand them to a Canvas.
-#include "Canvas.h"
-#include "TextStyle.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/TextStyle.h"
 
 #include <QColor>
 #include <QFont>

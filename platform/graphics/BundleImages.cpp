@@ -1,4 +1,4 @@
-#include "BundleImages.h"
+#include "platform/graphics/BundleImages.h"
 
 #include <QHash>
 #include <QLinearGradient>

@@ -7,7 +7,7 @@
 // Sizes: a name that begins with its size ("12x25_", "1_14_", "30-25_", "blk_25_",
 // "...16") has that size in points; other names take the size their kind of image
 // usually has (caps, middles, knobs, arrows, icons, placeholders).
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "BundleResources.h"
-#include "SafeFile.h"
+#include "platform/graphics/BundleResources.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Canvas.h"
+#include "platform/graphics/Canvas.h"
 
-#include "Blur.h"
-#include "NamedImage.h"
+#include "platform/graphics/Blur.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QImage>
 #include <QPaintDevice>

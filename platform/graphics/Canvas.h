@@ -5,7 +5,7 @@
 // and path on the way in, so drawing code can use the numbers of its design as they
 // stand. Images and text are placed through the converted rectangles, never through
 // a mirrored painter, so they always stay upright.
-#include "TextStyle.h"
+#include "platform/TextStyle.h"
 
 #include <QColor>
 #include <QPainter>

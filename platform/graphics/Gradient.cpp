@@ -1,4 +1,4 @@
-#include "Gradient.h"
+#include "platform/graphics/Gradient.h"
 
 #include <algorithm>
 #include <cmath>

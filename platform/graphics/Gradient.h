@@ -5,7 +5,7 @@
 // centre of the filled area and is just long enough for the far corners to get the
 // first and last colours. Colours before the first and after the last location
 // extend to the edges.
-#include "Canvas.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QColor>
 #include <QGradientStops>

@@ -1,6 +1,6 @@
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
-#include "BundleImages.h"
+#include "platform/graphics/BundleImages.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "platform/graphics/Paths.h"
 
 #include <algorithm>
 

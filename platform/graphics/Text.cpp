@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "platform/graphics/Text.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // rectangle is wrapped or truncated (shadow, alignment and line-break mode are the
 // platform's plain text-style types). Sizes are in points, one point per pixel at
 // the normal scale, as the designs give them.
-#include "Canvas.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "WindowShape.h"
+#include "platform/graphics/WindowShape.h"
 
 #include <QBitmap>
 #include <QEvent>

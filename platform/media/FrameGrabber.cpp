@@ -1,7 +1,7 @@
-#include "FrameGrabber.h"
+#include "platform/media/FrameGrabber.h"
 
-#include "MediaInternal.h"
-#include "PictureBuffers.h"
+#include "platform/media/MediaInternal.h"
+#include "platform/media/PictureBuffers.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>

@@ -2,7 +2,7 @@
 // Frame images of one movie. Each FrameGrabber owns its own demuxer and decoder (with
 // FFmpeg's frame threads), so give every thread its own grabber; one grabber must not
 // be used from two threads at once.
-#include "MediaTime.h"
+#include "platform/media/MediaTime.h"
 
 #include <QImage>
 #include <QSize>

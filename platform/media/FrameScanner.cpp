@@ -1,6 +1,6 @@
-#include "FrameScanner.h"
+#include "platform/media/FrameScanner.h"
 
-#include "MediaInternal.h"
+#include "platform/media/MediaInternal.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

@@ -4,7 +4,7 @@
 // behind), so a walk through the whole movie decodes each frame about once. Each
 // picture is reduced straight from the decoded frame to the asked size in full-range
 // grey (black 0, white 255). One scanner per thread.
-#include "MediaTime.h"
+#include "platform/media/MediaTime.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "LayeredPicture.h"
+#include "platform/media/LayeredPicture.h"
 
-#include "MediaInternal.h"
+#include "platform/media/MediaInternal.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

@@ -1,6 +1,6 @@
-#include "MediaFile.h"
+#include "platform/media/MediaFile.h"
 
-#include "MediaInternal.h"
+#include "platform/media/MediaInternal.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -10,7 +10,7 @@
 // container's start time, the way the player counts time, so a frame's movie time is
 // its presentation time minus the container's start (libmpv counts the same way with
 // its default start-time rebasing, so player times map one to one).
-#include "MediaTime.h"
+#include "platform/media/MediaTime.h"
 
 #include <QSizeF>
 #include <QString>

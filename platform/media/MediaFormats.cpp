@@ -1,6 +1,6 @@
-#include "MediaFormats.h"
+#include "platform/media/MediaFormats.h"
 
-#include "MediaInternal.h"
+#include "platform/media/MediaInternal.h"
 
 #include <QFile>
 #include <QFileInfo>

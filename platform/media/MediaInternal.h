@@ -7,7 +7,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-#include "MediaFile.h"
+#include "platform/media/MediaFile.h"
 
 #include <QString>
 

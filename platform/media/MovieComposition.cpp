@@ -1,4 +1,4 @@
-#include "MovieComposition.h"
+#include "platform/media/MovieComposition.h"
 
 #include <algorithm>
 

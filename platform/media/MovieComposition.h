@@ -7,7 +7,7 @@
 // Every time is in the source's time scale, so the composition's duration is the exact
 // sum of the spans' lengths and a span's place in the composition is the exact sum of
 // the lengths before it.
-#include "MediaTime.h"
+#include "platform/media/MediaTime.h"
 
 #include <QSizeF>
 #include <QString>

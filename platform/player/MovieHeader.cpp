@@ -1,6 +1,6 @@
-#include "MovieHeader.h"
+#include "platform/player/MovieHeader.h"
 
-#include "media/MediaInternal.h"
+#include "platform/media/MediaInternal.h"
 
 #include <QByteArray>
 #include <QFile>

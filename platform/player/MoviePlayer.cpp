@@ -1,10 +1,10 @@
-#include "MoviePlayer.h"
+#include "platform/player/MoviePlayer.h"
 
-#include "HeapReturn.h"
-#include "media/PictureBuffers.h"
+#include "platform/HeapReturn.h"
+#include "platform/media/PictureBuffers.h"
 
-#include "media/MediaInternal.h"
-#include "MovieHeader.h"
+#include "platform/media/MediaInternal.h"
+#include "platform/player/MovieHeader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "MovieStills.h"
+#include "platform/player/MovieStills.h"
 
-#include "FrameGrabber.h"
-#include "PictureBuffers.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/PictureBuffers.h"
 
 #include <QThread>
 

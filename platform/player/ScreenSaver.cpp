@@ -1,4 +1,4 @@
-#include "ScreenSaver.h"
+#include "platform/player/ScreenSaver.h"
 
 #include <QCoreApplication>
 

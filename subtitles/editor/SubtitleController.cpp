@@ -2,28 +2,28 @@
 // bubble, following the movie and the client's side of the protocol. The timing
 // controls and the editing operations are in SubtitleControllerTiming.cpp and
 // SubtitleControllerEditing.cpp.
-#include "SubtitleController.h"
+#include "subtitles/editor/SubtitleController.h"
 
-#include "SubtitleControllerDelegate.h"
-#include "SubtitleControllerParts.h"
-#include "SubtitlePrintController.h"
-#include "ZTProHUDSubtitleCell.h"
+#include "subtitles/editor/SubtitleControllerDelegate.h"
+#include "subtitles/editor/SubtitleControllerParts.h"
+#include "subtitles/editor/SubtitlePrintController.h"
+#include "subtitles/editor/ZTProHUDSubtitleCell.h"
 
-#include "Button.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "PopUpButton.h"
-#include "SearchField.h"
-#include "UserDefaults.h"
-#include "WindowFrame.h"
-#include "ZTAlertWindow.h"
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTProToolTipWindow.h"
-#include "ZTRolloverButton.h"
-#include "SettingsKeys.h"
-#include "ZTNotifications.h"
+#include "controls/Button.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "controls/PopUpButton.h"
+#include "controls/SearchField.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowFrame.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTProToolTipWindow.h"
+#include "controls/ZTRolloverButton.h"
+#include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QApplication>
 #include <QCloseEvent>

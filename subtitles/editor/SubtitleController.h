@@ -19,11 +19,11 @@
 // Panes: the list (with the language pop-up, search field and count), the edit pane
 // (entry text, timing controls, Previous/Next) and the split pane, shown one at a
 // time in the content area.
-#include "SubtitleEditing.h"
-#include "Value.h"
-#include "ZTProScrubberView.h"
-#include "ZTProToolTipWindow.h"
-#include "SettingsKeys.h"
+#include "subtitles/editor/SubtitleEditing.h"
+#include "platform/Value.h"
+#include "player/ZTProScrubberView.h"
+#include "views/ZTProToolTipWindow.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QPointer>
 #include <QString>

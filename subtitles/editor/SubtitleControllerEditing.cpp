@@ -2,14 +2,14 @@
 // and split. Each one changes the store through the writer (SubtitleEditing holds the
 // rules); afterwards the list is read back from the store, so nothing later works
 // from entries the write has changed, and the client hears of it.
-#include "SubtitleController.h"
+#include "subtitles/editor/SubtitleController.h"
 
-#include "SubtitleControllerDelegate.h"
+#include "subtitles/editor/SubtitleControllerDelegate.h"
 
-#include "Button.h"
-#include "Text.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
+#include "controls/Button.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

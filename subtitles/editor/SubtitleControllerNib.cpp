@@ -1,21 +1,21 @@
 // The editor window's widgets: the list pane, the edit pane, the split pane, the two
 // language sheets, the search pop-over's view and the alert bubble's view.
-#include "SubtitleController.h"
+#include "subtitles/editor/SubtitleController.h"
 
-#include "SubtitleControllerParts.h"
-#include "ZTProHUDSubtitleCell.h"
+#include "subtitles/editor/SubtitleControllerParts.h"
+#include "subtitles/editor/ZTProHUDSubtitleCell.h"
 
-#include "Button.h"
-#include "PopUpButton.h"
-#include "SearchField.h"
-#include "Text.h"
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
-#include "ZTHUDTables.h"
-#include "ZTMButton.h"
-#include "ZTRolloverButton.h"
-#include "ZTSubTitle.h"
-#include "ZTWindowFrame.h"
+#include "controls/Button.h"
+#include "controls/PopUpButton.h"
+#include "controls/SearchField.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTHUDTables.h"
+#include "controls/ZTMButton.h"
+#include "controls/ZTRolloverButton.h"
+#include "subtitles/ZTSubTitle.h"
+#include "views/ZTWindowFrame.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>

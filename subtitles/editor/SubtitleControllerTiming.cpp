@@ -2,13 +2,13 @@
 // frame steps, the in and out marks on the scrubber, and the time-code fields. The
 // editor never touches the movie: it moves its own play head and asks the client to
 // follow (subtitleFrameDidChange, subtitlePlaybackDidChange).
-#include "SubtitleController.h"
+#include "subtitles/editor/SubtitleController.h"
 
-#include "SubtitleControllerDelegate.h"
+#include "subtitles/editor/SubtitleControllerDelegate.h"
 
-#include "Button.h"
-#include "Text.h"
-#include "ZTFunctions.h"
+#include "controls/Button.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

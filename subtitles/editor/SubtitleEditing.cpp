@@ -1,8 +1,8 @@
-#include "SubtitleEditing.h"
+#include "subtitles/editor/SubtitleEditing.h"
 
-#include "MediaTime.h"
-#include "ZTProMovieSliderView.h"
-#include "ZTSubTitle.h"
+#include "platform/media/MediaTime.h"
+#include "player/ZTProMovieSliderView.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // Every operation refuses rather than destroys: an entry is never stored under a key
 // that another entry already holds, and an operation whose entry is gone from the
 // store writes nothing.
-#include "SubtitleStore.h"
-#include "Value.h"
+#include "subtitles/SubtitleStore.h"
+#include "platform/Value.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 // The window works on its own copies of the editor's entries: ticking, removing and
 // normalising line ends never reach the editor or its store. One shared instance;
 // closing the window ends it.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "SubtitlePrintText.h"
+#include "subtitles/editor/SubtitlePrintText.h"
 
-#include "SubtitleEditing.h"
-#include "ZTFunctions.h"
-#include "ZTSubTitle.h"
+#include "subtitles/editor/SubtitleEditing.h"
+#include "utilities/ZTFunctions.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

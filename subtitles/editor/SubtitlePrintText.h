@@ -3,7 +3,7 @@
 // (optionally under an upper-cased summary head and with time codes), its word count,
 // the indent level's rule, and the pages: our own paginator prints the text with the
 // movie title as a header and the page number as a footer.
-#include "Value.h"
+#include "platform/Value.h"
 
 #include <QFont>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "ZTProHUDSubtitleCell.h"
+#include "subtitles/editor/ZTProHUDSubtitleCell.h"
 
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "Gradient.h"
-#include "Text.h"
-#include "ZTFunctions.h"
-#include "ZTStringExtension.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/Text.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTStringExtension.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>

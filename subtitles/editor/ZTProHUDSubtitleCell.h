@@ -9,9 +9,9 @@
 // object value is the row's entry: "content" (lines broken by CR, CRLF or LF alike:
 // stores made from SAMI and SubRip files hold CR) and "order" (1-based; none draws no
 // number). ZTProHUDSubtitleCellDelegate puts it into a list view.
-#include "NamedImage.h"
-#include "Value.h"
-#include "ZTHUDTables.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/Value.h"
+#include "views/ZTHUDTables.h"
 
 #include <QRectF>
 #include <QString>

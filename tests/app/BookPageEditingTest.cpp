@@ -2,20 +2,20 @@
 // pane, formatted with the tool strip (alignment, bold, a numbered list, a table, a
 // picture), left and opened again, and the paragraph styles window reached from the
 // style pop-up.
-#include "BookPaneFixture.h"
+#include "tests/app/BookPaneFixture.h"
 
-#include "BookPageDocument.h"
-#include "BookPageTextEditor.h"
-#include "ParagraphController.h"
-#include "ZTImageTextView.h"
-#include "ZTMButton.h"
-#include "ZTPageBrowserView.h"
+#include "book/BookPageDocument.h"
+#include "book/BookPageTextEditor.h"
+#include "book/ParagraphController.h"
+#include "book/ZTImageTextView.h"
+#include "controls/ZTMButton.h"
+#include "book/ZTPageBrowserView.h"
 
-#include "BezelButtons.h"
-#include "Button.h"
-#include "PopUpButton.h"
-#include "ZTColorBtn.h"
-#include "ZTProToolTipWindow.h"
+#include "controls/BezelButtons.h"
+#include "controls/Button.h"
+#include "controls/PopUpButton.h"
+#include "controls/ZTColorBtn.h"
+#include "views/ZTProToolTipWindow.h"
 
 #include <QAction>
 #include <QDialog>

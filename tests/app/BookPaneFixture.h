@@ -3,11 +3,11 @@
 // "B" holding movie M1, the window shown, the book node selected and its Edit button
 // clicked, the way a user opens a book. Alerts and the save panel are answered by the
 // test.
-#include "LibraryWindowFixture.h"
+#include "tests/app/LibraryWindowFixture.h"
 
-#include "BookPaneHost.h"
-#include "MovieBookViewController.h"
-#include "StandardPaths.h"
+#include "app/content/BookPaneHost.h"
+#include "book/MovieBookViewController.h"
+#include "platform/StandardPaths.h"
 
 #include <QAbstractButton>
 

@@ -1,15 +1,15 @@
 // The book pane as a user reaches it in the real main window: the book node's Edit
 // button opens it; pages are added, opened, typed into, walked through and left,
 // deleted (after the question) and reordered; leaving the book saves it.
-#include "BookPaneFixture.h"
+#include "tests/app/BookPaneFixture.h"
 
-#include "BookEditingTools.h"
-#include "BookPageDocument.h"
-#include "BookPageEditor.h"
-#include "BookPageModel.h"
-#include "ImageBrowserView.h"
-#include "ZTMButton.h"
-#include "ZTPageBrowserView.h"
+#include "book/BookEditingTools.h"
+#include "book/BookPageDocument.h"
+#include "book/BookPageEditor.h"
+#include "book/BookPageModel.h"
+#include "views/ImageBrowserView.h"
+#include "controls/ZTMButton.h"
+#include "book/ZTPageBrowserView.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,23 +3,23 @@
 // panel closes), the EPUB export from the Generate button (missing cover, save panel,
 // sheet, the book checked by epubcheck), and the movie grabber from the page face
 // (a frame grabbed, dragged into the page).
-#include "BookPaneFixture.h"
+#include "tests/app/BookPaneFixture.h"
 
-#include "BookExportController.h"
-#include "BookMetadataPanel.h"
-#include "BookPageDocument.h"
-#include "BookPageEditor.h"
-#include "BookImages.h"
-#include "FrameGrabber.h"
-#include "ImageBrowserView.h"
-#include "MovieFixtures.h"
-#include "MovieGrabber.h"
-#include "MoviePlayer.h"
-#include "ZTMButton.h"
-#include "ZTPageBrowserView.h"
-#include "ZTProHeaderTabButton.h"
-#include "ZTQTMovieView.h"
-#include "ZTScaleImageView.h"
+#include "book/BookExportController.h"
+#include "book/BookMetadataPanel.h"
+#include "book/BookPageDocument.h"
+#include "book/BookPageEditor.h"
+#include "book/BookImages.h"
+#include "platform/media/FrameGrabber.h"
+#include "views/ImageBrowserView.h"
+#include "tests/support/MovieFixtures.h"
+#include "book/MovieGrabber.h"
+#include "platform/player/MoviePlayer.h"
+#include "controls/ZTMButton.h"
+#include "book/ZTPageBrowserView.h"
+#include "controls/ZTProHeaderTabButton.h"
+#include "player/ZTQTMovieView.h"
+#include "views/ZTScaleImageView.h"
 
 #include <QDateEdit>
 #include <QDialog>

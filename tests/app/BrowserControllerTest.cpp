@@ -1,13 +1,13 @@
-#include "BrowserController.h"
-#include "ItemsDataSource.h"
-#include "NotificationCenter.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTMButton.h"
-#include "ZTTransparentWindow.h"
-#include "SettingsKeys.h"
-#include "ZTNotifications.h"
+#include "app/BrowserController.h"
+#include "app/content/ItemsDataSource.h"
+#include "platform/NotificationCenter.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTTransparentWindow.h"
+#include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #pragma once
 // The program as start-up builds it in a temporary home, for the media and movie
 // browsers reached through the main window's Window menu.
-#include "AppController.h"
-#include "BrowserController.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTFunctions.h"
-#include "SettingsKeys.h"
+#include "app/AppController.h"
+#include "app/BrowserController.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QAction>
 #include <QFile>

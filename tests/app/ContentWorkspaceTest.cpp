@@ -1,6 +1,6 @@
 // Which view the workspace shows for a selection: by the node's kind, how many movies are
 // selected and whether the one movie's file is there.
-#include "ContentWorkspace.h"
+#include "app/content/ContentWorkspace.h"
 
 #include <gtest/gtest.h>
 

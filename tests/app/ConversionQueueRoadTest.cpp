@@ -1,21 +1,21 @@
 // The export queue and the Matroska drop area as a user reaches them: through the
 // main window's tools menu and the conversion panel, with the real conversion
 // program beside the test program.
-#include "AppController.h"
-#include "AppWindows.h"
-#include "Animation.h"
-#include "BatchExportController.h"
-#include "BatchExportViewItem.h"
-#include "BrowserController.h"
-#include "ExportJobList.h"
-#include "MediaDropView.h"
-#include "MovieFixtures.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTFunctions.h"
-#include "ZTHelperLaunch.h"
-#include "SettingsKeys.h"
+#include "app/AppController.h"
+#include "app/AppWindows.h"
+#include "platform/graphics/Animation.h"
+#include "project/BatchExportController.h"
+#include "project/BatchExportViewItem.h"
+#include "app/BrowserController.h"
+#include "project/ExportJobList.h"
+#include "project/MediaDropView.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTHelperLaunch.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ZTMovieFunctions.h"
+#include "utilities/ZTMovieFunctions.h"
 
 #include <QFile>
 #include <QMimeDatabase>

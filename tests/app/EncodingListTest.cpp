@@ -1,18 +1,18 @@
 // The content pane's multiple-selection view lists the selected movies with their
 // subtitle language and encoding: the road to the encoding check in the main window.
-#include "BrowserController.h"
-#include "BrowserDataSource.h"
-#include "ImageBrowserView.h"
-#include "ItemsDataSource.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "TextEncoding.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTCollectionView.h"
-#include "ZTCollectionViewItem.h"
-#include "ZTFunctions.h"
-#include "SettingsKeys.h"
+#include "app/BrowserController.h"
+#include "library/BrowserDataSource.h"
+#include "views/ImageBrowserView.h"
+#include "app/content/ItemsDataSource.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "platform/TextEncoding.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "views/ZTCollectionView.h"
+#include "app/content/ZTCollectionViewItem.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QComboBox>
 #include <QDir>

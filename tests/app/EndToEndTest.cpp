@@ -1,9 +1,9 @@
-#include "MovieFixtures.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The folder listing behind the media and movie browsers: order, what is left out,
 // what is never entered or opened, cancelling, and stale results.
-#include "FolderScan.h"
-#include "MovieFixtures.h"
+#include "app/browsers/FolderScan.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QDir>
 #include <QFile>

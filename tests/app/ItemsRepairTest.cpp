@@ -2,22 +2,22 @@
 // has moved is searched for (only the same movie is taken) or removed; a movie whose
 // subtitles cannot be read gets another text encoding. Results are read back from the
 // saved library file.
-#include "BrowserController.h"
-#include "BrowserDataSource.h"
-#include "ImageBrowserView.h"
-#include "ImportMovie.h"
-#include "ItemsDataSource.h"
-#include "ItemsModel.h"
-#include "MediaFile.h"
-#include "MovieFixtures.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "TempHome.h"
-#include "TextEncoding.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTFunctions.h"
-#include "SettingsKeys.h"
+#include "app/BrowserController.h"
+#include "library/BrowserDataSource.h"
+#include "views/ImageBrowserView.h"
+#include "library/ImportMovie.h"
+#include "app/content/ItemsDataSource.h"
+#include "app/content/ItemsModel.h"
+#include "platform/media/MediaFile.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "tests/support/TempHome.h"
+#include "platform/TextEncoding.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>

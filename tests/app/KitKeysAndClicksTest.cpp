@@ -6,19 +6,19 @@
 //   Delete goes to the list's owner (none here) and never deletes movies;
 // - a movie's poster in grey or CMYK without a profile of its own is shown through
 //   the default grey or CMYK profile.
-#include "BrowserWindowsFixture.h"
+#include "tests/app/BrowserWindowsFixture.h"
 
-#include "BrowserDataSource.h"
-#include "ColourFixtures.h"
-#include "ImageBrowserView.h"
-#include "ItemsDataSource.h"
-#include "NotificationCenter.h"
-#include "ZTCollectionView.h"
-#include "ZTImageView.h"
-#include "ZTMButton.h"
-#include "ZTTransparentWindow.h"
-#include "SettingsKeys.h"
-#include "ZTNotifications.h"
+#include "library/BrowserDataSource.h"
+#include "tests/support/ColourFixtures.h"
+#include "views/ImageBrowserView.h"
+#include "app/content/ItemsDataSource.h"
+#include "platform/NotificationCenter.h"
+#include "views/ZTCollectionView.h"
+#include "views/ZTImageView.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTTransparentWindow.h"
+#include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,13 +1,13 @@
 // What killed runs left goes at the next start, in every folder the program writes
 // atomically and in the export folders the queue knows; nothing else is touched.
-#include "LeftoverSweep.h"
+#include "app/LeftoverSweep.h"
 
-#include "LeftoverFiles.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "platform/LeftoverFiles.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFile>

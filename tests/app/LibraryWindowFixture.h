@@ -2,15 +2,15 @@
 // The real main window (offscreen) over a library the test writes: the window before
 // it gone, the codec guide kept away, the window shown at 1200 x 800. The ground the
 // pane fixtures build on; alerts and confirmations are answered by the test.
-#include "BrowserController.h"
-#include "BrowserDataSource.h"
-#include "ItemsDataSource.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTFunctions.h"
-#include "SettingsKeys.h"
+#include "app/BrowserController.h"
+#include "library/BrowserDataSource.h"
+#include "app/content/ItemsDataSource.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>

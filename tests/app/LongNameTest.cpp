@@ -1,8 +1,8 @@
 // A movie record whose name is megabytes long: the content pane shows a line's worth
 // of it, while editing and the record keep the whole name.
-#include "ItemsModel.h"
-#include "Text.h"
-#include "ZTItem.h"
+#include "app/content/ItemsModel.h"
+#include "platform/graphics/Text.h"
+#include "library/ZTItem.h"
 
 
 #include <gtest/gtest.h>

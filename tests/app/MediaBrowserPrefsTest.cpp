@@ -1,17 +1,17 @@
 // The page of the media browser's search folders: each change is in the defaults file
 // on disk at once; duplicates are found through links and path spellings; blank names
 // are refused and an unchanged one is not an error.
-#include "BrowserWindowsFixture.h"
-#include "MediaBrowser.h"
-#include "MediaBrowserPrefsController.h"
-#include "PopUpButton.h"
-#include "PreferenceController.h"
-#include "PrefsTabView.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "TextField.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "tests/app/BrowserWindowsFixture.h"
+#include "app/browsers/MediaBrowser.h"
+#include "app/preferences/MediaBrowserPrefsController.h"
+#include "controls/PopUpButton.h"
+#include "app/preferences/PreferenceController.h"
+#include "app/preferences/PrefsTabView.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "controls/TextField.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The media browser as a user reaches it: Window ▸ Media Browser in the main window,
 // a search folder chosen in the pop-up, the grid filled by a listing on a worker.
-#include "BrowserWindowsFixture.h"
-#include "FolderScan.h"
-#include "ImageBrowserView.h"
-#include "MediaBrowser.h"
-#include "MovieFixtures.h"
-#include "PopUpButton.h"
-#include "Value.h"
-#include "WindowFrame.h"
+#include "tests/app/BrowserWindowsFixture.h"
+#include "app/browsers/FolderScan.h"
+#include "views/ImageBrowserView.h"
+#include "app/browsers/MediaBrowser.h"
+#include "tests/support/MovieFixtures.h"
+#include "controls/PopUpButton.h"
+#include "platform/Value.h"
+#include "platform/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>

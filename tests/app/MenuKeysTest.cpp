@@ -2,11 +2,11 @@
 // then the movie in full screen. Every key a menu shows reaches its entry; Space pauses
 // and plays the movie from both; a button that has the focus keeps Space; the Edit menu
 // works on the focused field of the window in front.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieFixtures.h"
-#include "SearchField.h"
-#include "SubtitleController.h"
+#include "tests/support/MovieFixtures.h"
+#include "controls/SearchField.h"
+#include "subtitles/editor/SubtitleController.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,16 +1,16 @@
 // The movie browser as a user reaches it: Window ▸ Movie Browser in the main window,
 // a folder chosen in its list, the movies below it listed on a worker and shown at
 // once, then opened on the probes' workers.
-#include "BrowserDataSource.h"
-#include "BrowserWindowsFixture.h"
-#include "ImageBrowserView.h"
-#include "MovieBrowserController.h"
-#include "MovieFixtures.h"
-#include "MovieProbes.h"
-#include "Plist.h"
-#include "SourceList.h"
-#include "SourceListModel.h"
-#include "SpinningIndicator.h"
+#include "library/BrowserDataSource.h"
+#include "tests/app/BrowserWindowsFixture.h"
+#include "views/ImageBrowserView.h"
+#include "app/browsers/MovieBrowserController.h"
+#include "tests/support/MovieFixtures.h"
+#include "app/browsers/MovieProbes.h"
+#include "platform/Plist.h"
+#include "library/windows/SourceList.h"
+#include "library/windows/SourceListModel.h"
+#include "views/SpinningIndicator.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>

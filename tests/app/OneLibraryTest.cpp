@@ -1,9 +1,9 @@
-#include "LibraryInstance.h"
-#include "MovieFixtures.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "app/LibraryInstance.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

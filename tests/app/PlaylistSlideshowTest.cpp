@@ -1,16 +1,16 @@
 // The playlist's poster slideshow in the real main window: selecting a playlist shows
 // the posters of its movies one after another, with a page curl between them.
-#include "Animation.h"
-#include "BrowserController.h"
-#include "BrowserDataSource.h"
-#include "ItemsDataSource.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTFunctions.h"
-#include "ZTTransitionImageView.h"
-#include "SettingsKeys.h"
+#include "platform/graphics/Animation.h"
+#include "app/BrowserController.h"
+#include "library/BrowserDataSource.h"
+#include "app/content/ItemsDataSource.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTTransitionImageView.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 // the list, the new chapter's row is brought into view with its title editor open, so
 // the name typed next is seen where it goes; and a name still being typed when the
 // next chapter is added stays with the chapter it was typed for.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieFixtures.h"
-#include "MovieProjectViewController.h"
-#include "ZTProHeaderTabButton.h"
-#include "ZTQTMovieView.h"
+#include "tests/support/MovieFixtures.h"
+#include "project/MovieProjectViewController.h"
+#include "controls/ZTProHeaderTabButton.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QApplication>
 #include <QLineEdit>

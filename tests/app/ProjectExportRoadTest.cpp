@@ -3,23 +3,23 @@
 // export queue takes the job and the conversion program beside the test program
 // converts it (checked with ffprobe). The adjust panel opens from the preview strip
 // and its sliders reach the movie.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "BatchExportController.h"
-#include "Button.h"
-#include "ExportSettingsDialog.h"
-#include "MovieFixtures.h"
-#include "MoviePlayer.h"
-#include "NotificationCenter.h"
-#include "PopUpButton.h"
-#include "ProjectAdjustPanel.h"
-#include "ProjectExportView.h"
-#include "Slider.h"
-#include "ZTHelperLaunch.h"
-#include "ZTMButton.h"
-#include "ZTProCheckboxButton.h"
-#include "ZTProHeaderTabButton.h"
-#include "ZTToolViews.h"
+#include "project/BatchExportController.h"
+#include "controls/Button.h"
+#include "project/ExportSettingsDialog.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/NotificationCenter.h"
+#include "controls/PopUpButton.h"
+#include "project/ProjectAdjustPanel.h"
+#include "project/ProjectExportView.h"
+#include "controls/Slider.h"
+#include "utilities/ZTHelperLaunch.h"
+#include "controls/ZTMButton.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "controls/ZTProHeaderTabButton.h"
+#include "views/ZTToolViews.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -2,15 +2,15 @@
 // Screen): the floating panel shows where the movie stands (the current and remaining
 // times around a position slider that follows it) on a dark plate that reads over any
 // picture, and the volume sliders show their track, not a lone knob.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieFixtures.h"
-#include "MovieProjectViewController.h"
-#include "Slider.h"
-#include "ZTProMovieSliderView.h"
-#include "ZTProTimeCodeView.h"
-#include "ZTQTMovieView.h"
-#include "ZTTransportButton.h"
+#include "tests/support/MovieFixtures.h"
+#include "project/MovieProjectViewController.h"
+#include "controls/Slider.h"
+#include "player/ZTProMovieSliderView.h"
+#include "controls/ZTProTimeCodeView.h"
+#include "player/ZTQTMovieView.h"
+#include "player/ZTTransportButton.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,17 +3,17 @@
 // holds the given movies, the window shown, and a movie opened the way a user opens
 // it (selected in the content pane, then its Open button). Shared by the tests of the
 // pane and of the parts it hosts.
-#include "LibraryWindowFixture.h"
+#include "tests/app/LibraryWindowFixture.h"
 
-#include "ImageBrowserView.h"
-#include "ImportMovie.h"
-#include "ItemsModel.h"
-#include "MediaFile.h"
-#include "MovieProjectViewController.h"
-#include "ProjectPaneHost.h"
-#include "SubtitleController.h"
-#include "TrailerPaneHost.h"
-#include "ZTQTMovieView.h"
+#include "views/ImageBrowserView.h"
+#include "library/ImportMovie.h"
+#include "app/content/ItemsModel.h"
+#include "platform/media/MediaFile.h"
+#include "project/MovieProjectViewController.h"
+#include "app/content/ProjectPaneHost.h"
+#include "subtitles/editor/SubtitleController.h"
+#include "app/content/TrailerPaneHost.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QAbstractButton>
 #include <QAction>

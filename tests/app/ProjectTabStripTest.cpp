@@ -1,11 +1,11 @@
 // The project pane's tab strip as the user sees it in the main window: the selected
 // tab is one light body whatever its place in the strip, and nothing of it spills
 // beside it onto the dark strip, where an unselected tab shows its title alone.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieFixtures.h"
-#include "MovieProjectViewController.h"
-#include "ZTProHeaderTabButton.h"
+#include "tests/support/MovieFixtures.h"
+#include "project/MovieProjectViewController.h"
+#include "controls/ZTProHeaderTabButton.h"
 
 #include <QApplication>
 #include <QImage>

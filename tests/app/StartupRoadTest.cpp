@@ -1,8 +1,8 @@
-#include "LargePages.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "platform/LargePages.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QElapsedTimer>

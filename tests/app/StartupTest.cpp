@@ -1,13 +1,13 @@
-#include "AppController.h"
-#include "KeyedArchive.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTAlertWindow.h"
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
+#include "app/AppController.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
 
 #include <QDir>
 #include <QFile>

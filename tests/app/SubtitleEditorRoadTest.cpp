@@ -2,16 +2,16 @@
 // from the content pane, its subtitle tab opens the editor on the
 // project's subtitles, an entry's text is edited and saved, and the movie draws the
 // new text when it plays over that entry.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieFixtures.h"
-#include "SubtitleController.h"
-#include "SubtitleEditing.h"
-#include "SubtitleStore.h"
-#include "ZTAlertWindow.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTSubtitleDisplayView.h"
+#include "tests/support/MovieFixtures.h"
+#include "subtitles/editor/SubtitleController.h"
+#include "subtitles/editor/SubtitleEditing.h"
+#include "subtitles/SubtitleStore.h"
+#include "views/ZTAlertWindow.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "subtitles/ZTSubtitleDisplayView.h"
 
 #include <QFile>
 #include <QLabel>

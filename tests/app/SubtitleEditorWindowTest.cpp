@@ -1,12 +1,12 @@
 // Where the subtitle editor's window appears when the user opens it from a project's
 // subtitle tab: beside the main window, clear of the pane, until the user moves it; where
 // the user left it afterwards; and always above the main window it edits for.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieFixtures.h"
-#include "SubtitleController.h"
-#include "SubtitlePrintController.h"
-#include "WindowsOnScreen.h"
+#include "tests/support/MovieFixtures.h"
+#include "subtitles/editor/SubtitleController.h"
+#include "subtitles/editor/SubtitlePrintController.h"
+#include "app/WindowsOnScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

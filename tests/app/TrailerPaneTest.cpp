@@ -2,15 +2,15 @@
 // movie in a trailer node is selected and opened with its Edit button; shots are
 // marked in the Source panel and played as the edit movie; scenes are found by
 // detection and commented. Results are checked in the trailer folder's files.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieTrailerViewController.h"
-#include "TrailerPaneHost.h"
+#include "trailer/MovieTrailerViewController.h"
+#include "app/content/TrailerPaneHost.h"
 
-#include "MovieFixtures.h"
-#include "MoviePlayer.h"
-#include "ZTProCheckboxButton.h"
-#include "ZTTransportButton.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "player/ZTTransportButton.h"
 
 #include <QDialog>
 #include <QFileInfo>

@@ -2,19 +2,19 @@
 // dropped into the poster well, every kind is chosen from the pop-up, the picture is
 // stretched, the pane is left and opened again; the poster file is checked with ffprobe.
 // The poster search opens its addresses through the tab's opener (nothing is opened).
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieTrailerViewController.h"
-#include "PosterComposer.h"
-#include "TrailerPaneHost.h"
-#include "TrailerPosterTab.h"
-#include "ZTPosterImageView.h"
+#include "trailer/MovieTrailerViewController.h"
+#include "trailer/PosterComposer.h"
+#include "app/content/TrailerPaneHost.h"
+#include "trailer/TrailerPosterTab.h"
+#include "trailer/ZTPosterImageView.h"
 
-#include "MovieFixtures.h"
-#include "MoviePlayer.h"
-#include "PopUpButton.h"
-#include "ZTProCheckboxButton.h"
-#include "ZTWebElements.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "controls/PopUpButton.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QDropEvent>
 #include <QLineEdit>

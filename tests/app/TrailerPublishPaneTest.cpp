@@ -2,19 +2,19 @@
 // drives it: elements are added from the add menu, typed into and ticked, dragged
 // into place, removed (never the header or footer) and restyled from the theme menu;
 // the pane is left and opened again. Results are checked in the trailer's page file.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieTrailerPublishView.h"
-#include "MovieTrailerTemplateViews.h"
-#include "MovieTrailerViewController.h"
-#include "MovieTrailerWebItem.h"
-#include "TrailerPagePublisher.h"
-#include "TrailerPaneHost.h"
+#include "trailer/MovieTrailerPublishView.h"
+#include "trailer/MovieTrailerTemplateViews.h"
+#include "trailer/MovieTrailerViewController.h"
+#include "trailer/MovieTrailerWebItem.h"
+#include "trailer/TrailerPagePublisher.h"
+#include "app/content/TrailerPaneHost.h"
 
-#include "MovieFixtures.h"
-#include "MoviePlayer.h"
-#include "ZTCollectionView.h"
-#include "ZTProCheckboxButton.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "views/ZTCollectionView.h"
+#include "controls/ZTProCheckboxButton.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -3,15 +3,15 @@
 // queue runs the conversion program, which writes the cut into the page's folder and
 // fits the page's movie element to it. Publishing again replaces the poster and the
 // movie. Checked with ffprobe and the page's own text.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "BatchExportController.h"
-#include "MovieFixtures.h"
-#include "MoviePlayer.h"
-#include "MovieTrailerViewController.h"
-#include "NotificationCenter.h"
-#include "TrailerPaneHost.h"
-#include "ZTHelperLaunch.h"
+#include "project/BatchExportController.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "trailer/MovieTrailerViewController.h"
+#include "platform/NotificationCenter.h"
+#include "app/content/TrailerPaneHost.h"
+#include "utilities/ZTHelperLaunch.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -2,7 +2,7 @@
 // Whether a time of the player's transport strip is drawn whole: its ink, in a picture of
 // the strip, keeps clear of both of its edges (a time squeezed narrower than its digits is
 // cut off at both).
-#include "ZTProTimeCodeView.h"
+#include "controls/ZTProTimeCodeView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,10 +1,10 @@
 // In the main window at its first-start size, the player's transport strip shows both of
 // its times whole in a project's pane, while the source list keeps its narrowest width
 // and the items pane's count stays readable.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "MovieFixtures.h"
-#include "TransportStripInk.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/app/TransportStripInk.h"
 
 #include <QLabel>
 

@@ -1,13 +1,13 @@
 // The program's windows wear their own frame: reached from the main window the way a
 // user reaches them, each has the title strip and its buttons, and the buttons act.
-#include "AppWindows.h"
-#include "BrowserWindowsFixture.h"
-#include "MediaBrowser.h"
-#include "PreferenceController.h"
-#include "ZTProToolbar.h"
-#include "ZTProWindowButton.h"
-#include "ZTRolloverButton.h"
-#include "ZTWindowFrame.h"
+#include "app/AppWindows.h"
+#include "tests/app/BrowserWindowsFixture.h"
+#include "app/browsers/MediaBrowser.h"
+#include "app/preferences/PreferenceController.h"
+#include "views/ZTProToolbar.h"
+#include "controls/ZTProWindowButton.h"
+#include "controls/ZTRolloverButton.h"
+#include "views/ZTWindowFrame.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

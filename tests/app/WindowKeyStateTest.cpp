@@ -1,10 +1,10 @@
 // The main window's own controls take the background look when another window becomes
 // the active one, and the active look back when the main window does: they are redrawn
 // each time, not left as they were last painted.
-#include "ProjectPaneFixture.h"
+#include "tests/app/ProjectPaneFixture.h"
 
-#include "KeyStateSwitch.h"
-#include "MovieFixtures.h"
+#include "tests/support/KeyStateSwitch.h"
+#include "tests/support/MovieFixtures.h"
 
 using KeyStateSwitch::activate;
 using KeyStateSwitch::PaintCounter;

@@ -1,11 +1,11 @@
 // The rows of the multiple-selection encoding list and the collection view they sit
 // in: which rows can be set, the test read of the subtitle file in the chosen
 // encoding, the detected character set named when it fails, and the selection.
-#include "ZTCollectionView.h"
-#include "ZTCollectionViewItem.h"
+#include "views/ZTCollectionView.h"
+#include "app/content/ZTCollectionViewItem.h"
 
-#include "TextEncoding.h"
-#include "ZTFunctions.h"
+#include "platform/TextEncoding.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QComboBox>
 #include <QFile>

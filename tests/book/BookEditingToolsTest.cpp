@@ -1,7 +1,7 @@
-#include "BookEditingTools.h"
+#include "book/BookEditingTools.h"
 
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

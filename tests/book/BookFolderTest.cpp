@@ -1,10 +1,10 @@
-#include "BookFolder.h"
+#include "book/BookFolder.h"
 
-#include "BookPageDocument.h"
+#include "book/BookPageDocument.h"
 
-#include "Plist.h"
-#include "TempHome.h"
-#include "ZTFunctions.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFile>

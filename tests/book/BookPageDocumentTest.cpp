@@ -1,6 +1,6 @@
-#include "BookPageDocument.h"
+#include "book/BookPageDocument.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "BookPageDocument.h"
-#include "BookPageImages.h"
-#include "ZTBookToolView.h"
-#include "ZTImageTextView.h"
+#include "book/BookPageDocument.h"
+#include "book/BookPageImages.h"
+#include "book/ZTBookToolView.h"
+#include "book/ZTImageTextView.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QBuffer>
 #include <QClipboard>

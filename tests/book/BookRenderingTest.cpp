@@ -1,11 +1,11 @@
 // The pictures a book makes of itself: the cover (761 x 1000, fitted and centred on a
 // transparent ground), its size line, page thumbnails and the book's thumbnail.
-#include "BookImages.h"
-#include "BookPageDocument.h"
-#include "BookRendering.h"
+#include "book/BookImages.h"
+#include "book/BookPageDocument.h"
+#include "book/BookRendering.h"
 
-#include "TempHome.h"
-#include "ZTFunctions.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "BookTableEditing.h"
+#include "book/BookTableEditing.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

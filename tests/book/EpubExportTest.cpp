@@ -1,8 +1,8 @@
-#include "EpubExport.h"
+#include "book/EpubExport.h"
 
-#include "BookFolder.h"
+#include "book/BookFolder.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "EpubWriter.h"
+#include "book/EpubWriter.h"
 
-#include "BookFolder.h"
-#include "BookPageDocument.h"
-#include "XhtmlPageWriter.h"
+#include "book/BookFolder.h"
+#include "book/BookPageDocument.h"
+#include "book/XhtmlPageWriter.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The grabber's shot files: their names and the order they are listed in.
-#include "MovieGrabber.h"
+#include "book/MovieGrabber.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QFile>
 

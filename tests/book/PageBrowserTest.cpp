@@ -1,8 +1,8 @@
 // The page browser's look: the paper tiles that follow scrolling, the page cell's
 // selection colour, and the pattern strips' opacity.
-#include "ZTBookPatternView.h"
-#include "ZTImageBrowserBookBackgroundLayer.h"
-#include "ZTPageBrowserView.h"
+#include "book/ZTBookPatternView.h"
+#include "book/ZTImageBrowserBookBackgroundLayer.h"
+#include "book/ZTPageBrowserView.h"
 
 #include <QImage>
 #include <QPainter>
@@ -75,8 +75,8 @@ TEST(PageBrowserTest, PatternStripOpacityStaysAboveZero) {
 
 }  // namespace
 
-#include "MovieBookViewController.h"
-#include "TempHome.h"
+#include "book/MovieBookViewController.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 // A page without a thumbnail shows the blank page, not an empty frame.

@@ -1,15 +1,15 @@
-#include "ParagraphController.h"
-#include "ParagraphStyles.h"
+#include "book/ParagraphController.h"
+#include "book/ParagraphStyles.h"
 
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTDefaultLists.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTProTableView.h"
-#include "SettingsKeys.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTDefaultLists.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTProTableView.h"
+#include "utilities/SettingsKeys.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "ControlImages.h"
-#include "Input.h"
-#include "ZTCalendarControl.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/ZTCalendarControl.h"
 
 #include <QCalendar>
 

@@ -1,7 +1,7 @@
-#include "Canvas.h"
-#include "ControlImages.h"
-#include "Input.h"
-#include "ZTProCheckboxButton.h"
+#include "platform/graphics/Canvas.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/ZTProCheckboxButton.h"
 
 #include <QLabel>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Solid-colour stand-ins for named images, so a pixel tells which image drew it.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "ControlImages.h"
-#include "Input.h"
-#include "ZTProWindowButton.h"
-#include "ZTRolloverButton.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/ZTProWindowButton.h"
+#include "controls/ZTRolloverButton.h"
 
 #include <QMenu>
 

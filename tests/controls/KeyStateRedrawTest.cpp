@@ -1,9 +1,9 @@
 // Controls that draw by their window's key state (dimmed in a background window) redraw
 // when the window becomes active or inactive, not only when something else repaints them.
-#include "Button.h"
-#include "KeyStateSwitch.h"
-#include "PopUpButton.h"
-#include "ZTMButton.h"
+#include "controls/Button.h"
+#include "tests/support/KeyStateSwitch.h"
+#include "controls/PopUpButton.h"
+#include "controls/ZTMButton.h"
 
 #include <QApplication>
 

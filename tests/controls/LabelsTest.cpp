@@ -1,5 +1,5 @@
-#include "ControlImages.h"
-#include "Labels.h"
+#include "tests/controls/ControlImages.h"
+#include "controls/Labels.h"
 
 #include <gtest/gtest.h>
 

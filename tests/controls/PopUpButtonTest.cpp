@@ -1,6 +1,6 @@
-#include "ControlImages.h"
-#include "Input.h"
-#include "PopUpButton.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/PopUpButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Canvas.h"
-#include "ControlImages.h"
-#include "Input.h"
-#include "SpecialCells.h"
+#include "platform/graphics/Canvas.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/SpecialCells.h"
 
 #include <QPainter>
 #include <QStandardItemModel>

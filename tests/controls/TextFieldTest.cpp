@@ -1,7 +1,7 @@
-#include "ControlImages.h"
-#include "Input.h"
-#include "SearchField.h"
-#include "TextField.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/SearchField.h"
+#include "controls/TextField.h"
 
 
 #include <gtest/gtest.h>

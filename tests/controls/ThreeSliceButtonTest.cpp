@@ -1,5 +1,5 @@
-#include "ControlImages.h"
-#include "ThreeSliceButtons.h"
+#include "tests/controls/ControlImages.h"
+#include "controls/ThreeSliceButtons.h"
 
 #include <gtest/gtest.h>
 

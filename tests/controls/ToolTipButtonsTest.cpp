@@ -1,11 +1,11 @@
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTProButtonView.h"
-#include "ZTProToolTipButton.h"
-#include "Canvas.h"
-#include "Text.h"
-#include "ZTProToolTipWindow.h"
-#include "ZTTooltipButton.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "controls/ZTProButtonView.h"
+#include "controls/ZTProToolTipButton.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
+#include "views/ZTProToolTipWindow.h"
+#include "controls/ZTTooltipButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,11 +1,11 @@
-#include "BezelButtons.h"
-#include "ControlImages.h"
-#include "Input.h"
-#include "ZTCollapsibleButton.h"
-#include "ZTColorBtn.h"
-#include "ZTProTimeValueStepper.h"
-#include "ZTFunctions.h"
-#include "ZTProToolTipWindow.h"
+#include "controls/BezelButtons.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/ZTCollapsibleButton.h"
+#include "controls/ZTColorBtn.h"
+#include "controls/ZTProTimeValueStepper.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTProToolTipWindow.h"
 
 #include <gtest/gtest.h>
 

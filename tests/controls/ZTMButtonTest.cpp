@@ -1,6 +1,6 @@
-#include "KeyEquivalent.h"
-#include "NamedImage.h"
-#include "ZTMButton.h"
+#include "controls/KeyEquivalent.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/ZTMButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>

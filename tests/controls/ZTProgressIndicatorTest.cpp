@@ -1,6 +1,6 @@
-#include "ControlImages.h"
-#include "ZTProgressIndicator.h"
-#include "ZTProTimeCodeView.h"
+#include "tests/controls/ControlImages.h"
+#include "controls/ZTProgressIndicator.h"
+#include "controls/ZTProTimeCodeView.h"
 
 #include <QWidget>
 

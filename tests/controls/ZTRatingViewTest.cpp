@@ -1,6 +1,6 @@
-#include "ControlImages.h"
-#include "Input.h"
-#include "ZTRatingView.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/ZTRatingView.h"
 
 
 #include <gtest/gtest.h>

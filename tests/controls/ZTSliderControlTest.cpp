@@ -1,7 +1,7 @@
-#include "Animation.h"
-#include "ControlImages.h"
-#include "Input.h"
-#include "ZTSliderControl.h"
+#include "platform/graphics/Animation.h"
+#include "tests/controls/ControlImages.h"
+#include "tests/controls/Input.h"
+#include "controls/ZTSliderControl.h"
 
 #include <gtest/gtest.h>
 

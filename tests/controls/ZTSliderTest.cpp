@@ -1,7 +1,7 @@
-#include "Canvas.h"
-#include "Colors.h"
-#include "ControlImages.h"
-#include "ZTSlider.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "tests/controls/ControlImages.h"
+#include "controls/ZTSlider.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

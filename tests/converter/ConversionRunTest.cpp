@@ -1,10 +1,10 @@
-#include "ChapterAndMetadata.h"
-#include "ExportSettings.h"
-#include "JobFixture.h"
-#include "MediaFile.h"
-#include "MovieFixtures.h"
-#include "Probe.h"
-#include "SubtitleAttributes.h"
+#include "converter/ChapterAndMetadata.h"
+#include "platform/export/ExportSettings.h"
+#include "tests/converter/JobFixture.h"
+#include "platform/media/MediaFile.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/platform_export/Probe.h"
+#include "subtitles/SubtitleAttributes.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // The conversion program run the way the main program runs it: arguments, lines on
 // standard output, the quit request on standard input, and the exit status.
-#include "HelperChannel.h"
-#include "JobFixture.h"
-#include "MovieFixtures.h"
+#include "platform/HelperChannel.h"
+#include "tests/converter/JobFixture.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

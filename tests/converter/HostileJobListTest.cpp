@@ -1,12 +1,12 @@
 // Damaged and crafted job lists through the real conversion program, run as the
 // main program runs it: each ends promptly with its error (or converts soundly), the
 // program never crashes or hangs, and the job list is left byte for byte as it was.
-#include "ConversionJob.h"
-#include "HelperChannel.h"
-#include "JobFixture.h"
-#include "MediaFile.h"
-#include "MovieFixtures.h"
-#include "SubtitleAttributes.h"
+#include "converter/ConversionJob.h"
+#include "platform/HelperChannel.h"
+#include "tests/converter/JobFixture.h"
+#include "platform/media/MediaFile.h"
+#include "tests/support/MovieFixtures.h"
+#include "subtitles/SubtitleAttributes.h"
 
 #include <QElapsedTimer>
 #include <QFont>

@@ -2,10 +2,10 @@
 // Shared by the conversion program's tests: a temporary folder for job lists and
 // results, a job list writer, and a run of the converter that records every
 // notification it posts.
-#include "HelperChannel.h"
-#include "MarquetideHelperAppDelegate.h"
-#include "Plist.h"
-#include "Value.h"
+#include "platform/HelperChannel.h"
+#include "converter/MarquetideHelperAppDelegate.h"
+#include "platform/Plist.h"
+#include "platform/Value.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Partial movies that killed runs left in the export folder are removed before the
 // next run writes there; anything else in the folder stays.
-#include "JobFixture.h"
-#include "LeftoverFiles.h"
-#include "MovieFixtures.h"
+#include "tests/converter/JobFixture.h"
+#include "platform/LeftoverFiles.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // Every preset the software encoders write, checked with ffprobe: container, codecs,
 // profile, picture size, duration, and no subtitle stream.
-#include "ExportPresets.h"
-#include "JobFixture.h"
-#include "MovieFixtures.h"
-#include "Probe.h"
+#include "converter/ExportPresets.h"
+#include "tests/converter/JobFixture.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/platform_export/Probe.h"
 
 #include <QJsonObject>
 

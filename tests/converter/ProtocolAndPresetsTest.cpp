@@ -1,6 +1,6 @@
-#include "ChapterAndMetadata.h"
-#include "ConversionProtocol.h"
-#include "ExportPresets.h"
+#include "converter/ChapterAndMetadata.h"
+#include "converter/ConversionProtocol.h"
+#include "converter/ExportPresets.h"
 
 #include <gtest/gtest.h>
 

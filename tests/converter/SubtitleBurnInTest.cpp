@@ -1,9 +1,9 @@
-#include "SubtitleBurnIn.h"
+#include "converter/SubtitleBurnIn.h"
 
-#include "MovieExporter.h"
-#include "MovieFixtures.h"
-#include "Probe.h"
-#include "SubtitleAttributes.h"
+#include "platform/export/MovieExporter.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/platform_export/Probe.h"
+#include "subtitles/SubtitleAttributes.h"
 
 #include <QTemporaryDir>
 

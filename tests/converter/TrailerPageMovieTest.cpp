@@ -1,7 +1,7 @@
 // The movie of a published trailer page: a trailer job's new cut replaces the movie the
 // page embeds by name, while every other job keeps existing files and takes a free name.
-#include "JobFixture.h"
-#include "MovieFixtures.h"
+#include "tests/converter/JobFixture.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QFile>
 

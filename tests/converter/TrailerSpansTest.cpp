@@ -1,6 +1,6 @@
 // The spans of a trailer job: read as the cut to convert, and a job that says anything
 // unusable about them is refused rather than converted whole.
-#include "ConversionJob.h"
+#include "converter/ConversionJob.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
-#include "StandardPaths.h"
-#include "ZTItem.h"
+#include "platform/StandardPaths.h"
+#include "library/ZTItem.h"
 
 namespace {
 QByteArray contents(const QString& path) {

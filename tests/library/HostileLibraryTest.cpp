@@ -1,7 +1,7 @@
 // A library file replaced by something damaged, crafted or not a file at all: start-up
 // ends promptly with the alert, the library is unusable, and the file stays byte for
 // byte as it was (nothing is ever saved over it).
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
 #include <QElapsedTimer>
 

@@ -1,11 +1,11 @@
-#include "ImportTestSupport.h"
+#include "tests/library/ImportTestSupport.h"
 
-#include "ImportController.h"
-#include "ImportMovie.h"
-#include "MediaFile.h"
-#include "UserDefaults.h"
-#include "ZTMButton.h"
-#include "ZTProgressIndicator.h"
+#include "library/windows/ImportController.h"
+#include "library/ImportMovie.h"
+#include "platform/media/MediaFile.h"
+#include "platform/UserDefaults.h"
+#include "controls/ZTMButton.h"
+#include "controls/ZTProgressIndicator.h"
 
 #include <QImageReader>
 #include <QLabel>

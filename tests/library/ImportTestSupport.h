@@ -1,11 +1,11 @@
 #pragma once
 // Import tests: a library in a temporary home with an import manager whose windows
 // answer headless, and small damaged or oddly named movie files made on demand.
-#include "ImportManager.h"
-#include "ImportProgressSheet.h"
-#include "LibraryFixture.h"
-#include "MovieFixtures.h"
-#include "StandardPaths.h"
+#include "library/windows/ImportManager.h"
+#include "library/windows/ImportProgressSheet.h"
+#include "tests/library/LibraryFixture.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/StandardPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Importing movies as they come from phones, broadcasts and streams: the record holds
 // the size the picture is seen at and the length the packets span, the thumbnail is
 // upright and a real frame of the movie.
-#include "ImportTestSupport.h"
+#include "tests/library/ImportTestSupport.h"
 
-#include "ImportMovie.h"
-#include "WildMovieFixtures.h"
+#include "library/ImportMovie.h"
+#include "tests/support/WildMovieFixtures.h"
 
 #include <QImageReader>
 #include <QProcess>

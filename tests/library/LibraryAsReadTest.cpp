@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
 // Opening and saving a library drops nothing from a node's list: a book listing a
 // trailer node's ID and an ID without a record keeps both until it is shown. Shown,

@@ -2,13 +2,13 @@
 // A library in a temporary home: the defaults point at <home>/Documents/Test.mqlib,
 // the test writes Marquetide.plist (or leaves it missing), and the data source it
 // opens answers alerts headless, recording each one.
-#include "BrowserDataSource.h"
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "Value.h"
-#include "ZTFunctions.h"
+#include "library/BrowserDataSource.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "platform/Value.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
 // A save killed half way left its temporary copy beside the library; the next start
 // removes it, and only it.

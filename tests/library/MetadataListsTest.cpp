@@ -1,9 +1,9 @@
-#include "MetadataLists.h"
+#include "library/MetadataLists.h"
 
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "ZTDefaultLists.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTDefaultLists.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "MovieDBController.h"
+#include "library/windows/MovieDBController.h"
 
-#include "LocalHttpServer.h"
-#include "MovieDBSearch.h"
-#include "SpecialCells.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
+#include "tests/support/LocalHttpServer.h"
+#include "library/MovieDBSearch.h"
+#include "controls/SpecialCells.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MovieDBCell.h"
-#include "SettingsKeys.h"
+#include "library/windows/MovieDBCell.h"
+#include "utilities/SettingsKeys.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "MovieDBSearch.h"
+#include "library/MovieDBSearch.h"
 
-#include "LocalHttpServer.h"
-#include "TempHome.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TempHome.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
-#include "ZTItem.h"
+#include "library/ZTItem.h"
 
 namespace {
 bool isDir(const QString& p) { return QFileInfo(p).isDir(); }

@@ -1,7 +1,7 @@
 // Saving writes the library only when memory holds something the file does not: an
 // unchanged library keeps its file as it is (bytes and modification time), and every
 // kind of edit is still written.
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
 #include <QDateTime>
 

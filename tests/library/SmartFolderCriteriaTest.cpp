@@ -1,6 +1,6 @@
 // Smart-folder criteria against a small library of records: one table of criteria
 // and the records each must choose, plus the stored query texts.
-#include "SmartFolderCriteria.h"
+#include "library/SmartFolderCriteria.h"
 
 #include <QTimeZone>
 

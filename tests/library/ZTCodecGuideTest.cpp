@@ -1,12 +1,12 @@
-#include "NotificationCenter.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTCodecGuide.h"
-#include "ZTFunctions.h"
-#include "ZTMButton.h"
-#include "ZTTransparentWindow.h"
-#include "SettingsKeys.h"
-#include "ZTNotifications.h"
+#include "platform/NotificationCenter.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "library/windows/ZTCodecGuide.h"
+#include "utilities/ZTFunctions.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTTransparentWindow.h"
+#include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "LibraryFixture.h"
+#include "tests/library/LibraryFixture.h"
 
-#include "NotificationCenter.h"
-#include "StandardPaths.h"
-#include "ZTItem.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StandardPaths.h"
+#include "library/ZTItem.h"
 
 #include <QDir>
 #include <QFile>

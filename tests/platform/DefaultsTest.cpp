@@ -1,9 +1,9 @@
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "StringTable.h"
-#include "TempHome.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "platform/StringTable.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "AtomicFile.h"
-#include "LeftoverFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/LeftoverFiles.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LibraryVersion.h"
+#include "platform/LibraryVersion.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -68,7 +68,7 @@ TEST(NotificationCenter, PostsFromWorkersArriveOnTheMainThread) {
     c.removeObserver(&owner);
 }
 
-#include "HelperChannel.h"
+#include "platform/HelperChannel.h"
 
 TEST(HelperChannel, LinesRoundTripAndBadLinesAreSkipped) {
     const QString objects[] = {QString(), "42.5", "/tmp/dossier é/a\tb\nc\\d.mov", "ZTERROR_-50"};

@@ -1,8 +1,8 @@
-#include "AtomicFile.h"
-#include "Plist.h"
-#include "PlistReader.h"
+#include "platform/AtomicFile.h"
+#include "platform/Plist.h"
+#include "platform/PlistReader.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>

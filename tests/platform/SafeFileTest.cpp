@@ -1,7 +1,7 @@
-#include "Plist.h"
-#include "SafeFile.h"
+#include "platform/Plist.h"
+#include "platform/SafeFile.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>

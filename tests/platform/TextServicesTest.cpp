@@ -1,7 +1,7 @@
-#include "Collation.h"
-#include "DateFormat.h"
-#include "KeyedArchive.h"
-#include "Plist.h"
+#include "platform/Collation.h"
+#include "platform/DateFormat.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Plist.h"
 
 #include <QFont>
 

@@ -2,11 +2,11 @@
 // whose sound carries its sample number come out one after the other, each with its
 // own first and last frame and exactly its own samples, as the ffmpeg tool's concat of
 // the same spans gives them.
-#include "ExportSettings.h"
-#include "MovieComposition.h"
-#include "MovieExporter.h"
-#include "MovieFixtures.h"
-#include "Probe.h"
+#include "platform/export/ExportSettings.h"
+#include "platform/media/MovieComposition.h"
+#include "platform/export/MovieExporter.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/platform_export/Probe.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>

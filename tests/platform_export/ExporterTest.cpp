@@ -1,9 +1,9 @@
-#include "ExportSettings.h"
-#include "FrameOverlay.h"
-#include "MovieExporter.h"
-#include "MovieFixtures.h"
-#include "Plist.h"
-#include "Probe.h"
+#include "platform/export/ExportSettings.h"
+#include "platform/export/FrameOverlay.h"
+#include "platform/export/MovieExporter.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/Plist.h"
+#include "tests/platform_export/Probe.h"
 
 #include <QDir>
 #include <QFile>

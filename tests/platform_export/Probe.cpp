@@ -1,4 +1,4 @@
-#include "Probe.h"
+#include "tests/platform_export/Probe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

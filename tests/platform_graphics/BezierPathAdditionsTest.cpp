@@ -1,7 +1,7 @@
-#include "BezierPathAdditions.h"
-#include "Canvas.h"
-#include "PixelProbe.h"
-#include "Text.h"
+#include "platform/graphics/BezierPathAdditions.h"
+#include "platform/graphics/Canvas.h"
+#include "tests/platform_graphics/PixelProbe.h"
+#include "platform/graphics/Text.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "BundleImages.h"
-#include "BundleResources.h"
-#include "NamedImage.h"
-#include "PixelProbe.h"
+#include "platform/graphics/BundleImages.h"
+#include "platform/graphics/BundleResources.h"
+#include "platform/graphics/NamedImage.h"
+#include "tests/platform_graphics/PixelProbe.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "Canvas.h"
-#include "Colors.h"
-#include "Gradient.h"
-#include "NamedImage.h"
-#include "Paths.h"
-#include "PixelProbe.h"
-#include "Text.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/graphics/Paths.h"
+#include "tests/platform_graphics/PixelProbe.h"
+#include "platform/graphics/Text.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 // Texts far longer than any line (a name of megabytes in a damaged library) reach
 // the views cut to what a line can show.
-#include "Text.h"
+#include "platform/graphics/Text.h"
 
 #include <gtest/gtest.h>
 

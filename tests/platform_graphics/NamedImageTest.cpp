@@ -1,6 +1,6 @@
-#include "Canvas.h"
-#include "NamedImage.h"
-#include "PixelProbe.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/NamedImage.h"
+#include "tests/platform_graphics/PixelProbe.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

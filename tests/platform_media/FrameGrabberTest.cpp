@@ -1,8 +1,8 @@
-#include "FrameGrabber.h"
-#include "MediaFile.h"
-#include "MediaTestSupport.h"
-#include "MovieFixtures.h"
-#include "PictureBuffers.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MediaFile.h"
+#include "tests/platform_media/MediaTestSupport.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/media/PictureBuffers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "HelperChannel.h"
-#include "NotificationCenter.h"
-#include "ZTHelperLaunch.h"
+#include "platform/HelperChannel.h"
+#include "platform/NotificationCenter.h"
+#include "utilities/ZTHelperLaunch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "MovieFixtures.h"
-#include "ZTImageExtension.h"
+#include "tests/support/MovieFixtures.h"
+#include "utilities/ZTImageExtension.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "MediaFile.h"
-#include "MediaTestSupport.h"
-#include "MovieFixtures.h"
+#include "platform/media/MediaFile.h"
+#include "tests/platform_media/MediaTestSupport.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QFile>
 #include <QFileInfo>

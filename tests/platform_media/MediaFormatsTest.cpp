@@ -1,5 +1,5 @@
-#include "MediaFormats.h"
-#include "MovieFixtures.h"
+#include "platform/media/MediaFormats.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "MediaTestSupport.h"
+#include "tests/platform_media/MediaTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // The edit movie as a list of spans of one source: duration, time mapping, frame index
 // and the mpv EDL text.
-#include "MovieComposition.h"
+#include "platform/media/MovieComposition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "MediaFile.h"
-#include "MediaFormats.h"
-#include "MovieFixtures.h"
-#include "ZTFunctions.h"
-#include "ZTMovieFunctions.h"
+#include "platform/media/MediaFile.h"
+#include "platform/media/MediaFormats.h"
+#include "tests/support/MovieFixtures.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTMovieFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>

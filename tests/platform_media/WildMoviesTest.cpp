@@ -1,11 +1,11 @@
 // Movies the way they come from phones, cameras, broadcasts and web sites: odd picture
 // sizes and pixel formats, rotation metadata, streams that begin mid-way, containers
 // without an index and headers that claim the wrong length.
-#include "FrameGrabber.h"
-#include "MediaFile.h"
-#include "MediaTestSupport.h"
-#include "MovieFixtures.h"
-#include "WildMovieFixtures.h"
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/MediaFile.h"
+#include "tests/platform_media/MediaTestSupport.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/support/WildMovieFixtures.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ZTWindowEffects.h"
+#include "utilities/ZTWindowEffects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the player reads of a movie before the core loads it: read from an MP4 or
 // QuickTime file's header boxes alone, it is what FFmpeg's whole read of the header
 // gives; anything else is left to that read.
-#include "MovieFixtures.h"
-#include "MovieHeader.h"
-#include "WildMovieFixtures.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MovieHeader.h"
+#include "tests/support/WildMovieFixtures.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "MoviePlayer.h"
-#include "MovieFixtures.h"
-#include "PlayerTestSupport.h"
+#include "platform/player/MoviePlayer.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/platform_player/PlayerTestSupport.h"
 
 #include <QFile>
 #include <QHash>

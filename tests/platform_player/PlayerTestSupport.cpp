@@ -1,6 +1,6 @@
-#include "PlayerTestSupport.h"
+#include "tests/platform_player/PlayerTestSupport.h"
 
-#include "MovieFixtures.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // A phone movie with rotation metadata plays upright, at its turned size.
-#include "MoviePlayer.h"
-#include "PlayerTestSupport.h"
-#include "WildMovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "tests/platform_player/PlayerTestSupport.h"
+#include "tests/support/WildMovieFixtures.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,14 +2,14 @@
 // frame the ffmpeg tool decodes at that place (across key frames, turned, anamorphic),
 // the budget holds, the player still lands where the view shows, and a file that
 // vanished or a view that closes meanwhile is no trouble.
-#include "MediaFile.h"
-#include "MovieFixtures.h"
-#include "PictureCompare.h"
-#include "MoviePlayer.h"
-#include "MovieStills.h"
-#include "PlayerTestSupport.h"
-#include "TempHome.h"
-#include "ZTQTMovieView.h"
+#include "platform/media/MediaFile.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/support/PictureCompare.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/player/MovieStills.h"
+#include "tests/platform_player/PlayerTestSupport.h"
+#include "tests/support/TempHome.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QCoreApplication>
 #include <QDir>

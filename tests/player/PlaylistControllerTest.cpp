@@ -1,11 +1,11 @@
 // The floating playlist window: its rows, total time, play and pause requests, the
 // information page with Previous and Next, and its remembered frame.
-#include "PlaylistController.h"
+#include "player/PlaylistController.h"
 
-#include "Button.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "controls/Button.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The playlist's resume file: one line "ID::time value", read back only when it is
 // exactly that, written whole.
-#include "PlaylistResume.h"
+#include "player/PlaylistResume.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QFile>

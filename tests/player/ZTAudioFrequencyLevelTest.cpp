@@ -1,7 +1,7 @@
-#include "AudioLevelReader.h"
-#include "MovieFixtures.h"
-#include "MoviePlayer.h"
-#include "ZTAudioFrequencyLevel.h"
+#include "player/AudioLevelReader.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "player/ZTAudioFrequencyLevel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "NamedImage.h"
-#include "ZTProMovieSliderView.h"
+#include "platform/graphics/NamedImage.h"
+#include "player/ZTProMovieSliderView.h"
 
 #include <QApplication>
 #include <QImage>

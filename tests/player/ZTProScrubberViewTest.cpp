@@ -1,8 +1,8 @@
 // The scrubber: markers pushing each other, lock modes falling through to the track,
 // the play head following drags, and no division by a zero duration or track.
-#include "ZTProScrubberView.h"
+#include "player/ZTProScrubberView.h"
 
-#include "../controls/Input.h"
+#include "tests/controls/Input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The position indicator, the time range strip and the scrubbing slider.
-#include "ZTProSliderIndicator.h"
+#include "player/ZTProSliderIndicator.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,20 +1,20 @@
 // The movie view's subtitles: a library movie plays with its project's store drawn
 // over the picture, per clock tick; parsed files are imported into a store once the
 // movie has loaded; the lookup is bounded by the movie's frames.
-#include "KeyedArchive.h"
-#include "MoviePlayer.h"
-#include "MovieFixtures.h"
-#include "NotificationCenter.h"
-#include "PlayerTestSupport.h"
-#include "Plist.h"
-#include "SubtitleAttributes.h"
-#include "SubtitleStore.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTItem.h"
-#include "ZTQTMovieView.h"
-#include "ZTSubTitle.h"
-#include "ZTSubtitleDisplayView.h"
+#include "platform/KeyedArchive.h"
+#include "platform/player/MoviePlayer.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/NotificationCenter.h"
+#include "tests/platform_player/PlayerTestSupport.h"
+#include "platform/Plist.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "subtitles/SubtitleStore.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "library/ZTItem.h"
+#include "player/ZTQTMovieView.h"
+#include "subtitles/ZTSubTitle.h"
+#include "subtitles/ZTSubtitleDisplayView.h"
 
 #include <QDir>
 #include <QFile>

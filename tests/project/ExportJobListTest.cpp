@@ -1,11 +1,11 @@
-#include "ExportJobList.h"
+#include "project/ExportJobList.h"
 
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "SubtitleAttributes.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The export queue with the real conversion program, from the project pane's export
 // to the finished movie, checked with ffprobe.
-#include "ExportJobList.h"
-#include "MediaFile.h"
-#include "MovieCoverArt.h"
-#include "MovieFixtures.h"
-#include "Probe.h"
-#include "QueueFixture.h"
+#include "project/ExportJobList.h"
+#include "platform/media/MediaFile.h"
+#include "project/MovieCoverArt.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/platform_export/Probe.h"
+#include "tests/project/QueueFixture.h"
 
 #include <QImage>
 #include <QJsonArray>

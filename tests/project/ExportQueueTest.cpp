@@ -1,7 +1,7 @@
 // The export queue with scripts standing in for the conversion program: however the
 // program ends (or fails to), the queue goes back to Start, says what happened, and
 // its rows stay removable.
-#include "QueueFixture.h"
+#include "tests/project/QueueFixture.h"
 
 #include <sys/stat.h>
 

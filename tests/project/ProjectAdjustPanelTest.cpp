@@ -1,19 +1,19 @@
 // The project pane's adjust panel, rating menus, overlay toggles and set poster,
 // driven with a real movie view and transport controller.
-#include "Animation.h"
-#include "Button.h"
-#include "MovieFixtures.h"
-#include "MoviePlayer.h"
-#include "NotificationCenter.h"
-#include "ProjectAdjustPanel.h"
-#include "ProjectPreviewTools.h"
-#include "QueueFixture.h"
-#include "Slider.h"
-#include "UserDefaults.h"
-#include "WindowFrame.h"
-#include "ZTQTMovieView.h"
-#include "ZTToolViews.h"
-#include "ZTTransportController.h"
+#include "platform/graphics/Animation.h"
+#include "controls/Button.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/NotificationCenter.h"
+#include "project/ProjectAdjustPanel.h"
+#include "project/ProjectPreviewTools.h"
+#include "tests/project/QueueFixture.h"
+#include "controls/Slider.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowFrame.h"
+#include "player/ZTQTMovieView.h"
+#include "views/ZTToolViews.h"
+#include "player/ZTTransportController.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

@@ -1,9 +1,9 @@
 // The chapter list's rules without any widget: interval points in 64 bits, the
 // damaged-list guard, sorted insertion and the removal of pictures.
-#include "Plist.h"
-#include "ProjectChapters.h"
-#include "StandardPaths.h"
-#include "TempHome.h"
+#include "platform/Plist.h"
+#include "project/ProjectChapters.h"
+#include "platform/StandardPaths.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QFile>

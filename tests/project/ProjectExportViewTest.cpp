@@ -1,16 +1,16 @@
 // The project pane's export tab: the preset menu, what each preset shows, the
 // subtitle languages, the custom settings dialog, and exports that the real
 // conversion program turns into movies (checked with ffprobe).
-#include "ExportSettingsDialog.h"
-#include "MovieFixtures.h"
-#include "Probe.h"
-#include "ProjectExportPresets.h"
-#include "ProjectExportView.h"
-#include "QueueFixture.h"
+#include "project/ExportSettingsDialog.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/platform_export/Probe.h"
+#include "project/ProjectExportPresets.h"
+#include "project/ProjectExportView.h"
+#include "tests/project/QueueFixture.h"
 
-#include "PopUpButton.h"
-#include "Text.h"
-#include "ZTProCheckboxButton.h"
+#include "controls/PopUpButton.h"
+#include "platform/graphics/Text.h"
+#include "controls/ZTProCheckboxButton.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #pragma once
 // A queue with a temporary home, recorded alerts and hand-overs, and short delays.
-#include "BatchExportController.h"
-#include "BatchExportViewItem.h"
-#include "ZTProgressIndicator.h"
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
-#include "ZTHelperLaunch.h"
+#include "project/BatchExportController.h"
+#include "project/BatchExportViewItem.h"
+#include "controls/ZTProgressIndicator.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTHelperLaunch.h"
 
 #include <QCoreApplication>
 #include <QDir>

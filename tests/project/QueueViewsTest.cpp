@@ -1,13 +1,13 @@
 // The queue's rows, their progress bar and the Matroska drop area.
-#include "BatchExportController.h"
-#include "BatchExportViewItem.h"
-#include "MediaDropView.h"
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "ZTFunctions.h"
-#include "ZTMovieFunctions.h"
-#include "ZTProgressIndicator.h"
+#include "project/BatchExportController.h"
+#include "project/BatchExportViewItem.h"
+#include "project/MediaDropView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTMovieFunctions.h"
+#include "controls/ZTProgressIndicator.h"
 
 #include <QApplication>
 #include <QDir>

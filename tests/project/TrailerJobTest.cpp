@@ -1,15 +1,15 @@
 // The job a published trailer leaves for the conversion program: it carries the cut
 // (the spans of the item's movie and their time scale), and the real conversion
 // program, run on it, converts exactly those spans.
-#include "ExportJobList.h"
+#include "project/ExportJobList.h"
 
-#include "MovieFixtures.h"
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "Probe.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTFunctions.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "tests/platform_export/Probe.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The chapter list's row: where the picture, its frame, the number and the texts go.
-#include "ZTChapterCell.h"
+#include "project/ZTChapterCell.h"
 
 #include <QApplication>
 #include <QHeaderView>

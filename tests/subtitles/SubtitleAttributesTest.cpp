@@ -1,7 +1,7 @@
-#include "SubtitleAttributes.h"
+#include "subtitles/SubtitleAttributes.h"
 
-#include "KeyedArchive.h"
-#include "Plist.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Plist.h"
 
 #include <gtest/gtest.h>
 

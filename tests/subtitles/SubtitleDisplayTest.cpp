@@ -1,7 +1,7 @@
-#include "SubtitleDisplay.h"
+#include "subtitles/SubtitleDisplay.h"
 
-#include "SubtitleAttributes.h"
-#include "Text.h"
+#include "subtitles/SubtitleAttributes.h"
+#include "platform/graphics/Text.h"
 
 #include <QPainter>
 

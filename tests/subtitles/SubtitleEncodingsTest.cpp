@@ -1,11 +1,11 @@
 // Subtitle files in the encodings people's files come in: each made from one UTF-8
 // master, read in the encoding the user would pick from the menu, and detected when
 // the pick is wrong.
-#include "CharsetDetection.h"
-#include "SubtitleFiles.h"
-#include "ZTSubTitle.h"
+#include "platform/CharsetDetection.h"
+#include "tests/subtitles/SubtitleFiles.h"
+#include "subtitles/ZTSubTitle.h"
 
-#include "TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 #include <QTemporaryDir>
 

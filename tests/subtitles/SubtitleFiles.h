@@ -1,6 +1,6 @@
 #pragma once
 // Subtitle files for the tests, made on the spot in a temporary folder.
-#include "TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,8 +2,8 @@
 // found, its times are right and no markup is left in its text. Each snippet is read
 // in UTF-8 and in a legacy code page (Windows Cyrillic for SubRip, Korean for SAMI);
 // where the ffmpeg tool reads the snippet the same way, what it reads is compared too.
-#include "SubtitleFiles.h"
-#include "ZTSubTitle.h"
+#include "tests/subtitles/SubtitleFiles.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The markup taken out of subtitle text, and what is left alone because it only
 // looks like markup.
-#include "SubtitleMarkup.h"
+#include "subtitles/SubtitleMarkup.h"
 
 #include <gtest/gtest.h>
 

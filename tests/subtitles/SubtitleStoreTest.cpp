@@ -1,10 +1,10 @@
 // The subtitle store: names, reading, whole atomic writes, key order, frames from
 // seconds at the frame rates that show the float/double choices, and the one writer.
-#include "SubtitleFiles.h"
-#include "SubtitleStore.h"
-#include "ZTSubTitle.h"
+#include "tests/subtitles/SubtitleFiles.h"
+#include "subtitles/SubtitleStore.h"
+#include "subtitles/ZTSubTitle.h"
 
-#include "Plist.h"
+#include "platform/Plist.h"
 
 #include <QCoreApplication>
 #include <QDir>

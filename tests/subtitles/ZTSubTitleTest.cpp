@@ -1,9 +1,9 @@
 // The subtitle file reader: SubRip and SAMI walks, their clean-up, the encodings and
 // the files it refuses.
-#include "SubtitleFiles.h"
-#include "ZTSubTitle.h"
+#include "tests/subtitles/SubtitleFiles.h"
+#include "subtitles/ZTSubTitle.h"
 
-#include "TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

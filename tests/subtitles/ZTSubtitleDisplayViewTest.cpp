@@ -1,6 +1,6 @@
-#include "ZTSubtitleDisplayView.h"
+#include "subtitles/ZTSubtitleDisplayView.h"
 
-#include "SubtitleAttributes.h"
+#include "subtitles/SubtitleAttributes.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,14 +1,14 @@
 // The editor window driven as a user and its client would: the list and its buttons,
 // languages, search, marks and steps, the editing operations against the store on
 // disk, the client's callbacks and the file-loading handshake.
-#include "SubtitleEditorFixture.h"
+#include "tests/subtitles_editor/SubtitleEditorFixture.h"
 
-#include "Button.h"
-#include "NotificationCenter.h"
-#include "PopUpButton.h"
-#include "SearchField.h"
-#include "UserDefaults.h"
-#include "ZTMButton.h"
+#include "controls/Button.h"
+#include "platform/NotificationCenter.h"
+#include "controls/PopUpButton.h"
+#include "controls/SearchField.h"
+#include "platform/UserDefaults.h"
+#include "controls/ZTMButton.h"
 
 #include <QAbstractButton>
 #include <QDir>

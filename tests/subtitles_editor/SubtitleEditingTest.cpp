@@ -1,10 +1,10 @@
 // The editing operations against store files on disk: each one runs through the
 // store's writer and the file is read back as a property list. Frame arithmetic and
 // split points at 25, 29.97 and 60 frames per second.
-#include "SubtitleEditing.h"
-#include "SubtitleStore.h"
+#include "subtitles/editor/SubtitleEditing.h"
+#include "subtitles/SubtitleStore.h"
 
-#include "Plist.h"
+#include "platform/Plist.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
 #pragma once
 // A project folder with subtitle stores and a fresh editor over it, for the editor's
 // window tests. Questions and notices are answered by the fixture and recorded.
-#include "SubtitleController.h"
-#include "SubtitleControllerDelegate.h"
-#include "SubtitleEditing.h"
-#include "SubtitleStore.h"
+#include "subtitles/editor/SubtitleController.h"
+#include "subtitles/editor/SubtitleControllerDelegate.h"
+#include "subtitles/editor/SubtitleEditing.h"
+#include "subtitles/SubtitleStore.h"
 
-#include "Plist.h"
-#include "TempHome.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The printed list: its text (summary head, time codes, indent, blank lines), the
 // indent rule, that the window never changes the editor's entries, and the pages as
 // printed to PDF and read back with pdftotext.
-#include "SubtitlePrintController.h"
-#include "SubtitlePrintText.h"
+#include "subtitles/editor/SubtitlePrintController.h"
+#include "subtitles/editor/SubtitlePrintText.h"
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 
-#include "ZTMButton.h"
+#include "controls/ZTMButton.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>

@@ -1,9 +1,9 @@
 // The subtitle windows wear the program's own frame: the print window a full one, the
 // editor's language sheets the sheet's ground alone.
-#include "SubtitleEditorFixture.h"
-#include "SubtitlePrintController.h"
-#include "ZTProWindowButton.h"
-#include "ZTWindowFrame.h"
+#include "tests/subtitles_editor/SubtitleEditorFixture.h"
+#include "subtitles/editor/SubtitlePrintController.h"
+#include "controls/ZTProWindowButton.h"
+#include "views/ZTWindowFrame.h"
 
 TEST(SubtitleWindowFrames, PrintWindowAndLanguageSheets) {
     EditorTest::Fixture f;

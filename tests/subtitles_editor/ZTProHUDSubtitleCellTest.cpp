@@ -1,9 +1,9 @@
 // The list cell: its layout in a 62-point row with and without a button, the two
 // lines and "More" (whatever the line breaks), the order number's badge, and that
 // it draws what it says.
-#include "ZTProHUDSubtitleCell.h"
+#include "subtitles/editor/ZTProHUDSubtitleCell.h"
 
-#include "ZTHUDTables.h"
+#include "views/ZTHUDTables.h"
 
 #include <QApplication>
 #include <QHeaderView>

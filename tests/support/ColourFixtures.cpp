@@ -1,4 +1,4 @@
-#include "ColourFixtures.h"
+#include "tests/support/ColourFixtures.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "MovieFixtures.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

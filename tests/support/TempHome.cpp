@@ -1,6 +1,6 @@
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 // Every test program runs with a (headless) application object, so widgets,
 // timers and queued main-thread calls work as they do in the programs.
-#include "Workers.h"
+#include "platform/Workers.h"
 
 #include <QApplication>
 

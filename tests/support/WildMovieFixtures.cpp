@@ -1,6 +1,6 @@
-#include "WildMovieFixtures.h"
+#include "tests/support/WildMovieFixtures.h"
 
-#include "MovieFixtures.h"
+#include "tests/support/MovieFixtures.h"
 
 #include <QFile>
 #include <QFileInfo>

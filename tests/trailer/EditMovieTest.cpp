@@ -1,11 +1,11 @@
 // The edit movie in the movie view: three spans of a movie whose frames carry their
 // number play, seek and step across the joins on exactly the right frames.
-#include "TrailerFixtures.h"
+#include "tests/trailer/TrailerFixtures.h"
 
-#include "MediaFile.h"
-#include "MovieComposition.h"
-#include "MoviePlayer.h"
-#include "ZTQTMovieView.h"
+#include "platform/media/MediaFile.h"
+#include "platform/media/MovieComposition.h"
+#include "platform/player/MoviePlayer.h"
+#include "player/ZTQTMovieView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // The trailer poster without a window: composing in each kind's frame, the settings
 // file, the three files of the trailer folder, reading dropped pictures safely, and the
 // addresses of the poster searches.
-#include "PosterComposer.h"
-#include "PosterSearch.h"
+#include "trailer/PosterComposer.h"
+#include "trailer/PosterSearch.h"
 
-#include "Plist.h"
-#include "ZTFunctions.h"
-#include "ZTWebElements.h"
+#include "platform/Plist.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QBuffer>
 #include <QDir>

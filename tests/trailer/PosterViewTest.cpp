@@ -1,11 +1,11 @@
 // The poster well: pictures dropped or pasted as files or data become the template and
 // the poster in the trailer folder; unusable ones are refused and change nothing; the
 // stored settings come back without being written again.
-#include "PosterComposer.h"
-#include "ZTPosterImageView.h"
+#include "trailer/PosterComposer.h"
+#include "trailer/ZTPosterImageView.h"
 
-#include "Plist.h"
-#include "ZTFunctions.h"
+#include "platform/Plist.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // Scene detection: the sampling, the difference, the threshold, the fields' values, a
 // cancelled run and a movie at a nanosecond time scale.
-#include "SceneDetection.h"
-#include "TrailerFixtures.h"
+#include "trailer/SceneDetection.h"
+#include "tests/trailer/TrailerFixtures.h"
 
-#include "FrameScanner.h"
-#include "MediaFile.h"
+#include "platform/media/FrameScanner.h"
+#include "platform/media/MediaFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 // Movies and trailer folders for the trailer tests.
-#include "MovieFixtures.h"
-#include "Value.h"
-#include "ZTItem.h"
+#include "tests/support/MovieFixtures.h"
+#include "platform/Value.h"
+#include "library/ZTItem.h"
 
 #include <QDir>
 #include <QString>

@@ -1,9 +1,9 @@
 // The trailer folder's lists: what is read, what is written and when, and what happens
 // to damaged files and removed folders.
-#include "TrailerFixtures.h"
-#include "TrailerFolder.h"
+#include "tests/trailer/TrailerFixtures.h"
+#include "trailer/TrailerFolder.h"
 
-#include "Plist.h"
+#include "platform/Plist.h"
 
 #include <QFile>
 #include <QFileInfo>

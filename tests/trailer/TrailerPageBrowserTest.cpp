@@ -4,14 +4,14 @@
 // reports what each page's movie element did: its length once the metadata is in,
 // its time after play(), its size. The length must be trailer.mov's as ffprobe
 // reads it, to the frame, and the time must advance.
-#include "TrailerFixtures.h"
-#include "TrailerFolder.h"
-#include "TrailerPagePublisher.h"
+#include "tests/trailer/TrailerFixtures.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPagePublisher.h"
 
-#include "LocalHttpServer.h"
-#include "MediaFile.h"
-#include "TempHome.h"
-#include "ZTWebElements.h"
+#include "tests/support/LocalHttpServer.h"
+#include "platform/media/MediaFile.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QDir>
 #include <QImage>

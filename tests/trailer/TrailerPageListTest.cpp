@@ -1,12 +1,12 @@
 // The rules of the trailer page's element list: new elements above the footer, the
 // header and footer never removed, dragged or passed, drops moving the selected rows
 // in their order, a theme reaching every element; and the default page of a movie.
-#include "TrailerFixtures.h"
-#include "TrailerFolder.h"
-#include "TrailerPageList.h"
+#include "tests/trailer/TrailerFixtures.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPageList.h"
 
-#include "Plist.h"
-#include "ZTWebElements.h"
+#include "platform/Plist.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The trailer page's fragments and the template filler: user text is escaped and comes
 // back whole from the markup, every kind is well-formed in every theme, the movie box
 // carries its size, and the style sheet template is checked when it is read.
-#include "TrailerPageFormat.h"
-#include "TrailerPageMarkup.h"
+#include "trailer/TrailerPageFormat.h"
+#include "trailer/TrailerPageMarkup.h"
 
-#include "BundleResources.h"
-#include "TempHome.h"
-#include "ZTWebElements.h"
+#include "platform/graphics/BundleResources.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QImage>
 #include <QXmlStreamReader>

@@ -1,16 +1,16 @@
 // Preview and publish of the trailer page: what is refused and said, what the user is
 // asked, the size rows' presets, one job file per publish, and the preview opened
 // through the environment (nothing opens for real).
-#include "TrailerFixtures.h"
-#include "TrailerFolder.h"
-#include "TrailerPagePublisher.h"
-#include "TrailerPageWriter.h"
+#include "tests/trailer/TrailerFixtures.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPagePublisher.h"
+#include "trailer/TrailerPageWriter.h"
 
-#include "NotificationCenter.h"
-#include "Plist.h"
-#include "TempHome.h"
-#include "ZTFunctions.h"
-#include "ZTWebElements.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QFile>
 #include <QImage>

@@ -2,13 +2,13 @@
 // every link resolves to a file of the folder, the folder holds exactly the page's
 // files, writing again replaces what changed, and a destination that cannot hold a
 // page is refused.
-#include "TrailerFixtures.h"
-#include "TrailerFolder.h"
-#include "TrailerPageWriter.h"
+#include "tests/trailer/TrailerFixtures.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPageWriter.h"
 
-#include "Plist.h"
-#include "TempHome.h"
-#include "ZTWebElements.h"
+#include "platform/Plist.h"
+#include "tests/support/TempHome.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The movie row's description box: the hovered check box's description in plain text,
 // inside a border of the check boxes' title colour in every theme.
-#include "MovieTrailerWebItem.h"
-#include "TrailerFixtures.h"
-#include "TrailerFolder.h"
-#include "ZTWebElements.h"
-#include "ZTProCheckboxButton.h"
+#include "trailer/MovieTrailerWebItem.h"
+#include "tests/trailer/TrailerFixtures.h"
+#include "trailer/TrailerFolder.h"
+#include "utilities/ZTWebElements.h"
+#include "controls/ZTProCheckboxButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>

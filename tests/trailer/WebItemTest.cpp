@@ -3,16 +3,16 @@
 // the theme's colours (the dark theme in the HUD look), and sits on the theme's strip,
 // drawn at the bottom for the header, at the top for the footer, with the body strip's
 // selection frame.
-#include "MovieTrailerTemplateViews.h"
-#include "MovieTrailerWebItem.h"
-#include "TrailerFixtures.h"
-#include "TrailerFolder.h"
-#include "TrailerPageMarkup.h"
+#include "trailer/MovieTrailerTemplateViews.h"
+#include "trailer/MovieTrailerWebItem.h"
+#include "tests/trailer/TrailerFixtures.h"
+#include "trailer/TrailerFolder.h"
+#include "trailer/TrailerPageMarkup.h"
 
-#include "NamedImage.h"
-#include "PopUpButton.h"
-#include "ZTProCheckboxButton.h"
-#include "ZTWebElements.h"
+#include "platform/graphics/NamedImage.h"
+#include "controls/PopUpButton.h"
+#include "controls/ZTProCheckboxButton.h"
+#include "utilities/ZTWebElements.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ZTColorProfile.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTColorProfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ZTDefaultLists.h"
-#include "Printers.h"
+#include "utilities/ZTDefaultLists.h"
+#include "tests/utilities/Printers.h"
 
-#include "StringTable.h"
-#include "ZTFunctions.h"
+#include "platform/StringTable.h"
+#include "utilities/ZTFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ZTFunctions.h"
-#include "Printers.h"
+#include "utilities/ZTFunctions.h"
+#include "tests/utilities/Printers.h"
 
-#include "Plist.h"
-#include "StandardPaths.h"
-#include "StringTable.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "platform/StringTable.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ZTImageExtension.h"
+#include "utilities/ZTImageExtension.h"
 
 
 #include <QImageWriter>

@@ -1,5 +1,5 @@
 // Work for the main thread done on workers: one job at a time, only the latest answer.
-#include "LatestWork.h"
+#include "utilities/LatestWork.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "ZTSmallExtensions.h"
-#include "Printers.h"
+#include "utilities/ZTSmallExtensions.h"
+#include "tests/utilities/Printers.h"
 
-#include "DateFormat.h"
-#include "StringTable.h"
-#include "TempHome.h"
+#include "platform/DateFormat.h"
+#include "platform/StringTable.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ZTStringExtension.h"
-#include "Printers.h"
+#include "utilities/ZTStringExtension.h"
+#include "tests/utilities/Printers.h"
 
-#include "TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 #include <QFontDatabase>
 

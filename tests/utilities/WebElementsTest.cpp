@@ -1,5 +1,5 @@
 // The trailer page's element records, theme colours and poster templates.
-#include "ZTWebElements.h"
+#include "utilities/ZTWebElements.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text made fit for XML: checked against the XML 1.0 character rules, case by case, and
 // by a parser reading every result back.
-#include "XmlText.h"
+#include "utilities/XmlText.h"
 
 #include <QXmlStreamReader>
 

@@ -1,6 +1,6 @@
-#include "StringTable.h"
-#include "ZTAlertWindow.h"
-#include "ZTMButton.h"
+#include "platform/StringTable.h"
+#include "views/ZTAlertWindow.h"
+#include "controls/ZTMButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
-#include "Gradient.h"
-#include "ViewTestSupport.h"
-#include "ZTBackgroundView.h"
+#include "platform/graphics/Gradient.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTBackgroundView.h"
 
 #include <functional>
 #include <memory>

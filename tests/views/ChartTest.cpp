@@ -1,6 +1,6 @@
-#include "ViewTestSupport.h"
-#include "ZTCharts.h"
-#include "ZTProToolTipWindow.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTCharts.h"
+#include "views/ZTProToolTipWindow.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

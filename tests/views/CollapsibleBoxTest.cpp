@@ -1,7 +1,7 @@
-#include "Animation.h"
-#include "ViewTestSupport.h"
-#include "ZTCollapsibleBoxView.h"
-#include "ZTCollapsibleButton.h"
+#include "platform/graphics/Animation.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTCollapsibleBoxView.h"
+#include "controls/ZTCollapsibleButton.h"
 
 #include <QLabel>
 

@@ -2,13 +2,13 @@
 // and CMYK profiles when the image view loads them. The profiles and pictures are made
 // here with Little CMS and libjpeg; the expected colours come from the profiles' own
 // definitions (a linear grey curve; a CMYK table at half the plain formula's RGB).
-#include "ColourFixtures.h"
-#include "DeviceImages.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ViewTestSupport.h"
-#include "ZTColorProfile.h"
-#include "ZTImageView.h"
+#include "tests/support/ColourFixtures.h"
+#include "utilities/DeviceImages.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "tests/views/ViewTestSupport.h"
+#include "utilities/ZTColorProfile.h"
+#include "views/ZTImageView.h"
 
 #include <QFile>
 #include <QImageWriter>

@@ -1,6 +1,6 @@
 // The badge that marks a picture 1280 pixels wide or more reads "HD": white letters on a
 // dark, framed plate in the top part of its square, the rest left clear over the picture.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QImage>
 

@@ -1,12 +1,12 @@
 // The heads-up panel, the springy pop-up window and the full-screen window.
-#include "Animation.h"
-#include "Button.h"
-#include "Canvas.h"
-#include "ViewTestSupport.h"
-#include "ZTFullScreenWindow.h"
-#include "ZTProHUDWindow.h"
-#include "ZTProPopWindow.h"
-#include "ZTTransparentWindow.h"
+#include "platform/graphics/Animation.h"
+#include "controls/Button.h"
+#include "platform/graphics/Canvas.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTFullScreenWindow.h"
+#include "views/ZTProHUDWindow.h"
+#include "views/ZTProPopWindow.h"
+#include "views/ZTTransparentWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "ViewTestSupport.h"
-#include "ZTFunctions.h"
-#include "ZTHUDTables.h"
+#include "tests/views/ViewTestSupport.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTHUDTables.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include "Text.h"
-#include "ZTProHeaderImageView.h"
+#include "platform/graphics/Text.h"
+#include "views/ZTProHeaderImageView.h"
 
 #include <QPainter>
 #include <QStandardItemModel>

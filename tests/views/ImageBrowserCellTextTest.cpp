@@ -1,7 +1,7 @@
-#include "Colors.h"
-#include "ImageBrowserView.h"
-#include "Text.h"
-#include "ZTProImageBrowserCell.h"
+#include "platform/graphics/Colors.h"
+#include "views/ImageBrowserView.h"
+#include "platform/graphics/Text.h"
+#include "views/ZTProImageBrowserCell.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "ImageBrowserLayout.h"
-#include "ImageBrowserView.h"
-#include "ThumbnailCache.h"
-#include "ZTImageBrowserBackgroundLayer.h"
-#include "ZTProImageBrowserCell.h"
+#include "views/ImageBrowserLayout.h"
+#include "views/ImageBrowserView.h"
+#include "views/ThumbnailCache.h"
+#include "views/ZTImageBrowserBackgroundLayer.h"
+#include "views/ZTProImageBrowserCell.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

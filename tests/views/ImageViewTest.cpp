@@ -1,7 +1,7 @@
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ViewTestSupport.h"
-#include "ZTImageView.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTImageView.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

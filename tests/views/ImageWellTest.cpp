@@ -1,6 +1,6 @@
-#include "ViewTestSupport.h"
-#include "ZTAlertWindow.h"
-#include "ZTScaleImageView.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTAlertWindow.h"
+#include "views/ZTScaleImageView.h"
 
 #include <QApplication>
 #include <QDropEvent>

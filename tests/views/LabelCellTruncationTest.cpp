@@ -1,8 +1,8 @@
 // The source list's names are shortened to their row: the same result as chopping a
 // character at a time, found without measuring the name over and over, and a name
 // of megabytes is cut before it is measured at all.
-#include "Text.h"
-#include "ZTProImageAndLabelCell.h"
+#include "platform/graphics/Text.h"
+#include "views/ZTProImageAndLabelCell.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

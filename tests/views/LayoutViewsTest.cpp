@@ -1,11 +1,11 @@
-#include "Button.h"
-#include "ViewTestSupport.h"
-#include "ZTFunctions.h"
-#include "ZTImageView.h"
-#include "ZTLayoutViews.h"
-#include "ZTMButton.h"
-#include "ZTToolViews.h"
-#include "ZTWebView.h"
+#include "controls/Button.h"
+#include "tests/views/ViewTestSupport.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTImageView.h"
+#include "views/ZTLayoutViews.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTToolViews.h"
+#include "views/ZTWebView.h"
 
 #include <QApplication>
 #include <QDir>

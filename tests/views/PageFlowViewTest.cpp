@@ -1,7 +1,7 @@
-#include "ViewTestSupport.h"
+#include "tests/views/ViewTestSupport.h"
 
-#include "ZTImageView.h"
-#include "ZTPageFlowView.h"
+#include "views/ZTImageView.h"
+#include "views/ZTPageFlowView.h"
 
 #include <QFile>
 #include <QTest>

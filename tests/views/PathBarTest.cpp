@@ -1,6 +1,6 @@
-#include "Text.h"
-#include "ViewTestSupport.h"
-#include "ZTPathNavView.h"
+#include "platform/graphics/Text.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTPathNavView.h"
 
 namespace {
 using Kind = ZTPathNavView::Item::Kind;

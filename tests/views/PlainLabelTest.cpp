@@ -1,6 +1,6 @@
 // The one maker of plain-text labels draws exactly what a label set up by hand draws.
-#include "ViewTestSupport.h"
-#include "ZTPlainLabel.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTPlainLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

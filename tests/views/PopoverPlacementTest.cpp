@@ -1,9 +1,9 @@
 // The pop-over as a top-level window and, where top-level windows cannot place
 // themselves, as a child widget of its parent window: the same side, drawing and
 // place, kept inside the parent.
-#include "Animation.h"
-#include "ViewTestSupport.h"
-#include "ZTProToolTipWindow.h"
+#include "platform/graphics/Animation.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTProToolTipWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "Animation.h"
-#include "ZTProSplitView.h"
-#include "ZTProToolTipButton.h"
-#include "ZTProToolTipWindow.h"
-#include "ZTProToolbar.h"
+#include "platform/graphics/Animation.h"
+#include "views/ZTProSplitView.h"
+#include "controls/ZTProToolTipButton.h"
+#include "views/ZTProToolTipWindow.h"
+#include "views/ZTProToolbar.h"
 
 #include <QLabel>
 #include <QPointer>

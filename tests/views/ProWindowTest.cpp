@@ -1,6 +1,6 @@
-#include "ViewTestSupport.h"
-#include "ZTProWindow.h"
-#include "ZTProWindowButton.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTProWindow.h"
+#include "controls/ZTProWindowButton.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ViewTestSupport.h"
-#include "ZTScrollViews.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTScrollViews.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

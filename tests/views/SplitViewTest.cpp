@@ -1,7 +1,7 @@
-#include "NQSplitView.h"
-#include "TempHome.h"
-#include "UserDefaults.h"
-#include "ViewTestSupport.h"
+#include "views/NQSplitView.h"
+#include "tests/support/TempHome.h"
+#include "platform/UserDefaults.h"
+#include "tests/views/ViewTestSupport.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
-#include "../controls/Input.h"
-#include "Animation.h"
-#include "SpinningIndicator.h"
-#include "TabView.h"
-#include "ViewTestSupport.h"
-#include "ZTProTabController.h"
+#include "tests/controls/Input.h"
+#include "platform/graphics/Animation.h"
+#include "views/SpinningIndicator.h"
+#include "views/TabView.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/ZTProTabController.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "ViewTestSupport.h"
+#include "tests/views/ViewTestSupport.h"
 
-#include "Animation.h"
-#include "MovieFixtures.h"
-#include "ZTTransitionImageView.h"
+#include "platform/graphics/Animation.h"
+#include "tests/support/MovieFixtures.h"
+#include "views/ZTTransitionImageView.h"
 
 #include <QApplication>
 #include <QBuffer>

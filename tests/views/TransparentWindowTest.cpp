@@ -1,4 +1,4 @@
-#include "ZTTransparentWindow.h"
+#include "views/ZTTransparentWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>

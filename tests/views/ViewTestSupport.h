@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the views tests: solid-colour named images, rendering and
 // pixel probes with a tolerance.
-#include "NamedImage.h"
+#include "platform/graphics/NamedImage.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "ViewTestSupport.h"
-#include "ZTProWindowButton.h"
-#include "ZTRolloverButton.h"
-#include "ZTWindowFrame.h"
+#include "tests/views/ViewTestSupport.h"
+#include "controls/ZTProWindowButton.h"
+#include "controls/ZTRolloverButton.h"
+#include "views/ZTWindowFrame.h"
 
 #include <QCloseEvent>
 #include <QDialog>

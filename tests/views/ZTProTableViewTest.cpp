@@ -1,5 +1,5 @@
-#include "Colors.h"
-#include "ZTProTableView.h"
+#include "platform/graphics/Colors.h"
+#include "views/ZTProTableView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,0 +1,743 @@
+#include "app/content/ContentWorkspace.h"
+
+#include "app/content/ItemsDataSource.h"
+#include "app/content/InfoInspector.h"
+#include "app/content/MultipleInfoInspector.h"
+#include "views/ZTCollectionView.h"
+#include "app/content/ZTCollectionKeywordViewItem.h"
+#include "app/content/ZTCollectionViewItem.h"
+#include <QApplication>
+#include <QWidget>
+#include "app/BrowserController.h"
+#include "library/BrowserDataSource.h"
+#include "platform/graphics/Colors.h"
+#include "app/content/ContentTexts.h"
+#include "views/ImageBrowserView.h"
+#include "app/content/ItemsDragDrop.h"
+#include "app/content/ItemsModel.h"
+#include "app/MenuKeys.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTImageBrowserBackgroundLayer.h"
+#include "controls/SearchField.h"
+#include "views/ZTImageView.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTPathNavView.h"
+#include "controls/ZTProButtonView.h"
+#include "controls/ZTSlider.h"
+#include "utilities/ZTNotifications.h"
+#include "views/ZTProTableView.h"
+#include "views/ZTTransitionImageView.h"
+#include "views/ZTPlainLabel.h"
+#include "utilities/SettingsKeys.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QPainter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+QLabel* whiteLabel(const QString& text, int pixelSize, bool bold)
+{
+    QLabel* l = ZTPlainLabel(text, nullptr);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    return l;
+}
+
+QWidget* darkPanel(const QString& name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Colors::white(0.15));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    w->setPalette(pal);
+    return w;
+}
+
+// A poster or other picture shown at most `side` large; null when unreadable.
+QPixmap loadPicture(const QString& path, int side)
+{
+    if (path.isEmpty())
+        return {};
+    QImage img = ThumbnailCache::decodeImageFile(path, side);
+    return img.isNull() ? QPixmap() : QPixmap::fromImage(img);
+}
+
+// A poster drawn by the image view (orientation, resolution, frame, HD badge); a
+// picture that cannot be read shows the program's no-poster picture instead (none
+// while the picture is still being read).
+class PosterView : public ZTImageView {
+public:
+    PosterView()
+    {
+        connect(this, &ZTImageView::imageChanged, this, [this] { setProperty("fallback", isFallback()); });
+    }
+    void setImagePath(const QString& path)
+    {
+        ZTImageView::setImagePath(path);
+        setProperty("fallback", isFallback());
+    }
+    bool isFallback() const { return !isLoading() && currentCGImage().isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!isFallback()) {
+            ZTImageView::paintEvent(event);
+            return;
+        }
+        const QImage img = fallbackThumbnail();
+        if (img.isNull())
+            return;
+        QPainter p(this);
+        const QSize size = img.size().scaled(rect().size() - QSize(20, 20), Qt::KeepAspectRatio).boundedTo(img.size() * 2);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), img);
+    }
+};
+
+}  // namespace
+
+QPixmap namedPicture(const QString& name, int side)
+{
+    const Image img = NamedImage::image(name);
+    if (img.isNull())
+        return {};
+    return QPixmap::fromImage(img.toImage(img.size().toSize().scaled(side, side, Qt::KeepAspectRatio)));
+}
+
+// The image shown for a movie without a readable poster.
+QImage fallbackThumbnail()
+{
+    static const QImage img = [] {
+        const Image named = NamedImage::image(QStringLiteral("no_poster"));
+        return named.isNull() ? QImage() : named.toImage(QSize(140, 140));
+    }();
+    return img;
+}
+
+WorkspaceView workspaceFor(std::optional<NodeType> type, int count, bool movieExists)
+{
+    if (count == 0)
+        return WorkspaceView::Empty;
+    if (!isKnownNodeType(type))
+        return count == 1 && type ? WorkspaceView::MissingMovie : WorkspaceView::Unchanged;
+    switch (*type) {
+    case NodeType::Folder:
+        return count == 1 ? WorkspaceView::Movie : WorkspaceView::MultipleSelection;
+    case NodeType::Project: case NodeType::SmartFolder:
+        if (count > 1)
+            return WorkspaceView::MultipleSelection;
+        return movieExists ? WorkspaceView::Movie : WorkspaceView::MissingMovie;
+    case NodeType::Book:
+        return WorkspaceView::Book;
+    case NodeType::Playlist:
+        return count > 1 || movieExists ? WorkspaceView::Playlist : WorkspaceView::MissingMovie;
+    case NodeType::Trailer:
+        return count > 1 || movieExists ? WorkspaceView::Trailer : WorkspaceView::MissingMovie;
+    }
+    return WorkspaceView::Unchanged;
+}
+
+void ContentWorkspace::updateCountField()
+{
+    const int total = int(m_pane.m_items.size());
+    const std::optional<NodeType> type = m_pane.currentSelectedType();
+    const int n = int(m_pane.m_grid->selectionIndexes().size());
+    m_pane.m_countField->setText(type == NodeType::Playlist ? ContentTexts::countText(total, total)
+                                                     : ContentTexts::countText(n, total));
+}
+
+void ContentWorkspace::selectionDidChange()
+{
+    if (m_pane.m_searchField->text().isEmpty())
+        m_pane.hideToolWindow();
+    const QList<ZTItem> selected = m_pane.selectedItems();
+    const int n = int(selected.size());
+    const std::optional<NodeType> type = m_pane.currentSelectedType();
+    m_pane.m_multipleText.clear();
+    ++m_pane.m_totalsGeneration;
+    resetAllPanes();
+    updateCountField();
+    m_pane.refreshActions();
+    // The file is looked at for one movie only; a missing poster alone is no missing movie
+    // (the movie view shows the fallback).
+    const bool movieExists = n == 1 && QFileInfo::exists(selected.first().moviePath());
+    switch (workspaceFor(type, n, movieExists)) {
+    case WorkspaceView::Unchanged: break;
+    case WorkspaceView::Empty: clearWorkspace(); break;
+    case WorkspaceView::Movie: changeWorkspace(makeMovieView(selected.first())); break;
+    case WorkspaceView::MissingMovie: changeWorkspace(makeMissingMovieView(selected.first())); break;
+    case WorkspaceView::MultipleSelection: changeWorkspace(makeMultipleSelectionView(selected)); break;
+    case WorkspaceView::Playlist: changeWorkspace(makePlaylistView()); break;
+    case WorkspaceView::Trailer: changeWorkspace(makeTrailerView(selected.first())); break;
+    case WorkspaceView::Book: changeWorkspace(makeBookView()); break;
+    }
+}
+
+// The grid re-checks the files of the movies it shows (a file relinked, a disk mounted
+// again, a file deleted) and reports each row whose answer changed. The one selected
+// movie's info or "cannot be found" view follows that answer at once, instead of waiting
+// for the movie to be selected again. Open panes (project, playlist, trailer, book) are
+// left as they are: they hold their own state and handle a missing file themselves.
+void ContentWorkspace::movieFilesChanged(int firstRow, int lastRow)
+{
+    const QList<int> rows = m_pane.m_grid->selectionIndexes();
+    if (rows.size() != 1 || rows.first() < firstRow || rows.first() > lastRow || rows.first() >= m_pane.m_items.size())
+        return;
+    const std::optional<NodeType> type = m_pane.currentSelectedType();
+    if (type != NodeType::Project && type != NodeType::SmartFolder)
+        return;  // a folder's movie shows its info either way
+    const QString shown = m_pane.m_currentView ? m_pane.m_currentView->objectName() : QString();
+    const ZTItem& item = m_pane.m_items[rows.first()];
+    // The model's answer, the one it just reported: the file is not looked at again.
+    const bool movieExists = m_pane.m_model->movieIsHere(rows.first());
+    if (movieExists && shown == QLatin1String("movieErrorView"))
+        changeWorkspace(makeMovieView(item));
+    else if (!movieExists && shown == QLatin1String("playView"))
+        changeWorkspace(makeMissingMovieView(item));
+}
+
+void ContentWorkspace::changeWorkspace(QWidget* view)
+{
+    if (!view)
+        return;
+    if (m_pane.m_currentView) {
+        m_pane.m_workspaceLayout->removeWidget(m_pane.m_currentView);
+        m_pane.m_currentView->hide();
+        m_pane.m_currentView->deleteLater();
+    }
+    m_pane.m_currentView = view;
+    m_pane.m_workspaceLayout->addWidget(view);
+    view->show();
+    m_pane.m_workspace->update();
+}
+
+void ContentWorkspace::clearWorkspace()
+{
+    if (!m_pane.m_currentView)
+        return;
+    m_pane.m_workspaceLayout->removeWidget(m_pane.m_currentView);
+    m_pane.m_currentView->hide();
+    m_pane.m_currentView->deleteLater();
+    m_pane.m_currentView = nullptr;
+}
+
+QWidget* ContentWorkspace::currentWorkspaceView() const
+{
+    return m_pane.m_currentView;
+}
+
+QString ContentWorkspace::multipleSelectionText() const
+{
+    return m_pane.m_multipleText;
+}
+
+QWidget* ContentWorkspace::makePathBar(bool withName)
+{
+    QStringList path = m_pane.m_itemPathArray;
+    const QList<ZTItem> sel = m_pane.selectedItems();
+    if (withName && sel.size() == 1)
+        path << sel.first().itemName();
+    auto* bar = new ZTPathNavView;
+    bar->setObjectName(QStringLiteral("pathControl"));
+    bar->setFixedHeight(int(ZTPathNavView::homeImage().height()));
+    bar->setPathArray(path);
+    return bar;
+}
+
+QWidget* ContentWorkspace::makeMovieView(const ZTItem& item)
+{
+    QWidget* view = darkPanel(QStringLiteral("playView"));
+    auto* col = new QVBoxLayout(view);
+    col->addWidget(makePathBar(true));
+    auto* poster = new PosterView;
+    poster->setObjectName(QStringLiteral("playImageView"));
+    poster->setImagePath(item.thumbPath());
+    poster->setMinimumHeight(120);
+    col->addWidget(poster, 1);
+
+    const ContentTexts::Summary summary = ContentTexts::movieSummary(item.itemDict(), ContentTexts::subtitleText(item));
+    QLabel* stars = whiteLabel(summary.stars, 12, true);
+    stars->setObjectName(QStringLiteral("playRatingAndOtherField"));
+    col->addWidget(stars);
+    auto block = [](const QList<QList<QPair<QString, QString>>>& lines, const QString& name, Qt::Alignment align) {
+        auto* w = new QWidget;
+        w->setObjectName(name);
+        auto* g = new QVBoxLayout(w);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->setSpacing(1);
+        for (const auto& line : lines) {
+            auto* row = new QHBoxLayout;
+            if (align & Qt::AlignRight)
+                row->addStretch(1);
+            for (const auto& pair : line) {
+                QLabel* label = whiteLabel(pair.first, 9, true);
+                QPalette pal = label->palette();
+                pal.setColor(QPalette::WindowText, Colors::white(0.6));
+                label->setPalette(pal);
+                QLabel* value = whiteLabel(pair.second, 10, false);
+                value->setObjectName(QStringLiteral("value"));
+                row->addWidget(label);
+                row->addWidget(value);
+                row->addSpacing(8);
+            }
+            if (align & Qt::AlignLeft)
+                row->addStretch(1);
+            g->addLayout(row);
+        }
+        return w;
+    };
+    auto* blocks = new QHBoxLayout;
+    blocks->addWidget(block(summary.left, QStringLiteral("playSummaryField"), Qt::AlignLeft), 1);
+    blocks->addWidget(block(summary.right, QStringLiteral("playOtherSummaryField"), Qt::AlignRight), 1);
+    col->addLayout(blocks);
+    auto* open = new QPushButton(ZTLocalizedString("OpenProject"));
+    open->setObjectName(QStringLiteral("openProjectButton"));
+    open->setEnabled(bool(m_pane.m_factory.project));
+    QObject::connect(open, &QPushButton::clicked, &m_pane, &ItemsDataSource::clickToPlayAction);
+    col->addWidget(open, 0, Qt::AlignHCenter);
+    return view;
+}
+
+namespace {
+// The buttons that open a node's pane: the program's own flat button, drawn alone.
+ZTMButton* paneButton(const QString& name, const QString& title)
+{
+    auto* b = new ZTMButton;
+    b->setObjectName(name);
+    b->setPosition(3, false);
+    b->setButtonTitle(title, true);
+    return b;
+}
+}  // namespace
+
+QWidget* ContentWorkspace::makePlaylistView()
+{
+    QWidget* view = darkPanel(QStringLiteral("playlistView"));
+    auto* col = new QVBoxLayout(view);
+    col->addWidget(makePathBar(false));
+    // The movies whose poster and movie file are there: the slideshow shows their
+    // posters, the entry list offers them for playback.
+    QList<ZTItem> whole;
+    QStringList posters;
+    for (const ZTItem& item : m_pane.m_items)
+        if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath())) {
+            whole << item;
+            posters << item.thumbPath();
+        }
+    auto* slides = new ZTTransitionImageView;
+    slides->setObjectName(QStringLiteral("playlistImageView"));
+    slides->setMinimumSize(160, 120);
+    slides->setImageArray(posters);
+    col->addWidget(slides, 1);
+    // The node's movies, each ticked when it takes part in playback; the totals of the
+    // ticked ones under them (ItemsPlaylist.cpp).
+    col->addWidget(m_pane.m_dragDrop->makePlaylistCollection(whole), 1);
+    auto* totals = new QHBoxLayout;
+    for (const char* name : {"playlistFilesField", "playlistFilesMsgField", "playlistTimeField", "playlistSizeField"}) {
+        QLabel* field = whiteLabel(QString(), 11, name == std::string_view("playlistFilesField"));
+        field->setObjectName(QString::fromLatin1(name));
+        totals->addWidget(field);
+    }
+    totals->addStretch(1);
+    col->addLayout(totals);
+    ZTMButton* play = paneButton(QStringLiteral("playlistPlayButton"), QString());
+    QObject::connect(play, &QAbstractButton::clicked, &m_pane, &ItemsDataSource::clickToPlaylistAction);
+    col->addWidget(play, 0, Qt::AlignHCenter);
+    m_pane.showPlaylistTotals(view);
+    return view;
+}
+
+QWidget* ContentWorkspace::makeTrailerView(const ZTItem& item)
+{
+    QWidget* view = darkPanel(QStringLiteral("movieTrailerView"));
+    auto* col = new QVBoxLayout(view);
+    col->addWidget(makePathBar(true));
+    QLabel* title = whiteLabel(item.itemName(), 22, true);
+    title->setObjectName(QStringLiteral("movieTrailerTitle"));
+    col->addWidget(title);
+    auto* facts = new QHBoxLayout;
+    QLabel* time = whiteLabel(item.durationAsString(), 11, false);
+    time->setObjectName(QStringLiteral("movieTrailerTimeField"));
+    QLabel* res = whiteLabel(item.movieSizeAsString(), 11, false);
+    res->setObjectName(QStringLiteral("movieTrailerResolutionField"));
+    facts->addWidget(time);
+    facts->addWidget(res);
+    if (item.isHD()) {
+        QLabel* hd = whiteLabel(QStringLiteral("HD"), 11, true);
+        hd->setObjectName(QStringLiteral("movieTrailerHDImageView"));
+        facts->addWidget(hd);
+    }
+    facts->addStretch(1);
+    col->addLayout(facts);
+    auto* poster = new PosterView;
+    poster->setObjectName(QStringLiteral("movieTrailerImageView"));
+    QString picture;
+    if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath())) {
+        const QString trailer = item.trailerPath();
+        if (!trailer.isEmpty() && !QFileInfo::exists(trailer))
+            QDir().mkpath(trailer);
+        else if (QFileInfo::exists(item.trailerPosterPath()))
+            picture = item.trailerPosterPath();
+        // The trailer's own poster is shown as it is; the movie's poster is framed.
+        poster->setDrawBorder(picture.isEmpty());
+        poster->setImagePath(picture.isEmpty() ? item.thumbPath() : picture);
+        if (!picture.isEmpty() && poster->isFallback()) {
+            poster->setDrawBorder(true);
+            poster->setImagePath(item.thumbPath());
+        }
+    } else {
+        poster->setImagePath(QString());
+    }
+    col->addWidget(poster, 1);
+    ZTMButton* edit = paneButton(QStringLiteral("movieTrailerPlayButton"), ZTLocalizedString("EditTrailer"));
+    edit->setEnabled(bool(m_pane.m_factory.trailer));
+    QObject::connect(edit, &QAbstractButton::clicked, &m_pane, &ItemsDataSource::clickToMovieTrailerAction);
+    col->addWidget(edit, 0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* ContentWorkspace::makeBookView()
+{
+    QWidget* view = darkPanel(QStringLiteral("movieBookView"));
+    auto* col = new QVBoxLayout(view);
+    col->addWidget(makePathBar(false));
+    const QString folder = m_pane.currentSelectedItemPath();
+    // Read afresh every time: the book pane rewrites these files on each save.
+    auto* cover = new QLabel;
+    cover->setObjectName(QStringLiteral("movieBookImageView"));
+    cover->setAlignment(Qt::AlignCenter);
+    QPixmap pic = folder.isEmpty() ? QPixmap() : loadPicture(QDir(folder).filePath(QStringLiteral("book.jpg")), 400);
+    if (pic.isNull())
+        pic = namedPicture(QStringLiteral("default_book"), 200);
+    cover->setPixmap(pic);
+    col->addWidget(cover, 1);
+    QString title;
+    int pages = 0;
+    if (!folder.isEmpty()) {
+        const Plist::ReadResult meta = Plist::readFile(QDir(folder).filePath(QStringLiteral("metadata.plist")));
+        if (meta.error.isEmpty() && meta.value.value(QStringLiteral("title")).isString())
+            title = meta.value.value(QStringLiteral("title")).toString();
+        const Plist::ReadResult book = Plist::readFile(QDir(folder).filePath(QStringLiteral("book.plist")));
+        if (book.error.isEmpty() && book.value.value(QStringLiteral("Book")).isArray())
+            pages = int(book.value.value(QStringLiteral("Book")).size());
+    }
+    if (title.isEmpty())
+        title = ZTLocalizedString("NoBookTitle");
+    const QString pageText = QStringLiteral("%1 %2").arg(QString::number(pages), ZTLocalizedString(pages > 1 ? "BookPages" : "BookPage"));
+    QLabel* text = whiteLabel(QStringLiteral("%1, %2").arg(title, pageText), 21, false);
+    QFont f = text->font();
+    f.setFamily(QStringLiteral("Futura"));
+    f.setItalic(true);
+    text->setFont(f);
+    text->setObjectName(QStringLiteral("movieBookTextField"));
+    col->addWidget(text);
+    ZTMButton* edit = paneButton(QStringLiteral("movieBookEditButton"), ZTLocalizedString("EditMovieBook"));
+    edit->setEnabled(bool(m_pane.m_factory.book) && !m_pane.m_items.isEmpty());
+    QObject::connect(edit, &QAbstractButton::clicked, &m_pane, &ItemsDataSource::clickToMovieBookAction);
+    col->addWidget(edit, 0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& selected)
+{
+    QWidget* view = darkPanel(QStringLiteral("multipleSelectionView"));
+    auto* col = new QVBoxLayout(view);
+    col->addWidget(makePathBar(false));
+    QLabel* info = whiteLabel(QString(), 10, true);
+    info->setObjectName(QStringLiteral("multipleSelectionInfoTextField"));
+    col->addWidget(info);
+    // The encoding list: one row per selected movie, for the language and encoding of
+    // the subtitle file beside it. Each row reads its movie's folder, so a selection of
+    // thousands lists the first few hundred rather than freezing the window.
+    auto* encodings = new ZTProCollectionView(view);
+    encodings->setObjectName(QStringLiteral("encodingCollectionView"));
+    constexpr int kEncodingListRows = 300;
+    for (int i = 0; i < std::min<int>(int(selected.size()), kEncodingListRows); ++i)
+        encodings->addItem(new ZTCollectionViewItem(selected[i]));
+    // Beside it the keyword list, one shown at a time.
+    col->addWidget(makeMultipleSelectionCollections(selected, m_pane.m_delegate, encodings, m_pane.makeMultipleSelectionPopups()), 1);
+    m_pane.m_dragDrop->acceptKeywordDrops(view);  // keywords dropped between the keyword rows
+    // The totals count only movies whose files exist: thousands of file checks, done on
+    // a worker with path strings; a newer selection makes this answer stale.
+    struct Entry {
+        QString movie, poster;
+        double seconds;
+        double bytes;
+    };
+    auto entries = std::make_shared<std::vector<Entry>>();
+    entries->reserve(size_t(selected.size()));
+    for (const ZTItem& it : selected)
+        entries->push_back({it.moviePath(), it.thumbPath(), double(it.duration()), it.size().toDouble()});
+    const quint64 generation = m_pane.m_totalsGeneration;
+    const int n = int(selected.size());
+    QPointer<ItemsDataSource> self(&m_pane);
+    QPointer<QLabel> field(info);
+    QThreadPool::globalInstance()->start([entries, generation, n, self, field] {
+        double seconds = 0, bytes = 0;
+        for (const Entry& e : *entries)
+            if (QFileInfo::exists(e.movie) && QFileInfo::exists(e.poster)) {
+                seconds += e.seconds;
+                bytes += e.bytes;
+            }
+        QMetaObject::invokeMethod(
+            self, [self, field, generation, n, seconds, bytes] {
+                if (!self || generation != self->m_totalsGeneration)
+                    return;
+                self->m_multipleText = ZTLocalizedString("ItemWithTimeMsg")
+                                           .arg(QString::number(n), ZTConvertSecsToTimeString(float(seconds)),
+                                                ZTFormattedFileSizeWithBytes(bytes));
+                if (field)
+                    field->setText(self->m_multipleText);
+                emit self->multipleSelectionTotalsReady();
+            },
+            Qt::QueuedConnection);
+    });
+    return view;
+}
+
+QWidget* ContentWorkspace::makeMissingMovieView(const ZTItem& item)
+{
+    QWidget* view = darkPanel(QStringLiteral("movieErrorView"));
+    auto* col = new QVBoxLayout(view);
+    col->addStretch(1);
+    QLabel* msg = whiteLabel(ZTLocalizedString("FileNotFound"), 14, true);
+    msg->setObjectName(QStringLiteral("movieErrorMsgField"));
+    QLabel* detail = whiteLabel(ZTLocalizedString("MovieNotFoundErr").arg(QFileInfo(item.moviePath()).fileName()), 11, false);
+    detail->setObjectName(QStringLiteral("movieErrorDetailField"));
+    detail->setWordWrap(true);
+    // Centred by the label itself: a wrapping label placed with an alignment gets its
+    // one-line height and loses the rest of its text.
+    detail->setAlignment(Qt::AlignHCenter);
+    col->addWidget(msg, 0, Qt::AlignHCenter);
+    col->addWidget(detail);
+    col->addWidget(m_pane.makeMissingMovieButtons(), 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    return view;
+}
+
+QWidget* ContentWorkspace::makeEncodingErrorView(const ZTItem& item)
+{
+    QWidget* view = darkPanel(QStringLiteral("encodingErrorView"));
+    auto* col = new QVBoxLayout(view);
+    col->addStretch(1);
+    QLabel* msg = whiteLabel(ZTLocalizedString("SubtitleOpenErr").arg(item.itemName()), 12, true);
+    msg->setObjectName(QStringLiteral("errorTextField"));
+    msg->setWordWrap(true);
+    col->addWidget(msg);
+    auto* row = new QHBoxLayout;
+    row->addWidget(whiteLabel(ZTLocalizedString("OldEncodingMsg"), 10, true));
+    QLabel* old = whiteLabel(item.currentEncodingName(), 10, true);
+    old->setObjectName(QStringLiteral("oldEncodingField"));
+    row->addWidget(old);
+    row->addStretch(1);
+    col->addLayout(row);
+    col->addWidget(m_pane.makeEncodingChoice(item));
+    col->addStretch(1);
+    return view;
+}
+
+// ---- hosted panes ----
+
+HostedPane* ContentWorkspace::openPane() const
+{
+    if (m_pane.m_project)
+        return m_pane.m_project.get();
+    if (m_pane.m_playlist)
+        return m_pane.m_playlist.get();
+    if (m_pane.m_trailer)
+        return m_pane.m_trailer.get();
+    return m_pane.m_book.get();
+}
+
+void ContentWorkspace::hostPane(HostedPane* pane, QWidget* playControl)
+{
+    QWidget* view = pane->view();
+    if (view) {
+        view->setParent(m_pane.m_workspace);
+        changeWorkspace(view);
+        view->setFocus();
+    }
+    if (playControl && m_pane.m_browser) {
+        m_pane.m_playControlHost = playControl;
+        BrowserController::changeView(m_pane.m_browser->toolControlView(), m_pane.m_toolStrip);
+        if (QLayout* l = m_pane.m_toolStrip->layout())
+            l->addWidget(playControl);
+    }
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateControlView);
+    m_pane.refreshActions();
+}
+
+void ContentWorkspace::resetAllPanes()
+{
+    resetProjectView();
+    resetPlaylistView();
+    resetMovieTrailerView();
+    resetMovieBookView();
+}
+
+namespace {
+// Stores the pane's state, takes its view out of the workspace and ends it.
+template <typename P>
+void closePane(std::unique_ptr<P>& pane, QPointer<QWidget>& current, QPointer<QWidget>& playControl)
+{
+    if (!pane)
+        return;
+    pane->save();
+    if (QWidget* v = pane->view(); v && current == v)
+        current = nullptr;
+    if (playControl) {
+        playControl->hide();
+        playControl->setParent(nullptr);
+        playControl = nullptr;
+    }
+    pane.reset();
+}
+}
+
+void ContentWorkspace::resetProjectView() { closePane(m_pane.m_project, m_pane.m_currentView, m_pane.m_playControlHost); }
+void ContentWorkspace::resetPlaylistView() { closePane(m_pane.m_playlist, m_pane.m_currentView, m_pane.m_playControlHost); }
+void ContentWorkspace::resetMovieTrailerView() { closePane(m_pane.m_trailer, m_pane.m_currentView, m_pane.m_playControlHost); }
+
+void ContentWorkspace::resetMovieBookView()
+{
+    if (!m_pane.m_book)
+        return;
+    closePane(m_pane.m_book, m_pane.m_currentView, m_pane.m_playControlHost);
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::MovieBrowserQuit);
+}
+
+void ContentWorkspace::clickToPlayAction()
+{
+    m_pane.hideToolWindow();
+    if (m_pane.m_delegate)
+        m_pane.m_delegate->endEditingField();
+    const QList<ZTItem> sel = m_pane.selectedItems();
+    if (sel.isEmpty() || !m_pane.m_factory.project)
+        return;
+    const ZTItem item = sel.first();  // captured now, not read again later
+    if (!QFileInfo::exists(item.moviePath())) {
+        QTimer::singleShot(300, &m_pane, [this, item] { changeWorkspace(makeMissingMovieView(item)); });
+        return;
+    }
+    if (m_pane.m_project)
+        resetAllPanes();
+    std::unique_ptr<ProjectPane> pane = m_pane.m_factory.project();
+    if (!pane)
+        return;
+    pane->setMovieItem(item);
+    if (!pane->canBePlay()) {
+        pane.reset();
+        changeWorkspace(makeEncodingErrorView(item));
+        return;
+    }
+    m_pane.m_project = std::move(pane);
+    hostPane(m_pane.m_project.get(), m_pane.m_project->playControlView());
+    m_pane.m_project->playAction();
+}
+
+void ContentWorkspace::clickToPlaylistAction()
+{
+    if (m_pane.m_delegate)
+        m_pane.m_delegate->endEditingField();
+    // The slideshow stops before the player takes its place.
+    if (m_pane.m_currentView)
+        if (auto* slides = m_pane.m_currentView->findChild<ZTTransitionImageView*>(QStringLiteral("playlistImageView")))
+            slides->removeAllObjects();
+    if (!m_pane.m_factory.playlist || m_pane.m_items.isEmpty())
+        return;
+    if (m_pane.m_playlist)
+        resetAllPanes();
+    m_pane.m_playlist = m_pane.m_factory.playlist();
+    if (!m_pane.m_playlist)
+        return;
+    // The ticked entries in the order the user gave them; without the entry list, all.
+    const QList<ZTItem> movies = m_pane.m_dragDrop->playlistView() ? m_pane.m_dragDrop->playlistMovies() : m_pane.m_items;
+    m_pane.m_playlist->setPlaylist(movies, m_pane.currentSelectedItemPath());
+    hostPane(m_pane.m_playlist.get(), m_pane.m_playlist->playControlView());
+}
+
+void ContentWorkspace::clickToMovieTrailerAction()
+{
+    if (m_pane.m_delegate)
+        m_pane.m_delegate->endEditingField();
+    const QList<ZTItem> sel = m_pane.selectedItems();
+    if (sel.isEmpty() || !m_pane.m_factory.trailer)
+        return;
+    if (m_pane.m_trailer)
+        resetAllPanes();
+    m_pane.m_trailer = m_pane.m_factory.trailer();
+    if (!m_pane.m_trailer)
+        return;
+    hostPane(m_pane.m_trailer.get(), nullptr);
+    m_pane.m_trailer->setItem(sel.first());
+}
+
+void ContentWorkspace::clickToMovieBookAction()
+{
+    if (m_pane.m_delegate)
+        m_pane.m_delegate->endEditingField();
+    if (!m_pane.m_factory.book)
+        return;
+    if (m_pane.m_book)
+        resetAllPanes();
+    if (m_pane.m_items.isEmpty()) {
+        clearWorkspace();
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateControlView);
+        return;
+    }
+    m_pane.m_book = m_pane.m_factory.book();
+    if (!m_pane.m_book)
+        return;
+    hostPane(m_pane.m_book.get(), nullptr);
+    m_pane.m_book->setWorkingPath(m_pane.currentSelectedItemPath());
+    m_pane.m_book->setBookMovieArray(m_pane.m_items);
+}
+
+void ContentWorkspace::saveCurrentWorkspace()
+{
+    // Every open pane stores its state; none is closed, so playback goes on.
+    if (m_pane.m_project)
+        m_pane.m_project->save();
+    if (m_pane.m_playlist)
+        m_pane.m_playlist->save();
+    if (m_pane.m_trailer)
+        m_pane.m_trailer->save();
+    if (m_pane.m_book)
+        m_pane.m_book->save();
+}
+
+void ContentWorkspace::exportAction()
+{
+    if (m_pane.m_project)
+        m_pane.m_project->exportAction();
+}

@@ -1,0 +1,79 @@
+// The content pane's workspace: which view a selection of movies shows, the views
+// themselves (a movie's info, the several-movies view, the playlist, trailer and book
+// views, a missing movie's and an unreadable subtitle's repair) and the panes (project,
+// playlist, movie trailer, movie book) hosted in it while they are open. It works on its
+// content pane's state; the pane forwards its own calls here.
+#pragma once
+
+#include "library/NodeType.h"
+
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+#include <optional>
+
+class HostedPane;
+class ItemsDataSource;
+class QWidget;
+class ZTItem;
+
+// What the workspace shows for a selection.
+enum class WorkspaceView {
+    Unchanged,          // a node of a kind this version does not know: the workspace stays
+    Empty,              // nothing selected
+    Movie,              // the movie's info and its picture
+    MissingMovie,       // "cannot be found", with its repair
+    MultipleSelection,  // the several-movies view
+    Playlist,
+    Trailer,
+    Book,
+};
+
+// The view for `count` selected movies of a node of `type`; `movieExists` says whether the
+// file of the one selected movie is there (it is not looked at for several movies). A
+// folder shows its movie's info either way; a book shows the book whatever is selected.
+WorkspaceView workspaceFor(std::optional<NodeType> type, int count, bool movieExists);
+
+// A picture of the program's own at most `side` large; null when there is none.
+QPixmap namedPicture(const QString& name, int side);
+// The picture shown for a movie without a readable poster.
+QImage fallbackThumbnail();
+
+class ContentWorkspace {
+public:
+    explicit ContentWorkspace(ItemsDataSource& pane) : m_pane(pane) {}
+
+    void updateCountField();
+    void selectionDidChange();
+    void movieFilesChanged(int firstRow, int lastRow);
+    void changeWorkspace(QWidget* view);
+    void clearWorkspace();
+    QWidget* currentWorkspaceView() const;
+    QString multipleSelectionText() const;
+    QWidget* makePathBar(bool withName);
+    QWidget* makeMovieView(const ZTItem& item);
+    QWidget* makePlaylistView();
+    QWidget* makeTrailerView(const ZTItem& item);
+    QWidget* makeBookView();
+    QWidget* makeMultipleSelectionView(const QList<ZTItem>& selected);
+    QWidget* makeMissingMovieView(const ZTItem& item);
+    QWidget* makeEncodingErrorView(const ZTItem& item);
+    HostedPane* openPane() const;
+    void hostPane(HostedPane* pane, QWidget* playControl);
+    void resetAllPanes();
+    void resetProjectView();
+    void resetPlaylistView();
+    void resetMovieTrailerView();
+    void resetMovieBookView();
+    void clickToPlayAction();
+    void clickToPlaylistAction();
+    void clickToMovieTrailerAction();
+    void clickToMovieBookAction();
+    void saveCurrentWorkspace();
+    void exportAction();
+
+private:
+    ItemsDataSource& m_pane;
+};

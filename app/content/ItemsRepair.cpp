@@ -1,0 +1,267 @@
+// Repair of the movie the workspace shows: a movie whose file has moved is found again
+// (the user picks the file, and it is taken only when it holds the same movie), and a
+// movie whose subtitles cannot be read gets another text encoding.
+#include "app/content/ItemsDataSource.h"
+
+#include "library/BrowserDataSource.h"
+#include "views/ImageBrowserView.h"
+#include "library/ImportMovie.h"
+#include "app/content/ItemsModel.h"
+#include "platform/media/MediaFile.h"
+#include "platform/StandardPaths.h"
+#include "views/ZTAlertWindow.h"
+#include "app/content/ZTCollectionViewItem.h"
+#include "utilities/ZTFunctions.h"
+#include "utilities/ZTMovieFunctions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+
+namespace {
+
+// What the check of a chosen file found.
+enum RelocationOutcome { NotAMovie = 0, OtherMovie = 1, SameMovie = 2 };
+
+// The facts of the missing movie as its record holds them: plain values, so the check
+// can run away from the main thread without touching the library.
+struct StoredFacts {
+    int width = 0;
+    int height = 0;
+    float duration = 0;
+    QString format;
+    bool hasSize = false;
+    long long size = 0;
+};
+
+// Opens the chosen file and compares it with the record's facts, computed the way the
+// import computed them (so a file the import made the record from always matches).
+RelocationOutcome checkMovieFile(const QString& path, const StoredFacts& stored)
+{
+    const std::unique_ptr<MediaFile> movie = MediaFile::open(path);
+    if (!movie || !movie->hasVideo())
+        return NotAMovie;
+    const Value facts = ImportMovie::movieFacts(*movie);
+    const bool same = stored.width == facts.value(QStringLiteral("Width")).toInt() &&
+                      stored.height == facts.value(QStringLiteral("Height")).toInt() &&
+                      stored.duration == float(facts.value(QStringLiteral("Duration")).toDouble()) &&
+                      stored.format == facts.value(QStringLiteral("Format")).toString() && stored.hasSize &&
+                      stored.size == facts.value(QStringLiteral("Size")).toInt64();
+    return same ? SameMovie : OtherMovie;
+}
+
+QString defaultChooseMovieFile(const QString& message, const QString& extension, const QString& startFolder)
+{
+    QFileDialog panel(QApplication::activeWindow(), message, startFolder);
+    panel.setFileMode(QFileDialog::ExistingFile);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setOption(QFileDialog::ReadOnly, true);  // no new folders
+    panel.setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
+    if (!extension.isEmpty()) {
+        // The filter is named as the import chooser names its own; the prompt is the title.
+        QStringList patterns{QStringLiteral("*.") + extension.toLower()};
+        if (extension.toUpper() != extension.toLower())
+            patterns << QStringLiteral("*.") + extension.toUpper();
+        panel.setNameFilter(QStringLiteral("%1 (%2)").arg(ZTLocalizedString("MovieFilesFilter"), patterns.join(QLatin1Char(' '))));
+    }
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return {};
+    return panel.selectedFiles().first();
+}
+
+QPushButton* taggedButton(const QString& title, const QString& name, int tag)
+{
+    auto* b = new QPushButton(title);
+    b->setObjectName(name);
+    b->setProperty("tag", tag);
+    return b;
+}
+
+}  // namespace
+
+QStringList ItemsDataSource::checkAcceptableQTFormatList()
+{
+    return ZTCheckQuickTimeFormatList();
+}
+
+void ItemsDataSource::runRepairAlert(const QString& message)
+{
+    const QString title = ZTLocalizedString("Alert");
+    if (m_repairHooks.alert) {
+        m_repairHooks.alert(title, message);
+        return;
+    }
+    ZTAlertWindow::runNotice(title, message);
+}
+
+// ---- the missing movie ----
+
+QWidget* ItemsDataSource::makeMissingMovieButtons()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    QPushButton* search = taggedButton(ZTLocalizedString("Search"), QStringLiteral("movieSearchButton"), 1);
+    QPushButton* remove = taggedButton(ZTLocalizedString("MissingRemove"), QStringLiteral("movieRemoveButton"), 0);
+    // A file being checked cannot be searched for twice.
+    search->setEnabled(!m_relocatingItem);
+    for (QPushButton* b : {search, remove}) {
+        const int tag = b->property("tag").toInt();
+        connect(b, &QPushButton::clicked, this, [this, tag] { controlMissingMovieAction(tag); });
+        row->addWidget(b);
+    }
+    return box;
+}
+
+void ItemsDataSource::controlMissingMovieAction(int tag)
+{
+    if (tag != 1) {
+        deleteItemAction();  // asks, then removes the selected movies
+        return;
+    }
+    const QList<ZTItem> sel = selectedItems();
+    if (sel.isEmpty() || m_relocatingItem)
+        return;
+    const ZTItem item = sel.first();
+    const QFileInfo stored(item.moviePath());
+    const QString message = ZTLocalizedString("SearchQuickTimeFile").arg(stored.fileName());
+    const auto& choose = m_repairHooks.chooseMovieFile ? m_repairHooks.chooseMovieFile : defaultChooseMovieFile;
+    const QString chosen = choose(message, stored.suffix(), stored.absolutePath());
+    if (chosen.isEmpty())
+        return;
+    if (!checkAcceptableQTFormatList().contains(QFileInfo(chosen).suffix().toLower())) {
+        relocationChecked(chosen, NotAMovie);
+        return;
+    }
+    // Opening a movie can take a while (a large file, a slow disk): the check runs on a
+    // worker, with the record's facts as plain values.
+    StoredFacts facts;
+    facts.width = item.width();
+    facts.height = item.height();
+    facts.duration = item.duration();
+    facts.format = item.format();
+    const Value size = item.size();
+    facts.hasSize = size.isNumber();
+    facts.size = size.toInt64();
+    m_relocatingItem = item;
+    if (auto* search = m_currentView ? m_currentView->findChild<QPushButton*>(QStringLiteral("movieSearchButton")) : nullptr)
+        search->setEnabled(false);
+    QPointer<ItemsDataSource> self(this);
+    QThreadPool::globalInstance()->start([self, chosen, facts] {
+        const int outcome = checkMovieFile(chosen, facts);
+        QMetaObject::invokeMethod(
+            self, [self, chosen, outcome] {
+                if (self)
+                    self->relocationChecked(chosen, outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ItemsDataSource::relocationChecked(const QString& chosen, int outcome)
+{
+    const std::optional<ZTItem> item = std::exchange(m_relocatingItem, std::nullopt);
+    if (auto* search = m_currentView ? m_currentView->findChild<QPushButton*>(QStringLiteral("movieSearchButton")) : nullptr)
+        search->setEnabled(true);
+    if (outcome == NotAMovie) {
+        runRepairAlert(ZTLocalizedString("InvalidQuickTimeFormat").arg(QFileInfo(chosen).fileName()));
+        emit movieRelocationChecked(false);
+        return;
+    }
+    if (outcome != SameMovie || !item) {
+        runRepairAlert(ZTLocalizedString("RelocatedOriginalFailedMsg"));
+        emit movieRelocationChecked(false);
+        return;
+    }
+    Value record = item->itemDict();
+    const QString oldBaseName = item->name();
+    record.set(QStringLiteral("MoviePath"), Value(StandardPaths::abbreviateWithTilde(QFileInfo(chosen).absoluteFilePath())));
+    // The title is the user's: it follows the file only while it was the file's name
+    // (as the import sets it), never replacing one the user or a lookup gave.
+    if (item->itemName() == oldBaseName)
+        record.set(QStringLiteral("Name"), Value(QFileInfo(chosen).completeBaseName()));
+    if (m_delegate)
+        m_delegate->saveLibrary();
+    // Shown again from the start: the pane replaces the missing-movie view with the movie.
+    int row = -1;
+    for (int i = 0; i < m_items.size() && row < 0; ++i)
+        if (m_items[i].itemDict().sameObject(record))
+            row = i;
+    if (row >= 0) {
+        m_model->itemChanged(row, true);
+        m_grid->setSelectionIndexes({}, false);
+        m_grid->setSelectionIndexes({row}, false);
+    }
+    emit movieRelocationChecked(true);
+}
+
+// ---- the subtitle encoding ----
+
+QWidget* ItemsDataSource::makeEncodingChoice(const ZTItem& item)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* popup = new QComboBox;
+    popup->setObjectName(QStringLiteral("encodingPopupButton"));
+    // The subtitle encodings as everywhere else they are offered, the IANA name as data.
+    for (const auto& [title, iana] : ZTCollectionViewItem::textEncodingMenu())
+        popup->addItem(title, iana);
+    m_encodingPopup = popup;
+    changeTextEncoding(item.encodingType());
+    connect(popup, &QComboBox::activated, this, [this, popup](int index) {
+        changeTextEncoding(popup->itemData(index).toString());
+    });
+    row->addWidget(popup, 1);
+    QPushButton* cancel = taggedButton(ZTLocalizedString("Cancel"), QStringLiteral("encodingCancelButton"), 0);
+    QPushButton* save = taggedButton(ZTLocalizedString("Save"), QStringLiteral("encodingOKButton"), 1);
+    save->setDefault(true);
+    for (QPushButton* b : {cancel, save}) {
+        const int tag = b->property("tag").toInt();
+        connect(b, &QPushButton::clicked, this, [this, tag] { changeEncodingAction(tag); });
+        row->addWidget(b);
+    }
+    return box;
+}
+
+void ItemsDataSource::changeTextEncoding(const QString& ianaName)
+{
+    if (!m_encodingPopup)
+        return;
+    const int index = m_encodingPopup->findData(ianaName);
+    if (index >= 0)
+        m_encodingPopup->setCurrentIndex(index);
+}
+
+void ItemsDataSource::changeEncodingAction(int tag)
+{
+    if (tag != 1) {
+        m_grid->setSelectionIndexes({}, false);  // nothing is stored
+        return;
+    }
+    const QVector<int> rows = m_grid->selectionIndexes();
+    if (rows.isEmpty() || rows.first() < 0 || rows.first() >= m_items.size() || !m_encodingPopup)
+        return;
+    const QString iana = m_encodingPopup->currentData().toString();
+    if (iana.isEmpty())
+        return;
+    const int row = rows.first();
+    ZTItem item = m_items[row];
+    item.setEncodingType(iana);
+    if (m_delegate)
+        m_delegate->saveLibrary();
+    m_model->itemChanged(row, false);
+    m_grid->setSelectionIndexes({}, false);
+    m_grid->setSelectionIndexes({row}, false);
+    clickToPlayAction();  // the movie opens again, now in the new encoding
+}
+
+QComboBox* ItemsDataSource::encodingPopupButton() const
+{
+    return m_encodingPopup;
+}

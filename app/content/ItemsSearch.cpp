@@ -1,0 +1,133 @@
+#include "app/content/ItemsSearch.h"
+
+#include "app/content/ItemsDataSource.h"
+#include "app/content/InfoInspector.h"
+#include "app/content/MultipleInfoInspector.h"
+#include "views/ZTCollectionView.h"
+#include "app/content/ZTCollectionKeywordViewItem.h"
+#include "app/content/ZTCollectionViewItem.h"
+#include <QApplication>
+#include <QWidget>
+#include "app/BrowserController.h"
+#include "library/BrowserDataSource.h"
+#include "platform/graphics/Colors.h"
+#include "app/content/ContentTexts.h"
+#include "views/ImageBrowserView.h"
+#include "app/content/ItemsDragDrop.h"
+#include "app/content/ItemsModel.h"
+#include "app/MenuKeys.h"
+#include "platform/graphics/NamedImage.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "platform/UserDefaults.h"
+#include "utilities/ZTFunctions.h"
+#include "views/ZTImageBrowserBackgroundLayer.h"
+#include "controls/SearchField.h"
+#include "views/ZTImageView.h"
+#include "controls/ZTMButton.h"
+#include "views/ZTPathNavView.h"
+#include "controls/ZTProButtonView.h"
+#include "controls/ZTSlider.h"
+#include "utilities/ZTNotifications.h"
+#include "views/ZTProTableView.h"
+#include "views/ZTTransitionImageView.h"
+#include "views/ZTPlainLabel.h"
+#include "utilities/SettingsKeys.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QPainter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <string_view>
+
+void ItemsSearch::searchAction()
+{
+    const QString text = m_pane.m_searchField->text();
+    if (text.isEmpty()) {
+        m_pane.m_searchRows.clear();
+        hideToolWindow();
+        if (!m_pane.m_items.isEmpty())
+            m_pane.m_grid->setSelectionIndexes({0}, false);
+        return;
+    }
+    // A literal piece of the title, any case.
+    m_pane.m_searchRows.clear();
+    for (int i = 0; i < m_pane.m_items.size(); ++i)
+        if (m_pane.m_items[i].itemName().contains(text, Qt::CaseInsensitive))
+            m_pane.m_searchRows << i;
+    showToolWindow();
+    m_pane.m_searchTable->clear();
+    for (int row : m_pane.m_searchRows)
+        m_pane.m_searchTable->addItem(m_pane.m_items[row].itemName());
+    m_pane.m_searchCountField->setText(ZTLocalizedString("SubtitleFoundCount").arg(m_pane.m_searchRows.size()));
+    if (!m_pane.m_searchRows.isEmpty()) {
+        m_pane.m_grid->setSelectionIndexes(QVector<int>(m_pane.m_searchRows.begin(), m_pane.m_searchRows.end()), false);
+        m_pane.m_grid->scrollIndexToVisible(m_pane.m_searchRows.last());
+        if (!m_pane.m_thumbnailMode)
+            m_pane.m_table->scrollTo(m_pane.m_model->index(m_pane.m_searchRows.last(), 0));
+    }
+}
+
+void ItemsSearch::showToolWindow()
+{
+    if (!m_pane.m_toolWindow) {
+        QWidget* host = m_pane.m_searchField->window();
+        m_pane.m_toolWindow = new QFrame(host);
+        m_pane.m_toolWindow->setObjectName(QStringLiteral("searchToolWindow"));
+        m_pane.m_toolWindow->setFrameShape(QFrame::StyledPanel);
+        m_pane.m_toolWindow->setAutoFillBackground(true);
+        QPalette pal = m_pane.m_toolWindow->palette();
+        pal.setColor(QPalette::Window, Colors::white(0.1, 0.95));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        m_pane.m_toolWindow->setPalette(pal);
+        auto* col = new QVBoxLayout(m_pane.m_toolWindow);
+        col->setContentsMargins(6, 6, 6, 6);
+        m_pane.m_searchTable = new QListWidget;
+        m_pane.m_searchTable->setObjectName(QStringLiteral("searchTableView"));
+        m_pane.m_searchCountField = ZTPlainLabel(QString(), nullptr);
+        m_pane.m_searchCountField->setObjectName(QStringLiteral("searchCountField"));
+        col->addWidget(m_pane.m_searchTable);
+        col->addWidget(m_pane.m_searchCountField);
+        QObject::connect(m_pane.m_searchTable, &QListWidget::currentRowChanged, &m_pane, [this](int r) {
+            if (r < 0 || r >= m_pane.m_searchRows.size())
+                return;
+            m_pane.m_grid->setSelectionIndexes({m_pane.m_searchRows[r]}, false);
+            m_pane.m_grid->scrollIndexToVisible(m_pane.m_searchRows[r]);
+        });
+        // Placed under the search field inside the window (a child, not a top-level
+        // window, so window managers cannot put it elsewhere).
+        const QPoint anchor = m_pane.m_searchField->mapTo(host, QPoint(m_pane.m_searchField->width(), m_pane.m_searchField->height()));
+        m_pane.m_toolWindow->resize(240, 220);
+        m_pane.m_toolWindow->move(std::max(0, anchor.x() - 240), anchor.y() + 4);
+    }
+    m_pane.m_toolWindow->show();
+    m_pane.m_toolWindow->raise();
+}
+
+void ItemsSearch::hideToolWindow()
+{
+    if (!m_pane.m_toolWindow)
+        return;
+    m_pane.m_searchField->clear();
+    QFrame* w = m_pane.m_toolWindow;
+    m_pane.m_toolWindow = nullptr;
+    m_pane.m_searchTable = nullptr;
+    m_pane.m_searchCountField = nullptr;
+    w->hide();
+    w->deleteLater();
+}

@@ -1,0 +1,14 @@
+#include "app/content/TrailerPaneHost.h"
+
+#include "trailer/MovieTrailerViewController.h"
+
+TrailerPaneHost::TrailerPaneHost() : m_controller(std::make_unique<MovieTrailerViewController>()) {}
+
+TrailerPaneHost::~TrailerPaneHost() = default;
+
+QWidget* TrailerPaneHost::view() { return m_controller->view(); }
+void TrailerPaneHost::save() { m_controller->saveTrailerInformation(); }
+void TrailerPaneHost::setItem(const ZTItem& item) { m_controller->setItem(item); }
+void TrailerPaneHost::playTrailerAction() { m_controller->playTrailerAction(); }
+void TrailerPaneHost::gotoBeginTrailerAction() { m_controller->gotoBeginTrailerAction(); }
+void TrailerPaneHost::gotoEndTrailerAction() { m_controller->gotoEndTrailerAction(); }

@@ -1,0 +1,74 @@
+#pragma once
+// One row of the multiple-selection encoding list: a movie's name, which subtitles it
+// has, and pop-ups for the language and the text encoding of the subtitle file that
+// lies beside it. Choosing an encoding test-reads that file; when nothing can be read
+// the detected character set is named to the user and the choice is undone, else
+// the encoding is stored with the movie.
+#include "views/ZTCollectionView.h"
+#include "library/ZTItem.h"
+
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+
+// The row's background: a light grey fill while selected.
+class ZTCollectionBGView : public QWidget {
+public:
+    explicit ZTCollectionBGView(QWidget* parent = nullptr) : QWidget(parent) {}
+    void setSelected(bool selected);
+    bool isSelected() const { return mIsSelected; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool mIsSelected = false;
+};
+
+class ZTCollectionViewItem : public CollectionItemView {
+public:
+    explicit ZTCollectionViewItem(const ZTItem& item, QWidget* parent = nullptr);
+
+    const ZTItem& representedObject() const { return m_item; }
+    void setupAllValues();
+    QString summary() const;
+    QString name() const { return m_item.name(); }
+    // The 37 subtitle encodings as (display name, IANA name), in menu order.
+    static std::vector<std::pair<QString, QString>> textEncodingMenu();
+    void changeLanguageAction();
+    // The encoding item at `index` was chosen.
+    void changeEncodingAction(int index);
+    void setSelected(bool selected) override;
+
+    QLabel* fileNameField() const { return mFileNameField; }
+    QLabel* subtitleField() const { return mSubtitleField; }
+    QComboBox* languagePopup() const { return mLanguagePopupBtn; }
+    QComboBox* encodingPopup() const { return mEncodingPopupBtn; }
+    ZTCollectionBGView* backgroundView() const { return mBgView; }
+
+    // How the row tells the user something (title, message); the shared alert
+    // window unless replaced (tests).
+    using AlertFunction = std::function<void(const QString& title, const QString& message)>;
+    static void setAlertFunction(AlertFunction alert);
+
+private:
+    void CollectionViewItem();
+    void awakeFromNib();
+    void selectCurrentEncoding();
+    QString subtitleFilePath() const;
+    static void runAlert(const QString& message);
+
+    QLabel* mFileNameField = nullptr;
+    QLabel* mSubtitleMsgField = nullptr;
+    QLabel* mSubtitleField = nullptr;
+    QLabel* mLanguageMsgField = nullptr;
+    QComboBox* mLanguagePopupBtn = nullptr;
+    QLabel* mEncodingMsgField = nullptr;
+    QComboBox* mEncodingPopupBtn = nullptr;
+    ZTCollectionBGView* mBgView = nullptr;
+    ZTItem m_item;
+    bool m_updating = false;
+};
