@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -105,11 +106,13 @@ double timeOldWay(const QString& folder, int* count) {
     return msSince(t);
 }
 
-// The browser's own listing alone (the walk, movie files by name, sorted; on its worker).
-double timeListing(const QString& folder) {
+// The browser's own listing alone (the walk, movie files by name, sorted; on its worker):
+// names only as the browser lists them, or with each file's size read as before.
+double timeListing(const QString& folder, bool readSizes) {
     FolderScanOptions options;
     options.moviesOnly = true;
     options.probeMovies = false;
+    options.readSizes = readSizes;
     std::atomic<bool> cancel{false};
     QElapsedTimer t;
     t.start();
@@ -119,6 +122,7 @@ double timeListing(const QString& folder) {
 
 struct BrowserRound {
     double firstRows = 0;   // folder chosen → its rows drawn
+    double shownFilled = 0; // folder chosen → the rows on screen show their sizes and lengths
     double allProbed = 0;   // folder chosen → every file answered
     double longestStall = 0;  // the event loop's longest time without running meanwhile
     int rows = 0;
@@ -149,6 +153,20 @@ BrowserRound timeBrowser() {
     while (!loaded) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     browser->movieGridView()->viewport()->repaint();
     r.firstRows = msSince(t);
+    // The rows on screen are complete once each shows its size and length (the probes
+    // answer them first).
+    ImageBrowserView* grid = browser->movieGridView();
+    const auto shownFilledIn = [&] {
+        const QRect shown(0, grid->verticalScrollBar()->value(), grid->viewport()->width(), grid->viewport()->height());
+        const QVector<MovieItem>& items = browser->itemArray();
+        for (const QPair<int, int>& range : grid->layout().rangesIn(shown))
+            for (int row = range.first; row <= range.second && row < items.size(); ++row)
+                if (items[row].durationMs() < 0) return false;
+        return true;
+    };
+    while (!probed && !shownFilledIn()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    grid->viewport()->repaint();
+    r.shownFilled = msSince(t);
     while (!probed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     r.allProbed = msSince(t);
     tick.stop();
@@ -211,24 +229,26 @@ int main(int argc, char** argv) {
     std::map<std::string, Series> s;
     std::mt19937 shuffle(12345);
     for (int round = 0; round < rounds; ++round) {
-        std::vector<int> order{0, 1, 2, 3};
+        std::vector<int> order{0, 1, 2, 3, 4};
         std::shuffle(order.begin(), order.end(), shuffle);
         double findMs = 0;
         BrowserRound b;
         for (int which : order) {
             if (which == 0) findMs = timeFind(folder);
             if (which == 1) b = timeBrowser();
-            if (which == 3) s["browser's listing alone (worker)"].v.push_back(timeListing(folder));
+            if (which == 3) s["browser's listing alone (worker)"].v.push_back(timeListing(folder, false));
+            if (which == 4) s["listing with every size read, as before (worker)"].v.push_back(timeListing(folder, true));
             if (which == 2) s["old: every file opened, then the rows"].v.push_back(timeOldWay(folder, &oldCount));
         }
         s["find listing"].v.push_back(findMs);
         s["browser: first rows drawn"].v.push_back(b.firstRows);
+        s["browser: rows on screen with size and length"].v.push_back(b.shownFilled);
         s["browser: every file answered"].v.push_back(b.allProbed);
         s["browser: longest event-loop stall"].v.push_back(b.longestStall);
         s["idle event loop, as long: longest stall"].v.push_back(idleStall(b.allProbed));
         s["ratio first rows / find"].v.push_back(b.firstRows / findMs);
-        std::fprintf(stderr, "round %d: find %.1f ms, first rows %.1f ms, all answered %.1f ms (%d rows), stall %.1f ms\n",
-                     round + 1, findMs, b.firstRows, b.allProbed, b.rows, b.longestStall);
+        std::fprintf(stderr, "round %d: find %.1f ms, first rows %.1f ms, on screen filled %.1f ms, all answered %.1f ms (%d rows), stall %.1f ms\n",
+                     round + 1, findMs, b.firstRows, b.shownFilled, b.allProbed, b.rows, b.longestStall);
     }
     std::printf("%d files, %d rounds (old way found %d movies)\n", files, rounds, oldCount);
     std::printf("| figure | median | range |\n|---|---|---|\n");

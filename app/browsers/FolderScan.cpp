@@ -14,7 +14,10 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -31,24 +34,49 @@ struct Child {
     fs::file_type type = fs::file_type::unknown;  // of the entry itself, links not followed
 };
 
-// One folder's visible entries (in Finder order when `sorted`); false when the folder
-// cannot be read.
-bool listFolder(const fs::path& folder, QVector<Child>& out, const std::atomic<bool>& cancel, bool sorted = true) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, fs::directory_options::none, ec);
-    if (ec) return false;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec || cancel.load(std::memory_order_relaxed)) break;
-        const fs::path& p = it->path();
-        const QString name = toQString(p.filename());
-        if (name.startsWith(QLatin1Char('.'))) continue;
-        std::error_code typeError;
-        const fs::file_status st = it->symlink_status(typeError);
-        out.push_back({name, p, typeError ? fs::file_type::unknown : st.type()});
+fs::file_type typeOf(unsigned char direntType) {
+    switch (direntType) {
+    case DT_REG: return fs::file_type::regular;
+    case DT_DIR: return fs::file_type::directory;
+    case DT_LNK: return fs::file_type::symlink;
+    case DT_FIFO: return fs::file_type::fifo;
+    case DT_SOCK: return fs::file_type::socket;
+    case DT_CHR: return fs::file_type::character;
+    case DT_BLK: return fs::file_type::block;
+    default: return fs::file_type::none;  // the file system does not say
     }
+}
+
+// One folder's visible entries (in Finder order when `sorted`); false when the folder
+// cannot be read. The type comes with the name from the folder itself; only where the
+// file system leaves it out is the entry looked at (a folder of ten thousand movies
+// then lists like the `find` tool, without a call per file).
+bool listFolder(const fs::path& folder, QVector<Child>& out, const std::atomic<bool>& cancel, bool sorted = true) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    bool complete = true;
+    for (;;) {
+        if (cancel.load(std::memory_order_relaxed)) break;
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            complete = errno == 0;
+            break;
+        }
+        if (entry->d_name[0] == '.') continue;  // hidden, and the folder itself and its parent
+        fs::path p = folder / entry->d_name;
+        fs::file_type type = typeOf(entry->d_type);
+        if (type == fs::file_type::none) {
+            std::error_code typeError;
+            const fs::file_status st = fs::symlink_status(p, typeError);
+            type = typeError ? fs::file_type::unknown : st.type();
+        }
+        out.push_back({QFile::decodeName(entry->d_name), std::move(p), type});
+    }
+    ::closedir(dir);
     if (sorted)
         std::sort(out.begin(), out.end(), [](const Child& a, const Child& b) { return Collation::finderLess(a.name, b.name); });
-    return !ec;
+    return complete;
 }
 
 const QSet<QString>& movieExtensions() {
@@ -146,7 +174,7 @@ FolderScanResult scanFolder(const QString& folder, const FolderScanOptions& opti
         const bool isFolder = c.type == fs::file_type::directory;
         if (options.moviesOnly) {
             if (!isFolder && (options.probeMovies ? isOpenableMovie(c) : isMovieFile(c)))
-                result.entries.push_back({toQString(c.path), sizeOf(c), false});
+                result.entries.push_back({toQString(c.path), options.readSizes ? sizeOf(c) : FolderEntry::kSizeNotRead, false});
         } else {
             result.entries.push_back({toQString(c.path), isFolder ? -1 : sizeOf(c), isFolder});
         }

@@ -22,6 +22,8 @@
 #include <memory>
 
 struct FolderEntry {
+    // The size of a listing made without sizes (FolderScanOptions::readSizes off).
+    static constexpr qint64 kSizeNotRead = -2;
     QString path;       // full path
     qint64 size = -1;   // bytes of a regular file; -1 when it could not be read
     bool isFolder = false;
@@ -34,6 +36,10 @@ struct FolderScanOptions {
     // With moviesOnly: each candidate is also opened with FFmpeg and kept only when it
     // opens. Off, the listing is the walk alone and the caller probes what it shows.
     bool probeMovies = true;
+    // With moviesOnly: each file's size is read (a call per file). Off, the sizes are
+    // kSizeNotRead and the listing reads only the folders, as fast as the `find` tool;
+    // the movie browser's probes read the size when they open the file.
+    bool readSizes = true;
     // Called on the worker for every entry looked at (tests stop a scan half way with it).
     std::function<void(const QString& path)> visited;
 };

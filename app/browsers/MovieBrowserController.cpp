@@ -241,10 +241,12 @@ void MovieBrowserController::outlineViewSelectionDidChange() {
     mMediaCountField->clear();
     mTabView->setCurrentIndex(1);
     mProgressIndicator->startAnimation();
-    // The listing alone: what opening the files tells comes from the probes afterwards.
+    // The listing alone, names without sizes: what opening the files tells, and their
+    // sizes, come from the probes afterwards (rows on screen first).
     FolderScanOptions options;
     options.moviesOnly = true;
     options.probeMovies = false;
+    options.readSizes = false;
     m_scanner->start(m_shownFolder, options);
 }
 

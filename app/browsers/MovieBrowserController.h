@@ -8,9 +8,9 @@
 //
 // The search is a folder scan on a worker (hidden entries skipped, linked folders not
 // entered) that lists the movie files by name, as a file manager would, and shows them
-// at once. Each file is then opened with FFmpeg on a few workers (MovieProbes), the rows
-// on screen first: a file that does not open as a movie leaves the grid, a movie's
-// length joins its size. The count is of the rows shown. Choosing another folder,
+// at once; the listing reads the folders only, not each file. Each file is then opened
+// with FFmpeg on a few workers (MovieProbes), the rows on screen first: a file that does
+// not open as a movie leaves the grid, a movie's size and length show under its name. The count is of the rows shown. Choosing another folder,
 // closing the window or quitting stops the scan and the probes (the probes' workers
 // are joined). Choosing the folder already shown does not search again.
 //

@@ -22,7 +22,7 @@ QString shortLength(qint64 ms) {
 QString MovieItem::imageTitle() const { return QFileInfo(mPath).fileName(); }
 
 QString MovieItem::imageSubtitle() const {
-    if (m_isFolder) return {};
+    if (m_isFolder || m_size == FolderEntry::kSizeNotRead) return {};
     const QString size = ZTFormattedFileSizeWithBytes(double(std::max<qint64>(0, m_size)));
     if (m_durationMs < 0) return size;
     return ZTLocalizedString("SizeAndLength").arg(size, shortLength(m_durationMs));
@@ -57,8 +57,11 @@ void MovieItemModel::applyProbeAnswers(const QVector<MovieProbeAnswer>& answers)
             leaving << row;
             continue;
         }
-        if (a.durationMs < 0) continue;
-        m_items[row].setDurationMs(a.durationMs);
+        MovieItem& item = m_items[row];
+        const bool sizeComes = item.size() == FolderEntry::kSizeNotRead;
+        if (sizeComes) item.setSize(a.size);
+        if (a.durationMs >= 0) item.setDurationMs(a.durationMs);
+        else if (!sizeComes) continue;
         first = std::min(first, row);
         last = std::max(last, row);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The items of the media and movie browsers' grids: one per listed path, titled with
 // the path's last component and subtitled with the file's size (and, once a probe has
-// told it, a movie's length). The size is read by the folder scan on its worker, so
-// painting never touches the disk.
+// told it, a movie's length). The size is read by the folder scan on its worker, or
+// (the movie browser) by the probes with the length, so painting never touches the disk.
 #include "app/browsers/FolderScan.h"
 
 #include <QAbstractListModel>
@@ -23,8 +23,11 @@ public:
     QString imageUID() const { return mPath; }
     QString imageTitle() const;
     // The formatted size; a file whose size could not be read shows zero bytes, a
-    // folder shows nothing. A movie's length follows the size once it is known.
+    // folder, or a file whose size is not read yet, shows nothing. A movie's length
+    // follows the size once it is known.
     QString imageSubtitle() const;
+    qint64 size() const { return m_size; }
+    void setSize(qint64 size) { m_size = size; }
 
     // The length a probe found, -1 while unknown.
     qint64 durationMs() const { return m_durationMs; }
@@ -51,8 +54,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Takes probe answers in: a movie's length shows, a file that did not open as a
-    // movie leaves the grid. Answers about items no longer listed are ignored.
+    // Takes probe answers in: a movie's size (when the listing did not read it) and
+    // length show, a file that did not open as a movie leaves the grid. Answers about
+    // items no longer listed are ignored.
     void applyProbeAnswers(const QVector<MovieProbeAnswer>& answers);
     // The row of the item with this probe number, -1 when it is not listed.
     int rowOfProbeId(int id) const;

@@ -2,9 +2,11 @@
 
 #include "platform/media/MediaFile.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -130,6 +132,8 @@ void MovieProbes::deliver(const std::shared_ptr<Round>& round) {
 MovieProbeAnswer MovieProbes::probe(const QString& path, int id) {
     MovieProbeAnswer answer;
     answer.id = id;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) answer.size = qint64(st.st_size);
     const std::unique_ptr<MediaFile> media = MediaFile::open(path);
     answer.opens = media != nullptr;
     if (media && media->hasDuration()) {

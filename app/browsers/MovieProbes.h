@@ -1,7 +1,8 @@
 #pragma once
 // Opening listed movie files with FFmpeg on a few worker threads, for the movie browser:
 // a folder is shown as soon as it is listed, and what only opening a file can tell (that
-// it is a movie at all, its length) comes in afterwards, row by row.
+// it is a movie at all, its length) comes in afterwards, row by row, with the file's size
+// (read here too, so the listing need not look at each file).
 //
 // The files are numbered by their place in the list given to start(). Workers take the
 // numbers the browser says are on screen first (setWanted), then the rest in order.
@@ -25,6 +26,7 @@ struct MovieProbeAnswer {
     int id = -1;              // the file's place in the list given to start()
     bool opens = false;       // FFmpeg opens it and finds a picture or sound in it
     qint64 durationMs = -1;   // its length, -1 when the file does not tell
+    qint64 size = -1;         // its bytes (a link's file's), -1 when they cannot be read
 };
 
 class MovieProbes : public QObject {

@@ -121,6 +121,14 @@ TEST(FolderScan, MoviesOnlyKeepsFilesThatOpenAsMovies) {
     EXPECT_EQ(relativePaths(r, root), (QStringList{"Later/Trip 9.mkv", "Trip 10.mp4"}));
     ASSERT_EQ(r.entries.size(), 2);
     EXPECT_EQ(r.entries[1].size, QFileInfo(MovieFixtures::mp4Movie()).size());
+
+    // The walk alone without sizes: every movie-named regular file (the broken one too),
+    // in the same order, none of them looked at.
+    options.probeMovies = false;
+    options.readSizes = false;
+    const FolderScanResult names = scanFolder(root, options, cancel);
+    EXPECT_EQ(relativePaths(names, root), (QStringList{"broken.mp4", "Later/Trip 9.mkv", "Trip 10.mp4"}));
+    for (const FolderEntry& e : names.entries) EXPECT_EQ(e.size, FolderEntry::kSizeNotRead);
 }
 
 TEST(FolderScan, CancellingStopsTheWalk) {

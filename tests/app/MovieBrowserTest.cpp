@@ -224,8 +224,8 @@ TEST_F(MovieBrowserTest, RowsShowAtOnceAndTheProbesFillThemInRowsOnScreenFirst) 
     EXPECT_EQ(browser->tabView()->currentIndex(), 0);
     EXPECT_TRUE(browser->isProbing());
     EXPECT_EQ(browser->itemArray()[0].durationMs(), -1);
-    EXPECT_EQ(browser->itemArray()[0].imageSubtitle(),
-              ZTFormattedFileSizeWithBytes(double(QFileInfo(MovieFixtures::mp4Movie()).size())));
+    // The listing reads no file: the size comes with the probe, never a false zero before.
+    EXPECT_EQ(browser->itemArray()[0].imageSubtitle(), QString());
     EXPECT_EQ(probed.count(), 0);
 
     // The user scrolls to the end: those rows are opened next.
@@ -261,6 +261,42 @@ TEST_F(MovieBrowserTest, RowsShowAtOnceAndTheProbesFillThemInRowsOnScreenFirst) 
         EXPECT_NE(item.imageSubtitle(), ZTFormattedFileSizeWithBytes(double(QFileInfo(MovieFixtures::mp4Movie()).size())));
     }
     EXPECT_FALSE(browser->isProbing());
+}
+
+// The listing reads names only; each row's size (a link's file's) comes with its probe,
+// with the length, row by row: nothing shows for a size before, and no answer lands on
+// another row.
+TEST_F(MovieBrowserTest, EachRowsSizeComesWithItsOwnProbe) {
+    const QString folder = home.file("Sizes");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), folder + "/a.mp4"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mkvMovie(), folder + "/b.mkv"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), folder + "/c.mov"));
+    ASSERT_TRUE(QFile::link(folder + "/b.mkv", folder + "/d link.mkv"));
+    writeFile(folder + "/e.mp4", QByteArray(3000, 'x'));
+    gate.install();
+    MovieBrowserController* browser = openBrowserOn("~/Sizes");
+    ASSERT_TRUE(browser);
+    QSignalSpy loaded(browser, &MovieBrowserController::moviesLoaded);
+    QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
+    selectRow(browser, 0);
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_EQ(names(browser), (QStringList{"a.mp4", "b.mkv", "c.mov", "d link.mkv", "e.mp4"}));
+    for (const MovieItem& item : browser->itemArray()) EXPECT_EQ(item.imageSubtitle(), QString()) << item.path().toStdString();
+
+    gate.release();
+    ASSERT_TRUE(probed.wait(60000));
+    ASSERT_EQ(names(browser), (QStringList{"a.mp4", "b.mkv", "c.mov", "d link.mkv"}));
+    QSet<qint64> sizes;
+    for (const MovieItem& item : browser->itemArray()) {
+        const qint64 size = QFileInfo(item.path()).size();  // follows the link
+        sizes << size;
+        EXPECT_EQ(item.size(), size) << item.path().toStdString();
+        const QString sizeThenLength = ZTLocalizedString("SizeAndLength").arg(ZTFormattedFileSizeWithBytes(double(size)), QString());
+        EXPECT_TRUE(item.imageSubtitle().startsWith(sizeThenLength)) << item.imageSubtitle().toStdString();
+        EXPECT_GT(item.durationMs(), 0) << item.path().toStdString();
+    }
+    EXPECT_EQ(sizes.size(), 3);  // three different files: a row with another's size shows
 }
 
 // Closing the window while its files are being opened stops the workers and waits for
