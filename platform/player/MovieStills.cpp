@@ -80,6 +80,16 @@ bool MovieStills::isIdle() const {
     return m_doneSerial == m_job.serial;
 }
 
+std::function<void(const QString&)>& MovieStills::openingHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+bool MovieStills::isOpen() const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return m_opened;
+}
+
 bool MovieStills::failed() const {
     std::lock_guard<std::mutex> lk(m_mutex);
     return m_failed;
@@ -152,7 +162,19 @@ bool MovieStills::nextWanted(const Job& job, const std::set<size_t>& passed, qin
 }
 
 void MovieStills::run() {
-    std::unique_ptr<FrameGrabber> grabber;  // opened on the first request, on this thread
+    // The movie is opened at once, before anything is asked for: opening reads its header,
+    // which for an hour of MP4 is every sample table (a tenth of a second and more), and
+    // the first seek or step would wait for it.
+    if (openingHook()) openingHook()(m_path);
+    auto grabber = std::make_unique<FrameGrabber>(m_path, 0, kDrawingThreads);
+    // Pictures dropped leave their memory for the next ones: a run draws dozens,
+    // and fresh memory for each slowed the decoding of the next seek by a third.
+    grabber->setPictureBuffers(std::make_shared<PictureBuffers>(size_t(-1), size_t(m_budget)));
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        m_opened = true;
+        if (!grabber->isValid()) m_failed = true;
+    }
     ptrdiff_t next = -1;                    // the frame the run answers next, when known
     qint64 pictureBytes = 0;                // what one picture of the box takes
     QSize box;
@@ -188,21 +210,14 @@ void MovieStills::run() {
             for (auto it = held.begin(); it != held.end();)
                 it = it->first < job.keepFrom || it->first > job.last ? dropHeld(it) : std::next(it);
         }
-        if (!grabber) {
-            grabber = std::make_unique<FrameGrabber>(m_path, 0, kDrawingThreads);
-            // Pictures dropped leave their memory for the next ones: a run draws dozens,
-            // and fresh memory for each slowed the decoding of the next seek by a third.
-            grabber->setPictureBuffers(std::make_shared<PictureBuffers>(size_t(-1), size_t(m_budget)));
-            if (!grabber->isValid()) {
-                quint64 request = 0;
-                {
-                    std::lock_guard<std::mutex> lk(m_mutex);
-                    m_failed = true;
-                    m_doneSerial = request = m_job.serial;
-                }
-                QMetaObject::invokeMethod(this, [this, request] { emit settled(request); }, Qt::QueuedConnection);
-                continue;
+        if (!grabber->isValid()) {
+            quint64 request = 0;
+            {
+                std::lock_guard<std::mutex> lk(m_mutex);
+                m_doneSerial = request = m_job.serial;
             }
+            QMetaObject::invokeMethod(this, [this, request] { emit settled(request); }, Qt::QueuedConnection);
+            continue;
         }
         if (job.box != box) {
             box = job.box;

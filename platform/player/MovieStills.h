@@ -12,14 +12,16 @@
 // within a picture's drawing. The run reads on from where it stopped when the next frame
 // wanted is a little ahead. Pictures are kept as long as the byte budget allows (the
 // frames held undrawn take at most as much again); when it is full the pictures
-// farthest from the frame the user is at go first. Destroying the object stops the
-// worker and waits for it (at most the frame it is decoding).
+// farthest from the frame the user is at go first. The worker opens the movie as soon as
+// the object is made. Destroying the object stops the worker and waits for it (at most
+// the frame it is decoding, or the opening of the movie).
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -55,6 +57,11 @@ public:
     bool isIdle() const;
     // The movie could not be read: nothing will be kept.
     bool failed() const;
+    // The worker has opened the movie (it does so as soon as the object is made, so the
+    // first request finds the file's header read), or found it unreadable.
+    bool isOpen() const;
+    // Called on the worker just before it opens the movie (tests change the file there).
+    static std::function<void(const QString& path)>& openingHook();
 
     qint64 budget() const { return m_budget; }
     qint64 bytes() const;
@@ -98,6 +105,7 @@ private:
     quint64 m_doneSerial = 0;
     bool m_quit = false;
     bool m_failed = false;
+    bool m_opened = false;
     std::map<int64_t, Kept> m_kept;
     QSize m_keptBox;
     qint64 m_bytes = 0;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -217,6 +218,43 @@ TEST_F(MovieStillsTest, TheBudgetIsNeverExceededAndTheNearestPicturesStay) {
 // Steps forward and back over a key frame and a seek: each picture shown is the tool's
 // frame at the view's time, from the view's decoder at once once it has decoded ahead,
 // and the player lands on the same frame.
+// The decoder opens the movie as soon as it is made, before any seek or step asks for a
+// picture: the first seek on an hour-long MP4 otherwise waited for its whole header to
+// be read. A file that is no movie is known as such at once too (its moves then go to the
+// player straight away), and nothing is decoded meanwhile.
+TEST_F(MovieStillsTest, TheMovieIsOpenedBeforeAnythingIsAskedFor) {
+    int32_t scale = 0;
+    const std::vector<int64_t> times = frameTimesOf(gopMovie(), &scale);
+    ASSERT_EQ(times.size(), 50u);
+    const QString notAMovie = home.path() + QStringLiteral("/not a movie.mp4");
+    {
+        QFile f(notAMovie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a movie at all");
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        bool fails;
+    };
+    for (const Case& c : {Case{"a movie", gopMovie(), false}, Case{"no movie", notAMovie, true}}) {
+        SCOPED_TRACE(c.name);
+        int settled = 0;
+        MovieStills stills(c.path, times, scale, 64ll << 20);
+        QObject::connect(&stills, &MovieStills::settled, [&] { ++settled; });
+        ASSERT_TRUE(waitUntil([&] { return stills.isOpen(); }, 15000));
+        EXPECT_EQ(stills.failed(), c.fails);
+        EXPECT_TRUE(stills.isIdle());
+        EXPECT_EQ(stills.count(), 0u);
+        EXPECT_EQ(settled, 0);
+    }
+    // In the view: once the frame index is in, its decoder has the movie open.
+    auto view = openedView(gopMovie());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->stills()->isOpen(); }, 15000));
+    EXPECT_FALSE(view->stills()->failed());
+}
+
 TEST_F(MovieStillsTest, StepsAndSeeksShowTheFrameOfTheViewsTime) {
     for (const QString& movie : {gopMovie(), rotatedMovie(), anamorphicMovie()}) {
         SCOPED_TRACE(movie.toStdString());
@@ -369,18 +407,28 @@ TEST_F(MovieStillsTest, StepsFallBackToThePlayerWhenStillsCannotServe) {
         SCOPED_TRACE(what);
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(gopMovie(), copy));
+        const QString w = QString::fromLatin1(what);
+        // The file goes bad after the player and the frame index have read it, just
+        // before the view's decoder opens it.
+        std::atomic<bool> broken{false};
+        if (w != QLatin1String("filters")) {
+            MovieStills::openingHook() = [&](const QString& path) {
+                if (path != copy || !QFile::remove(copy)) return;
+                if (w == QLatin1String("garbage")) {
+                    QFile f(copy);
+                    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(100000, 'x')) != 100000) return;
+                }
+                broken = true;
+            };
+        }
         auto view = openedView(copy);
         ASSERT_TRUE(view);
-        const QString w = QString::fromLatin1(what);
         if (w == QLatin1String("filters")) {
             view->changeBrightness(0.3f, 1.0f, 1.0f);
         } else {
-            ASSERT_TRUE(QFile::remove(copy));
-            if (w == QLatin1String("garbage")) {
-                QFile f(copy);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(QByteArray(100000, 'x'));
-            }
+            ASSERT_TRUE(waitUntil([&] { return view->stills()->isOpen(); }, 15000));
+            MovieStills::openingHook() = nullptr;
+            ASSERT_TRUE(broken);
         }
         for (int i = 0; i < 3; ++i) {
             view->stepForwardAction();
