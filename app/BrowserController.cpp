@@ -233,25 +233,7 @@ void BrowserController::Browser() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The toolbar: the create buttons' strip, then the view-mode and tools buttons.
-    auto* top = new QWidget;
-    top->setFixedHeight(kToolbarHeight);
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(0, 0, 10, 0);
-    topRow->setSpacing(10);
-    m_toolbarView = new ZTProToolbar;
-    m_toolbarView->setObjectName(QStringLiteral("toolbarView"));
-    topRow->addWidget(m_toolbarView, 1);
-    m_viewModeBtn = new ZTProToolTipButton;
-    m_viewModeBtn->setFixedSize(30, 22);
-    m_viewModeBtn->setObjectName(QStringLiteral("viewModeBtn"));
-    m_toolbarToolsBtn = new ZTProToolTipButton;
-    m_toolbarToolsBtn->setFixedSize(30, 22);
-    m_toolbarToolsBtn->setObjectName(QStringLiteral("toolbarToolsBtn"));
-    topRow->addWidget(m_viewModeBtn, 0, Qt::AlignBottom);
-    topRow->addWidget(m_toolbarToolsBtn, 0, Qt::AlignBottom);
-    topRow->setAlignment(m_viewModeBtn, Qt::AlignVCenter);
-    topRow->setAlignment(m_toolbarToolsBtn, Qt::AlignVCenter);
+    QWidget* top = buildToolbar();
     column->addWidget(top);
 
     // Source list | content.
@@ -520,6 +502,29 @@ void BrowserController::addToolbarAction() {
     connect(m_toolbarToolsBtn, &QAbstractButton::pressed, this, [this] {
         m_toolsMenu->popup(m_toolbarToolsBtn->mapToGlobal(QPoint(0, m_toolbarToolsBtn->height() + 2)));
     });
+}
+
+// The toolbar: the create buttons' strip, then the view-mode and tools buttons.
+QWidget* BrowserController::buildToolbar() {
+    auto* top = new QWidget;
+    top->setFixedHeight(kToolbarHeight);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 10, 0);
+    topRow->setSpacing(10);
+    m_toolbarView = new ZTProToolbar;
+    m_toolbarView->setObjectName(QStringLiteral("toolbarView"));
+    topRow->addWidget(m_toolbarView, 1);
+    m_viewModeBtn = new ZTProToolTipButton;
+    m_viewModeBtn->setFixedSize(30, 22);
+    m_viewModeBtn->setObjectName(QStringLiteral("viewModeBtn"));
+    m_toolbarToolsBtn = new ZTProToolTipButton;
+    m_toolbarToolsBtn->setFixedSize(30, 22);
+    m_toolbarToolsBtn->setObjectName(QStringLiteral("toolbarToolsBtn"));
+    topRow->addWidget(m_viewModeBtn, 0, Qt::AlignBottom);
+    topRow->addWidget(m_toolbarToolsBtn, 0, Qt::AlignBottom);
+    topRow->setAlignment(m_viewModeBtn, Qt::AlignVCenter);
+    topRow->setAlignment(m_toolbarToolsBtn, Qt::AlignVCenter);
+    return top;
 }
 
 void BrowserController::buildMenuItems() {

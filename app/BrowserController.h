@@ -189,6 +189,7 @@ private:
     BrowserController();
     // Builds the main window and reads the library.
     void Browser();
+    QWidget* buildToolbar();
     void awakeFromNib();
     void addToolbarAction();
     void buildMenuItems();

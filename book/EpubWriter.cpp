@@ -252,6 +252,39 @@ QString temporaryPathBeside(const QString& destination) {
 
 }  // namespace
 
+namespace {
+
+// A picture of a page: named while the pages are read, made (read, fitted, encoded) after.
+struct Picture {
+    int page = 0;
+    QString name, path, base;
+    Entry entry;
+    QString error;
+    bool made = false;
+};
+
+// Makes the pictures on several threads at once (reading, fitting and encoding them is
+// nearly all of an export's time); every thread is joined before it returns.
+void makePictures(std::vector<Picture>& pictures, const std::atomic_bool* cancel) {
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < pictures.size() && !cancelled(cancel); i = next++) {
+            Picture& p = pictures[i];
+            p.made = !p.path.isEmpty() && exportImage(p.path, p.base, &p.entry, &p.error);
+        }
+    };
+    const size_t helpers = std::min<size_t>(pictures.size(), std::max(1, QThread::idealThreadCount())) - (pictures.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+}  // namespace
+
 Result write(const EpubBook& book, const QString& destination, const std::atomic_bool* cancel, const Progress& progress) {
     Result result;
     auto report = [&progress](const char* key, int percent) {
@@ -295,13 +328,6 @@ Result write(const EpubBook& book, const QString& destination, const std::atomic
     // The pages are read and their pictures named first; the pictures (reading, fitting
     // and encoding them is nearly all of an export's time) are then made on several
     // threads at once; the pages are written last, with the address of each picture made.
-    struct Picture {
-        int page = 0;
-        QString name, path, base;
-        Entry entry;
-        QString error;
-        bool made = false;
-    };
     std::vector<Picture> pictures;
     std::vector<std::unique_ptr<QTextDocument>> documents;
     std::vector<QMap<QString, size_t>> pagePictures;  // per page: picture name -> index in pictures
@@ -330,23 +356,7 @@ Result write(const EpubBook& book, const QString& destination, const std::atomic
         if (stopped())
             return result;
     }
-    {
-        std::atomic<size_t> next{0};
-        const auto work = [&] {
-            for (size_t i = next++; i < pictures.size() && !cancelled(cancel); i = next++) {
-                Picture& p = pictures[i];
-                p.made = !p.path.isEmpty() && exportImage(p.path, p.base, &p.entry, &p.error);
-            }
-        };
-        const size_t helpers = std::min<size_t>(pictures.size(), std::max(1, QThread::idealThreadCount())) - (pictures.empty() ? 0 : 1);
-        std::vector<std::thread> threads;
-        threads.reserve(helpers);
-        for (size_t t = 0; t < helpers; ++t)
-            threads.emplace_back(work);
-        work();
-        for (std::thread& t : threads)
-            t.join();
-    }
+    makePictures(pictures, cancel);
     if (stopped())
         return result;
 

@@ -101,18 +101,8 @@ MovieDBController::~MovieDBController() {
     ZTEmptyImageCacheFolder();
 }
 
-void MovieDBController::MovieDBControllerNib() {
-    setWindowTitle(ZTLocalizedString("GetMetadataFromTagChimp"));
-    resize(660, 560);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    mBackgroundView = new ZTColorBgView(this);
-    mBackgroundView->setBackgroundColor(QColor::fromRgbF(0.78f, 0.78f, 0.78f, 1.0f));
-    mBackgroundView->setFocusPolicy(Qt::ClickFocus);
-    outer->addWidget(mBackgroundView);
-    auto* root = new QVBoxLayout(mBackgroundView);
-    root->setContentsMargins(12, 12, 12, 12);
-
+// The search field, the button that starts or stops a search and the busy indicator.
+QHBoxLayout* MovieDBController::buildSearchRow() {
     auto* searchRow = new QHBoxLayout;
     mSearchField = new ZTLoadingTextField(mBackgroundView);
     QFont sf = mSearchField->font();
@@ -139,7 +129,22 @@ void MovieDBController::MovieDBControllerNib() {
     searchRow->addWidget(mSearchField, 1);
     searchRow->addWidget(mSearchCancelBtn);
     searchRow->addWidget(mSearchIndicator);
-    root->addLayout(searchRow);
+    return searchRow;
+}
+
+void MovieDBController::MovieDBControllerNib() {
+    setWindowTitle(ZTLocalizedString("GetMetadataFromTagChimp"));
+    resize(660, 560);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    mBackgroundView = new ZTColorBgView(this);
+    mBackgroundView->setBackgroundColor(QColor::fromRgbF(0.78f, 0.78f, 0.78f, 1.0f));
+    mBackgroundView->setFocusPolicy(Qt::ClickFocus);
+    outer->addWidget(mBackgroundView);
+    auto* root = new QVBoxLayout(mBackgroundView);
+    root->setContentsMargins(12, 12, 12, 12);
+
+    root->addLayout(buildSearchRow());
     mSearchStatusField = plainLabel(mBackgroundView, 10, false, Qt::AlignLeft);
     root->addWidget(mSearchStatusField);
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class InspectorBg;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QProgressBar;
@@ -66,6 +67,7 @@ public:
 
 private:
     void MovieDBControllerNib();
+    QHBoxLayout* buildSearchRow();
     void setupSearchCancelButton(bool searching);
     void resetTextFields();
     void resetProgress();

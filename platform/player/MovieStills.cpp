@@ -161,20 +161,23 @@ bool MovieStills::nextWanted(const Job& job, const std::set<size_t>& passed, qin
     return false;
 }
 
-void MovieStills::run() {
-    // The movie is opened at once, before anything is asked for: opening reads its header,
-    // which for an hour of MP4 is every sample table (a tenth of a second and more), and
-    // the first seek or step would wait for it.
+// The movie is opened at once, before anything is asked for: opening reads its header,
+// which for an hour of MP4 is every sample table (a tenth of a second and more), and
+// the first seek or step would wait for it.
+std::unique_ptr<FrameGrabber> MovieStills::openMovie() {
     if (openingHook()) openingHook()(m_path);
     auto grabber = std::make_unique<FrameGrabber>(m_path, 0, kDrawingThreads);
     // Pictures dropped leave their memory for the next ones: a run draws dozens,
     // and fresh memory for each slowed the decoding of the next seek by a third.
     grabber->setPictureBuffers(std::make_shared<PictureBuffers>(size_t(-1), size_t(m_budget)));
-    {
-        std::lock_guard<std::mutex> lk(m_mutex);
-        m_opened = true;
-        if (!grabber->isValid()) m_failed = true;
-    }
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_opened = true;
+    if (!grabber->isValid()) m_failed = true;
+    return grabber;
+}
+
+void MovieStills::run() {
+    const std::unique_ptr<FrameGrabber> grabber = openMovie();
     ptrdiff_t next = -1;                    // the frame the run answers next, when known
     qint64 pictureBytes = 0;                // what one picture of the box takes
     QSize box;

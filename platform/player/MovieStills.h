@@ -24,10 +24,13 @@
 #include <functional>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
+
+class FrameGrabber;
 
 class MovieStills : public QObject {
     Q_OBJECT
@@ -88,6 +91,7 @@ private:
         size_t index;
     };
     void run();
+    std::unique_ptr<FrameGrabber> openMovie();  // on the worker
     bool nextWanted(const Job& job, const std::set<size_t>& passed, qint64 pictureBytes, size_t* index) const;
     bool keep(size_t index, const QImage& image, size_t focus);
     bool hasRoomFor(size_t index, qint64 bytes, size_t focus) const;  // under m_mutex
