@@ -73,7 +73,35 @@ PageCurlTransition::Geometry PageCurlTransition::geometry(const QRectF& extent, 
 }
 
 void PageCurlTransition::draw(QPainter& p, const QRectF& extent, const QRectF& targetRect) const {
+    drawInBands(p, extent, targetRect, kBandRows);
+}
+
+void PageCurlTransition::drawInBands(QPainter& p, const QRectF& extent, const QRectF& targetRect, int rows) const {
     if (extent.isEmpty()) return;
+    // Qt's raster engine hands a fill of many rows to its thread pool in pieces; a curl
+    // frame is dozens of such fills, and waking the pool for each costs far more than
+    // the drawing. Bands of fewer rows are drawn on this thread alone. Each band is a
+    // whole number of device rows and every pixel sees the same drawing as without
+    // bands, so the picture does not change.
+    const QTransform world = p.worldTransform();
+    const double ratio = std::max(1.0, p.device() ? p.device()->devicePixelRatio() : 1.0);
+    const QRectF area = world.mapRect(extent);
+    const double step = rows / ratio;
+    if (rows <= 0 || area.height() <= step) {
+        drawWhole(p, extent, targetRect);
+        return;
+    }
+    for (double y = std::floor(area.top() * ratio) / ratio; y < area.bottom(); y += step) {
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.setClipRect(QRectF(std::floor(area.left()) - 1.0, y, std::ceil(area.width()) + 2.0, step), Qt::IntersectClip);
+        p.setWorldTransform(world);
+        drawWhole(p, extent, targetRect);
+        p.restore();
+    }
+}
+
+void PageCurlTransition::drawWhole(QPainter& p, const QRectF& extent, const QRectF& targetRect) const {
     const double t = std::clamp(std::isfinite(inputTime) ? inputTime : 0.0, 0.0, 1.0);
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -58,6 +58,13 @@ public:
     // Draws the transition over `extent` (the source picture's rectangle in view
     // coordinates); the target is drawn into `targetRect`, clipped to the extent.
     void draw(QPainter& painter, const QRectF& extent, const QRectF& targetRect) const;
+    // The same drawing done in horizontal bands of `rows` device rows (0: all at once).
+    void drawInBands(QPainter& painter, const QRectF& extent, const QRectF& targetRect, int rows) const;
+    // Fewer rows than Qt's raster engine shares out among its threads (96).
+    static constexpr int kBandRows = 64;
+
+private:
+    void drawWhole(QPainter& painter, const QRectF& extent, const QRectF& targetRect) const;
 };
 
 // The animation that drives the curl: linear, non-blocking, and each step of it asks

@@ -339,6 +339,52 @@ TEST(PageCurlGeometry, StartsAtTheLeadingCornerAndLeavesThePage) {
                      PageCurlTransition::geometry(QRectF(0, 0, 10, 10), M_PI, 0.0).fold);
 }
 
+// The curl is drawn in bands of a few rows (the raster engine would otherwise wake its
+// threads dozens of times a frame): banded, every moment of it is the same picture,
+// pixel for pixel, as the curl drawn all at once, also at a fractional place, in other
+// directions and on a high-density device.
+TEST(PageCurlBands, BandedDrawingIsTheWholeDrawing) {
+    struct Case {
+        QRectF extent;
+        double angle;
+        qreal ratio;
+    };
+    const Case cases[] = {{QRectF(0, 0, 200, 150), M_PI, 1.0},
+                          {QRectF(3.5, 7.25, 180, 131.5), M_PI, 1.0},
+                          {QRectF(0, 10, 210, 170), M_PI / 3.0, 1.0},
+                          {QRectF(0.5, 4.75, 200, 150), 0.0, 2.0}};
+    // Pictures with detail everywhere, so a pixel sampled from another place shows.
+    auto pattern = [](int w, int h, int seed) {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 5 + x) & 255, ((x ^ y) * seed) & 255));
+        return img;
+    };
+    PageCurlTransition filter;
+    filter.inputImage = filter.inputBacksideImage = pattern(160, 120, 3);
+    filter.inputTargetImage = pattern(150, 120, 11);
+    for (const Case& c : cases) {
+        filter.inputAngle = c.angle;
+        for (double time : {0.0, 0.03, 0.3, 0.5, 0.77, 0.98, 1.0}) {
+            filter.inputTime = time;
+            auto render = [&](int rows) {
+                QImage img(qRound(230 * c.ratio), qRound(200 * c.ratio), QImage::Format_RGB32);
+                img.setDevicePixelRatio(c.ratio);
+                img.fill(Qt::black);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                filter.drawInBands(p, c.extent, c.extent.adjusted(0, 10, -20, 0), rows);
+                return img;
+            };
+            const QImage banded = render(PageCurlTransition::kBandRows), whole = render(0);
+            int differing = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x) differing += banded.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "time " << time << ", angle " << c.angle << ", ratio " << c.ratio;
+        }
+    }
+}
+
 namespace {
 // Counts the paints of one widget and the timer events of the whole program.
 class WakeCounter : public QObject {
