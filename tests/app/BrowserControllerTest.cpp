@@ -1,5 +1,6 @@
 #include "app/BrowserController.h"
 #include "app/content/ItemsDataSource.h"
+#include "library/BrowserDataSource.h"
 #include "platform/NotificationCenter.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
@@ -73,6 +74,10 @@ TEST(BrowserController, TheMainWindowTakesTheKeyboardAtStartAndAfterTheGuide) {
     ASSERT_NE(guide, nullptr);
     guide->setShowDelay(60'000);
     browser->showWindow();
+    // A project from the start: an empty library gets its first project a moment after
+    // the window shows, with its name open for editing, and that edit keeps the keyboard
+    // whenever it comes (on a busy machine, while the guide is up).
+    ASSERT_TRUE(browser->dataSource()->addRootItem(NodeType::Project).isDict());
     ASSERT_TRUE(QTest::qWaitForWindowActive(browser->window()));
     QWidget* items = browser->itemsDataSource()->imageBrowserView();
     EXPECT_EQ(QApplication::focusWidget(), items);

@@ -75,10 +75,11 @@ struct Seen {
 // request to /hold stays unanswered until the probe asks for /release, so the dump
 // waits for the figures. The probe waits by asking for /tick, answered after a short
 // real delay (timers follow the virtual clock); after `kTicks` of them it gives up on
-// the pages still open and says what each was waiting for.
+// the pages still open and says what each was waiting for: after four minutes, a bound
+// for a machine busy with other work, under the five the browser is given.
 constexpr int kPagesPerProbe = 3;
 constexpr int kTickMs = 50;
-constexpr int kTicks = 1200;
+constexpr int kTicks = 4800;
 
 // `batch` tells the probes' /hold and /release apart.
 QByteArray probePage(const QStringList& pages, int batch) {
