@@ -6,12 +6,16 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+// A sweep takes a file only while it holds it: after a few new files it has passed.
+constexpr int kTemporaryAttempts = 16;
+
 QString sysError(const char* what, const QString& path) {
     return QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
@@ -24,14 +28,30 @@ bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* er
 bool AtomicFile::write(const QString& path, const std::function<bool(const Sink& sink)>& produce, QString* error) {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
-    QByteArray tmpl = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    int fd = mkstemp(tmpl.data());
+    const QByteArray pattern = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray tmpl;
+    int fd = -1;
+    // Held until it has become the file, so removeStaleTemporaries leaves it alone. A
+    // sweep may take the new file before the hold does: then another one is made.
+    std::optional<LeftoverFiles::WriteHold> hold;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        tmpl = pattern;
+        fd = mkstemp(tmpl.data());
+        if (fd < 0) {
+            if (error) *error = sysError("cannot create a temporary file beside", path);
+            return false;
+        }
+        hold.emplace(fd);
+        if (hold->keeps(QFile::decodeName(tmpl))) break;
+        hold.reset();
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
-        if (error) *error = sysError("cannot create a temporary file beside", path);
+        errno = EBUSY;
+        if (error) *error = sysError("cannot hold a temporary file beside", path);
         return false;
     }
-    // Until it has become the file, so removeStaleTemporaries leaves it alone.
-    const LeftoverFiles::WriteHold hold(fd);
     // Keep the permissions of the file being replaced; new files get the usual 0644.
     struct stat st;
     mode_t mode = 0644;

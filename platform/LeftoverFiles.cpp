@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,12 +11,43 @@
 
 namespace LeftoverFiles {
 
-WriteHold::WriteHold(const QString& path)
-    : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
-    m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+namespace {
+// A sweep takes a file only while it holds it, so after a few rounds of making and
+// holding the file the sweep has passed it.
+constexpr int kHoldAttempts = 16;
+
+bool sameFile(int fd, const QByteArray& path) {
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+}  // namespace
+
+void WriteHold::hold() {
+    m_held = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    m_unlockable = !m_held && errno != EWOULDBLOCK;
 }
 
-WriteHold::WriteHold(int fd) : m_fd(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1) { m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+WriteHold::WriteHold(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < kHoldAttempts; ++attempt) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_held = false;
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (m_fd < 0) return;
+        hold();
+        if (m_unlockable || (m_held && sameFile(m_fd, name))) return;
+    }
+}
+
+WriteHold::WriteHold(int fd) : m_fd(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1) {
+    if (m_fd >= 0) hold();
+}
+
+bool WriteHold::keeps(const QString& path) const {
+    return m_fd >= 0 && (m_held || m_unlockable) && sameFile(m_fd, QFile::encodeName(path));
+}
 
 WriteHold::~WriteHold() {
     if (m_fd < 0) return;

@@ -13,7 +13,8 @@ namespace LeftoverFiles {
 
 // Keeps a file marked as being written while the object lives. Creates the file
 // (empty) when it is missing, so the writer may open it again by name and write
-// into the same file. Safe to use on any thread.
+// into the same file; a file a sweep took as it was made is made again. Safe to use
+// on any thread.
 class WriteHold {
 public:
     explicit WriteHold(const QString& path);
@@ -24,10 +25,18 @@ public:
     WriteHold(const WriteHold&) = delete;
     WriteHold& operator=(const WriteHold&) = delete;
     bool isHeld() const { return m_held; }
+    // Whether `path` still names this writer's file and no sweep can take it: held, or
+    // on a file system that keeps no holds. A file is visible under its name a moment
+    // before its writer holds it; a sweep in that moment may take it (hold it, remove
+    // it). A writer that made the file itself checks this before using the name.
+    bool keeps(const QString& path) const;
 
 private:
+    void hold();
+
     int m_fd = -1;
     bool m_held = false;
+    bool m_unlockable = false;  // the file system refused the hold itself
 };
 
 // Removes the regular files directly in `folder` whose names `isOurs` accepts and

@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -110,4 +112,39 @@ TEST(AtomicFile, RunningSaveKeepsItsTemporaryFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("new contents"));
     EXPECT_TRUE(entries(home.path()).filter(QStringLiteral(".Marquetide.plist.")).isEmpty());
+}
+
+// A sweep running beside saves (the start-up sweep runs while the program already
+// writes its settings) never takes a save's temporary file: every save completes.
+TEST(AtomicFile, SavesBesideARunningSweepAllComplete) {
+    TempHome home;
+    const QString target = home.file(QStringLiteral("defaults.plist"));
+    std::atomic<bool> saving{true};
+    std::thread sweeper([&] {
+        while (saving.load()) {
+            AtomicFile::removeStaleTemporariesIn(home.path());
+            LeftoverFiles::removeUnheld(home.path(), LeftoverFiles::isPartialMovieName);
+        }
+    });
+    int failed = 0;
+    QString firstError;
+    for (int i = 0; i < 3000; ++i) {
+        QString error;
+        if (!AtomicFile::write(target, QByteArray::number(i), &error) && failed++ == 0) firstError = error;
+    }
+    // The conversion program holds its partial movie by name in the same way.
+    const QString partial = home.file(QStringLiteral(".Movie.mov.part"));
+    int lost = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const LeftoverFiles::WriteHold hold(partial);
+        if (!hold.isHeld() || !QFileInfo::exists(partial)) ++lost;
+        QFile::remove(partial);
+    }
+    saving = false;
+    sweeper.join();
+    EXPECT_EQ(failed, 0) << qPrintable(firstError);
+    EXPECT_EQ(lost, 0);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("2999"));
 }
