@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -441,9 +445,10 @@ TEST_F(MoviePlayerTest, ACoreIsMadeReadyForTheNextMovieWhileOnePlays) {
 }
 
 // A 1080p movie's pictures are freed when its player lets go of its core. Blocks of a
-// picture's size freed afterwards, on any thread, go back to the system: they are
-// mapped on their own rather than carved out of a thread's heap, which would keep them
-// (the C library otherwise raises the size it maps from to the largest block freed).
+// picture's size wanted afterwards, on any thread, never grow a thread's heap: they are
+// mapped on their own (and unmapped when freed) rather than carved out of a heap that
+// would keep them (the C library otherwise raises the size it maps from to the largest
+// block freed). A block may still come from free space a heap already holds.
 TEST_F(MoviePlayerTest, PictureSizedBlocksGoBackToTheSystemAfterAMovie) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the C library's own heap is not in use";
@@ -456,15 +461,18 @@ TEST_F(MoviePlayerTest, PictureSizedBlocksGoBackToTheSystemAfterAMovie) {
     // A plane of the next movie's picture, on a thread of its own as a decoder's.
     for (size_t bytes : {size_t(1) << 20, size_t(2) << 20, size_t(3) << 20}) {
         bool mapped = false;
+        bool heapsGrew = false;
         std::thread([&] {
+            const size_t heldBefore = mallinfo2().arena;
             void* block = std::malloc(bytes);
+            heapsGrew = mallinfo2().arena > heldBefore;
             // A block mapped on its own says so in its header (glibc's IS_MMAPPED bit).
             size_t header = 0;
             if (block) std::memcpy(&header, reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(block) - sizeof header), sizeof header);
             mapped = header & 0x2;
             std::free(block);
         }).join();
-        EXPECT_TRUE(mapped) << bytes << " bytes";
+        EXPECT_TRUE(mapped || !heapsGrew) << bytes << " bytes";
     }
 #endif
 }

@@ -210,7 +210,11 @@ TEST_F(MovieStillsTest, TheBudgetIsNeverExceededAndTheNearestPicturesStay) {
     EXPECT_TRUE(stills.picture(times[24]).isNull());
     // Another box: what was kept for the old one goes.
     stills.want(29, 29, 29, QSize(40, 30));
-    EXPECT_EQ(stills.bytes(), 0);
+    // (The decoder may already have kept pictures of the new box.)
+    for (size_t i = 0; i < times.size(); ++i) {
+        const QImage kept = stills.picture(times[i]);
+        EXPECT_TRUE(kept.isNull() || kept.size() == QSize(40, 30)) << i;
+    }
     ASSERT_TRUE(waitUntil([&] { return stills.isIdle(); }, 15000));
     EXPECT_EQ(stills.picture(times[29]).size(), QSize(40, 30));
 }
@@ -305,20 +309,34 @@ TEST_F(MovieStillsTest, ASeekShowsItsOwnPictureFirstAndTheStepsBesideItAtOnce) {
     const ToolFrames tool(gopMovie());
     int moves = 0;
     QObject::connect(view.get(), &ZTQTMovieView::moveFinished, [&] { ++moves; });
+    // What the view shows the moment its decoder has the seek's picture (the view takes
+    // the notice first). Looked at later, on a busy machine the player may already have
+    // arrived and taken over before the still was ever drawn.
+    QImage firstStill;
+    bool playerFollows = false;
+    QObject::connect(view->stills(), &MovieStills::pictureReady, view.get(), [&] {
+        if (!firstStill.isNull() || view->shownStill().isNull()) return;
+        firstStill = view->shownStill();
+        playerFollows = view->currentMovie()->isBusy() && !view->currentMovie()->hasHeldMove();
+    });
     for (const int32_t frame : {33, 17, 44}) {
         SCOPED_TRACE(frame);
         settle(*view);
         view->stills()->clear();
         moves = 0;
+        firstStill = QImage();
+        playerFollows = false;
         view->goToFrame(frame);
         EXPECT_TRUE(view->currentMovie()->hasHeldMove());
+        ASSERT_TRUE(waitUntil([&] { return !firstStill.isNull(); }));
+        EXPECT_TRUE(playerFollows);
+        tool.expectFrame(firstStill, frame);
         ASSERT_TRUE(waitUntil([&] { return view->showsPictureOfCurrentTime(); }));
-        EXPECT_FALSE(view->shownStill().isNull());
-        EXPECT_TRUE(view->currentMovie()->isBusy());  // the player follows
-        tool.expectFrame(view->shownStill(), frame);
         settle(*view);
         EXPECT_EQ(moves, 1);
         tool.expectFrame(view->currentMovie()->currentFrame(), frame);
+        // The frames either side are decoded after the seek's own.
+        ASSERT_TRUE(waitUntil([&] { return view->stills()->isIdle(); }));
         for (const int32_t step : {frame + 1, frame, frame - 1}) {
             step > view->currentFrame() ? view->stepForwardAction() : view->stepBackwardAction();
             EXPECT_EQ(view->currentFrame(), step);
