@@ -424,7 +424,7 @@ void AppController::startVersionCheck(bool byHand, std::function<void()> done) {
             ZTUpdateWindow window(m_browser && m_browser->isWindowBuilt() ? m_browser->window() : nullptr);
             window.setContents(r.remoteVersion, r.releaseNotes);
             if (m_env.runUpdateWindow(&window)) m_env.openUrl(QUrl(QString::fromLatin1(ZTUpdateCheck::ProductAddress)));
-            NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+            NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
         } else if (r.outcome == O::UpToDate) {
             if (byHand) m_env.runAlert(ZTLocalizedString("Uptodate"), ZTLocalizedString("UpToDate").arg(local));
         } else if (byHand) {
@@ -443,7 +443,7 @@ void AppController::openAbout() {
     about->setAttribute(Qt::WA_DeleteOnClose);
     m_aboutWindow = about;
     QObject::connect(about, &QDialog::finished, [] {
-        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
     });
     about->open();
 }

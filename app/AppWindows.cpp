@@ -201,7 +201,7 @@ void ConversionPanel::closeEvent(QCloseEvent* event) {
     if (m_closingByFade) {
         event->accept();
         // The main window takes the keyboard back once the panel is gone.
-        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
         return;
     }
     // The close button fades the panel out; the fade's end closes it.

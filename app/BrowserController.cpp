@@ -148,13 +148,13 @@ BrowserController::BrowserController() {
     // Registered before the window exists, as the window's own parts post these
     // while it is being built.
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QString::fromLatin1(ZTNotification::UpdateSubViewInSplitView),
+    center.addObserver(this, ZTNotification::UpdateSubViewInSplitView,
                        [this](const Notification&) { updateSplitView(); });
-    center.addObserver(this, QString::fromLatin1(ZTNotification::UpdateKeyWindow),
+    center.addObserver(this, ZTNotification::UpdateKeyWindow,
                        [this](const Notification&) { updateMainWindow(); });
-    center.addObserver(this, QString::fromLatin1(ZTNotification::UpdateControlView),
+    center.addObserver(this, ZTNotification::UpdateControlView,
                        [this](const Notification&) { updateControlView(); });
-    center.addObserver(this, QString::fromLatin1(ZTNotification::ForceExpandSplitView),
+    center.addObserver(this, ZTNotification::ForceExpandSplitView,
                        [this](const Notification&) { forceExpandSplitView(); });
 }
 
@@ -289,7 +289,7 @@ void BrowserController::Browser() {
         if (row >= 0 && size_t(row) < nodes.size()) {
             m_dataSource->selectItem(nodes.at(size_t(row)));
             // A chosen node shows its items: the items pane comes back if it was folded away.
-            NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::ForceExpandSplitView));
+            NotificationCenter::defaultCenter().postNotification(ZTNotification::ForceExpandSplitView);
         } else {
             m_dataSource->deselectAllItem();
         }
@@ -867,6 +867,6 @@ void BrowserController::showWindow() {
     // user asks for it again) which kinds of movie this system can import.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::ShowGuide));
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::ShowGuide);
     }
 }

@@ -156,13 +156,13 @@ MovieGrabber::MovieGrabber() : QWidget(nullptr, Qt::Window) {
         return alert->returnValue();
     };
     MovieGrabberNib();
-    NotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(ZTNotification::MovieBrowserQuit),
+    NotificationCenter::defaultCenter().addObserver(this, ZTNotification::MovieBrowserQuit,
                                                     [this](const Notification&) { close(); });
 }
 
 MovieGrabber::~MovieGrabber() {
     NotificationCenter::defaultCenter().removeObserver(this);
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
 }
 
 void MovieGrabber::MovieGrabberNib() {

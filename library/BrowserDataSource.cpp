@@ -45,7 +45,7 @@ const void* identity(const Value& node) { return node.dictStorage(); }
 Value sortedByName(const Value& nodes) { return ZTArrayExtension::sortedArray(nodes, LibraryKeys::Name); }
 
 void postSplitViewUpdate() {
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateSubViewInSplitView));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateSubViewInSplitView);
 }
 
 }  // namespace
@@ -53,11 +53,11 @@ void postSplitViewUpdate() {
 BrowserDataSource::BrowserDataSource(AlertHook alert) : m_alert(std::move(alert)) {
     readLibrary();
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QString::fromLatin1(ZTNotification::LabelUpdate), [this](const Notification& n) { assignLabel(n); });
-    center.addObserver(this, QString::fromLatin1(ZTNotification::ChangedKeywordList),
+    center.addObserver(this, ZTNotification::LabelUpdate, [this](const Notification& n) { assignLabel(n); });
+    center.addObserver(this, ZTNotification::ChangedKeywordList,
                        [this](const Notification& n) { updateAllKeywords(n); });
-    center.addObserver(this, QString::fromLatin1(ZTNotification::ChangedStudio), [this](const Notification& n) { updateAllStudios(n); });
-    center.addObserver(this, QString::fromLatin1(ZTNotification::ChangedGenre), [this](const Notification& n) { updateAllGenre(n); });
+    center.addObserver(this, ZTNotification::ChangedStudio, [this](const Notification& n) { updateAllStudios(n); });
+    center.addObserver(this, ZTNotification::ChangedGenre, [this](const Notification& n) { updateAllGenre(n); });
 }
 
 BrowserDataSource::~BrowserDataSource() { NotificationCenter::defaultCenter().removeObserver(this); }

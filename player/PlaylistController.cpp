@@ -178,7 +178,7 @@ PlaylistController::PlaylistController() : QWidget(nullptr, Qt::Tool) {
 PlaylistController::~PlaylistController() {
     if (s_shared == this) s_shared = nullptr;
     // The main window takes the keyboard back.
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
 }
 
 void PlaylistController::setupWindow() {

@@ -75,7 +75,7 @@ QMenu* ProjectPreviewTools::ratingMenu() {
 void ProjectPreviewTools::ratingAction(int tag) {
     Value record = m_context.record ? m_context.record() : Value();
     if (record.isDict()) record.set(QStringLiteral("Rating"), Value::integer(tag));
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateRating),
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateRating,
                                                          Value::integer(tag));
 }
 

@@ -475,7 +475,7 @@ void InfoInspector::saveDataToItem()
         else if (key != QLatin1String("Name") && key != QLatin1String("Description"))
             r.remove(key);
     }
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateSavedItem));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateSavedItem);
 }
 
 void InfoInspector::setReleaseDate(const QDateTime& date)
@@ -555,7 +555,7 @@ void InfoInspector::updateKeywords()
     }
     r.set(QStringLiteral("Keywords"), Value(KeywordChecklist::join(rows, checked, r.value(QStringLiteral("Keywords")))));
     rebuildKeywordList();
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeywordList));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeywordList);
 }
 
 void InfoInspector::alert(const QString& message)
@@ -613,7 +613,7 @@ void InfoInspector::saveAction(int tag)
             // A cover the lookup handed over through Temp is no longer wanted.
             if (!artwork.isEmpty() && Value(artwork) != mOriginalArtwork) ZTRemoveHandedOverFile(artwork);
             NotificationCenter::defaultCenter().postNotification(
-                QString::fromLatin1(ZTNotification::UpdateKeywordList));
+                ZTNotification::UpdateKeywordList);
         }
     }
     finish();
@@ -651,7 +651,7 @@ void InfoInspector::jumpIndexAction(int tag)
     const unsigned next = tag == 1 ? mCurrentItemIndex + 1 : mCurrentItemIndex - 1;
     mCurrentItemIndex = next;
     QPointer<InfoInspector> self(this);
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::SelectNewItem),
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::SelectNewItem,
                                                          Value((long long)next));
     if (self) controlButtons(true);
 }

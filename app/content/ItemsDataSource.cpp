@@ -1,64 +1,48 @@
 #include "app/content/ItemsDataSource.h"
-#include "app/content/ContentWorkspace.h"
-#include "app/content/ItemsSearch.h"
-
-#include "app/content/InfoInspector.h"
-#include "app/content/MultipleInfoInspector.h"
-#include "views/ZTCollectionView.h"
-#include "app/content/ZTCollectionKeywordViewItem.h"
-#include "app/content/ZTCollectionViewItem.h"
-
-#include <QApplication>
-#include <QWidget>
 
 #include "app/BrowserController.h"
-#include "library/BrowserDataSource.h"
-#include "platform/graphics/Colors.h"
+#include "app/MenuKeys.h"
 #include "app/content/ContentTexts.h"
-#include "views/ImageBrowserView.h"
+#include "app/content/ContentWorkspace.h"
+#include "app/content/InfoInspector.h"
 #include "app/content/ItemsDragDrop.h"
 #include "app/content/ItemsModel.h"
-#include "app/MenuKeys.h"
-#include "platform/graphics/NamedImage.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Plist.h"
-#include "platform/UserDefaults.h"
-#include "utilities/ZTFunctions.h"
-#include "views/ZTImageBrowserBackgroundLayer.h"
+#include "app/content/ItemsSearch.h"
+#include "app/content/MultipleInfoInspector.h"
+#include "app/content/ZTCollectionKeywordViewItem.h"
+#include "app/content/ZTCollectionViewItem.h"
 #include "controls/SearchField.h"
-#include "views/ZTImageView.h"
-#include "controls/ZTMButton.h"
-#include "views/ZTPathNavView.h"
 #include "controls/ZTProButtonView.h"
 #include "controls/ZTSlider.h"
+#include "library/BrowserDataSource.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/NamedImage.h"
+#include "utilities/SettingsKeys.h"
+#include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
+#include "views/ImageBrowserView.h"
+#include "views/ZTCollectionView.h"
+#include "views/ZTImageBrowserBackgroundLayer.h"
+#include "views/ZTPathNavView.h"
+#include "views/ZTPlainLabel.h"
 #include "views/ZTProTableView.h"
 #include "views/ZTTransitionImageView.h"
-#include "views/ZTPlainLabel.h"
-#include "utilities/SettingsKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 

@@ -581,7 +581,7 @@ QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
             row->setUse(use);
         // A tick is announced, as the playlist player's entries do: the pane keeps it
         // with the node and shows the new totals.
-        NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdatePlaylistItem));
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdatePlaylistItem);
     });
     // Each entry's row draws the whole entry (its Use box and its selection too): the
     // list draws nothing of its own under it.

@@ -10,7 +10,6 @@
 #include "views/ZTProTableView.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 

@@ -396,7 +396,7 @@ void MultipleInfoInspector::saveAction(int tag)
         close();
         if (!dict.isEmpty())
             NotificationCenter::defaultCenter().postNotification(
-                QString::fromLatin1(ZTNotification::UpdateSelectedItems), dict);
+                ZTNotification::UpdateSelectedItems, dict);
         return;
     }
     close();

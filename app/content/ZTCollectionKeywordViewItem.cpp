@@ -333,7 +333,7 @@ void ZTCollectionKeywordViewItem::addNewKeywordAction()
     mChanged = true;
     saveIfChanged();
     readKeywordData();
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeywordList));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeywordList);
 }
 
 void ZTCollectionKeywordViewItem::saveIfChanged()

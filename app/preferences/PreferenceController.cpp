@@ -96,6 +96,6 @@ void PreferenceController::closeEvent(QCloseEvent* event) {
     mClosed = true;
     if (sharedPointer() == this) sharedPointer() = nullptr;
     const bool saved = savePages(true);
-    if (saved) NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateKeyWindow));
+    if (saved) NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateKeyWindow);
     deleteLater();
 }

@@ -343,5 +343,5 @@ void SubtitlePrefsController::writeSubtitlePreferences() {
 
 void SubtitlePrefsController::saveSubtitlePreferences() {
     writeSubtitlePreferences();
-    NotificationCenter::defaultCenter().postNotification(QString::fromLatin1(ZTNotification::UpdateSubtitleAttribute));
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateSubtitleAttribute);
 }

@@ -110,7 +110,7 @@ ZTCodecGuide::ZTCodecGuide(Environment environment, QObject* parent) : QObject(p
     connect(m_showTimer, &QTimer::timeout, this, &ZTCodecGuide::showGuideWindowAsModal);
 
     m_observer = NotificationCenter::defaultCenter().addObserver(
-        this, QString::fromLatin1(ZTNotification::ShowGuide), [this](const Notification& n) { showGuideActionWithNoti(n); });
+        this, ZTNotification::ShowGuide, [this](const Notification& n) { showGuideActionWithNoti(n); });
 }
 
 ZTCodecGuide::~ZTCodecGuide() {
