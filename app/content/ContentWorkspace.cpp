@@ -151,6 +151,48 @@ WorkspaceView workspaceFor(std::optional<NodeType> type, int count, bool movieEx
     return WorkspaceView::Unchanged;
 }
 
+ContentWorkspace::ContentWorkspace(ItemsDataSource& pane) : m_pane(pane) {}
+
+ContentWorkspace::~ContentWorkspace() = default;
+
+void ContentWorkspace::buildWidget()
+{
+    m_workspace = new QWidget;
+    m_workspace->setObjectName(QStringLiteral("workspaceView"));
+    m_workspaceLayout = new QVBoxLayout(m_workspace);
+    m_workspaceLayout->setContentsMargins(0, 0, 0, 0);
+    m_workspaceLayout->setSpacing(0);
+    m_workspace->setAutoFillBackground(true);
+    QPalette wp = m_workspace->palette();
+    wp.setColor(QPalette::Window, Colors::white(0.15));
+    m_workspace->setPalette(wp);
+}
+
+void ContentWorkspace::closePanesForTeardown()
+{
+    m_project.reset();
+    m_playlist.reset();
+    m_trailer.reset();
+    m_book.reset();
+}
+
+void ContentWorkspace::transport(TransportCommand command)
+{
+    if (m_project)
+        m_project->transport(command);
+    if (m_playlist)
+        m_playlist->transport(command);
+    if (m_trailer && command == TransportCommand::GotoBegin)
+        m_trailer->gotoBeginTrailerAction();
+    if (m_trailer && command == TransportCommand::GotoEnd)
+        m_trailer->gotoEndTrailerAction();
+}
+
+void ContentWorkspace::deleteWidget()
+{
+    delete m_workspace.data();
+}
+
 void ContentWorkspace::updateCountField()
 {
     const int total = int(m_pane.m_items.size());
@@ -167,8 +209,8 @@ void ContentWorkspace::selectionDidChange()
     const QList<ZTItem> selected = m_pane.selectedItems();
     const int n = int(selected.size());
     const std::optional<NodeType> type = m_pane.currentSelectedType();
-    m_pane.m_multipleText.clear();
-    ++m_pane.m_totalsGeneration;
+    m_multipleText.clear();
+    ++m_totalsGeneration;
     resetAllPanes();
     updateCountField();
     m_pane.refreshActions();
@@ -200,7 +242,7 @@ void ContentWorkspace::movieFilesChanged(int firstRow, int lastRow)
     const std::optional<NodeType> type = m_pane.currentSelectedType();
     if (type != NodeType::Project && type != NodeType::SmartFolder)
         return;  // a folder's movie shows its info either way
-    const QString shown = m_pane.m_currentView ? m_pane.m_currentView->objectName() : QString();
+    const QString shown = m_currentView ? m_currentView->objectName() : QString();
     const ZTItem& item = m_pane.m_items[rows.first()];
     // The model's answer, the one it just reported: the file is not looked at again.
     const bool movieExists = m_pane.m_model->movieIsHere(rows.first());
@@ -214,35 +256,35 @@ void ContentWorkspace::changeWorkspace(QWidget* view)
 {
     if (!view)
         return;
-    if (m_pane.m_currentView) {
-        m_pane.m_workspaceLayout->removeWidget(m_pane.m_currentView);
-        m_pane.m_currentView->hide();
-        m_pane.m_currentView->deleteLater();
+    if (m_currentView) {
+        m_workspaceLayout->removeWidget(m_currentView);
+        m_currentView->hide();
+        m_currentView->deleteLater();
     }
-    m_pane.m_currentView = view;
-    m_pane.m_workspaceLayout->addWidget(view);
+    m_currentView = view;
+    m_workspaceLayout->addWidget(view);
     view->show();
-    m_pane.m_workspace->update();
+    m_workspace->update();
 }
 
 void ContentWorkspace::clearWorkspace()
 {
-    if (!m_pane.m_currentView)
+    if (!m_currentView)
         return;
-    m_pane.m_workspaceLayout->removeWidget(m_pane.m_currentView);
-    m_pane.m_currentView->hide();
-    m_pane.m_currentView->deleteLater();
-    m_pane.m_currentView = nullptr;
+    m_workspaceLayout->removeWidget(m_currentView);
+    m_currentView->hide();
+    m_currentView->deleteLater();
+    m_currentView = nullptr;
 }
 
 QWidget* ContentWorkspace::currentWorkspaceView() const
 {
-    return m_pane.m_currentView;
+    return m_currentView;
 }
 
 QString ContentWorkspace::multipleSelectionText() const
 {
-    return m_pane.m_multipleText;
+    return m_multipleText;
 }
 
 QWidget* ContentWorkspace::makePathBar(bool withName)
@@ -482,7 +524,7 @@ QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& select
     entries->reserve(size_t(selected.size()));
     for (const ZTItem& it : selected)
         entries->push_back({it.moviePath(), it.thumbPath(), double(it.duration()), it.size().toDouble()});
-    const quint64 generation = m_pane.m_totalsGeneration;
+    const quint64 generation = m_totalsGeneration;
     const int n = int(selected.size());
     QPointer<ItemsDataSource> self(&m_pane);
     QPointer<QLabel> field(info);
@@ -495,13 +537,13 @@ QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& select
             }
         QMetaObject::invokeMethod(
             self, [self, field, generation, n, seconds, bytes] {
-                if (!self || generation != self->m_totalsGeneration)
+                if (!self || generation != self->m_contentWorkspace->m_totalsGeneration)
                     return;
-                self->m_multipleText = ZTLocalizedString("ItemWithTimeMsg")
+                self->m_contentWorkspace->m_multipleText = ZTLocalizedString("ItemWithTimeMsg")
                                            .arg(QString::number(n), ZTConvertSecsToTimeString(float(seconds)),
                                                 ZTFormattedFileSizeWithBytes(bytes));
                 if (field)
-                    field->setText(self->m_multipleText);
+                    field->setText(self->m_contentWorkspace->m_multipleText);
                 emit self->multipleSelectionTotalsReady();
             },
             Qt::QueuedConnection);
@@ -554,25 +596,25 @@ QWidget* ContentWorkspace::makeEncodingErrorView(const ZTItem& item)
 
 HostedPane* ContentWorkspace::openPane() const
 {
-    if (m_pane.m_project)
-        return m_pane.m_project.get();
-    if (m_pane.m_playlist)
-        return m_pane.m_playlist.get();
-    if (m_pane.m_trailer)
-        return m_pane.m_trailer.get();
-    return m_pane.m_book.get();
+    if (m_project)
+        return m_project.get();
+    if (m_playlist)
+        return m_playlist.get();
+    if (m_trailer)
+        return m_trailer.get();
+    return m_book.get();
 }
 
 void ContentWorkspace::hostPane(HostedPane* pane, QWidget* playControl)
 {
     QWidget* view = pane->view();
     if (view) {
-        view->setParent(m_pane.m_workspace);
+        view->setParent(m_workspace);
         changeWorkspace(view);
         view->setFocus();
     }
     if (playControl && m_pane.m_browser) {
-        m_pane.m_playControlHost = playControl;
+        m_playControlHost = playControl;
         BrowserController::changeView(m_pane.m_browser->toolControlView(), m_pane.m_toolStrip);
         if (QLayout* l = m_pane.m_toolStrip->layout())
             l->addWidget(playControl);
@@ -608,15 +650,15 @@ void closePane(std::unique_ptr<P>& pane, QPointer<QWidget>& current, QPointer<QW
 }
 }
 
-void ContentWorkspace::resetProjectView() { closePane(m_pane.m_project, m_pane.m_currentView, m_pane.m_playControlHost); }
-void ContentWorkspace::resetPlaylistView() { closePane(m_pane.m_playlist, m_pane.m_currentView, m_pane.m_playControlHost); }
-void ContentWorkspace::resetMovieTrailerView() { closePane(m_pane.m_trailer, m_pane.m_currentView, m_pane.m_playControlHost); }
+void ContentWorkspace::resetProjectView() { closePane(m_project, m_currentView, m_playControlHost); }
+void ContentWorkspace::resetPlaylistView() { closePane(m_playlist, m_currentView, m_playControlHost); }
+void ContentWorkspace::resetMovieTrailerView() { closePane(m_trailer, m_currentView, m_playControlHost); }
 
 void ContentWorkspace::resetMovieBookView()
 {
-    if (!m_pane.m_book)
+    if (!m_book)
         return;
-    closePane(m_pane.m_book, m_pane.m_currentView, m_pane.m_playControlHost);
+    closePane(m_book, m_currentView, m_playControlHost);
     NotificationCenter::defaultCenter().postNotification(ZTNotification::MovieBrowserQuit);
 }
 
@@ -633,7 +675,7 @@ void ContentWorkspace::clickToPlayAction()
         QTimer::singleShot(300, &m_pane, [this, item] { changeWorkspace(makeMissingMovieView(item)); });
         return;
     }
-    if (m_pane.m_project)
+    if (m_project)
         resetAllPanes();
     std::unique_ptr<ProjectPane> pane = m_pane.m_factory.project();
     if (!pane)
@@ -644,9 +686,9 @@ void ContentWorkspace::clickToPlayAction()
         changeWorkspace(makeEncodingErrorView(item));
         return;
     }
-    m_pane.m_project = std::move(pane);
-    hostPane(m_pane.m_project.get(), m_pane.m_project->playControlView());
-    m_pane.m_project->playAction();
+    m_project = std::move(pane);
+    hostPane(m_project.get(), m_project->playControlView());
+    m_project->playAction();
 }
 
 void ContentWorkspace::clickToPlaylistAction()
@@ -654,20 +696,20 @@ void ContentWorkspace::clickToPlaylistAction()
     if (m_pane.m_delegate)
         m_pane.m_delegate->endEditingField();
     // The slideshow stops before the player takes its place.
-    if (m_pane.m_currentView)
-        if (auto* slides = m_pane.m_currentView->findChild<ZTTransitionImageView*>(QStringLiteral("playlistImageView")))
+    if (m_currentView)
+        if (auto* slides = m_currentView->findChild<ZTTransitionImageView*>(QStringLiteral("playlistImageView")))
             slides->removeAllObjects();
     if (!m_pane.m_factory.playlist || m_pane.m_items.isEmpty())
         return;
-    if (m_pane.m_playlist)
+    if (m_playlist)
         resetAllPanes();
-    m_pane.m_playlist = m_pane.m_factory.playlist();
-    if (!m_pane.m_playlist)
+    m_playlist = m_pane.m_factory.playlist();
+    if (!m_playlist)
         return;
     // The ticked entries in the order the user gave them; without the entry list, all.
     const QList<ZTItem> movies = m_pane.m_dragDrop->playlistView() ? m_pane.m_dragDrop->playlistMovies() : m_pane.m_items;
-    m_pane.m_playlist->setPlaylist(movies, m_pane.currentSelectedItemPath());
-    hostPane(m_pane.m_playlist.get(), m_pane.m_playlist->playControlView());
+    m_playlist->setPlaylist(movies, m_pane.currentSelectedItemPath());
+    hostPane(m_playlist.get(), m_playlist->playControlView());
 }
 
 void ContentWorkspace::clickToMovieTrailerAction()
@@ -677,13 +719,13 @@ void ContentWorkspace::clickToMovieTrailerAction()
     const QList<ZTItem> sel = m_pane.selectedItems();
     if (sel.isEmpty() || !m_pane.m_factory.trailer)
         return;
-    if (m_pane.m_trailer)
+    if (m_trailer)
         resetAllPanes();
-    m_pane.m_trailer = m_pane.m_factory.trailer();
-    if (!m_pane.m_trailer)
+    m_trailer = m_pane.m_factory.trailer();
+    if (!m_trailer)
         return;
-    hostPane(m_pane.m_trailer.get(), nullptr);
-    m_pane.m_trailer->setItem(sel.first());
+    hostPane(m_trailer.get(), nullptr);
+    m_trailer->setItem(sel.first());
 }
 
 void ContentWorkspace::clickToMovieBookAction()
@@ -692,36 +734,36 @@ void ContentWorkspace::clickToMovieBookAction()
         m_pane.m_delegate->endEditingField();
     if (!m_pane.m_factory.book)
         return;
-    if (m_pane.m_book)
+    if (m_book)
         resetAllPanes();
     if (m_pane.m_items.isEmpty()) {
         clearWorkspace();
         NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateControlView);
         return;
     }
-    m_pane.m_book = m_pane.m_factory.book();
-    if (!m_pane.m_book)
+    m_book = m_pane.m_factory.book();
+    if (!m_book)
         return;
-    hostPane(m_pane.m_book.get(), nullptr);
-    m_pane.m_book->setWorkingPath(m_pane.currentSelectedItemPath());
-    m_pane.m_book->setBookMovieArray(m_pane.m_items);
+    hostPane(m_book.get(), nullptr);
+    m_book->setWorkingPath(m_pane.currentSelectedItemPath());
+    m_book->setBookMovieArray(m_pane.m_items);
 }
 
 void ContentWorkspace::saveCurrentWorkspace()
 {
     // Every open pane stores its state; none is closed, so playback goes on.
-    if (m_pane.m_project)
-        m_pane.m_project->save();
-    if (m_pane.m_playlist)
-        m_pane.m_playlist->save();
-    if (m_pane.m_trailer)
-        m_pane.m_trailer->save();
-    if (m_pane.m_book)
-        m_pane.m_book->save();
+    if (m_project)
+        m_project->save();
+    if (m_playlist)
+        m_playlist->save();
+    if (m_trailer)
+        m_trailer->save();
+    if (m_book)
+        m_book->save();
 }
 
 void ContentWorkspace::exportAction()
 {
-    if (m_pane.m_project)
-        m_pane.m_project->exportAction();
+    if (m_project)
+        m_project->exportAction();
 }

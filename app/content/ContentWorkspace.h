@@ -1,22 +1,31 @@
 // The content pane's workspace: which view a selection of movies shows, the views
 // themselves (a movie's info, the several-movies view, the playlist, trailer and book
 // views, a missing movie's and an unreadable subtitle's repair) and the panes (project,
-// playlist, movie trailer, movie book) hosted in it while they are open. It works on its
-// content pane's state; the pane forwards its own calls here.
+// playlist, movie trailer, movie book) hosted in it while they are open. It owns the
+// workspace's widget and the panes, and reads its content pane's movies and selection;
+// the pane forwards its own calls here.
 #pragma once
 
+#include "app/content/HostedPanes.h"
 #include "library/NodeType.h"
 
 #include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
+#include <memory>
 #include <optional>
 
+class BookPane;
 class HostedPane;
 class ItemsDataSource;
-class QWidget;
+class PlaylistPane;
+class ProjectPane;
+class QVBoxLayout;
+class TrailerPane;
 class ZTItem;
 
 // What the workspace shows for a selection.
@@ -43,7 +52,26 @@ QImage fallbackThumbnail();
 
 class ContentWorkspace {
 public:
-    explicit ContentWorkspace(ItemsDataSource& pane) : m_pane(pane) {}
+    explicit ContentWorkspace(ItemsDataSource& pane);
+    ~ContentWorkspace();
+    ContentWorkspace(const ContentWorkspace&) = delete;
+    ContentWorkspace& operator=(const ContentWorkspace&) = delete;
+
+    // The workspace's own widget, made once with the pane's views; the pane places it.
+    void buildWidget();
+    QWidget* widget() const { return m_workspace; }
+    // Where the open pane's play controls sit (null while none is open).
+    QWidget* playControlHost() const { return m_playControlHost; }
+    ProjectPane* projectPane() const { return m_project.get(); }
+    PlaylistPane* playlistPane() const { return m_playlist.get(); }
+    TrailerPane* trailerPane() const { return m_trailer.get(); }
+    BookPane* bookPane() const { return m_book.get(); }
+    // The panes go without file work (at teardown: their state was stored when they
+    // were closed or at the last library save), then the widget.
+    void closePanesForTeardown();
+    // Play controls go to the open pane.
+    void transport(TransportCommand command);
+    void deleteWidget();
 
     void updateCountField();
     void selectionDidChange();
@@ -76,4 +104,15 @@ public:
 
 private:
     ItemsDataSource& m_pane;
+    QPointer<QWidget> m_workspace;
+    QVBoxLayout* m_workspaceLayout = nullptr;
+    QPointer<QWidget> m_currentView;
+    QPointer<QWidget> m_playControlHost;
+    QString m_multipleText;
+    quint64 m_totalsGeneration = 0;
+
+    std::unique_ptr<ProjectPane> m_project;
+    std::unique_ptr<PlaylistPane> m_playlist;
+    std::unique_ptr<TrailerPane> m_trailer;
+    std::unique_ptr<BookPane> m_book;
 };

@@ -119,15 +119,12 @@ ItemsDataSource::~ItemsDataSource()
     }
     // Panes go without file work here; their state was stored when they were closed or
     // at the last library save.
-    m_project.reset();
-    m_playlist.reset();
-    m_trailer.reset();
-    m_book.reset();
-    delete m_toolWindow.data();
+    m_contentWorkspace->closePanesForTeardown();
+    delete m_search->toolWindow();
     delete m_itemMenu;
     delete m_itemContentView.data();
     delete m_toolStrip.data();
-    delete m_workspace.data();
+    m_contentWorkspace->deleteWidget();
 }
 
 void ItemsDataSource::buildViews()
@@ -214,15 +211,7 @@ void ItemsDataSource::buildViews()
     });
     connect(m_table->header(), &QHeaderView::sectionClicked, this, &ItemsDataSource::headerClicked);
 
-    m_workspace = new QWidget;
-    m_workspace->setObjectName(QStringLiteral("workspaceView"));
-    m_workspaceLayout = new QVBoxLayout(m_workspace);
-    m_workspaceLayout->setContentsMargins(0, 0, 0, 0);
-    m_workspaceLayout->setSpacing(0);
-    m_workspace->setAutoFillBackground(true);
-    QPalette wp = m_workspace->palette();
-    wp.setColor(QPalette::Window, Colors::white(0.15));
-    m_workspace->setPalette(wp);
+    m_contentWorkspace->buildWidget();
 }
 
 void ItemsDataSource::buildToolStrip()
@@ -286,7 +275,17 @@ QAbstractButton* ItemsDataSource::sortButton() const
 
 QWidget* ItemsDataSource::toolWindow() const
 {
-    return m_toolWindow;
+    return m_search->toolWindow();
+}
+
+QListWidget* ItemsDataSource::searchResults() const
+{
+    return m_search->results();
+}
+
+QWidget* ItemsDataSource::workspaceView() const
+{
+    return m_contentWorkspace->widget();
 }
 
 void ItemsDataSource::installInto(BrowserController* browser)
@@ -296,7 +295,7 @@ void ItemsDataSource::installInto(BrowserController* browser)
         return;
     browser->window();
     BrowserController::changeView(browser->itemsViewPlaceholder(), m_itemContentView);
-    BrowserController::changeView(browser->workspacePlaceholder(), m_workspace);
+    BrowserController::changeView(browser->workspacePlaceholder(), m_contentWorkspace->widget());
     BrowserController::changeView(browser->toolControlView(), m_toolStrip);
     setDelegate(browser->dataSource());
     browser->setContentPane(this);
@@ -331,7 +330,8 @@ void ItemsDataSource::setItemPathArray(const QStringList& path)
 
 bool ItemsDataSource::isEditingMode() const
 {
-    return (m_project && m_project->canBePlay()) || m_table->isEditing();
+    const ProjectPane* project = m_contentWorkspace->projectPane();
+    return (project && project->canBePlay()) || m_table->isEditing();
 }
 
 void ItemsDataSource::stopEditing()
@@ -494,9 +494,9 @@ void ItemsDataSource::toggleAccessaryView(bool collapsed)
 
 void ItemsDataSource::arrangeToolViewFrame(const QRect& frame, bool inCenter)
 {
-    if (!m_playControlHost)
+    QWidget* host = m_contentWorkspace->playControlHost();
+    if (!host)
         return;
-    QWidget* host = m_playControlHost;
     const int width = host->sizeHint().width();
     host->setVisible(width < frame.width() || frame.width() <= 0);
     if (QWidget* parent = host->parentWidget()) {
@@ -599,14 +599,7 @@ void ItemsDataSource::hideToolWindow() { m_search->hideToolWindow(); }
 
 void ItemsDataSource::transportAction(TransportCommand command)
 {
-    if (m_project)
-        m_project->transport(command);
-    if (m_playlist)
-        m_playlist->transport(command);
-    if (m_trailer && command == TransportCommand::GotoBegin)
-        m_trailer->gotoBeginTrailerAction();
-    if (m_trailer && command == TransportCommand::GotoEnd)
-        m_trailer->gotoEndTrailerAction();
+    m_contentWorkspace->transport(command);
 }
 
 void ItemsDataSource::playAction()
@@ -619,25 +612,25 @@ void ItemsDataSource::playAction()
         return;
     switch (*type) {
     case NodeType::Project: case NodeType::Folder: case NodeType::SmartFolder:
-        if (m_project)
-            m_project->playMovieAction();
+        if (ProjectPane* project = m_contentWorkspace->projectPane())
+            project->playMovieAction();
         else
             clickToPlayAction();
         break;
     case NodeType::Playlist:
-        if (m_playlist)
-            m_playlist->playListAction();
+        if (PlaylistPane* playlist = m_contentWorkspace->playlistPane())
+            playlist->playListAction();
         else
             clickToPlaylistAction();
         break;
     case NodeType::Trailer:
-        if (m_trailer)
-            m_trailer->playTrailerAction();
+        if (TrailerPane* trailer = m_contentWorkspace->trailerPane())
+            trailer->playTrailerAction();
         else
             clickToMovieTrailerAction();
         break;
     case NodeType::Book:
-        if (!m_book)
+        if (!m_contentWorkspace->bookPane())
             clickToMovieBookAction();
         break;
     }
@@ -693,13 +686,13 @@ void ItemsDataSource::updateControlMenu()
 void ItemsDataSource::refreshActions()
 {
     // Shortcuts fire only for enabled actions: keep the state current at every change.
-    const bool player = m_project || m_playlist;
+    const bool player = m_contentWorkspace->projectPane() || m_contentWorkspace->playlistPane();
     const std::optional<NodeType> type = currentSelectedType();
     for (QAction* a : m_controlActions) {
         if (a->objectName() == QLatin1String("PlayAndPauseWithShortCut"))
             a->setEnabled(isKnownNodeType(type) && (!m_items.isEmpty() || type == NodeType::Book));
         else if (a->objectName() == QLatin1String("GotoBeginning") || a->objectName() == QLatin1String("GotoEnding"))
-            a->setEnabled(player || m_trailer);
+            a->setEnabled(player || m_contentWorkspace->trailerPane());
         else
             a->setEnabled(player);
     }
@@ -770,8 +763,8 @@ void ItemsDataSource::updateViewFromFullScreen(bool entering)
     // Back here nothing is active any more, and the window system, which sees this window
     // as the active one already, says nothing: this window takes the key state back, or
     // it and its controls keep looking as if they were in the background.
-    if (!entering && (m_project || m_playlist) && !QApplication::activeWindow()) {
-        if (QWidget* window = m_workspace ? m_workspace->window() : nullptr; window && window->isVisible())
+    if (!entering && (m_contentWorkspace->projectPane() || m_contentWorkspace->playlistPane()) && !QApplication::activeWindow()) {
+        if (QWidget* window = workspaceView() ? workspaceView()->window() : nullptr; window && window->isVisible())
             QApplication::setActiveWindow(window);
     }
 }

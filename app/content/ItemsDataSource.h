@@ -61,7 +61,7 @@ public:
     // Views (for the window and for tests).
     QWidget* itemContentView() const;
     QWidget* toolStrip() const { return m_toolStrip; }
-    QWidget* workspaceView() const { return m_workspace; }
+    QWidget* workspaceView() const;
     ImageBrowserView* grid() const { return m_grid; }
     ZTProTableView* table() const { return m_table; }
     ItemsModel* model() const { return m_model; }
@@ -73,7 +73,7 @@ public:
     ZTProButtonView* gridButton() const { return m_gridButton; }
     ZTProButtonView* listButton() const { return m_listButton; }
     QWidget* toolWindow() const;
-    QListWidget* searchResults() const { return m_searchTable; }
+    QListWidget* searchResults() const;
     // The workspace view shown now (its object name says which), or null.
     QWidget* currentWorkspaceView() const;
     HostedPane* openPane() const;
@@ -263,8 +263,8 @@ private:
     void showPlaylistTotals(QWidget* view);
     int firstSelectedRow() const;
 
-    // The workspace and the search work on the state below (first, so that they are there
-    // for everything the constructor builds).
+    // The workspace and the search (first, so that they are there for everything the
+    // constructor builds); they read the pane's state below.
     std::unique_ptr<ContentWorkspace> m_contentWorkspace;
     std::unique_ptr<ItemsSearch> m_search;
     BrowserDataSource* m_delegate = nullptr;
@@ -293,24 +293,6 @@ private:
     QToolButton* m_sortButton = nullptr;
     ZTProSearchField* m_searchField = nullptr;
     QTimer m_searchDelay;
-    // Search results.
-    QPointer<QFrame> m_toolWindow;
-    QListWidget* m_searchTable = nullptr;
-    QLabel* m_searchCountField = nullptr;
-    QList<int> m_searchRows;
-    // Workspace.
-    QPointer<QWidget> m_workspace;
-    QVBoxLayout* m_workspaceLayout = nullptr;
-    QPointer<QWidget> m_currentView;
-    QPointer<QWidget> m_playControlHost;
-    QString m_multipleText;
-    quint64 m_totalsGeneration = 0;
-
-    std::unique_ptr<ProjectPane> m_project;
-    std::unique_ptr<PlaylistPane> m_playlist;
-    std::unique_ptr<TrailerPane> m_trailer;
-    std::unique_ptr<BookPane> m_book;
-
     bool m_sortDescending = false;
     int m_sortColumn = 0;
     bool m_thumbnailMode = true;

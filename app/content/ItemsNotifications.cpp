@@ -156,8 +156,8 @@ void ItemsDataSource::updateMetadataInformation()
     // The studio, genre or video-kind lists changed: the item menu and, when the
     // several-movie view is shown, its pop-ups offer the new lists.
     buildItemMenu();
-    if (m_currentView && m_currentView->objectName() == QLatin1String("multipleSelectionView"))
-        fillMultipleSelectionPopups(m_currentView->findChild<QWidget*>(QStringLiteral("multipleSelectionPopups")));
+    if (QWidget* view = currentWorkspaceView(); view && view->objectName() == QLatin1String("multipleSelectionView"))
+        fillMultipleSelectionPopups(view->findChild<QWidget*>(QStringLiteral("multipleSelectionPopups")));
 }
 
 void ItemsDataSource::updateMuliSeletionViewContents()

@@ -46,8 +46,8 @@ void ItemsDataSource::updatePlaylistItemsfromViewItem()
 
 void ItemsDataSource::calculatePlaylistTime()
 {
-    if (m_currentView && m_currentView->objectName() == QLatin1String("playlistView"))
-        showPlaylistTotals(m_currentView);
+    if (QWidget* view = currentWorkspaceView(); view && view->objectName() == QLatin1String("playlistView"))
+        showPlaylistTotals(view);
 }
 
 void ItemsDataSource::showPlaylistTotals(QWidget* view)

@@ -28,6 +28,12 @@ namespace {
 // What the check of a chosen file found.
 enum RelocationOutcome { NotAMovie = 0, OtherMovie = 1, SameMovie = 2 };
 
+// The missing movie view's Search button, while that view is shown.
+QPushButton* searchButtonOf(QWidget* view)
+{
+    return view ? view->findChild<QPushButton*>(QStringLiteral("movieSearchButton")) : nullptr;
+}
+
 // The facts of the missing movie as its record holds them: plain values, so the check
 // can run away from the main thread without touching the library.
 struct StoredFacts {
@@ -149,7 +155,7 @@ void ItemsDataSource::controlMissingMovieAction(int tag)
     facts.hasSize = size.isNumber();
     facts.size = size.toInt64();
     m_relocatingItem = item;
-    if (auto* search = m_currentView ? m_currentView->findChild<QPushButton*>(QStringLiteral("movieSearchButton")) : nullptr)
+    if (auto* search = searchButtonOf(currentWorkspaceView()))
         search->setEnabled(false);
     QPointer<ItemsDataSource> self(this);
     QThreadPool::globalInstance()->start([self, chosen, facts] {
@@ -166,7 +172,7 @@ void ItemsDataSource::controlMissingMovieAction(int tag)
 void ItemsDataSource::relocationChecked(const QString& chosen, int outcome)
 {
     const std::optional<ZTItem> item = std::exchange(m_relocatingItem, std::nullopt);
-    if (auto* search = m_currentView ? m_currentView->findChild<QPushButton*>(QStringLiteral("movieSearchButton")) : nullptr)
+    if (auto* search = searchButtonOf(currentWorkspaceView()))
         search->setEnabled(true);
     if (outcome == NotAMovie) {
         runRepairAlert(ZTLocalizedString("InvalidQuickTimeFormat").arg(QFileInfo(chosen).fileName()));
