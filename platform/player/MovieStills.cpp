@@ -123,10 +123,12 @@ bool MovieStills::hasRoomFor(size_t index, qint64 bytes, size_t focus) const {
 
 // Room is made by dropping the pictures farthest from where the user is, never one
 // nearer than the new picture.
-bool MovieStills::keep(size_t index, const QImage& image, size_t focus) {
+bool MovieStills::keep(size_t index, const QImage& image, const QSize& box, size_t focus) {
     std::lock_guard<std::mutex> lk(m_mutex);
     const qint64 size = image.sizeInBytes();
-    if (size > m_budget || m_kept.count(m_times[index])) return false;
+    // A picture drawn for a box the view has left since would stand for its frame at the
+    // wrong size, and the frame would not be drawn again.
+    if (box != m_keptBox || size > m_budget || m_kept.count(m_times[index])) return false;
     const size_t d = distance(index, focus);
     while (m_bytes + size > m_budget) {
         auto farthest = std::max_element(m_kept.begin(), m_kept.end(), [&](const auto& a, const auto& b) {
@@ -230,7 +232,7 @@ void MovieStills::run() {
         const auto draw = [&](size_t index, const QImage& image) {
             const qint64 time = m_times[index];
             if (!image.isNull()) pictureBytes = image.sizeInBytes();
-            if (!image.isNull() && keep(index, image, job.focus))
+            if (!image.isNull() && keep(index, image, box, job.focus))
                 QMetaObject::invokeMethod(this, [this, time] { emit pictureReady(time); }, Qt::QueuedConnection);
             else
                 passed.insert(index);

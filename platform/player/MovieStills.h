@@ -93,7 +93,7 @@ private:
     void run();
     std::unique_ptr<FrameGrabber> openMovie();  // on the worker
     bool nextWanted(const Job& job, const std::set<size_t>& passed, qint64 pictureBytes, size_t* index) const;
-    bool keep(size_t index, const QImage& image, size_t focus);
+    bool keep(size_t index, const QImage& image, const QSize& box, size_t focus);
     bool hasRoomFor(size_t index, qint64 bytes, size_t focus) const;  // under m_mutex
     void evictFor(qint64 bytes, size_t focus);                         // under m_mutex
     ptrdiff_t indexOf(int64_t time) const;

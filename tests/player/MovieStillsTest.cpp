@@ -219,6 +219,30 @@ TEST_F(MovieStillsTest, TheBudgetIsNeverExceededAndTheNearestPicturesStay) {
     EXPECT_EQ(stills.picture(times[29]).size(), QSize(40, 30));
 }
 
+// The view changes size while the decoder draws: the picture it was drawing for the old
+// size is not kept, and every frame asked for at the new size comes at that size.
+TEST_F(MovieStillsTest, APictureDrawnForTheOldSizeIsNotKeptAfterAChangeOfSize) {
+    int32_t scale = 0;
+    const std::vector<int64_t> times = frameTimesOf(gopMovie(), &scale);
+    ASSERT_EQ(times.size(), 50u);
+    const QSize before(160, 120);
+    const QSize after(80, 60);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        MovieStills stills(gopMovie(), times, scale, 64ll << 20);
+        // At the first picture the decoder is already drawing the next one.
+        bool resized = false;
+        QObject::connect(&stills, &MovieStills::pictureReady, [&] {
+            if (resized) return;
+            resized = true;
+            stills.want(0, 49, 0, after);
+        });
+        stills.want(0, 49, 0, before);
+        ASSERT_TRUE(waitUntil([&] { return resized && stills.isIdle(); }, 15000));
+        for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(stills.picture(times[i]).size(), after) << i;
+    }
+}
+
 // Steps forward and back over a key frame and a seek: each picture shown is the tool's
 // frame at the view's time, from the view's decoder at once once it has decoded ahead,
 // and the player lands on the same frame.
