@@ -4,7 +4,7 @@
 // JSON IPC socket, software decoding, no picture output) on the same file, as the
 // figure to compare with. Each iteration is timed by hand (UseManualTime) from the
 // command to the moment the new picture is there.
-#include "bench/support/BenchHome.h"
+#include "bench/support/BenchMovies.h"
 #include "app/BrowserController.h"
 #include "library/BrowserDataSource.h"
 #include "library/windows/ZTCodecGuide.h"
@@ -54,40 +54,21 @@ namespace {
 // Seek targets spread over the movie, visited in turn.
 const double kSeekTimes[] = {6.52, 1.24, 8.04, 3.96, 0.48, 5.12, 9.2, 2.76};
 
-QString benchDir() {
-    static QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/marquetide-bench");
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
-}
-
 // A 10-second 1920x1080 H.264 + AAC movie with a key frame every 2.5 s, made once.
 QString hdMovie() {
-    const QString path = benchDir() + QStringLiteral("/movieview_1080p.mp4");
-    if (QFileInfo::exists(path)) return path;
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=10"),
-             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("sine=frequency=440:sample_rate=48000:duration=10"), QStringLiteral("-c:v"),
-             QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
-             QStringLiteral("62"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-             QStringLiteral("aac"), QStringLiteral("-shortest"), path + QStringLiteral(".part.mp4")});
-    p.waitForFinished(300000);
-    QFile::rename(path + QStringLiteral(".part.mp4"), path);
-    return path;
+    return BenchMovies::make(QStringLiteral("movieview_1080p.mp4"),
+                             QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=10"),
+                             QStringLiteral("sine=frequency=440:sample_rate=48000:duration=10"),
+                             {QStringLiteral("-g"), QStringLiteral("62")});
 }
 
 // A 1-hour 1920x1080 movie: the 10-second one 360 times over, joined by the ffmpeg tool
 // without encoding again (a few seconds to make). Its sample tables are those of a
 // real hour: 90,000 pictures, about 170,000 sound packets.
 QString longMovie() {
-    const QString path = benchDir() + QStringLiteral("/movieview_1080p_1h.mp4");
+    const QString path = BenchMovies::folder() + QStringLiteral("/movieview_1080p_1h.mp4");
     if (QFileInfo::exists(path)) return path;
-    const QString list = benchDir() + QStringLiteral("/movieview_1h.txt");
+    const QString list = BenchMovies::folder() + QStringLiteral("/movieview_1h.txt");
     QFile f(list);
     if (!f.open(QIODevice::WriteOnly)) return path;
     const QByteArray line = "file '" + QFile::encodeName(hdMovie()) + "'\n";
@@ -699,13 +680,5 @@ void BM_PlayerOpenToFirstFrame(benchmark::State& state) {
 MQ_MOVES(BM_PlayerOpenToFirstFrame, 1, 15);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchHome home;  // the pane's library, defaults and projects live here
-    QApplication app(argc, argv);
-    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    BrowserController::releaseDefaultController();
-    return 0;
+    return BenchMovies::runPlayerBenchmarks(argc, argv, [] { BrowserController::releaseDefaultController(); });
 }

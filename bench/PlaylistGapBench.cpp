@@ -2,7 +2,7 @@
 // view reports it finished) to the first picture of the next entry drawn on screen,
 // against the movie view's own open-to-first-picture time on the same movie, timed in
 // the same run with the repetitions interleaved.
-#include "bench/support/BenchHome.h"
+#include "bench/support/BenchMovies.h"
 #include "platform/player/MoviePlayer.h"
 #include "player/MoviePlaylistViewController.h"
 #include "platform/UserDefaults.h"
@@ -10,10 +10,7 @@
 #include "player/ZTQTMovieView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -25,31 +22,11 @@
 
 namespace {
 
-QString benchDir() {
-    static QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/marquetide-bench");
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
-}
-
 // A 2-second 1920x1080 H.264 + AAC movie, made once per name.
 QString movie(const QString& name) {
-    const QString path = benchDir() + QStringLiteral("/playlist_%1.mp4").arg(name);
-    if (QFileInfo::exists(path)) return path;
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=2"),
-             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"), QStringLiteral("-c:v"),
-             QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"),
-             QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"),
-             path + QStringLiteral(".part.mp4")});
-    p.waitForFinished(300000);
-    QFile::rename(path + QStringLiteral(".part.mp4"), path);
-    return path;
+    return BenchMovies::make(QStringLiteral("playlist_%1.mp4").arg(name),
+                             QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=2"),
+                             QStringLiteral("sine=frequency=440:sample_rate=48000:duration=2"));
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms = 30000) {
@@ -147,13 +124,4 @@ void BM_PlaylistGapAgainstViewOpen(benchmark::State& state) {
 
 BENCHMARK(BM_PlaylistGapAgainstViewOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchHome home;
-    QApplication app(argc, argv);
-    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMovies::runPlayerBenchmarks(argc, argv); }

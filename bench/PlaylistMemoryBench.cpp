@@ -9,18 +9,15 @@
 // Two ways of playing again: Play at the end of the same pane (SamePane), or a new pane
 // for every pass, the old one destroyed, as selecting the playlist node again does
 // (NewPane). Run one at a time (--benchmark_filter) so each starts from a fresh process.
-#include "bench/support/BenchHome.h"
+#include "bench/support/BenchMovies.h"
 #include "platform/player/MoviePlayer.h"
 #include "player/MoviePlaylistViewController.h"
 #include "library/ZTItem.h"
 #include "player/ZTQTMovieView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <QThreadPool>
 
@@ -38,32 +35,12 @@ namespace {
 constexpr int kMovies = 10;
 constexpr int kPasses = 3;
 
-QString benchDir() {
-    static QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/marquetide-bench");
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
-}
-
 // A 2-second 1920x1080 H.264 + AAC movie, each with its own picture and tone, made once.
 QString movie(int n) {
-    const QString path = benchDir() + QStringLiteral("/playlist_memory_%1.mp4").arg(n);
-    if (QFileInfo::exists(path)) return path;
     const QString video = n % 2 ? QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=2")
                                 : QStringLiteral("mandelbrot=size=1920x1080:rate=25,trim=duration=2");
     const QString audio = QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=2").arg(220 + 55 * n);
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"), video, QStringLiteral("-f"), QStringLiteral("lavfi"),
-             QStringLiteral("-i"), audio, QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-             QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-             QStringLiteral("aac"), QStringLiteral("-shortest"), path + QStringLiteral(".part.mp4")});
-    p.waitForFinished(300000);
-    QFile::rename(path + QStringLiteral(".part.mp4"), path);
-    return path;
+    return BenchMovies::make(QStringLiteral("playlist_memory_%1.mp4").arg(n), video, audio);
 }
 
 // The resident size in MiB as the system sees it.
@@ -209,13 +186,4 @@ void BM_PlaylistPasses_NewPane(benchmark::State& state) {
 BENCHMARK(BM_PlaylistPasses_SamePane)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_PlaylistPasses_NewPane)->Iterations(1)->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchHome home;
-    QApplication app(argc, argv);
-    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMovies::runPlayerBenchmarks(argc, argv); }
