@@ -56,28 +56,37 @@ TEST_F(HelperProgram, ReportsOnItsStandardOutput) {
     EXPECT_TRUE(QFile::exists(path("out/result.mov")));
 }
 
+// A quit request ends the job at once and silently: no completion, cancellation or
+// failure is reported, and nothing is left in the destination folder. When the job's
+// cancel marker was written just before the quit (the user cancelled, then quit), the
+// helper may take the marker first and report the cancellation; either way the job
+// ends unfinished and the marker goes with it.
 TEST_F(HelperProgram, QuitRequestOnItsInputEndsItSilently) {
     const QString jobPath = writeJob("job.plist", job(MovieFixtures::hdMovie(), 2));
     const QString marker = path("out/.result.mql");
-    bool asked = false;
-    Run r;
-    r = start({jobPath, path("out/result.mov")}, [&](QProcess& p, const HelperChannel::Message& m) {
-        if (!asked && m.name == "ZTREEL_CONVERTING" && m.object.contains('-')) {
-            QFile f(marker);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.close();
-            p.write(HelperChannel::encode("ZTREEL_HELPERQUIT"));
-            asked = true;
+    for (const bool cancelledFirst : {false, true}) {
+        SCOPED_TRACE(cancelledFirst ? "cancel marker, then quit" : "quit alone");
+        bool asked = false;
+        Run r = start({jobPath, path("out/result.mov")}, [&](QProcess& p, const HelperChannel::Message& m) {
+            if (!asked && m.name == "ZTREEL_CONVERTING" && m.object.contains('-')) {
+                if (cancelledFirst) {
+                    QFile f(marker);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.close();
+                }
+                p.write(HelperChannel::encode("ZTREEL_HELPERQUIT"));
+                asked = true;
+            }
+        });
+        ASSERT_TRUE(asked);
+        for (const auto& m : r.messages) {
+            EXPECT_NE(m.name, "ZTREEL_ENDOFCONVERT");
+            EXPECT_NE(m.name, "ZTREEL_FAILEDCONVERT");
+            if (!cancelledFirst) EXPECT_NE(m.name, "ZTREEL_CANCELCONVERT");
         }
-    });
-    ASSERT_TRUE(asked);
-    for (const auto& m : r.messages) {
-        EXPECT_NE(m.name, "ZTREEL_ENDOFCONVERT");
-        EXPECT_NE(m.name, "ZTREEL_CANCELCONVERT");
-        EXPECT_NE(m.name, "ZTREEL_FAILEDCONVERT");
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(files("out"), QStringList());
     }
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(files("out"), QStringList());
 }
 
 // A program killed in the middle of the export leaves nothing under the movie's
