@@ -7,6 +7,7 @@
 //
 //   MovieBrowserBench [--rounds N] [--files N]
 #include "bench/support/BenchHome.h"
+#include "bench/support/BenchMovies.h"
 #include "app/browsers/FolderScan.h"
 #include "views/ImageBrowserView.h"
 #include "app/browsers/MovieBrowserController.h"
@@ -33,12 +34,6 @@
 
 namespace {
 
-QString benchDir() {
-    const QString d = QDir::tempPath() + QStringLiteral("/marquetide-bench");
-    QDir().mkpath(d);
-    return d;
-}
-
 // Three tiny movies (one second, 320x240: H.264 in MP4, MPEG-4 in Matroska and QuickTime),
 // made once with the ffmpeg tool.
 QStringList tinyMovies() {
@@ -50,7 +45,7 @@ QStringList tinyMovies() {
                  {"tiny.mkv", {"-c:v", "mpeg4"}},
                  {"tiny.mov", {"-c:v", "mpeg4"}}};
     for (const auto& k : kinds) {
-        const QString path = benchDir() + QLatin1Char('/') + QLatin1String(k.name);
+        const QString path = BenchMovies::folder() + QLatin1Char('/') + QLatin1String(k.name);
         if (!QFileInfo::exists(path)) {
             QStringList args{"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1",
                              "-f", "lavfi", "-i", "sine=duration=1", "-shortest"};

@@ -10,6 +10,7 @@
 // for every pass, the old one destroyed, as selecting the playlist node again does
 // (NewPane). Run one at a time (--benchmark_filter) so each starts from a fresh process.
 #include "bench/support/BenchMovies.h"
+#include "bench/support/ProcessStatus.h"
 #include "platform/player/MoviePlayer.h"
 #include "player/MoviePlaylistViewController.h"
 #include "library/ZTItem.h"
@@ -45,11 +46,8 @@ QString movie(int n) {
 
 // The resident size in MiB as the system sees it.
 double residentNowMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
+    const long kib = ProcessStatus::kib("VmRSS");
+    return kib < 0 ? -1 : kib / 1024.0;
 }
 
 // The resident size in MiB, after the heap has given back what it holds free.

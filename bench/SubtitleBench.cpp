@@ -2,6 +2,7 @@
 // ffmpeg tool reading the same file and writing it back as SubRip in one run; and the
 // memory the import of a two-hour movie's subtitles takes.
 #include "bench/support/BenchHome.h"
+#include "bench/support/ProcessStatus.h"
 #include "subtitles/SubtitleStore.h"
 #include "subtitles/ZTSubTitle.h"
 
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -45,15 +45,6 @@ QString makeSrt(const QString& name, int cues) {
     }
     f.write(out);
     return path;
-}
-
-// The process's peak resident memory so far (VmHWM), in KB.
-long peakResidentKB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
 }
 
 // What an import does: read and parse, frames at 25 fps, the store written whole.
@@ -154,10 +145,10 @@ void BM_ImportMemoryGrowth(benchmark::State& state) {
     const QString srt = makeSrt(QStringLiteral("cues-%1.srt").arg(state.range(0)), int(state.range(0)));
     const QString folder = g_home->file(QStringLiteral("project-%1").arg(state.range(0)));
     QDir().mkpath(folder);
-    const long before = peakResidentKB();
+    const long before = ProcessStatus::kib("VmHWM");
     for (auto _ : state)
         if (!importOnce(srt, folder)) state.SkipWithError("import failed");
-    state.counters["peak_growth_MB"] = double(peakResidentKB() - before) / 1024.0;
+    state.counters["peak_growth_MB"] = double(ProcessStatus::kib("VmHWM") - before) / 1024.0;
 }
 
 }  // namespace

@@ -6,16 +6,13 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// A sweep takes a file only while it holds it: after a few new files it has passed.
-constexpr int kTemporaryAttempts = 16;
-
 QString sysError(const char* what, const QString& path) {
     return QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
@@ -34,7 +31,7 @@ bool AtomicFile::write(const QString& path, const std::function<bool(const Sink&
     // Held until it has become the file, so removeStaleTemporaries leaves it alone. A
     // sweep may take the new file before the hold does: then another one is made.
     std::optional<LeftoverFiles::WriteHold> hold;
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    for (int attempt = 0; attempt < LeftoverFiles::WriteHold::kHoldAttempts; ++attempt) {
         tmpl = pattern;
         fd = mkstemp(tmpl.data());
         if (fd < 0) {

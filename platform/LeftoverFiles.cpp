@@ -12,10 +12,6 @@
 namespace LeftoverFiles {
 
 namespace {
-// A sweep takes a file only while it holds it, so after a few rounds of making and
-// holding the file the sweep has passed it.
-constexpr int kHoldAttempts = 16;
-
 bool sameFile(int fd, const QByteArray& path) {
     struct stat opened;
     struct stat named;
@@ -70,12 +66,10 @@ int removeUnheld(const QString& folder, const std::function<bool(const QString& 
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat opened;
-        struct stat named;
         // Held: a write is going on. The name must still be the file that was
         // checked, or another write may have just taken it.
         const bool leftover = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                              ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
-                              named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+                              ::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path);
         if (leftover && ::unlink(path.constData()) == 0) ++removed;
         ::close(fd);
     }

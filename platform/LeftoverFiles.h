@@ -17,6 +17,10 @@ namespace LeftoverFiles {
 // on any thread.
 class WriteHold {
 public:
+    // A sweep takes a file only while it holds it, so after a few rounds of making
+    // and holding a new file the sweep has passed it.
+    static constexpr int kHoldAttempts = 16;
+
     explicit WriteHold(const QString& path);
     // Holds the file already open on `fd`. The hold keeps a descriptor of its own,
     // so the writer may close `fd` and still rename the file under the hold.

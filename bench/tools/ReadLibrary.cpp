@@ -1,6 +1,7 @@
 // Our own reading of a library file on its own, beside BareParse: the seconds from the
 // start of the read to the parsed tree, and the process's peak and current resident
 // memory once it is parsed (what the tree and the reading cost, without the window).
+#include "bench/support/ProcessStatus.h"
 #include "platform/Plist.h"
 
 #include <QElapsedTimer>
@@ -8,21 +9,8 @@
 #include <QString>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-long statusKb(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
 
 }  // namespace
 
@@ -32,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const long before = statusKb("VmRSS");
+    const long before = ProcessStatus::kib("VmRSS");
     QElapsedTimer t;
     t.start();
     const Plist::ReadResult r = Plist::readFile(path, SafeFile::kLibraryLimit);
@@ -42,8 +30,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double fileMb = QFileInfo(path).size() / 1048576.0;
-    const long peak = statusKb("VmHWM");
-    const long now = statusKb("VmRSS");
+    const long peak = ProcessStatus::kib("VmHWM");
+    const long now = ProcessStatus::kib("VmRSS");
     std::printf("read %.2f s; file %.0f MB; peak %ld MB (%.2f of the file), held %ld MB (%.2f), before %ld MB\n",
                 seconds, fileMb, peak / 1024, peak / 1024.0 / fileMb, now / 1024, now / 1024.0 / fileMb, before / 1024);
     return 0;  // the tree is left to the end of the process

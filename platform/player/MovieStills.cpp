@@ -215,13 +215,9 @@ void MovieStills::run() {
             for (auto it = held.begin(); it != held.end();)
                 it = it->first < job.keepFrom || it->first > job.last ? dropHeld(it) : std::next(it);
         }
+        // Nothing can be kept from a movie that cannot be read.
         if (!grabber->isValid()) {
-            quint64 request = 0;
-            {
-                std::lock_guard<std::mutex> lk(m_mutex);
-                m_doneSerial = request = m_job.serial;
-            }
-            QMetaObject::invokeMethod(this, [this, request] { emit settled(request); }, Qt::QueuedConnection);
+            finish();
             continue;
         }
         if (job.box != box) {
