@@ -29,6 +29,12 @@ extern "C" {
 
 namespace {
 
+// The track's language, as the source movie names it, goes with the new track.
+void copyLanguage(const AVStream* from, AVStream* to) {
+    if (const AVDictionaryEntry* lang = av_dict_get(from->metadata, "language", nullptr, 0))
+        av_dict_set(&to->metadata, "language", lang->value, 0);
+}
+
 QString avError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
@@ -242,7 +248,7 @@ struct MovieExporter::Impl {
     [[nodiscard]] bool openVideoEncoder(Encoding& enc, QString* error) const;
     [[nodiscard]] bool openAudioEncoder(Encoding& enc, QString* error) const;
     Result runEncoding(Encoding& enc);
-    Result finishMovie(Encoding& enc, EncodingLoop& loop);
+    Result closeMovie(OutputFile& out);
 };
 
 MovieExporter::MovieExporter() : d(std::make_unique<Impl>()) {}
@@ -466,8 +472,7 @@ MovieExporter::Result MovieExporter::Impl::copy(const QString& path) {
         ost->time_base = ist->time_base;
         ost->avg_frame_rate = ist->avg_frame_rate;
         ost->sample_aspect_ratio = ist->sample_aspect_ratio;
-        if (const AVDictionaryEntry* lang = av_dict_get(ist->metadata, "language", nullptr, 0))
-            av_dict_set(&ost->metadata, "language", lang->value, 0);
+        copyLanguage(ist, ost);
         map[i] = ost->index;
     }
     if (!writeHeader(out, &res.error)) return res;
@@ -519,8 +524,14 @@ MovieExporter::Result MovieExporter::Impl::copy(const QString& path) {
             if (!reportProgress(seconds / duration)) return {Status::Cancelled, {}};
         }
     }
+    return closeMovie(out);
+}
+
+// The last progress report, the end phase, and the movie closed.
+MovieExporter::Result MovieExporter::Impl::closeMovie(OutputFile& out) {
     if (!reportProgress(1.0)) return {Status::Cancelled, {}};
     if (endPhase) endPhase();
+    Result res{Status::Failed, {}};
     if (!out.finish(&res.error)) return res;
     return {Status::Ok, {}};
 }
@@ -536,7 +547,6 @@ struct MovieExporter::Impl::Encoding {
     CodecContext adec;
     OutputFile out;
     CodecContext vec;
-    AVRational rate{};  // of the new movie's pictures
     bool capRate = false;  // frames beyond settings.maxFrameRate are dropped
     AVStream* ovs = nullptr;
     CodecContext aec;
@@ -697,7 +707,6 @@ bool MovieExporter::Impl::openVideoEncoder(Encoding& enc, QString* error) const 
     if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
     enc.capRate = settings.maxFrameRate > 0 && av_q2d(rate) > settings.maxFrameRate * 1.01;
     if (enc.capRate) rate = av_d2q(settings.maxFrameRate, 1001000);
-    enc.rate = rate;
     vec->framerate = rate;
     // The source's own time base keeps every frame's time exact (variable rates too).
     vec->time_base = vst->time_base;
@@ -734,8 +743,7 @@ bool MovieExporter::Impl::openVideoEncoder(Encoding& enc, QString* error) const 
     avcodec_parameters_from_context(enc.ovs->codecpar, vec);
     enc.ovs->time_base = vec->time_base;
     enc.ovs->avg_frame_rate = rate;
-    if (const AVDictionaryEntry* lang = av_dict_get(vst->metadata, "language", nullptr, 0))
-        av_dict_set(&enc.ovs->metadata, "language", lang->value, 0);
+    copyLanguage(vst, enc.ovs);
     return true;
 }
 
@@ -775,8 +783,7 @@ bool MovieExporter::Impl::openAudioEncoder(Encoding& enc, QString* error) const 
     enc.oas = avformat_new_stream(oc, nullptr);
     avcodec_parameters_from_context(enc.oas->codecpar, aec);
     enc.oas->time_base = aec->time_base;
-    if (const AVDictionaryEntry* lang = av_dict_get(in->streams[audioIndex]->metadata, "language", nullptr, 0))
-        av_dict_set(&enc.oas->metadata, "language", lang->value, 0);
+    copyLanguage(in->streams[audioIndex], enc.oas);
     return true;
 }
 
@@ -791,18 +798,11 @@ MovieExporter::Result MovieExporter::Impl::runEncoding(Encoding& enc) {
     decoder.join();
     if (end == EncodingLoop::End::Cancelled || aborted()) return {Status::Cancelled, {}};
     if (end == EncodingLoop::End::Failed) return {Status::Failed, loop.error()};
-    return finishMovie(enc, loop);
+    // What the video encoder still holds, then the movie closed.
+    if (!loop.flushVideo()) return {Status::Failed, loop.error()};
+    return closeMovie(enc.out);
 }
 
-// Encodes what the video encoder still holds and closes the movie.
-MovieExporter::Result MovieExporter::Impl::finishMovie(Encoding& enc, EncodingLoop& loop) {
-    if (!loop.flushVideo()) return {Status::Failed, loop.error()};
-    if (!reportProgress(1.0)) return {Status::Cancelled, {}};
-    if (endPhase) endPhase();
-    Result res{Status::Failed, {}};
-    if (!enc.out.finish(&res.error)) return res;
-    return {Status::Ok, {}};
-}
 
 MovieExporter::Impl::DecodingWorker::DecodingWorker(const Impl& impl, Encoding& enc, ItemQueue& queue)
     : m_impl(impl),
@@ -912,7 +912,7 @@ bool MovieExporter::Impl::DecodingWorker::takeVideo(AVFrame* f) {
     int64_t ts = f->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE) ts = f->pts;
     if (ts == AV_NOPTS_VALUE)
-        ts = m_lastPts == AV_NOPTS_VALUE ? m_startInVideo : m_lastPts + av_rescale_q(1, av_inv_q(m_enc.rate), m_vtb);
+        ts = m_lastPts == AV_NOPTS_VALUE ? m_startInVideo : m_lastPts + av_rescale_q(1, av_inv_q(m_enc.vec->framerate), m_vtb);
     if (!m_spanMode)
         return emitVideo(f, std::max<int64_t>(0, ts - m_startInVideo), (ts - m_startInVideo) * av_q2d(m_vtb));
     if (m_videoDone) return true;
