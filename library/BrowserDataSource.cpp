@@ -371,14 +371,12 @@ void BrowserDataSource::selectItem(const Value& node) {
         return;
     }
     m_selectedItem = node;
-    m_currentSelectedType = nodeTypeOrProject(node);
     if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(node);
     outlineViewSelectionDidChange();
 }
 
 void BrowserDataSource::deselectAllItem() {
     m_selectedItem = Value();
-    m_currentSelectedType.reset();
     if (m_hooks.selectionDidChange) m_hooks.selectionDidChange(Value());
     outlineViewSelectionDidChange();
 }

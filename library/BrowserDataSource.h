@@ -104,7 +104,9 @@ public:
     Value selectedItem() const { return m_selectedItem; }
     void selectItem(const Value& node);
     void deselectAllItem();
-    std::optional<NodeType> currentSelectedType() const { return m_currentSelectedType; }
+    std::optional<NodeType> currentSelectedType() const {
+        return m_selectedItem.isDict() ? std::optional<NodeType>(nodeTypeOrProject(m_selectedItem)) : std::nullopt;
+    }
     QString currentSelectedItemPath() const;
     QString currentSelectedItemTitle() const;
 
@@ -250,7 +252,6 @@ private:
     Value m_libraryArray = Value::array();
     Value m_actionArray = Value::array();
     Value m_selectedItem;
-    std::optional<NodeType> m_currentSelectedType;
     Value m_draggedItem;
     ItemsDataSourceInterface* m_itemsDataSource = nullptr;
     ImportManagerInterface* m_importManager = nullptr;

@@ -115,11 +115,9 @@ void BrowserDataSource::outlineViewSelectionDidChange() {
     if (!node.isDict()) {
         if (m_hooks.showLabel) m_hooks.showLabel(-1);
         if (m_itemsDataSource) m_itemsDataSource->setItemArray({});
-        m_currentSelectedType.reset();
         return;
     }
     post(ZTNotification::ForceExpandSplitView);
-    m_currentSelectedType = nodeTypeOrProject(node);
     if (m_hooks.showLabel) {
         const Value label = node.value(QStringLiteral("Label"));
         m_hooks.showLabel(label.isNumber() ? label.toInt() : -1);

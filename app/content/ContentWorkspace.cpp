@@ -5,12 +5,10 @@
 #include "app/content/ItemsDataSource.h"
 #include "app/content/ItemsDragDrop.h"
 #include "app/content/ItemsModel.h"
-#include "app/content/MultipleInfoInspector.h"
 #include "app/content/ZTCollectionKeywordViewItem.h"
 #include "app/content/ZTCollectionViewItem.h"
 #include "controls/SearchField.h"
 #include "controls/ZTMButton.h"
-#include "controls/ZTProButtonView.h"
 #include "library/BrowserDataSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Plist.h"
@@ -20,7 +18,6 @@
 #include "utilities/ZTNotifications.h"
 #include "views/ImageBrowserView.h"
 #include "views/ZTCollectionView.h"
-#include "views/ZTImageBrowserBackgroundLayer.h"
 #include "views/ZTImageView.h"
 #include "views/ZTPathNavView.h"
 #include "views/ZTPlainLabel.h"
@@ -528,7 +525,7 @@ QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& select
     const int n = int(selected.size());
     QPointer<ItemsDataSource> self(&m_pane);
     QPointer<QLabel> field(info);
-    QThreadPool::globalInstance()->start([entries, generation, n, self, field] {
+    QThreadPool::globalInstance()->start([this, entries, generation, n, self, field] {
         double seconds = 0, bytes = 0;
         for (const Entry& e : *entries)
             if (QFileInfo::exists(e.movie) && QFileInfo::exists(e.poster)) {
@@ -536,14 +533,15 @@ QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& select
                 bytes += e.bytes;
             }
         QMetaObject::invokeMethod(
-            self, [self, field, generation, n, seconds, bytes] {
-                if (!self || generation != self->m_contentWorkspace->m_totalsGeneration)
+            self, [this, self, field, generation, n, seconds, bytes] {
+                // The workspace goes with its pane: while the pane stands, so does this.
+                if (!self || generation != m_totalsGeneration)
                     return;
-                self->m_contentWorkspace->m_multipleText = ZTLocalizedString("ItemWithTimeMsg")
+                m_multipleText = ZTLocalizedString("ItemWithTimeMsg")
                                            .arg(QString::number(n), ZTConvertSecsToTimeString(float(seconds)),
                                                 ZTFormattedFileSizeWithBytes(bytes));
                 if (field)
-                    field->setText(self->m_contentWorkspace->m_multipleText);
+                    field->setText(m_multipleText);
                 emit self->multipleSelectionTotalsReady();
             },
             Qt::QueuedConnection);

@@ -19,14 +19,8 @@
 #include <memory>
 #include <optional>
 
-class BookPane;
-class HostedPane;
 class ItemsDataSource;
-class PlaylistPane;
-class ProjectPane;
 class QVBoxLayout;
-class TrailerPane;
-class ZTItem;
 
 // What the workspace shows for a selection.
 enum class WorkspaceView {

@@ -9,26 +9,20 @@
 #include "app/content/ItemsModel.h"
 #include "app/content/ItemsSearch.h"
 #include "app/content/MultipleInfoInspector.h"
-#include "app/content/ZTCollectionKeywordViewItem.h"
-#include "app/content/ZTCollectionViewItem.h"
 #include "controls/SearchField.h"
 #include "controls/ZTProButtonView.h"
 #include "controls/ZTSlider.h"
 #include "library/BrowserDataSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "platform/graphics/Colors.h"
 #include "platform/graphics/NamedImage.h"
 #include "utilities/SettingsKeys.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
 #include "views/ImageBrowserView.h"
-#include "views/ZTCollectionView.h"
 #include "views/ZTImageBrowserBackgroundLayer.h"
-#include "views/ZTPathNavView.h"
 #include "views/ZTPlainLabel.h"
 #include "views/ZTProTableView.h"
-#include "views/ZTTransitionImageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,7 +363,6 @@ void ItemsDataSource::setItemArray(const QList<ZTItem>& items)
     const int chosen = defaults.hasUserValue(SettingsKey::MQCONTENTSORTCOLUMN) ? int(defaults.integerForKey(SettingsKey::MQCONTENTSORTCOLUMN)) : -1;
     if (chosen >= 0 && chosen < ItemsModel::ColumnCount) {
         m_sortDescending = defaults.boolForKey(SettingsKey::MQCONTENTSORTDESCENDING);
-        m_sortColumn = chosen;
         ContentTexts::sortItems(sorted, chosen, m_sortDescending);
         setSortColumnShown(chosen);
         m_sortList->setCurrentIndex(chosen);
@@ -524,7 +517,6 @@ void ItemsDataSource::sortBy(int column)
 {
     if (column < 0 || column >= ItemsModel::ColumnCount)
         return;
-    m_sortColumn = column;
     m_sortList->setCurrentIndex(column);
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setInteger(SettingsKey::MQCONTENTSORTCOLUMN, column);
@@ -566,25 +558,9 @@ void ItemsDataSource::performSortingActionWithColumn(int column)
 void ItemsDataSource::updateCountField() { m_contentWorkspace->updateCountField(); }
 void ItemsDataSource::selectionDidChange() { m_contentWorkspace->selectionDidChange(); }
 void ItemsDataSource::movieFilesChanged(int firstRow, int lastRow) { m_contentWorkspace->movieFilesChanged(firstRow, lastRow); }
-void ItemsDataSource::changeWorkspace(QWidget* view) { m_contentWorkspace->changeWorkspace(view); }
-void ItemsDataSource::clearWorkspace() { m_contentWorkspace->clearWorkspace(); }
 QWidget* ItemsDataSource::currentWorkspaceView() const { return m_contentWorkspace->currentWorkspaceView(); }
 QString ItemsDataSource::multipleSelectionText() const { return m_contentWorkspace->multipleSelectionText(); }
-QWidget* ItemsDataSource::makePathBar(bool withName) { return m_contentWorkspace->makePathBar(withName); }
-QWidget* ItemsDataSource::makeMovieView(const ZTItem& item) { return m_contentWorkspace->makeMovieView(item); }
-QWidget* ItemsDataSource::makePlaylistView() { return m_contentWorkspace->makePlaylistView(); }
-QWidget* ItemsDataSource::makeTrailerView(const ZTItem& item) { return m_contentWorkspace->makeTrailerView(item); }
-QWidget* ItemsDataSource::makeBookView() { return m_contentWorkspace->makeBookView(); }
-QWidget* ItemsDataSource::makeMultipleSelectionView(const QList<ZTItem>& selected) { return m_contentWorkspace->makeMultipleSelectionView(selected); }
-QWidget* ItemsDataSource::makeMissingMovieView(const ZTItem& item) { return m_contentWorkspace->makeMissingMovieView(item); }
-QWidget* ItemsDataSource::makeEncodingErrorView(const ZTItem& item) { return m_contentWorkspace->makeEncodingErrorView(item); }
 HostedPane* ItemsDataSource::openPane() const { return m_contentWorkspace->openPane(); }
-void ItemsDataSource::hostPane(HostedPane* pane, QWidget* playControl) { m_contentWorkspace->hostPane(pane, playControl); }
-void ItemsDataSource::resetAllPanes() { m_contentWorkspace->resetAllPanes(); }
-void ItemsDataSource::resetProjectView() { m_contentWorkspace->resetProjectView(); }
-void ItemsDataSource::resetPlaylistView() { m_contentWorkspace->resetPlaylistView(); }
-void ItemsDataSource::resetMovieTrailerView() { m_contentWorkspace->resetMovieTrailerView(); }
-void ItemsDataSource::resetMovieBookView() { m_contentWorkspace->resetMovieBookView(); }
 void ItemsDataSource::clickToPlayAction() { m_contentWorkspace->clickToPlayAction(); }
 void ItemsDataSource::clickToPlaylistAction() { m_contentWorkspace->clickToPlaylistAction(); }
 void ItemsDataSource::clickToMovieTrailerAction() { m_contentWorkspace->clickToMovieTrailerAction(); }
@@ -592,7 +568,6 @@ void ItemsDataSource::clickToMovieBookAction() { m_contentWorkspace->clickToMovi
 void ItemsDataSource::saveCurrentWorkspace() { m_contentWorkspace->saveCurrentWorkspace(); }
 void ItemsDataSource::exportAction() { m_contentWorkspace->exportAction(); }
 void ItemsDataSource::searchAction() { m_search->searchAction(); }
-void ItemsDataSource::showToolWindow() { m_search->showToolWindow(); }
 void ItemsDataSource::hideToolWindow() { m_search->hideToolWindow(); }
 
 // ---- transport ----

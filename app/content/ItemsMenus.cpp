@@ -223,11 +223,10 @@ void ItemsDataSource::updateSubmenuInItemMenu()
     const struct {
         int entry;
         NodeType type;
-        const char* image;
     } kinds[] = {
-        {AddPlaylistEntry, NodeType::Playlist, "18x18_playList"},
-        {AddTrailerEntry, NodeType::Trailer, "18x18_movieTrailer"},
-        {AddBookEntry, NodeType::Book, "18x18_moviebook"},
+        {AddPlaylistEntry, NodeType::Playlist},
+        {AddTrailerEntry, NodeType::Trailer},
+        {AddBookEntry, NodeType::Book},
     };
     for (const auto& k : kinds) {
         QMenu* sub = buildAddToMenu(k.type, m_itemMenu);
