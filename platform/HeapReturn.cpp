@@ -7,7 +7,6 @@
 #endif
 
 namespace {
-std::atomic<bool> g_installed{false};
 std::atomic<bool> g_tried{false};
 }  // namespace
 
@@ -19,11 +18,9 @@ void install() {
     // Setting the sizes stops the C library from raising them, for every thread's heap,
     // now and later. The size a heap keeps free at its top may have been raised by a
     // block freed before this call: it goes back to the library's own first value.
-    if (mallopt(M_MMAP_THRESHOLD, int(kMappedFromBytes)) == 1 && mallopt(M_TRIM_THRESHOLD, int(kKeptAtTopBytes)) == 1)
-        g_installed = true;
+    mallopt(M_MMAP_THRESHOLD, int(kMappedFromBytes));
+    mallopt(M_TRIM_THRESHOLD, int(kKeptAtTopBytes));
 #endif
 }
-
-bool isInstalled() { return g_installed; }
 
 }  // namespace HeapReturn

@@ -27,8 +27,4 @@ constexpr std::size_t kKeptAtTopBytes = 128 * 1024;
 // do nothing. Cheap; any thread.
 void install();
 
-// Whether install() has set the policy (false also where the C library has no such
-// setting, or where a sanitizer's allocator replaces it).
-bool isInstalled();
-
 }  // namespace HeapReturn

@@ -16,6 +16,7 @@
 #include "player/ZTTransportButton.h"
 #include "player/ZTTransportStrip.h"
 #include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -33,7 +34,6 @@
 #include <cmath>
 
 namespace {
-const QString kCaptionInfo = QStringLiteral("ZTUpdateCaptionInfo");
 
 float defaultVolume() {
     const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
@@ -125,7 +125,7 @@ void MoviePlaylistViewController::awakeFromNib() {
     setMovieView(mMovieViewWidget);
     connect(mMovieViewWidget, &ZTQTMovieView::movieLoaded, this, &MoviePlaylistViewController::movieDidLoad);
     NotificationCenter::defaultCenter().addObserver(
-        this, kCaptionInfo, [this](const Notification& n) { updateCaption(n.object, n.userInfo); });
+        this, ZTNotification::UpdateCaptionInfo, [this](const Notification& n) { updateCaption(n.object, n.userInfo); });
     setupButtons();
     setupSliders();
 }

@@ -575,7 +575,7 @@ void ZTQTMovieView::timeUpdated() {
     if (!mMovie) return;
     const int32_t f = currentFrame();
     if (mIsSectionPlayMode) {
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateCurrentFrameNumber"),
+        NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateCurrentFrameNumber,
                                                              Value(static_cast<long long>(f)));
         if (mDelegate && playRate()) mDelegate->movieSectionDidUpdate(this);
     }

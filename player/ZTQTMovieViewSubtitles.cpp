@@ -10,6 +10,7 @@
 #include "library/ZTItem.h"
 #include "subtitles/ZTSubtitleDisplayView.h"
 #include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,7 @@ void ZTQTMovieView::subtitleStep(int64_t f) {
     if (entry.isDict() && entry.value(kStartTime).isInteger() && entry.value(kEndTime).isInteger()) {
         if (!mDisplaySubtitle) {
             if (f != mCurrentPlayIndex) {
-                NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdatePlayIndexFrame"),
+                NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdatePlayIndexFrame,
                                                                      Value(static_cast<long long>(f)));
                 mCurrentPlayIndex = f;
             }
@@ -213,7 +214,7 @@ void ZTQTMovieView::importParsedSubtitles(const Value& parsed, const QString& pa
     // The notification names the project folder too, so a pane takes only its own imports.
     SubtitleStore::submitWrite(path, lang, store, [lang, path](bool ok) {
         if (ok)
-            NotificationCenter::defaultCenter().postNotification(QStringLiteral("ZTUpdateCaptionInfo"), Value(lang),
+            NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateCaptionInfo, Value(lang),
                                                                  Value::dict({{QStringLiteral("path"), Value(path)}}));
     });
 }

@@ -15,6 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -161,7 +162,7 @@ void MovieProjectViewController::showSubtitleWindowAction() {
     editor->showWindow(mMainView);
     if (useLastSavedFrame())
         NotificationCenter::defaultCenter().postNotification(
-            QStringLiteral("ZTUpdatePlayIndexTimeValue"),
+            ZTNotification::UpdatePlayIndexTimeValue,
             Value(static_cast<long long>(record.value(QStringLiteral("LastPlayedFrame")).toInt64())));
 }
 

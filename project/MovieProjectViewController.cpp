@@ -22,6 +22,7 @@
 #include "player/ZTTransportButton.h"
 #include "player/ZTTransportStrip.h"
 #include "utilities/SettingsKeys.h"
+#include "utilities/ZTNotifications.h"
 
 #include <QDialog>
 #include <QDir>
@@ -38,7 +39,6 @@
 
 namespace {
 const QString kLastPlayedFrame = QStringLiteral("LastPlayedFrame");
-const QString kCaptionInfo = QStringLiteral("ZTUpdateCaptionInfo");
 
 // The side views' widths; the movie view gives up one point more (the divider).
 constexpr int kChapterViewWidth = 159;
@@ -396,8 +396,8 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
     mMovieItem = item;
     m_hasRecord = true;
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.removeObserver(this, kCaptionInfo);
-    center.addObserver(this, kCaptionInfo, [this](const Notification& n) { updateCaptionInfo(n.object, n.userInfo); });
+    center.removeObserver(this, ZTNotification::UpdateCaptionInfo);
+    center.addObserver(this, ZTNotification::UpdateCaptionInfo, [this](const Notification& n) { updateCaptionInfo(n.object, n.userInfo); });
 
     const QString moviePath = item.moviePath();
     mCanBePlay = false;

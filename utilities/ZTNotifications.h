@@ -31,6 +31,11 @@
 //   MOVIEBROWSERQUIT            none | content pane closing the book editor -> frame grabber
 //   ZTSHOWGUIDENOTIFICATION     any | the main window's first showing -> codec guide
 //   ZTREEL_HELPERQUIT           none | goes to the conversion program over its channel (ZTQuitHelper)
+//   ZTUpdateCaptionInfo         string: language, {path: project folder} | movie view's subtitle import
+//                                      -> project pane, playlist pane
+//   ZTUpdateCurrentFrameNumber  number: frame | movie view in section play -> subtitle editor
+//   ZTUpdatePlayIndexFrame      number: frame | movie view's subtitles (the row playing) -> subtitle editor
+//   ZTUpdatePlayIndexTimeValue  number: frame | project pane opening the editor at the last frame -> subtitle editor
 //
 // A handler that cares which object posted compares the notification's object: the
 // notification centre delivers every posting of a name to every observer of it.
@@ -59,4 +64,8 @@ inline constexpr const char* UpdateSubtitleAttribute = "ZTUpdateSubtitleAttribut
 inline constexpr const char* MovieBrowserQuit = "MOVIEBROWSERQUIT";
 inline constexpr const char* ShowGuide = "ZTSHOWGUIDENOTIFICATION";
 inline constexpr const char* HelperQuit = "ZTREEL_HELPERQUIT";
+inline constexpr const char* UpdateCaptionInfo = "ZTUpdateCaptionInfo";
+inline constexpr const char* UpdateCurrentFrameNumber = "ZTUpdateCurrentFrameNumber";
+inline constexpr const char* UpdatePlayIndexFrame = "ZTUpdatePlayIndexFrame";
+inline constexpr const char* UpdatePlayIndexTimeValue = "ZTUpdatePlayIndexTimeValue";
 }

@@ -68,11 +68,11 @@ SubtitleController::SubtitleController() : QWidget(nullptr, Qt::Tool) {
     mSearchArray = Value();
     SubtitleControllerNib();
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QStringLiteral("ZTUpdateCurrentFrameNumber"),
+    center.addObserver(this, ZTNotification::UpdateCurrentFrameNumber,
                        [this](const Notification& n) { updateFrameNumberInSubtitle(n.object.toInt64()); });
-    center.addObserver(this, QStringLiteral("ZTUpdatePlayIndexFrame"),
+    center.addObserver(this, ZTNotification::UpdatePlayIndexFrame,
                        [this](const Notification& n) { udpatePlayIndexFrameInSubtitle(n.object.toInt64()); });
-    center.addObserver(this, QStringLiteral("ZTUpdatePlayIndexTimeValue"),
+    center.addObserver(this, ZTNotification::UpdatePlayIndexTimeValue,
                        [this](const Notification& n) { updatePlayIndexTimeValueInSubtitle(n.object.toInt64()); });
     awakeFromNib();
 }
