@@ -133,8 +133,10 @@ function probe(frame) {
     if (v.readyState >= 1) measure(); else v.addEventListener('loadedmetadata', measure);
   };
   // The page's own load waits for its movie's first picture; the movie element is
-  // there as soon as the page's text is read.
-  const ready = () => frame.contentDocument && frame.contentDocument.querySelector('#moviebox');
+  // there as soon as the page's text is read that far (a busy browser may stop
+  // reading between the movie's box and the element in it: the box alone is not
+  // enough). A page without the element is found out at its load.
+  const ready = () => frame.contentDocument && frame.contentDocument.querySelector('#moviebox video');
   frame.addEventListener('load', () => { if (state.stage === 'waiting for the page') look(); });
   state.poll = () => { if (state.stage === 'waiting for the page' && ready()) { state.poll = null; look(); } };
 }
