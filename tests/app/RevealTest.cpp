@@ -37,13 +37,17 @@ TEST(Reveal, TheFileManagerShowsTheItemsOrTheirFolderOpens) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
-        // A stand-in for the bus tool that notes its arguments and answers as the case says.
+        // A stand-in for the bus tool that notes its arguments and answers as the case says. The
+        // note is written beside and renamed into place, so it is whole once it is there.
         const QString bin = home.file("bin");
         QDir().mkpath(bin);
         const QString log = home.file("bus-call.txt");
         QFile tool(bin + "/gdbus");
         ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
-        tool.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n").arg(log).arg(c.busExit).toUtf8());
+        tool.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\nmv '%1.part' '%1'\nexit %2\n")
+                       .arg(log)
+                       .arg(c.busExit)
+                       .toUtf8());
         tool.close();
         tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray oldPath = qgetenv("PATH");
