@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,7 +334,8 @@ TEST_F(ImportTest, EndingMidImportKeepsWhatWasHandedOver) {
     ImportManager& im = start({node("P", 0, "Project")});
     im.setWorkerCount(2);
     ASSERT_TRUE(im.startFileImport(live("P"), QStringList(6, MovieFixtures::mp4Movie())));
-    QThread::msleep(100);
+    // Ended once the first movie is in: a busy machine may not have read one in any fixed time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keyList("P").isEmpty(); }, 60000));
     importer.reset();
     const QStringList keys = keyList("P");
     EXPECT_GE(keys.size(), 1);
