@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTDefaultLists.h"
+#include "utilities/PlaybackDefaults.h"
 #include "utilities/ZTFunctions.h"
 #include "player/ZTProMovieSliderView.h"
 #include "player/ZTQTMovieView.h"
@@ -35,27 +36,11 @@
 
 namespace {
 
-float defaultVolume() {
-    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
-    return v.isNull() ? 1.0f : v.toFloat();
-}
-
-QString defaultLanguage() {
-    const QString lang = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
-    return lang.isEmpty() ? QStringLiteral("English") : lang;
-}
-
-// The user's default subtitle encoding (UTF-8 when unset).
-QString defaultSubtitleEncoding() {
-    const QString fallback = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLEENCODING);
-    return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
-}
-
 // The movie's recorded subtitle encoding, else the default one.
 QString subtitleEncoding(const ZTItem& item) {
     const QString recorded = item.encodingType();
     if (!recorded.isEmpty()) return recorded;
-    return defaultSubtitleEncoding();
+    return PlaybackDefaults::subtitleEncoding();
 }
 
 }  // namespace
@@ -144,7 +129,7 @@ void MoviePlaylistViewController::setupSliders() { setupVolumeSliders(); }
 
 void MoviePlaylistViewController::showDefaultVolume() {
     for (Slider* s : {mMovieVolumeSlider.data(), mFullScreenVolumeSlider.data()})
-        if (s) s->setFloatValue(defaultVolume());
+        if (s) s->setFloatValue(PlaybackDefaults::movieVolume());
     if (mMovieVolumeSlider) changeVolumeAction(mMovieVolumeSlider);
 }
 
@@ -212,7 +197,7 @@ void MoviePlaylistViewController::updatePlayMovie() {
         if (store.ok()) subtitles = store.store;
         fromStore = true;
     } else if (const QString external = currentMovieSubtitlePath(path); !external.isEmpty()) {
-        language = item.language().isEmpty() ? defaultLanguage() : item.language();
+        language = item.language().isEmpty() ? PlaybackDefaults::subtitleLanguage() : item.language();
         // The record may say there is no store while one stands in the project (edited
         // by the user): it is shown as it is, never written over from here.
         const SubtitleStore::ReadResult existing = SubtitleStore::read(project, language);
@@ -226,7 +211,7 @@ void MoviePlaylistViewController::updatePlayMovie() {
             if (!parseFailed) subtitles = entries.deepCopy();
             if (parseFailed) {
                 unreadFile = external;
-                readableIn = ZTSubTitle::readableEncoding(external, QString(), defaultSubtitleEncoding());
+                readableIn = ZTSubTitle::readableEncoding(external, QString(), PlaybackDefaults::subtitleEncoding());
             }
         }
     }
@@ -514,6 +499,6 @@ void MoviePlaylistViewController::updateCaption(const Value& language, const Val
     const QString folder = info.value(QStringLiteral("path")).toString();
     if (folder.isEmpty() || folder != item.projectPath()) return;
     item.setHasSubtitle(true);
-    item.setLanguage(language.isString() ? language.toString() : defaultLanguage());
+    item.setLanguage(language.isString() ? language.toString() : PlaybackDefaults::subtitleLanguage());
     item.setDateModified(QDateTime::currentDateTime());
 }

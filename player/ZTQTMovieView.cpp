@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "player/ZTAudioToolBox.h"
 #include "utilities/ZTFunctions.h"
+#include "utilities/PlaybackDefaults.h"
 #include "player/ZTInfoViewLayer.h"
 #include "controls/ZTProTimeCodeView.h"
 #include "subtitles/ZTSubtitleDisplayView.h"
@@ -48,13 +49,6 @@ constexpr double kFrameEpsilon = 1e-6;
 
 int64_t truncGuarded(double v) { return static_cast<int64_t>(std::trunc(v + (v >= 0 ? kFrameEpsilon : -kFrameEpsilon))); }
 
-
-float defaultVolume() {
-    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
-    // Not seeded yet (a first start): a new movie plays at full volume.
-    return v.isNull() ? 1.0f : std::clamp(UserDefaults::standard().floatForKey(SettingsKey::MOVIEDEFAULTVOLUME), 0.0f, 1.0f);
-}
-
 // Frames decoded ahead of a step, in the direction of the step.
 constexpr size_t kStillsAhead = 12;
 // How long at most a seek waits for the view's own picture before the player is sent.
@@ -63,11 +57,6 @@ int g_longestPlayerHoldMs = kLongestPlayerHoldMs;
 // What the still pictures of one view may take: a group of pictures of a 1080p movie
 // at the size a pane draws it.
 qint64 g_stillBudget = 96ll << 20;
-
-int seekSeconds() {
-    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTSEEKTIME);
-    return v.isNull() ? 10 : int(UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME));
-}
 }
 
 ZTQTMovieView::ZTQTMovieView(QWidget* parent) : QWidget(parent) {
@@ -353,7 +342,7 @@ void ZTQTMovieView::setupMovie() {
     setTreble(0);
     mSectionStartValue = mSectionEndValue = 0;
     mIsSectionPlayMode = false;
-    mMovie->setVolume(defaultVolume());
+    mMovie->setVolume(PlaybackDefaults::movieVolume());
 
     setTimeString(mTimeCodeView, mDisplayTimeOnlyMode ? QStringLiteral("00:00:00") : QStringLiteral("00:00:00:00"));
     setTimeString(mTotalTimeCodeView, formatedTimeCode(mQTTime));
@@ -671,7 +660,7 @@ void ZTQTMovieView::stepBackwardAction() {
 
 void ZTQTMovieView::jumpToNextFrameAction() {
     if (!mMovie) return;
-    const int seek = seekSeconds();
+    const int seek = PlaybackDefaults::seekSeconds();
     int64_t value = m_time + int64_t(seek) * mQTTime.scale;
     // Past the end the movie lands just before it (the frame rate taken as a number
     // of time units), so it does not end at once when it plays on.
@@ -683,7 +672,7 @@ void ZTQTMovieView::jumpToNextFrameAction() {
 
 void ZTQTMovieView::jumpToPrevFrameAction() {
     if (!mMovie) return;
-    const int seek = seekSeconds();
+    const int seek = PlaybackDefaults::seekSeconds();
     const int64_t value = std::max<int64_t>(0, m_time - int64_t(seek) * mQTTime.scale);
     seekTo(value);
     timeUpdated();

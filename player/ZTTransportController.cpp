@@ -4,6 +4,7 @@
 #include "controls/Slider.h"
 #include "platform/UserDefaults.h"
 #include "utilities/ZTFunctions.h"
+#include "utilities/PlaybackDefaults.h"
 #include "player/ZTTransportButton.h"
 #include "utilities/SettingsKeys.h"
 
@@ -11,11 +12,6 @@
 #include <limits>
 
 namespace {
-
-long long seekTime() {
-    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTSEEKTIME);
-    return v.isNull() ? 10 : UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME);
-}
 
 bool playFullScreen() { return UserDefaults::standard().boolForKey(SettingsKey::MOVIEPLAYFULLSCREEN); }
 
@@ -100,7 +96,7 @@ void ZTTransportController::setupVolumeSliders() {
 }
 
 void ZTTransportController::updateButtonMessages() {
-    const long long seconds = seekTime();
+    const int seconds = PlaybackDefaults::seekSeconds();
     if (mJumpforwardBtn) mJumpforwardBtn->setToolTip(ZTLocalizedString("ForwardSec").arg(seconds));
     if (mJumpBacwardBtn) mJumpBacwardBtn->setToolTip(ZTLocalizedString("BackwardSec").arg(seconds));
 }

@@ -14,6 +14,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/UserDefaults.h"
 #include "utilities/ZTFunctions.h"
+#include "utilities/PlaybackDefaults.h"
 #include "utilities/SettingsKeys.h"
 #include "utilities/ZTNotifications.h"
 
@@ -157,7 +158,7 @@ void MovieProjectViewController::showSubtitleWindowAction() {
     const Value record = mMovieItem.itemDict();
     const QString language = record.value(QStringLiteral("HasCaption")).toBool()
                                  ? record.value(QStringLiteral("SubtitleLang")).toString()
-                                 : UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
+                                 : PlaybackDefaults::subtitleLanguage();
     loadEditor(editor, language);
     editor->showWindow(mMainView);
     if (useLastSavedFrame())

@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTFunctions.h"
+#include "utilities/PlaybackDefaults.h"
 #include "controls/ZTMButton.h"
 #include "controls/ZTProHeaderTabButton.h"
 #include "player/ZTProMovieSliderView.h"
@@ -54,21 +55,10 @@ bool MovieProjectViewController::useLastSavedFrame() {
 QString MovieProjectViewController::recordedEncoding(const ZTItem& item) {
     const QString recorded = item.itemDict().value(QStringLiteral("SubtitleEncoding")).toString();
     if (!recorded.isEmpty()) return recorded;
-    const QString fallback = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLEENCODING);
-    return fallback.isEmpty() ? QStringLiteral("UTF-8") : fallback;
+    return PlaybackDefaults::subtitleEncoding();
 }
 
 namespace {
-
-QString defaultLanguage() {
-    const QString lang = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
-    return lang.isEmpty() ? QStringLiteral("English") : lang;
-}
-
-float defaultVolume() {
-    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
-    return v.isNull() ? 1.0f : v.toFloat();
-}
 
 void setImages(Button* b, const char* image, const char* alternate) {
     if (!b) return;
@@ -376,7 +366,7 @@ void MovieProjectViewController::hostParts() {
 void MovieProjectViewController::setupSliders() {
     setupVolumeSliders();
     for (Slider* s : {mMovieVolumeSlider.data(), mFullScreenVolumeSlider.data()})
-        if (s) s->setFloatValue(defaultVolume());
+        if (s) s->setFloatValue(PlaybackDefaults::movieVolume());
 }
 
 // ---- Opening a movie -------------------------------------------------------------------------
@@ -408,7 +398,7 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
     m_projectFolder = item.projectPath();
     const QString external = currentMovieSubtitlePath(moviePath);
     const QString encoding = recordedEncoding(item);
-    QString language = defaultLanguage();
+    QString language = PlaybackDefaults::subtitleLanguage();
 
     m_openSubtitles = Value();
     m_openSubtitlesFromStore = false;
@@ -444,7 +434,7 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
     }
     // The volume as the user left it, in both sliders and in the movie.
     for (Slider* s : {mMovieVolumeSlider.data(), mFullScreenVolumeSlider.data()})
-        if (s) s->setFloatValue(defaultVolume());
+        if (s) s->setFloatValue(PlaybackDefaults::movieVolume());
     if (mMovieVolumeSlider) changeVolumeAction(mMovieVolumeSlider);
 }
 
@@ -508,7 +498,7 @@ void MovieProjectViewController::updateCaptionInfo(const Value& language, const 
     Value record = mMovieItem.itemDict();
     record.set(QStringLiteral("HasCaption"), Value(true));
     // The language the store was written under, so the record points at a real store.
-    record.set(QStringLiteral("SubtitleLang"), Value(language.isString() ? language.toString() : defaultLanguage()));
+    record.set(QStringLiteral("SubtitleLang"), Value(language.isString() ? language.toString() : PlaybackDefaults::subtitleLanguage()));
     mMovieItem.setDateModified(QDateTime::currentDateTime());
 }
 

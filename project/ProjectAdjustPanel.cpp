@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/WindowFrame.h"
 #include "utilities/ZTFunctions.h"
+#include "utilities/PlaybackDefaults.h"
 #include "controls/ZTSlider.h"
 #include "player/ZTTransportController.h"
 #include "utilities/SettingsKeys.h"
@@ -209,7 +210,7 @@ void ProjectAdjustPanel::applicationStateChanged(Qt::ApplicationState state) {
 
 void ProjectAdjustPanel::restoreVolumeSliders(ZTTransportController& controller) {
     // Every volume change of the movie is stored here, and the movie opened with it.
-    const double volume = std::clamp(double(UserDefaults::standard().floatForKey(SettingsKey::MOVIEDEFAULTVOLUME)), 0.0, 1.0);
+    const double volume = PlaybackDefaults::movieVolume();
     for (Slider* s : {controller.mMovieVolumeSlider.data(), controller.mFullScreenVolumeSlider.data()})
         if (s) s->setDoubleValue(volume);
 }

@@ -12,6 +12,7 @@
 #include "platform/WindowFrame.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTFunctions.h"
+#include "utilities/PlaybackDefaults.h"
 #include "views/ZTImageBrowserBackgroundLayer.h"
 #include "controls/ZTMButton.h"
 #include "controls/ZTProCheckboxButton.h"
@@ -518,8 +519,7 @@ void MovieTrailerViewController::setItem(const ZTItem& item) {
     reloadShots();
     reloadScenes();
     mEditMovieView->setComposition(m_folder.composition());
-    const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
-    const float volume = v.isNull() ? 1.0f : std::clamp(v.toFloat(), 0.0f, 1.0f);
+    const float volume = PlaybackDefaults::movieVolume();
     mEditMovieVolumeSlider->setValue(int(std::lround(volume * 100)));
     changeVolumeAction(volume);
     toggleSourceWindow();

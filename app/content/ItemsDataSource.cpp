@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/graphics/NamedImage.h"
 #include "utilities/SettingsKeys.h"
+#include "utilities/PlaybackDefaults.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
 #include "views/ImageBrowserView.h"
@@ -646,7 +647,7 @@ void ItemsDataSource::updateControlMenu()
         add("VolumeMute", "VolumeMute", [this] { transportAction(TransportCommand::VolumeMute); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down));
     }
     // The seek entries name the seconds they jump, which the preferences may have changed.
-    const QString seconds = QString::number(UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME));
+    const QString seconds = QString::number(PlaybackDefaults::seekSeconds());
     for (QAction* a : m_controlActions) {
         if (a->objectName() == QLatin1String("NextFrame"))
             a->setText(ZTLocalizedString("ForwardSecMenuMsg").arg(seconds));

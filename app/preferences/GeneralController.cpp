@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTFunctions.h"
+#include "utilities/PlaybackDefaults.h"
 #include "controls/ZTMButton.h"
 #include "utilities/ZTMovieFunctions.h"
 #include "controls/ZTProCheckboxButton.h"
@@ -40,9 +41,8 @@
 
 namespace {
 
-constexpr int kSeekMinimum = 1;
-constexpr int kSeekMaximum = 900;
-
+using PlaybackDefaults::kSeekMaximum;
+using PlaybackDefaults::kSeekMinimum;
 
 // The progress window of the move: it cannot be closed while the move runs or once it
 // has completed (Relaunch is the way on then).
@@ -304,10 +304,10 @@ void GeneralController::readPreferences() {
     mFullscreenModeBtn->setChecked(d.boolForKey(SettingsKey::MOVIEPLAYFULLSCREEN));
     mUpdateSystemSoundBtn->setChecked(d.boolForKey(SettingsKey::UPDATESYSTEMSOUND));
     mAutoAddiTunesBtn->setChecked(d.boolForKey(SettingsKey::ZTAUTOADDITUNES));
-    const int seek = int(std::clamp<long long>(d.integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME), kSeekMinimum, kSeekMaximum));
+    const int seek = PlaybackDefaults::seekSeconds();
     mSeekTimeField->setText(QString::number(seek));
     updateSecsToTime(seek);
-    mDefaultSoundVolumeSlider->setDoubleValue(std::clamp(d.doubleForKey(SettingsKey::MOVIEDEFAULTVOLUME), 0.0, 1.0));
+    mDefaultSoundVolumeSlider->setDoubleValue(PlaybackDefaults::movieVolume());
     mDefaultSoundVolumeValueField->setStringValue(volumeText(mDefaultSoundVolumeSlider->doubleValue()));
     mLibraryLocationField->setStringValue(d.stringForKey(SettingsKey::ArchivePath));
     mExportPathField->setStringValue(d.stringForKey(SettingsKey::MOVIEEXPORTLOCATION));
@@ -378,7 +378,7 @@ void GeneralController::controlSeekTimeAction(int step) {
 }
 
 void GeneralController::controlTextDidChange(const QString& text) {
-    const int stored = int(std::clamp<long long>(UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME), kSeekMinimum, kSeekMaximum));
+    const int stored = PlaybackDefaults::seekSeconds();
     const QString shown = DigitFilter::filteredText(text, kSeekMinimum, kSeekMaximum, stored);
     if (shown != text) mSeekTimeField->setText(shown);
     const int value = DigitFilter::valueOf(shown, kSeekMinimum, kSeekMaximum);

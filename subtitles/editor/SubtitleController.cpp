@@ -18,6 +18,7 @@
 #include "platform/WindowFrame.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTDefaultLists.h"
+#include "utilities/PlaybackDefaults.h"
 #include "utilities/ZTFunctions.h"
 #include "controls/ZTMButton.h"
 #include "views/ZTProToolTipWindow.h"
@@ -354,7 +355,7 @@ void SubtitleController::changeLanguageAction() {
 
 void SubtitleController::addLanguageAction() {
     QString current = mSubtitleLangPopupBtn->titleOfSelectedItem();
-    if (current.isEmpty()) current = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
+    if (current.isEmpty()) current = PlaybackDefaults::subtitleLanguage();
     mSubtitleDefaultLangPopupBtn->selectItemWithTitle(current);
     mSubtitleLangWindow->adjustSize();
     mSubtitleLangWindow->move(geometry().center() - QPoint(mSubtitleLangWindow->width() / 2, mSubtitleLangWindow->height() / 2));

@@ -344,6 +344,9 @@ TEST_F(MovieViewTest, JumpsMoveByTheSeekTimeAndStopAtTheEnds) {
         {1, 0.5, true, valueAt(v, 1.5), "Forward 1 sec (00:00:01:12 / 00:00:03:00)"},
         {1, 1.5, false, valueAt(v, 0.5), "Back 1 sec (00:00:00:12 / 00:00:03:00)"},
         {10, 2.0, false, 0, "Back 10 sec (00:00:00:00 / 00:00:03:00)"},
+        // A damaged setting jumps the least the preferences offer, in the direction asked.
+        {-5, 0.5, true, valueAt(v, 1.5), "Forward 1 sec (00:00:01:12 / 00:00:03:00)"},
+        {0, 1.5, false, valueAt(v, 0.5), "Back 1 sec (00:00:00:12 / 00:00:03:00)"},
     };
     for (const Case& c : cases) {
         UserDefaults::standard().setInteger(QStringLiteral("MOVIEDEFAULTSEEKTIME"), c.seekSeconds);
