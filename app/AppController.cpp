@@ -184,11 +184,7 @@ AppController::AppController(Environment environment)
     if (!m_env.showMainWindow) m_env.showMainWindow = [this] { m_browser->showWindow(); };
     if (!m_env.runConfirm)
         m_env.runConfirm = [](const QString& title, const QString& message, const QString& ok, const QString& cancel) {
-            ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-            alert->setShowCancel(true);
-            alert->setOKMsg(ok, cancel);
-            alert->runAlertWindow(title, message);
-            return alert->returnValue();
+            return ZTAlertWindow::runQuestion(title, message, true, ok, cancel);
         };
     if (!m_env.openUrl) m_env.openUrl = [](const QUrl& url) { ZTOpenWithDesktop(url); };
     // Help, feedback, the file manager, a finished movie: when the desktop has no program

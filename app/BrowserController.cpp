@@ -211,11 +211,7 @@ void BrowserController::Browser() {
     // The library is read here, once, and kept for the whole run.
     BrowserDataSource::AlertHook alert = [](const BrowserDataSource::AlertRequest& r) {
         if (s_libraryAlertHook) return s_libraryAlertHook(r.title, r.message, r.showCancel);
-        ZTAlertWindow* window = ZTAlertWindow::defaultController();
-        window->setShowCancel(r.showCancel);
-        window->setOKMsg(r.okTitle, QString());
-        window->runAlertWindow(r.title, r.message);
-        return window->returnValue();
+        return ZTAlertWindow::runQuestion(r.title, r.message, r.showCancel, r.okTitle);
     };
     m_dataSource = std::make_unique<BrowserDataSource>(alert);
     m_importManager = std::make_unique<ImportManager>(*m_dataSource);

@@ -94,10 +94,7 @@ void lightText(QWidget* w, double white = 0.9) {
 MovieBookViewController::MovieBookViewController(QObject* parent) : QObject(parent) {
     registerPageTemplate();
     m_environment.alert = [](const QString& title, const QString& message, bool showCancel) {
-        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-        alert->setShowCancel(showCancel);
-        alert->runAlertWindow(title, message);
-        return alert->returnValue();
+        return ZTAlertWindow::runQuestion(title, message, showCancel);
     };
     m_environment.chooseSavePath = [this](const QString& message, const QString& folder, const QString& name) {
         return QFileDialog::getSaveFileName(mMainView, message, QDir(folder).filePath(name), ZTLocalizedString("EpubFiles"));

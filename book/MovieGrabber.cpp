@@ -150,10 +150,7 @@ MovieGrabber::MovieGrabber() : QWidget(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("movieGrabberWindow"));
     m_alert = [](const QString& title, const QString& message, bool cancel) {
-        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-        alert->setShowCancel(cancel);
-        alert->runAlertWindow(title, message);
-        return alert->returnValue();
+        return ZTAlertWindow::runQuestion(title, message, cancel);
     };
     MovieGrabberNib();
     NotificationCenter::defaultCenter().addObserver(this, ZTNotification::MovieBrowserQuit,

@@ -98,9 +98,7 @@ bool ParagraphController::hasSharedController() { return !g_shared.isNull(); }
 
 ParagraphController::ParagraphController() {
     confirmRemoval = [] {
-        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-        alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("RemoveItemMsg"));
-        return alert->returnValue();
+        return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), ZTLocalizedString("RemoveItemMsg"));
     };
     buildParagraphController();
     setFontArray(ParagraphStyles::load());

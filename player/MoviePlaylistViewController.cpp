@@ -253,10 +253,7 @@ void MoviePlaylistViewController::updatePlayMovie() {
                 }
                 const QString message = ZTLocalizedString("SubtitleEncodingAndConvertErr").arg(name);
                 if (m_environment.alert) return m_environment.alert(ZTLocalizedString("Alert"), message);
-                ZTAlertWindow* a = ZTAlertWindow::defaultController();
-                a->setShowCancel(true);
-                a->runAlertWindow(ZTLocalizedString("Alert"), message);
-                return a->returnValue();
+                return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), message);
             }();
             m_alertPending = false;
             makeMovieViewKey();

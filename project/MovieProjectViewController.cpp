@@ -512,13 +512,8 @@ bool MovieProjectViewController::alert(const QString& titleKey, const QString& m
                                        const QString& okKey, const QString& cancelKey) {
     const QString title = ZTLocalizedString(titleKey);
     if (m_environment.alert) return m_environment.alert(title, message, showCancel);
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(showCancel);
-    if (!okKey.isEmpty() || !cancelKey.isEmpty())
-        a->setOKMsg(okKey.isEmpty() ? QString() : ZTLocalizedString(okKey),
-                    cancelKey.isEmpty() ? QString() : ZTLocalizedString(cancelKey));
-    a->runAlertWindow(title, message);
-    return a->returnValue();
+    return ZTAlertWindow::runQuestion(title, message, showCancel, okKey.isEmpty() ? QString() : ZTLocalizedString(okKey),
+                                      cancelKey.isEmpty() ? QString() : ZTLocalizedString(cancelKey));
 }
 
 // ---- Tabs ------------------------------------------------------------------------------------

@@ -108,10 +108,7 @@ MovieTrailerViewController::~MovieTrailerViewController() {
 
 bool MovieTrailerViewController::alert(const QString& message, bool showCancel) {
     if (m_env.alert) return m_env.alert(ZTLocalizedString("Alert"), message, showCancel);
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(showCancel);
-    a->runAlertWindow(ZTLocalizedString("Alert"), message);
-    return a->returnValue();
+    return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), message, showCancel);
 }
 
 TrailerPagePublisher MovieTrailerViewController::pagePublisher() {

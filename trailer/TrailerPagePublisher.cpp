@@ -27,10 +27,7 @@ TrailerPagePublisher::TrailerPagePublisher(const TrailerFolder& folder, Environm
 
 bool TrailerPagePublisher::alert(const QString& message, bool showCancel) const {
     if (m_env.alert) return m_env.alert(ZTLocalizedString("Alert"), message, showCancel);
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(showCancel);
-    a->runAlertWindow(ZTLocalizedString("Alert"), message);
-    return a->returnValue();
+    return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), message, showCancel);
 }
 
 int TrailerPagePublisher::exportIndexForRow(int row) {

@@ -35,10 +35,7 @@ ZTPosterImageView::ZTPosterImageView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     setFocusPolicy(Qt::ClickFocus);
     m_alert = [](const QString& title, const QString& message, bool showCancel) {
-        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-        alert->setShowCancel(showCancel);
-        alert->runAlertWindow(title, message);
-        return alert->returnValue();
+        return ZTAlertWindow::runQuestion(title, message, showCancel);
     };
 }
 

@@ -173,9 +173,11 @@ void ZTAlertWindow::fillIn() {
     m_window->setFixedSize(kWidth, y + kButtonHeight + 16);
 }
 
-bool ZTAlertWindow::runNotice(const QString& title, const QString& message) {
+bool ZTAlertWindow::runQuestion(const QString& title, const QString& message, bool showCancel, const QString& okTitle,
+                                const QString& cancelTitle) {
     ZTAlertWindow* alert = defaultController();
-    alert->setShowCancel(false);
+    alert->setShowCancel(showCancel);
+    alert->setOKMsg(okTitle, cancelTitle);
     alert->runAlertWindow(title, message);
     return alert->returnValue();
 }

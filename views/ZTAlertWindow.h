@@ -1,12 +1,12 @@
 #pragma once
-// The one modal alert of the program. A caller takes the shared controller, says
-// whether Cancel is shown, optionally names the buttons, runs the alert with a title
-// and a message, and then reads which button ended it:
+// The one modal alert of the program. A caller asks a question or gives a notice with a
+// title and a message and learns which button ended it:
 //
-//     ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-//     alert->setShowCancel(false);
-//     alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("FileSaveErr"));
-//     if (alert->returnValue()) ...
+//     if (ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), ZTLocalizedString("RemoveItemMsg"))) ...
+//     ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), ZTLocalizedString("FileSaveErr"));
+//
+// Underneath, the shared controller is told whether Cancel is shown and what the buttons
+// say, runs the alert, and then holds which button ended it (returnValue).
 //
 // runAlertWindow blocks in a modal event loop until OK (Return) or Cancel (Escape)
 // ends it. Closing the window lets the shared controller go, so every alert starts
@@ -38,9 +38,13 @@ public:
     void setOKMsg(const QString& okTitle, const QString& cancelTitle);
 
     void runAlertWindow(const QString& title, const QString& message);
+    // The shared alert as a question: OK and, unless `showCancel` is false, Cancel, with
+    // these titles (an empty one keeps the default). Answers whether OK ended it.
+    static bool runQuestion(const QString& title, const QString& message, bool showCancel = true,
+                            const QString& okTitle = QString(), const QString& cancelTitle = QString());
     // The shared alert with OK only: a notice the user can only acknowledge. Answers
     // whether OK ended it, as returnValue does.
-    static bool runNotice(const QString& title, const QString& message);
+    static bool runNotice(const QString& title, const QString& message) { return runQuestion(title, message, false); }
     // The action of both buttons: OK (tag 1) answers YES, anything else NO.
     void closeAction(ZTMButton* sender);
 

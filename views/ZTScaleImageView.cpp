@@ -64,9 +64,7 @@ void drawWellString(QPainter& p, const QSizeF& viewSize, const QString& text, co
 ZTScaleImageView::ZTScaleImageView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     m_confirmReplace = [] {
-        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-        alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("AlreadyExistsPosterAlertMsg"));
-        return alert->returnValue();
+        return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), ZTLocalizedString("AlreadyExistsPosterAlertMsg"));
     };
 }
 

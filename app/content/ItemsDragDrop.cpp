@@ -220,11 +220,7 @@ bool ItemsDragDrop::confirm(const QString& message) const
     if (confirmHook())
         return confirmHook()(title, message);
     // A question: it needs a way to say no.
-    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-    alert->setShowCancel(true);
-    alert->setOKMsg(QString(), QString());
-    alert->runAlertWindow(title, message);
-    return alert->returnValue();
+    return ZTAlertWindow::runQuestion(title, message);
 }
 
 QObject* ItemsDragDrop::sourceOf(const QDropEvent* e) const

@@ -388,11 +388,7 @@ void GeneralController::controlTextDidChange(const QString& text) {
 
 bool GeneralController::alert(const QString& message, bool withCancel, const QString& ok, const QString& cancel) {
     if (environment().alert) return environment().alert(message, withCancel, ok, cancel);
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(withCancel);
-    if (!ok.isEmpty() || !cancel.isEmpty()) a->setOKMsg(ok, cancel);
-    a->runAlertWindow(ZTLocalizedString("Alert"), message);
-    return a->returnValue();
+    return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), message, withCancel, ok, cancel);
 }
 
 void GeneralController::checkUpdatesAction() {

@@ -113,10 +113,7 @@ void MediaBrowserPrefsController::reloadTable() {
 
 bool MediaBrowserPrefsController::alert(const QString& message, bool withCancel) {
     if (alertHook()) return alertHook()(message, withCancel);
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(withCancel);
-    a->runAlertWindow(ZTLocalizedString("Alert"), message);
-    return a->returnValue();
+    return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), message, withCancel);
 }
 
 void MediaBrowserPrefsController::addItemAction() {

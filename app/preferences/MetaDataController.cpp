@@ -102,10 +102,7 @@ QStringList MetaDataController::rows(List which) const {
 
 bool MetaDataController::alert(const QString& message, bool withCancel) {
     if (alertHook()) return alertHook()(message, withCancel);
-    ZTAlertWindow* a = ZTAlertWindow::defaultController();
-    a->setShowCancel(withCancel);
-    a->runAlertWindow(ZTLocalizedString("Alert"), message);
-    return a->returnValue();
+    return ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"), message, withCancel);
 }
 
 void MetaDataController::reload(List which) {

@@ -420,12 +420,9 @@ void MovieDBController::closeControllerAction(int tag) {
             }
         }
         if (dict.size() > 0) {
-            const bool confirmed = confirmHook() ? confirmHook()() : [] {
-                ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-                alert->setShowCancel(true);
-                alert->runAlertWindow(ZTLocalizedString("Alert"), ZTLocalizedString("ApplyNewMetadata"));
-                return alert->returnValue();
-            }();
+            const bool confirmed = confirmHook() ? confirmHook()()
+                                                 : ZTAlertWindow::runQuestion(ZTLocalizedString("Alert"),
+                                                                              ZTLocalizedString("ApplyNewMetadata"));
             if (!confirmed) {
                 // A refused result is never handed over later by Cancel.
                 mMetaDictionary = Value::dict();

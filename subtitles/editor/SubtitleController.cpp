@@ -627,10 +627,7 @@ bool SubtitleController::ask(const QString& message) {
     if (gAsk) {
         ok = gAsk(title, message, true);
     } else {
-        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-        alert->setShowCancel(true);
-        alert->runAlertWindow(title, message);
-        ok = alert->returnValue();
+        ok = ZTAlertWindow::runQuestion(title, message);
     }
     activateWindow();
     return ok;

@@ -421,10 +421,7 @@ void SubtitlePrintController::deleteAction() {
     if (gAsk) {
         ok = gAsk(title, message);
     } else {
-        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
-        alert->setShowCancel(true);
-        alert->runAlertWindow(title, message);
-        ok = alert->returnValue();
+        ok = ZTAlertWindow::runQuestion(title, message);
     }
     if (!ok) return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());

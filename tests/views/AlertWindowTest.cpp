@@ -221,3 +221,45 @@ TEST(AlertWindow, AnAlertRaisedDuringAnotherLeavesTheFirstAsItWas) {
     EXPECT_TRUE(firstCancelShownAfter);
     EXPECT_FALSE(outer.returnValue);
 }
+
+// A question asked in one call: its buttons as asked, defaults where no title is given,
+// and the answer of the button that ended it.
+TEST(AlertWindow, AQuestionShowsTheButtonsAskedAndAnswersWhichEndedIt) {
+    StringTable::setText(QStringLiteral("OK"), QStringLiteral("OK"));
+    StringTable::setText(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    struct Case {
+        const char* what;
+        bool showCancel;
+        const char* okTitle;
+        const char* cancelTitle;
+        bool clickOk;
+        const char* shownOk;
+        const char* shownCancel;
+    };
+    const Case cases[] = {
+        {"named buttons, OK", true, "Quit", "Don't Quit", true, "Quit", "Don't Quit"},
+        {"default buttons, Cancel", true, "", "", false, "OK", "Cancel"},
+        {"OK named alone", true, "Replace", "", false, "Replace", "Cancel"},
+        {"no Cancel", false, "", "", true, "OK", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertRun seen;
+        QTimer::singleShot(0, [&] {
+            ZTAlertWindow* a = ZTAlertWindow::defaultController();
+            EXPECT_TRUE(a->isRunning());
+            seen.title = a->titleField()->text();
+            seen.okTitle = a->okButton()->buttonTitle();
+            seen.cancelTitle = a->cancelButton()->buttonTitle();
+            seen.cancelVisible = a->cancelButton()->isVisible();
+            (c.clickOk ? a->okButton() : a->cancelButton())->click();
+        });
+        const bool answer = ZTAlertWindow::runQuestion(QStringLiteral("Question"), QStringLiteral("Go on?"), c.showCancel,
+                                                       QString::fromUtf8(c.okTitle), QString::fromUtf8(c.cancelTitle));
+        EXPECT_EQ(answer, c.clickOk);
+        EXPECT_EQ(seen.title, QStringLiteral("Question"));
+        EXPECT_EQ(seen.okTitle, QString::fromUtf8(c.shownOk));
+        EXPECT_EQ(seen.cancelTitle, QString::fromUtf8(c.shownCancel));
+        EXPECT_EQ(seen.cancelVisible, c.showCancel);
+    }
+}
