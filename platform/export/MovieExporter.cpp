@@ -1154,18 +1154,9 @@ bool MovieExporter::Impl::DecodingWorker::renderSpan(size_t i) {
 
 bool MovieExporter::Impl::DecodingWorker::finishAudio() {
     if (!m_spanMode && !decode(m_enc.adec.get(), nullptr, false)) return false;
-    // Whatever the resampler still holds.
+    // Whatever the resampler still holds (no input drains it), then the encoder's tail.
     if (m_audioPts >= 0) {
-        const AVCodecContext* aec = m_enc.aec.get();
-        uint8_t** buf = nullptr;
-        int linesize = 0;
-        if (av_samples_alloc_array_and_samples(&buf, &linesize, aec->ch_layout.nb_channels, 4096, aec->sample_fmt,
-                                               0) >= 0) {
-            const int got = swr_convert(m_enc.swr.get(), buf, 4096, nullptr, 0);
-            if (got > 0) av_audio_fifo_write(m_enc.fifo.get(), reinterpret_cast<void**>(buf), got);
-            av_freep(&buf[0]);
-            av_freep(&buf);
-        }
+        if (!resample(nullptr, 0)) return false;
         if (!encodeAudio(true)) return false;
     }
     return true;
