@@ -1,6 +1,7 @@
 #include "platform/export/MovieExporter.h"
 
 #include "platform/export/FrameOverlay.h"
+#include "platform/media/MediaInternal.h"
 #include "platform/media/MovieComposition.h"
 
 extern "C" {
@@ -651,28 +652,24 @@ MovieExporter::Result MovieExporter::Impl::encode(const QString& path) {
 }
 
 bool MovieExporter::Impl::openDecoders(Encoding& enc, QString* error) const {
-    // Frame threads for video.
-    AVStream* vst = in->streams[videoIndex];
-    const AVCodec* vdecCodec = avcodec_find_decoder(vst->codecpar->codec_id);
-    enc.vdec.reset(avcodec_alloc_context3(vdecCodec));
-    avcodec_parameters_to_context(enc.vdec.get(), vst->codecpar);
-    enc.vdec->pkt_timebase = vst->time_base;
-    enc.vdec->thread_count = 0;
-    enc.vdec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    int r = avcodec_open2(enc.vdec.get(), vdecCodec, nullptr);
-    if (r < 0) {
-        *error = QStringLiteral("cannot decode the video: %1").arg(avError(r));
-        return false;
-    }
+    // The video as every reader of the movie opens it, with as many threads as it likes.
+    enc.vdec.reset(MediaInternal::openVideoDecoder(in->streams[videoIndex], 0, error).release());
+    if (!enc.vdec) return false;
 
     enc.wantAudio = audioIndex >= 0 && !settings.audioCodec.isEmpty();
     if (!enc.wantAudio) return true;
     AVStream* ast = in->streams[audioIndex];
     const AVCodec* c = avcodec_find_decoder(ast->codecpar->codec_id);
+    if (!c) {
+        *error = QStringLiteral("no decoder for the sound");
+        return false;
+    }
     enc.adec.reset(avcodec_alloc_context3(c));
-    avcodec_parameters_to_context(enc.adec.get(), ast->codecpar);
-    enc.adec->pkt_timebase = ast->time_base;
-    r = avcodec_open2(enc.adec.get(), c, nullptr);
+    int r = enc.adec ? avcodec_parameters_to_context(enc.adec.get(), ast->codecpar) : AVERROR(ENOMEM);
+    if (r >= 0) {
+        enc.adec->pkt_timebase = ast->time_base;
+        r = avcodec_open2(enc.adec.get(), c, nullptr);
+    }
     if (r < 0) {
         *error = QStringLiteral("cannot decode the sound: %1").arg(avError(r));
         return false;
