@@ -101,7 +101,6 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
     ASSERT_NE(last, seen.rend()) << ::testing::PrintToString(seen);
     EXPECT_TRUE(std::all_of(seen.rbegin(), last, [](int f) { return f == 29 || f == 50; }))
         << ::testing::PrintToString(seen);
-    EXPECT_NE(std::find(seen.begin(), seen.end(), 20), seen.end());
     // Across the join only the spans' own frames show, in order: the second span's
     // (up to its last, 199, never past it), then the third's. Playing keeps time, so a
     // machine busy with other work may drop a frame on either side of the join.
@@ -111,6 +110,10 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
     EXPECT_TRUE(std::is_sorted(seen.begin(), join)) << ::testing::PrintToString(seen);
     EXPECT_TRUE(std::all_of(join, last.base(), [](int f) { return f >= 20 && f <= 29; }))
         << ::testing::PrintToString(seen);
+    EXPECT_TRUE(std::is_sorted(join, last.base())) << ::testing::PrintToString(seen);
+    // Which picture of the third span shows first depends on the machine's load too (the
+    // view takes the latest picture); that the join leads to the span's first frame is
+    // seen by the seek and the steps above.
     // An empty list shows no movie.
     view.setComposition(MovieComposition(movie, S, {}));
     EXPECT_EQ(view.currentMovie(), nullptr);
