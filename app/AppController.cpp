@@ -16,6 +16,7 @@
 #include "platform/media/MediaFile.h"
 #include "library/windows/ZTCodecGuide.h"
 #include "platform/media/MediaFormats.h"
+#include "utilities/PlaybackDefaults.h"
 #include "utilities/ZTHelperLaunch.h"
 #include "utilities/ZTSmallExtensions.h"
 #include "app/ZTUpdateCheck.h"
@@ -122,15 +123,15 @@ Value AppController::userDefaultsTable() {
         {SettingsKey::ColorLabel, colorLabels()},
         {SettingsKey::MOVIESEARCHLOCATION, Value(QStringList{movies})},
         {SettingsKey::MOVIEEXPORTLOCATION, abbreviated(StandardPaths::desktopFolder())},
-        {SettingsKey::MOVIEDEFAULTVOLUME, 1.0f},
-        {SettingsKey::MOVIEDEFAULTSEEKTIME, 10},
+        {SettingsKey::MOVIEDEFAULTVOLUME, PlaybackDefaults::kShippedVolume},
+        {SettingsKey::MOVIEDEFAULTSEEKTIME, PlaybackDefaults::kShippedSeekSeconds},
         {SettingsKey::MOVIEPLAYFULLSCREEN, false},
         {SettingsKey::FULLSCREENLOCATION, 0},
         {SettingsKey::ZTUSEAUTOUPDATE, true},
         {SettingsKey::ZTLATESTUPDATEDATE, QDateTime::currentDateTimeUtc()},
         {SettingsKey::USEAPPLEMEDIAKEYS, true},
-        {SettingsKey::ZTSUBTITLELANG, QStringLiteral("English")},
-        {SettingsKey::ZTSUBTITLEENCODING, QStringLiteral("UTF-8")},
+        {SettingsKey::ZTSUBTITLELANG, QString::fromLatin1(PlaybackDefaults::kShippedSubtitleLanguage)},
+        {SettingsKey::ZTSUBTITLEENCODING, QString::fromLatin1(PlaybackDefaults::kShippedSubtitleEncoding)},
         {SettingsKey::ZTSUBTITLEFONT, QStringLiteral("HelveticaNeue-Bold")},
         {SettingsKey::ZTSUBTITLEFONTSIZE, 24.0f},
         {SettingsKey::ZTSUBTITLEFONTCOLOR, white},

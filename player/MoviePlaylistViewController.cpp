@@ -6,7 +6,6 @@
 #include "controls/Slider.h"
 #include "subtitles/SubtitleStore.h"
 #include "platform/TextEncoding.h"
-#include "platform/UserDefaults.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/PlaybackDefaults.h"
@@ -16,7 +15,6 @@
 #include "subtitles/ZTSubTitle.h"
 #include "player/ZTTransportButton.h"
 #include "player/ZTTransportStrip.h"
-#include "utilities/SettingsKeys.h"
 #include "utilities/ZTNotifications.h"
 
 #include <QComboBox>

@@ -4,7 +4,6 @@
 #include "controls/Button.h"
 #include "platform/graphics/NamedImage.h"
 #include "platform/graphics/Text.h"
-#include "platform/UserDefaults.h"
 #include "platform/WindowFrame.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/PlaybackDefaults.h"

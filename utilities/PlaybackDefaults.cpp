@@ -11,26 +11,26 @@ namespace PlaybackDefaults {
 
 float movieVolume() {
     const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTVOLUME);
-    if (v.isNull()) return 1.0f;
+    if (v.isNull()) return kShippedVolume;
     const float volume = UserDefaults::standard().floatForKey(SettingsKey::MOVIEDEFAULTVOLUME);
-    return std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f);
+    return std::isnan(volume) ? kShippedVolume : std::clamp(volume, 0.0f, 1.0f);
 }
 
 int seekSeconds() {
     const Value v = UserDefaults::standard().objectForKey(SettingsKey::MOVIEDEFAULTSEEKTIME);
-    if (v.isNull()) return 10;
+    if (v.isNull()) return kShippedSeekSeconds;
     return int(std::clamp<long long>(UserDefaults::standard().integerForKey(SettingsKey::MOVIEDEFAULTSEEKTIME), kSeekMinimum,
                                      kSeekMaximum));
 }
 
 QString subtitleLanguage() {
     const QString language = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLELANG);
-    return language.isEmpty() ? QStringLiteral("English") : language;
+    return language.isEmpty() ? QString::fromLatin1(kShippedSubtitleLanguage) : language;
 }
 
 QString subtitleEncoding() {
     const QString encoding = UserDefaults::standard().stringForKey(SettingsKey::ZTSUBTITLEENCODING);
-    return encoding.isEmpty() ? QStringLiteral("UTF-8") : encoding;
+    return encoding.isEmpty() ? QString::fromLatin1(kShippedSubtitleEncoding) : encoding;
 }
 
 }  // namespace PlaybackDefaults

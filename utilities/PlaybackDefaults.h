@@ -12,6 +12,12 @@ namespace PlaybackDefaults {
 inline constexpr int kSeekMinimum = 1;
 inline constexpr int kSeekMaximum = 900;
 
+// The values the program ships with (registered as the settings' defaults at start).
+inline constexpr float kShippedVolume = 1.0f;
+inline constexpr int kShippedSeekSeconds = 10;
+inline constexpr const char* kShippedSubtitleLanguage = "English";
+inline constexpr const char* kShippedSubtitleEncoding = "UTF-8";
+
 // The volume a movie starts at, 0 to 1.
 float movieVolume();
 // The seconds the seek keys jump.

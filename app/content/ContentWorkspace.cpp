@@ -749,15 +749,9 @@ void ContentWorkspace::clickToMovieBookAction()
 
 void ContentWorkspace::saveCurrentWorkspace()
 {
-    // Every open pane stores its state; none is closed, so playback goes on.
-    if (m_project)
-        m_project->save();
-    if (m_playlist)
-        m_playlist->save();
-    if (m_trailer)
-        m_trailer->save();
-    if (m_book)
-        m_book->save();
+    // The open pane stores its state; it is not closed, so playback goes on.
+    if (HostedPane* pane = openPane())
+        pane->save();
 }
 
 void ContentWorkspace::exportAction()

@@ -10,10 +10,6 @@
 
 #include <cstdio>
 
-namespace {
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: ReadLibrary <library.plist>\n");

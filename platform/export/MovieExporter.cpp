@@ -800,7 +800,6 @@ MovieExporter::Result MovieExporter::Impl::runEncoding(Encoding& enc) {
     return closeMovie(enc.out);
 }
 
-
 MovieExporter::Impl::DecodingWorker::DecodingWorker(const Impl& impl, Encoding& enc, ItemQueue& queue)
     : m_impl(impl),
       m_enc(enc),

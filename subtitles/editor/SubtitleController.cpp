@@ -23,7 +23,6 @@
 #include "controls/ZTMButton.h"
 #include "views/ZTProToolTipWindow.h"
 #include "controls/ZTRolloverButton.h"
-#include "utilities/SettingsKeys.h"
 #include "utilities/ZTNotifications.h"
 
 #include <QApplication>
