@@ -346,6 +346,9 @@ TEST_F(MovieStillsTest, ASeekShowsItsOwnPictureFirstAndTheStepsBesideItAtOnce) {
     for (const int32_t frame : {33, 17, 44}) {
         SCOPED_TRACE(frame);
         settle(*view);
+        // Nothing left on its way from the steps before: a picture still being drawn
+        // would be kept after the clearing, and the seek then find its own.
+        ASSERT_TRUE(waitUntil([&] { return view->stills()->isIdle(); }));
         view->stills()->clear();
         moves = 0;
         firstStill = QImage();
