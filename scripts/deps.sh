@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
   xvfb
   chromium
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian man-db
   python3
 )
 
