@@ -1,6 +1,7 @@
 #include "platform/export/MovieExporter.h"
 
 #include "platform/export/FrameOverlay.h"
+#include "platform/export/SourceEnd.h"
 #include "platform/media/MediaInternal.h"
 #include "platform/media/MovieComposition.h"
 
@@ -234,6 +235,10 @@ struct MovieExporter::Impl {
     }
     int64_t startTime() const { return in->start_time == AV_NOPTS_VALUE ? 0 : in->start_time; }
 
+    // What reading that stopped with `r` (av_read_frame's answer) after reaching
+    // `reached` seconds says of the source: a failure when it did not end where it
+    // should have, else Ok.
+    Result judgeSourceEnd(int r, double reached) const;
     bool openOutput(OutputFile& out, const char* muxer, const QString& path, QString* error);
     void addChaptersAndMetadata(AVFormatContext* oc) const;
     bool writeHeader(OutputFile& out, QString* error);
@@ -482,17 +487,16 @@ MovieExporter::Result MovieExporter::Impl::copy(const QString& path) {
     Packet pkt(av_packet_alloc());
     const int64_t start = startTime();
     std::vector<int64_t> lastDts(in->nb_streams, AV_NOPTS_VALUE);
+    SourceEnd::ReadClock clock(in);
     auto lastReport = std::chrono::steady_clock::now();
     for (;;) {
         int r = av_read_frame(in, pkt.get());
-        if (r == AVERROR_EOF) break;
         if (r < 0) {
-            if (in->pb && in->pb->error) {
-                res.error = QStringLiteral("cannot read the movie: %1").arg(avError(r));
-                return res;
-            }
+            Result judged = judgeSourceEnd(r, clock.reachedSeconds());
+            if (!judged.ok()) return judged;
             break;
         }
+        clock.see(pkt.get());
         const int si = pkt->stream_index;
         if (si < 0 || si >= int(map.size()) || map[si] < 0) {
             av_packet_unref(pkt.get());
@@ -528,6 +532,29 @@ MovieExporter::Result MovieExporter::Impl::copy(const QString& path) {
     return closeMovie(out);
 }
 
+MovieExporter::Result MovieExporter::Impl::judgeSourceEnd(int r, double reached) const {
+    Result res{Status::Ok, {}};
+    res.reachedSeconds = reached;
+    res.statedSeconds = SourceEnd::statedSeconds(in, sourcePath);
+    const bool whole = r == AVERROR_EOF;
+    const bool shortOfIt = SourceEnd::fallsShort(reached, res.statedSeconds);
+    const QString at = QString::number(reached, 'f', 3);
+    if (!whole && (!shortOfIt || (in->pb && in->pb->error < 0))) {
+        // The disk failed, or the movie is damaged where it should go on.
+        res.status = Status::Failed;
+        res.source = SourceRead::Unreadable;
+        res.error = QStringLiteral("cannot read the movie after %1 s: %2").arg(at, avError(r));
+    } else if (!whole || shortOfIt || SourceEnd::endsInsidePacket(in, sourcePath)) {
+        res.status = Status::Failed;
+        res.source = SourceRead::EndedEarly;
+        res.error = res.statedSeconds > 0
+                        ? QStringLiteral("the movie ends at %1 s of the %2 s it states")
+                              .arg(at, QString::number(res.statedSeconds, 'f', 3))
+                        : QStringLiteral("the movie ends at %1 s, inside its last packet").arg(at);
+    }
+    return res;
+}
+
 // The last progress report, the end phase, and the movie closed.
 MovieExporter::Result MovieExporter::Impl::closeMovie(OutputFile& out) {
     if (!reportProgress(1.0)) return {Status::Cancelled, {}};
@@ -554,6 +581,8 @@ struct MovieExporter::Impl::Encoding {
     std::unique_ptr<SwrContext, SwrDeleter> swr;
     std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
     AVStream* oas = nullptr;
+    // Set by the decoding side when the source did not end where it should have.
+    Result sourceEnd{Status::Ok, {}};
 };
 
 // The decoding side of a run, on a thread of its own: reads the movie, decodes it,
@@ -609,6 +638,7 @@ private:
     int64_t m_vStart = 0, m_vEnd = 0, m_vOffset = 0;
     bool m_videoDone = false, m_audioDone = false, m_spanShown = false;
     Frame m_held;  // the last frame before the span's start
+    SourceEnd::ReadClock m_clock;
     bool m_hasHeld = false;
     // The span's sound, cut to the sample at both ends.
     int64_t m_aStart = 0, m_aEnd = 0, m_aOffset = 0, m_nextSample = 0;  // input samples; m_aOffset output samples
@@ -794,6 +824,7 @@ MovieExporter::Result MovieExporter::Impl::runEncoding(Encoding& enc) {
     queue.stop();
     decoder.join();
     if (end == EncodingLoop::End::Cancelled || aborted()) return {Status::Cancelled, {}};
+    if (end == EncodingLoop::End::Failed && !enc.sourceEnd.ok()) return enc.sourceEnd;
     if (end == EncodingLoop::End::Failed) return {Status::Failed, loop.error()};
     // What the video encoder still holds, then the movie closed.
     if (!loop.flushVideo()) return {Status::Failed, loop.error()};
@@ -814,7 +845,8 @@ MovieExporter::Impl::DecodingWorker::DecodingWorker(const Impl& impl, Encoding& 
       m_startInVideo(av_rescale_q(m_start, AV_TIME_BASE_Q, m_vtb)),
       m_spanMode(!impl.spans.empty()),
       m_spanTb{1, std::max(1, impl.spanScale)},
-      m_held(av_frame_alloc()) {}
+      m_held(av_frame_alloc()),
+      m_clock(impl.in) {}
 
 bool MovieExporter::Impl::DecodingWorker::fail(const QString& why) {
     Item item;
@@ -1072,11 +1104,15 @@ bool MovieExporter::Impl::DecodingWorker::readPackets() {
         if (m_queue.stopped()) return false;
         if (m_impl.aborted()) return fail(QStringLiteral("cancelled"));
         const int e = av_read_frame(m_in, m_pkt.get());
-        if (e == AVERROR_EOF) break;
         if (e < 0) {
-            if (m_in->pb && m_in->pb->error) return fail(QStringLiteral("cannot read the movie: %1").arg(avError(e)));
-            break;  // a damaged end: keep what was read
+            // The movie must end where it says it does: a cut one would give a shorter
+            // movie under the look of a whole one.
+            Result judged = m_impl.judgeSourceEnd(e, m_clock.reachedSeconds());
+            if (judged.ok()) break;
+            m_enc.sourceEnd = judged;
+            return fail(judged.error);
         }
+        m_clock.see(m_pkt.get());
         bool ok = true;
         if (m_pkt->stream_index == m_impl.videoIndex && !m_videoDone)
             ok = decode(m_enc.vdec.get(), m_pkt.get(), true);

@@ -24,9 +24,16 @@ class MovieComposition;
 class MovieExporter {
 public:
     enum class Status { Ok, Failed, Cancelled };
+    // How far the source was read: whole, or it stopped before its end. A source that
+    // ended before the length it states (a copy or download that stopped part-way), or
+    // that could not be read on, fails the run: the movie it would give is shorter.
+    enum class SourceRead { Whole, EndedEarly, Unreadable };
     struct Result {
         Status status = Status::Failed;
         QString error;
+        SourceRead source = SourceRead::Whole;
+        double reachedSeconds = 0;  // how far the source was read, when it was not whole
+        double statedSeconds = 0;   // the length it states; 0 when it states none
         bool ok() const { return status == Status::Ok; }
     };
     struct Chapter {

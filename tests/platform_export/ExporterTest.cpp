@@ -2,6 +2,7 @@
 #include "platform/export/FrameOverlay.h"
 #include "platform/export/MovieExporter.h"
 #include "tests/support/MovieFixtures.h"
+#include "tests/support/WildMovieFixtures.h"
 #include "platform/Plist.h"
 #include "tests/platform_export/Probe.h"
 
@@ -225,6 +226,60 @@ TEST_F(ExporterTest, RewritesMatroskaAsQuickTime) {
     EXPECT_EQ(Probe::firstStream(p, "audio")["codec_name"].toString(), "aac");
     EXPECT_EQ(Probe::firstStream(p, "video")["width"].toInt(), 320);
     EXPECT_NEAR(Probe::duration(p), 3.0, 0.15);
+}
+
+// A movie cut part-way (a copy or download that stopped) reads up to its cut like a
+// shorter one; the export must not pass the shorter movie off as the whole one. Each
+// container that states its length (or the size of its last packet) is judged by it,
+// and the same movies whole convert to their full length.
+TEST_F(ExporterTest, SourceCutShortFailsWithHowFarItWasRead) {
+    for (const QString& format : WildMovieFixtures::tenSecondFormats()) {
+        SCOPED_TRACE(format.toStdString());
+        MovieExporter whole;
+        ASSERT_TRUE(whole.open(WildMovieFixtures::tenSeconds(format)));
+        whole.setSettings(smallH264(QStringLiteral("mov")));
+        const auto done = whole.exportTo(out("whole-" + format + ".mov"));
+        ASSERT_TRUE(done.ok()) << done.error.toStdString();
+        EXPECT_NEAR(Probe::duration(Probe::movie(out("whole-" + format + ".mov"))), 10.0, 0.3);
+
+        MovieExporter cut;
+        ASSERT_TRUE(cut.open(WildMovieFixtures::tenSecondsCutInHalf(format)));
+        cut.setSettings(smallH264(QStringLiteral("mov")));
+        const auto r = cut.exportTo(out("cut-" + format + ".mov"));
+        EXPECT_EQ(r.status, MovieExporter::Status::Failed);
+        EXPECT_EQ(r.source, MovieExporter::SourceRead::EndedEarly) << r.error.toStdString();
+        EXPECT_GT(r.reachedSeconds, 3.0);
+        EXPECT_LT(r.reachedSeconds, 7.0);
+        // An MPEG program stream states no length: its cut shows in its last packet only.
+        if (format == "mpg") EXPECT_EQ(r.statedSeconds, 0.0);
+        else EXPECT_NEAR(r.statedSeconds, 10.0, 0.2);
+        EXPECT_FALSE(QFile::exists(out("cut-" + format + ".mov")));
+    }
+    // Copied rather than encoded, the cut is found the same way.
+    MovieExporter copy;
+    ASSERT_TRUE(copy.open(WildMovieFixtures::tenSecondsCutInHalf("mkv")));
+    const auto r = copy.rewriteTo(out("cut-copy.mov"));
+    EXPECT_EQ(r.source, MovieExporter::SourceRead::EndedEarly) << r.error.toStdString();
+    EXPECT_EQ(r.status, MovieExporter::Status::Failed);
+    EXPECT_NEAR(r.statedSeconds, 10.0, 0.2);
+    EXPECT_FALSE(QFile::exists(out("cut-copy.mov")));
+}
+
+// Whole movies whose stated length is a little off, or states far more than they hold as
+// some cameras and broadcasts write it, are not taken for cut ones.
+TEST_F(ExporterTest, WholeMoviesAreNotTakenForCutOnes) {
+    for (const QString& path : {MovieFixtures::movMovie(), MovieFixtures::mkvMovie(), MovieFixtures::silentMovie(),
+                                WildMovieFixtures::mpegPs(), WildMovieFixtures::mpeg2Ts(),
+                                WildMovieFixtures::fragmentedBroadcast(), WildMovieFixtures::fragmentedPlaceholder()}) {
+        SCOPED_TRACE(path.toStdString());
+        MovieExporter e;
+        ASSERT_TRUE(e.open(path));
+        e.setSettings(smallH264(QStringLiteral("mov")));
+        const auto r = e.exportTo(out("whole.mov"));
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.source, MovieExporter::SourceRead::Whole);
+        QFile::remove(out("whole.mov"));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QLockFile>
 #include <QStringList>
 
+#include <map>
+
 namespace {
 
 QStringList picture(double seconds) {
@@ -131,4 +133,32 @@ QString WildMovieFixtures::fragmentedBroadcast() {
     return changedCopy(fragmentedWith("fragmented_segments.mp4", "frag_keyframe+empty_moov+separate_moof+skip_trailer"),
                        QStringLiteral("fragmented_broadcast.mp4"),
                        [](QByteArray b) { return claiming(b, 3900 * 1000, 3900 * 12800); });
+}
+
+QStringList WildMovieFixtures::tenSecondFormats() {
+    return {QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("avi"), QStringLiteral("mpg"),
+            QStringLiteral("asf")};
+}
+
+QString WildMovieFixtures::tenSeconds(const QString& extension) {
+    static const std::map<QString, QStringList> codecs = {
+        {QStringLiteral("mkv"), {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}},
+        {QStringLiteral("webm"), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"}},
+        {QStringLiteral("avi"), {"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
+        {QStringLiteral("mpg"), {"-c:v", "mpeg2video", "-c:a", "mp2"}},
+        {QStringLiteral("asf"), {"-c:v", "wmv2", "-c:a", "wmav2"}},
+    };
+    const auto it = codecs.find(extension);
+    if (it == codecs.end()) return {};
+    return MovieFixtures::make(QStringLiteral("ten_seconds.%1").arg(extension),
+                               QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=10", "-f",
+                                           "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=10"} +
+                                   it->second);
+}
+
+QString WildMovieFixtures::tenSecondsCutInHalf(const QString& extension) {
+    const QString whole = tenSeconds(extension);
+    if (whole.isEmpty()) return {};
+    return changedCopy(whole, QStringLiteral("ten_seconds_cut.%1").arg(extension),
+                       [](QByteArray bytes) { return bytes.left((bytes.size() / 2) | 1); });
 }

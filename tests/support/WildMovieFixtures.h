@@ -4,6 +4,7 @@
 // files), once per test run like MovieFixtures.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,14 @@ QString mkvFromMiddle();
 QString fragmented();
 QString fragmentedPlaceholder();
 QString fragmentedBroadcast();
+// 10 s, 160x120 at 25 fps with a tone, in the containers whose copies and downloads are
+// often found cut short, by extension: "mkv" (H.264, AAC), "webm" (VP9, Opus), "avi"
+// (MPEG-4, MP3), "mpg" (MPEG-2, MP2 in an MPEG program stream), "asf" (WMV 8, WMA 2).
+QStringList tenSecondFormats();
+QString tenSeconds(const QString& extension);
+// Its first half, as a copy or download that stopped there leaves it (an odd number of
+// bytes, so it never ends where an MPEG pack ends).
+QString tenSecondsCutInHalf(const QString& extension);
 // A changed copy of `path` under `name` in the fixture folder, made once.
 QString changedCopy(const QString& path, const QString& name, const std::function<QByteArray(QByteArray)>& change);
 }
