@@ -21,6 +21,10 @@ inline const QString ENDOFCONVERT = QStringLiteral("ZTREEL_ENDOFCONVERT");
 inline const QString FAILEDCONVERT = QStringLiteral("ZTREEL_FAILEDCONVERT");
 inline const QString INVALIDMOVIE = QStringLiteral("ZTREEL_INVALIDMOVIE");
 inline const QString CANCELCONVERT = QStringLiteral("ZTREEL_CANCELCONVERT");
+// Why the job failed, when that is known: posted right before ZTREEL_FAILEDCONVERT, with
+// "%@-%@" of a reason code below and its details. It ends nothing by itself; a main
+// program that does not know it hears the failure as before.
+inline const QString FAILUREREASON = QStringLiteral("ZTREEL_FAILUREREASON");
 // To the conversion program.
 inline const QString HELPERQUIT = ZTNotification::HelperQuit;
 
@@ -32,6 +36,16 @@ inline const QString ERR_NOINFOR = QStringLiteral("ZTREEL_ERR_NOINFOR");
 inline const QString ERR_NOSETTING = QStringLiteral("ZTREEL_ERR_NOSETTING");
 inline const QString ERR_MOVOEPN = QStringLiteral("ZTREEL_ERR_MOVOEPN");
 
+// Reason codes of ZTREEL_FAILUREREASON, with their details.
+// The source ended before its end, or could not be read on: "<reached>-<stated>", the
+// seconds read and the length the source states ("%.3f"; a stated 0: it states none).
+inline const QString ERR_ENDEDEARLY = QStringLiteral("ZTREEL_ERR_ENDEDEARLY");
+inline const QString ERR_UNREADABLE = QStringLiteral("ZTREEL_ERR_UNREADABLE");
+// A file stands where the destination's folder (or one above it) should be: its path.
+inline const QString ERR_DESTISFILE = QStringLiteral("ZTREEL_ERR_DESTISFILE");
+// The destination's folder cannot be made or written to: its path.
+inline const QString ERR_DESTFOLDER = QStringLiteral("ZTREEL_ERR_DESTFOLDER");
+
 // The empty marker file that asks for a cancel: "." + the destination's base name
 // + ".mql", beside the destination (/Movies/Holiday.mov → /Movies/.Holiday.mql).
 QString cancelMarkerPath(const QString& destination);
@@ -40,6 +54,8 @@ QString cancelMarkerPath(const QString& destination);
 QString completionObject(const QString& jobPath, const QString& destination);
 // "%@-%@" of an error code and the job path ("" when there is none).
 QString invalidObject(const QString& code, const QString& jobPath);
+// "%@-%@" of a reason code and its details.
+inline QString failureReasonObject(const QString& code, const QString& details) { return invalidObject(code, details); }
 // "%@-%@" of the percentage ("%f") and the remaining time text of the progress.
 QString progressObject(double fraction, double elapsedSeconds);
 

@@ -93,6 +93,34 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::quitActionWhen
     return m_quit.load() ? Outcome::Quit : Outcome::Invalid;
 }
 
+MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::failWithReason(const QString& code,
+                                                                                 const QString& details) {
+    std::fprintf(stderr, "MarquetideHelper: %s failed: %s %s\n", qPrintable(m_sourceMoviePath), qPrintable(code),
+                 qPrintable(details));
+    post(FAILUREREASON, failureReasonObject(code, details));
+    post(FAILEDCONVERT, m_sourceMoviePath);
+    return Outcome::Failed;
+}
+
+std::pair<QString, QString> MarquetideHelperAppDelegate::unusableDestinationFolder(bool make) const {
+    const QString folder = QFileInfo(m_destMoviePath).absolutePath();
+    // A file in the way is named as such: no folder can be made or used there.
+    for (QString at = folder;;) {
+        const QFileInfo info(at);
+        if (info.exists() || info.isSymLink()) {
+            if (!info.isDir()) return {ERR_DESTISFILE, at};
+            break;
+        }
+        const QString up = info.absolutePath();
+        if (up == at) break;
+        at = up;
+    }
+    if (make && !QDir().mkpath(folder)) return {ERR_DESTFOLDER, folder};
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable()) return {ERR_DESTFOLDER, folder};
+    return {};
+}
+
 bool MarquetideHelperAppDelegate::testCancelMarker() {
     if (!QFileInfo::exists(m_cancelMarkerPath)) return false;
     QFile::remove(m_cancelMarkerPath);
@@ -226,11 +254,6 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::addSubtitleTra
 }
 
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedQuickTimeMovie() {
-    const QFileInfo dest(m_destMoviePath);
-    if (!QDir().mkpath(dest.absolutePath())) {
-        post(FAILEDCONVERT, m_sourceMoviePath);
-        return Outcome::Failed;
-    }
     m_movie->setMetadata(ChapterAndMetadata::metadataEntries(m_metaDictionary));
     std::vector<MovieExporter::Chapter> chapters = ChapterAndMetadata::chapters(m_chapterArray, m_timeScale, m_durationValue);
     m_hasChapters = !chapters.empty();
@@ -241,6 +264,9 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedQ
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::saveConvertedMKVMovie() { return write(true); }
 
 MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rewrite) {
+    // A job list's destination folder is made when missing; a Matroska movie's is its own.
+    const auto [unusable, folder] = unusableDestinationFolder(!rewrite);
+    if (!unusable.isEmpty()) return failWithReason(unusable, folder);
     // Never over an existing file: the first free "<name> - <n>" takes its place (but
     // for a trailer page's own movie, replaced when the new one is complete).
     if (!m_replacesDestination) m_destMoviePath = freeDestinationPath(m_destMoviePath);
@@ -307,6 +333,11 @@ MarquetideHelperAppDelegate::Outcome MarquetideHelperAppDelegate::write(bool rew
         return Outcome::Cancelled;
     }
     if (!result.error.isEmpty()) std::fprintf(stderr, "MarquetideHelper: %s\n", qPrintable(result.error));
+    // A source that stopped short fails the job, whose shorter movie is not kept: it
+    // would pass for the whole one (a trailer page's would even replace it).
+    if (result.source != MovieExporter::SourceRead::Whole)
+        return failWithReason(result.source == MovieExporter::SourceRead::EndedEarly ? ERR_ENDEDEARLY : ERR_UNREADABLE,
+                              QString::asprintf("%.3f-%.3f", result.reachedSeconds, result.statedSeconds));
     post(FAILEDCONVERT, m_sourceMoviePath);
     return Outcome::Failed;
 }

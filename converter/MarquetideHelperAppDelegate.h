@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class MarquetideHelperAppDelegate {
 public:
@@ -65,6 +66,11 @@ private:
     Outcome saveConvertedMKVMovie();
     Outcome write(bool rewrite);
     Outcome quitActionWhenInvalid(const QString& code);
+    // Ends the job as failed, saying why first (see ZTREEL_FAILUREREASON).
+    Outcome failWithReason(const QString& code, const QString& details);
+    // The reason the destination's folder cannot take the movie; empty when it can.
+    // With `make`, a missing folder is made first.
+    std::pair<QString, QString> unusableDestinationFolder(bool make) const;
     // Renames the finished partial file to the destination (a free name beside it
     // when the destination was taken meanwhile); false when that fails.
     bool moveIntoPlace(const QString& partial);

@@ -3,6 +3,8 @@
 #include "platform/HelperChannel.h"
 #include "tests/converter/JobFixture.h"
 #include "tests/support/MovieFixtures.h"
+#include "tests/support/WildMovieFixtures.h"
+#include "tests/platform_export/Probe.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -125,6 +127,67 @@ TEST_F(HelperProgram, KilledMidExportLeavesNoMovieUnderItsName) {
     const auto third = start({writeJob("quick.plist", job(MovieFixtures::mp4Movie(), 15)), path("out/third.mov")});
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_EQ(files("out"), QStringList({"result.mov", "third.mov"}));
+}
+
+// A movie cut part-way converts only up to its cut: the job fails, saying so before the
+// failure (how far the movie was read, of the length it states), and leaves no shorter
+// movie behind; the same movies whole convert to their full length. A Matroska movie
+// dropped on the queue is judged the same way.
+TEST_F(HelperProgram, SourceCutShortFailsSayingWhereItEnded) {
+    const auto endedEarly = [](const Run& r) -> QStringList {
+        if (r.messages.size() < 2) return {};
+        return {r.messages[r.messages.size() - 2].name, r.messages[r.messages.size() - 2].object.section('-', 0, 0),
+                r.messages.back().name};
+    };
+    const auto seconds = [](const Run& r, int part) {
+        return r.messages[r.messages.size() - 2].object.section('-', part, part).toDouble();
+    };
+    for (const QString& format : WildMovieFixtures::tenSecondFormats()) {
+        SCOPED_TRACE(format.toStdString());
+        const QString out = "out-" + format;
+        const QString cutJob = writeJob("cut-" + format + ".plist", job(WildMovieFixtures::tenSecondsCutInHalf(format), 15));
+        Run r = start({cutJob, path(out + "/cut.mov")});
+        EXPECT_EQ(endedEarly(r), QStringList({"ZTREEL_FAILUREREASON", "ZTREEL_ERR_ENDEDEARLY", "ZTREEL_FAILEDCONVERT"}));
+        ASSERT_GE(r.messages.size(), 2u);
+        EXPECT_EQ(r.messages.back().object, cutJob);
+        EXPECT_GT(seconds(r, 1), 3.0);
+        EXPECT_LT(seconds(r, 1), 7.0);
+        // An MPEG program stream states no length.
+        EXPECT_NEAR(seconds(r, 2), format == "mpg" ? 0.0 : 10.0, 0.2);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(files(out), QStringList());
+
+        const QString wholeJob = writeJob("whole-" + format + ".plist", job(WildMovieFixtures::tenSeconds(format), 15));
+        r = start({wholeJob, path(out + "/whole.mov")});
+        EXPECT_EQ(r.exitCode, 0);
+        ASSERT_FALSE(r.messages.empty());
+        EXPECT_EQ(r.messages.back().name, "ZTREEL_ENDOFCONVERT");
+        EXPECT_NEAR(Probe::duration(Probe::movie(path(out + "/whole.mov"))), 10.0, 0.3);
+    }
+    const QString movie = path("dropped.mkv");
+    ASSERT_TRUE(QFile::copy(WildMovieFixtures::tenSecondsCutInHalf("mkv"), movie));
+    const Run r = start({movie, path("dropped.mov")});
+    EXPECT_EQ(endedEarly(r), QStringList({"ZTREEL_FAILUREREASON", "ZTREEL_ERR_ENDEDEARLY", "ZTREEL_FAILEDCONVERT"}));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.mov", ".*.part"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A destination whose folder is a file (or lies under one) ends the job saying which
+// file stands in the way.
+TEST_F(HelperProgram, DestinationFolderThatIsAFileIsNamed) {
+    QFile blocker(path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString jobPath = writeJob("job.plist", job(MovieFixtures::mp4Movie(), 15));
+    for (const QString& dest : {path("blocker/out.mov"), path("blocker/sub/out.mov")}) {
+        SCOPED_TRACE(dest.toStdString());
+        const Run r = start({jobPath, dest});
+        ASSERT_GE(r.messages.size(), 2u);
+        EXPECT_EQ(r.messages[r.messages.size() - 2],
+                  (HelperChannel::Message{"ZTREEL_FAILUREREASON", "ZTREEL_ERR_DESTISFILE-" + path("blocker")}));
+        EXPECT_EQ(r.messages.back(), (HelperChannel::Message{"ZTREEL_FAILEDCONVERT", jobPath}));
+        EXPECT_NE(r.exitCode, 0);
+    }
 }
 
 }  // namespace
