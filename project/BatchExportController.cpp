@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -60,6 +61,7 @@ BatchExportController::BatchExportController(Environment environment, QObject* p
     observe("ZTREEL_FAILEDCONVERT", &BatchExportController::checkConvertError);
     observe("ZTREEL_INVALIDMOVIE", &BatchExportController::invalidMovieFile);
     observe("ZTREEL_CANCELCONVERT", &BatchExportController::cancelConverting);
+    observe("ZTREEL_FAILUREREASON", &BatchExportController::failureReason);
     observe("ZTREEL_RENDERSUBTITLE", &BatchExportController::renderSubtitleProcess);
     observe("ZTREEL_ADDCHAPTER", &BatchExportController::addChapterProcess);
     observe("ZTREEL_ADDMETADATA", &BatchExportController::addMetaProcess);
@@ -249,6 +251,25 @@ QString BatchExportController::errorMessge(const QString& code) {
     return ZTLocalizedString("NoParameters");
 }
 
+QString BatchExportController::failureReasonText(const QString& object) {
+    const QString code = object.section(QLatin1Char('-'), 0, 0);
+    const QString details = object.section(QLatin1Char('-'), 1);
+    if (code == QLatin1String("ZTREEL_ERR_ENDEDEARLY") || code == QLatin1String("ZTREEL_ERR_UNREADABLE")) {
+        const bool early = code == QLatin1String("ZTREEL_ERR_ENDEDEARLY");
+        const double reached = details.section(QLatin1Char('-'), 0, 0).toDouble();
+        const double stated = details.section(QLatin1Char('-'), 1, 1).toDouble();
+        // A second not read to its end was not reached.
+        const QString at = ZTConvertSecsToString(float(std::floor(reached)), QStringLiteral("0:00"));
+        if (stated > 0)
+            return ZTLocalizedString(early ? "SourceEndedEarly" : "SourceUnreadable")
+                .arg(at, ZTConvertSecsToString(float(stated), QStringLiteral("0:00")));
+        return ZTLocalizedString(early ? "SourceEndedEarlyCut" : "SourceUnreadableAt").arg(at);
+    }
+    if (code == QLatin1String("ZTREEL_ERR_DESTISFILE")) return ZTLocalizedString("DestinationIsFile").arg(details);
+    if (code == QLatin1String("ZTREEL_ERR_DESTFOLDER")) return ZTLocalizedString("DestinationFolderUnusable").arg(details);
+    return {};
+}
+
 // ---------------------------------------------------------------------------
 // Row notifications.
 
@@ -259,10 +280,11 @@ void BatchExportController::postLock(const QString& entry, bool enabled) {
 }
 
 void BatchExportController::postStatus(const QString& entry, double value, const QString& msg, const QString& remain,
-                                       bool withRemain) {
+                                       bool withRemain, const QString& reason) {
     if (entry.isEmpty()) return;
     Value info = Value::dict({{QStringLiteral("fileName"), entry}, {QStringLiteral("value"), value}, {QStringLiteral("msg"), msg}});
     if (withRemain) info.set(QStringLiteral("remainTime"), remain);
+    if (!reason.isEmpty()) info.set(QStringLiteral("reason"), reason);
     NotificationCenter::defaultCenter().postNotification(kCellStatus, info);
 }
 
@@ -390,6 +412,7 @@ void BatchExportController::goIdle() {
     m_dest.clear();
     m_marker.clear();
     m_jobInfo = Value();
+    m_failureReason.clear();
     m_stopAfterFinishing = false;
     // The row can be removed again whatever ended the job.
     if (mFileArray.contains(entry)) {
@@ -502,12 +525,24 @@ void BatchExportController::cancelConverting(const Notification& n) {
     goIdle();
 }
 
+void BatchExportController::failureReason(const Notification& n) {
+    if (isFromRunningJob(n)) m_failureReason = failureReasonText(n.object.toString());
+}
+
 void BatchExportController::checkConvertError(const Notification& n) {
     if (!isFromRunningJob(n)) return;
     const QString job = m_job;
+    const QString reason = m_failureReason;
     goIdle();
-    postStatus(job, 0, ZTLocalizedString("Error"), QString(), false);
-    alertLater(ZTLocalizedString(m_env.checkHelper() ? "ConvertFailedErr" : "InvalidMarquetide"));
+    if (reason.isEmpty()) {
+        postStatus(job, 0, ZTLocalizedString("Error"), QString(), false);
+        alertLater(ZTLocalizedString(m_env.checkHelper() ? "ConvertFailedErr" : "InvalidMarquetide"));
+        return;
+    }
+    // The row keeps saying why until the job runs again.
+    std::fprintf(stderr, "Marquetide: %s was not converted: %s\n", qPrintable(job), qPrintable(reason));
+    postStatus(job, 0, ZTLocalizedString("Error"), QString(), false, reason);
+    alertLater(ZTLocalizedString("ConvertFailedBecause").arg(reason));
 }
 
 void BatchExportController::invalidMovieFile(const Notification& n) {

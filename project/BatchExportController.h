@@ -102,6 +102,9 @@ public:
     static QString cancelFileName(const QString& path);
     // The message of a conversion program's error code ("NoParameters" for unknown ones).
     static QString errorMessge(const QString& code);
+    // The words for the reason the conversion program gave for a failure (the object of
+    // ZTREEL_FAILUREREASON); empty for a reason it does not know.
+    static QString failureReasonText(const QString& object);
 
     // Posts the row status of entry 0: the text splits at "-" into message and
     // remaining time.
@@ -126,7 +129,8 @@ private:
     void finishCompletedJob();
     void startFinishing(const QString& destination);
     void postLock(const QString& entry, bool enabled);
-    void postStatus(const QString& entry, double value, const QString& msg, const QString& remain, bool withRemain);
+    void postStatus(const QString& entry, double value, const QString& msg, const QString& remain, bool withRemain,
+                    const QString& reason = QString());
     void alertLater(const QString& message);
     void notifyStatus();
     void syncRows();
@@ -143,6 +147,7 @@ private:
     void cancelConverting(const Notification& n);
     void checkConvertError(const Notification& n);
     void invalidMovieFile(const Notification& n);
+    void failureReason(const Notification& n);
     void helperRunEnded(const Notification& n);
     bool isFromRunningJob(const Notification& n) const;
 
@@ -158,6 +163,7 @@ private:
     QString m_dest;
     QString m_marker;
     Value m_jobInfo;  // the job list as read at the start (null for a Matroska job)
+    QString m_failureReason;  // what the running job's conversion program said of its failure
     bool m_stopAfterFinishing = false;
     bool m_startWhenFree = false;  // waiting for an earlier run to end
     // Runs told to quit, with what to clean up once their program has ended.

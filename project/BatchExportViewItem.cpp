@@ -135,7 +135,12 @@ void BatchExportViewItem::updateCurrentStatus(const Notification& n) {
     else if (alone) mFileName->setText(msg);
     else mFileName->setText(QStringLiteral("%1 \"%2\"").arg(msg, name));
 
-    if (!n.object.contains(QStringLiteral("remainTime"))) {
+    const QString reason = n.object.value(QStringLiteral("reason")).toString();
+    // Why the job failed, whole in the tip when the line is too narrow for it.
+    mRemainTimeField->setToolTip(reason);
+    if (!reason.isEmpty()) {
+        mRemainTimeField->setText(reason);
+    } else if (!n.object.contains(QStringLiteral("remainTime"))) {
         mRemainTimeField->clear();
     } else {
         const QString remain = n.object.value(QStringLiteral("remainTime")).toString();

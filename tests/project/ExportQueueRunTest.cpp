@@ -4,12 +4,14 @@
 #include "platform/media/MediaFile.h"
 #include "project/MovieCoverArt.h"
 #include "tests/support/MovieFixtures.h"
+#include "tests/support/WildMovieFixtures.h"
 #include "tests/platform_export/Probe.h"
 #include "tests/project/QueueFixture.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <mp4file.h>
 #include <mp4tag.h>
@@ -219,7 +221,8 @@ TEST_F(ExportQueueRun, MovieNamedWithDoubleColonsIsConvertedOnce) {
     NotificationCenter::defaultCenter().removeObserver(&runs);
 }
 
-// An export folder that cannot be written: the failure is said, the job stays.
+// An export folder that cannot be written: the failure is said with the file that
+// stands where the folder should be, in the row and the alert; the job stays.
 TEST_F(ExportQueueRun, UnwritableExportFolderIsReported) {
     QFile blocker(home.file("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -228,10 +231,59 @@ TEST_F(ExportQueueRun, UnwritableExportFolderIsReported) {
     const QString job = ExportJobList::exportAction(request(holiday(), 15));
     pressButton();
     ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && alerts.size() == 1; }, 60000));
-    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFailedErr")});
+    const QString reason = ZTLocalizedString("DestinationIsFile").arg(home.file("blocker"));
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFailedBecause").arg(reason)});
     EXPECT_EQ(queue->fileArray(), QStringList{job});
     EXPECT_EQ(row(job)->nameField()->text(), ZTLocalizedString("Error") + " \"Holiday.mov\"");
+    EXPECT_EQ(row(job)->remainTimeField()->text(), reason);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A movie cut part-way (a copy or download that stopped) is not passed off as converted:
+// the job fails, and its row and the alert say where the source ended of the length it
+// states; nothing is exported or handed over, and the job stays until it is removed.
+// The same movies whole are converted to their full length.
+TEST_F(ExportQueueRun, SourceCutShortIsReportedWithWhereItEnded) {
+    for (const QString& format : WildMovieFixtures::tenSecondFormats()) {
+        SCOPED_TRACE(format.toStdString());
+        const QString movie = home.file("cut-" + format + "." + format);
+        ASSERT_TRUE(QFile::copy(WildMovieFixtures::tenSecondsCutInHalf(format), movie));
+        alerts.clear();
+        const QString job = addJob("cut-" + format + ".mov.plist", movie);
+        pressButton();
+        // (Taken for done, the job would leave the queue.)
+        ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && (alerts.size() == 1 || queue->fileArray().isEmpty()); }, 60000));
+        ASSERT_EQ(queue->fileArray(), QStringList{job});
+        // An MPEG program stream states no length: its cut shows in its last packet.
+        const QString expected = format == "mpg" ? ZTLocalizedString("SourceEndedEarlyCut").arg("0:0X")
+                                                 : ZTLocalizedString("SourceEndedEarly").arg("0:0X", "0:10");
+        // Half of the movie was read: the source ended between 0:03 and 0:06.
+        const QRegularExpression said("^" + QRegularExpression::escape(expected).replace("0X", "0[3-6]") + "$");
+        const QString reason = row(job)->remainTimeField()->text();
+        EXPECT_TRUE(said.match(reason).hasMatch()) << reason.toStdString();
+        EXPECT_EQ(row(job)->nameField()->text(), ZTLocalizedString("Error") + " \"cut-" + format + ".mov\"");
+        EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFailedBecause").arg(reason)});
+        EXPECT_TRUE(QFile::exists(job));
+        EXPECT_EQ(exported(), QStringList());
+        queue->removeJobItemAtIndex(0);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+
+    alerts.clear();
+    QStringList wanted;
+    for (const QString& format : WildMovieFixtures::tenSecondFormats()) {
+        const QString movie = home.file("whole-" + format + "." + format);
+        ASSERT_TRUE(QFile::copy(WildMovieFixtures::tenSeconds(format), movie));
+        addJob("whole-" + format + ".mov.plist", movie);
+        wanted << "whole-" + format + ".mov";
+    }
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return idleAndSettled() && queue->fileArray().isEmpty(); }, 120000));
+    EXPECT_TRUE(alerts.isEmpty());
+    wanted.sort();
+    EXPECT_EQ(exported(), wanted);
+    for (const QString& name : wanted)
+        EXPECT_NEAR(Probe::duration(Probe::movie(exportFolder + "/" + name)), 10.0, 0.3) << name.toStdString();
 }
 
 #endif

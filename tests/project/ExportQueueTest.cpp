@@ -36,7 +36,11 @@ TEST_F(ExportQueue, EveryFailureReturnsToStartWithAMessageAndARemovableRow) {
         const char* what;
         QByteArray body;
         QString message;
+        QString reason;  // said in the row's second line
     };
+    const auto because = [](const QString& reason) { return ZTLocalizedString("ConvertFailedBecause").arg(reason); };
+    const QString unreadable = ZTLocalizedString("SourceUnreadable").arg("1:02:05", "2:00:00");
+    const QString noFolder = ZTLocalizedString("DestinationFolderUnusable").arg("/no/such-folder");
     const Case cases[] = {
         {"exits 3", "exit 3\n", ZTLocalizedString("ConvertFailedErr")},
         {"kills itself", "kill -9 $$\n", ZTLocalizedString("ConvertFailedErr")},
@@ -46,6 +50,18 @@ TEST_F(ExportQueue, EveryFailureReturnsToStartWithAMessageAndARemovableRow) {
         {"reports an unknown error code", "printf 'ZTREEL_INVALIDMOVIE\\tZTREEL_ERR_WHAT-%s\\n' \"$1\"\nexit 1\n",
          ZTLocalizedString("NoParameters")},
         {"reports a cancel", "printf 'ZTREEL_CANCELCONVERT\\t%s\\n' \"$1\"\nexit 2\n", QString()},
+        {"reports a failure with its reason",
+         "printf 'ZTREEL_FAILUREREASON\\tZTREEL_ERR_UNREADABLE-3725.900-7200.000\\n'\n"
+         "printf 'ZTREEL_FAILEDCONVERT\\t%s\\n' \"$1\"\nexit 1\n",
+         because(unreadable), unreadable},
+        {"reports a folder it cannot use",
+         "printf 'ZTREEL_FAILUREREASON\\tZTREEL_ERR_DESTFOLDER-/no/such-folder\\n'\n"
+         "printf 'ZTREEL_FAILEDCONVERT\\t%s\\n' \"$1\"\nexit 1\n",
+         because(noFolder), noFolder},
+        {"reports a reason it does not know",
+         "printf 'ZTREEL_FAILUREREASON\\tZTREEL_ERR_WHAT-1\\n'\n"
+         "printf 'ZTREEL_FAILEDCONVERT\\t%s\\n' \"$1\"\nexit 1\n",
+         ZTLocalizedString("ConvertFailedErr")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,6 +86,7 @@ TEST_F(ExportQueue, EveryFailureReturnsToStartWithAMessageAndARemovableRow) {
         EXPECT_TRUE(row(job)->cancelButton()->isEnabled());
         if (!c.message.isEmpty())
             EXPECT_EQ(row(job)->nameField()->text(), ZTLocalizedString("Error") + " \"Holiday.mov\"");
+        EXPECT_EQ(row(job)->remainTimeField()->text(), c.reason);
         EXPECT_TRUE(opened.isEmpty());
         // Removable, and removing a waiting job deletes its list.
         row(job)->cancelButton()->click();
