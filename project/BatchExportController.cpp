@@ -266,7 +266,8 @@ QString BatchExportController::failureReasonText(const QString& object) {
         return ZTLocalizedString(early ? "SourceEndedEarlyCut" : "SourceUnreadableAt").arg(at);
     }
     if (code == QLatin1String("ZTREEL_ERR_DESTISFILE")) return ZTLocalizedString("DestinationIsFile").arg(details);
-    if (code == QLatin1String("ZTREEL_ERR_DESTFOLDER")) return ZTLocalizedString("DestinationFolderUnusable").arg(details);
+    if (code == QLatin1String("ZTREEL_ERR_DESTFOLDER"))
+        return ZTLocalizedString("DestinationFolderUnusable").arg(details);
     return {};
 }
 

@@ -123,6 +123,6 @@ void SourceEnd::ReadClock::see(const AVPacket* packet) {
     if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return;
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (ts == AV_NOPTS_VALUE) return;
-    const double end = (ts + std::max<int64_t>(0, packet->duration)) * av_q2d(st->time_base) - m_start / double(AV_TIME_BASE);
-    m_reached = std::max(m_reached, end);
+    const double end = (ts + std::max<int64_t>(0, packet->duration)) * av_q2d(st->time_base);
+    m_reached = std::max(m_reached, end - m_start / double(AV_TIME_BASE));
 }
