@@ -237,6 +237,8 @@ private:
     void buildButtonMenus();
     QWidget* makeMultipleSelectionPopups();
     void fillMultipleSelectionPopups(QWidget* row);
+    // `row`: the pop-ups' row; nullptr: the shown several-movie view's, if any.
+    void showSharedMultipleSelectionValues(QWidget* row = nullptr);
     void installChangeObservers();
     void reapplySelection(const QVector<int>& rows);
     void selectAlone(int row);

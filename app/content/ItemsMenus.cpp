@@ -9,6 +9,7 @@
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"
 #include "app/content/ItemsModel.h"
+#include "app/content/MultipleInfoInspector.h"
 #include "library/LibraryKeys.h"
 #include "library/MetadataLists.h"
 #include "platform/graphics/NamedImage.h"
@@ -284,9 +285,11 @@ void ItemsDataSource::editSelection(const std::function<void(ZTItem&)>& edit)
         m_delegate->saveLibrary();
     // One movie's summary shows the new values; an open pane (a playing movie) is left
     // alone, and the selection is not touched, so nothing closes. The several-movie view
-    // shows no values, and its pop-ups may be what sent this edit: it stays.
+    // stays (its pop-ups may be what sent this edit) and shows what the movies now share.
     if (!openPane() && rows.size() == 1)
         selectionDidChange();
+    else if (rows.size() > 1)
+        showSharedMultipleSelectionValues();
 }
 
 void ItemsDataSource::updateRatingAction(int rating)
@@ -344,16 +347,19 @@ void ItemsDataSource::revealInFinderAction()
 
 namespace {
 // The four pop-ups of the several-movie view by name, with the field each sets.
+// `sharedKey`: the field's key among the values the selected movies share
+// (MultipleInfoInspector::sharedPopUpValues).
 struct MultiplePopup {
     const char* name;
     const char* labelKey;
     ItemsDataSource::MetadataField field;
+    const char* sharedKey;
 };
 const MultiplePopup kMultiplePopups[] = {
-    {"multipleSelectionStudioPopupBtn", "StudioLabel", ItemsDataSource::MetadataField::Studio},
-    {"multipleSelectionGenrePopupBtn", "GenreLabel", ItemsDataSource::MetadataField::Genre},
-    {"multipleSelectionRatedPopupBtn", "RatedLabel", ItemsDataSource::MetadataField::Rated},
-    {"multipleSelectionVideoKindPopupBtn", "VideoKindLabel", ItemsDataSource::MetadataField::VideoKind},
+    {"multipleSelectionStudioPopupBtn", "StudioLabel", ItemsDataSource::MetadataField::Studio, "studio"},
+    {"multipleSelectionGenrePopupBtn", "GenreLabel", ItemsDataSource::MetadataField::Genre, "genre"},
+    {"multipleSelectionRatedPopupBtn", "RatedLabel", ItemsDataSource::MetadataField::Rated, "rated"},
+    {"multipleSelectionVideoKindPopupBtn", "VideoKindLabel", ItemsDataSource::MetadataField::VideoKind, "kind"},
 };
 }  // namespace
 
@@ -409,6 +415,40 @@ void ItemsDataSource::fillMultipleSelectionPopups(QWidget* row)
         for (const QString& v : values)
             combo->addItem(v, v);
         combo->setCurrentIndex(0);
+    }
+    showSharedMultipleSelectionValues(row);
+}
+
+// Each pop-up of the several-movie view shows the value every selected movie has (as the
+// several-movie inspector does), "-------" where they differ or have none.
+void ItemsDataSource::showSharedMultipleSelectionValues(QWidget* row)
+{
+    if (!row) {
+        QWidget* view = currentWorkspaceView();
+        if (!view || view->objectName() != QLatin1String("multipleSelectionView"))
+            return;
+        row = view->findChild<QWidget*>(QStringLiteral("multipleSelectionPopups"));
+        if (!row)
+            return;
+    }
+    QList<Value> records;
+    for (const ZTItem& item : selectedItems())
+        records << item.itemDict();
+    const Value shared = MultipleInfoInspector::sharedPopUpValues(records);
+    for (const MultiplePopup& p : kMultiplePopups) {
+        auto* combo = row->findChild<QComboBox*>(QString::fromLatin1(p.name));
+        if (!combo)
+            continue;
+        const QString value = shared.value(QLatin1String(p.sharedKey)).toString();
+        int index = value.isEmpty() ? 0 : combo->findData(value);
+        // A value the list does not hold (renamed or removed since) is still what the
+        // movies have.
+        if (index < 0) {
+            combo->addItem(value, value);
+            index = combo->count() - 1;
+        }
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "controls/ZTProButtonView.h"
 #include "app/content/ItemsModel.h"
 #include "library/MetadataLists.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 #include "tests/support/TempHome.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -428,4 +430,81 @@ TEST_F(ItemMenuTest, ControlStripButtonsShowTheirPictures)
         EXPECT_FALSE(button->image().isNull()) << name;
         EXPECT_FALSE(button->alternateImage().isNull()) << name;
     }
+}
+
+// The several-movie view's pop-ups show the studio, genre, content rating or kind every
+// selected movie has, whichever way it was set (the item menu, the strip's metadata menu,
+// the view's own pop-ups, the several-movie inspector), both in the view that is shown
+// while the value is set and in one made again by selecting (select one, then Ctrl+A);
+// dashes where the movies differ.
+TEST_F(ItemMenuTest, SeveralMoviesPopupsShowWhatEverySelectedMovieShares)
+{
+    open(Value::dict({{"studio", Value::array({"A&B", "Other"})}, {"genre", Value::array({"Drama", "Comedy"})},
+                      {"videoKind", Value::array({"Movie"})}}));
+    const QStringList all = {"M1", "M2", "M3", "M4"};
+    auto popUp = [&](const char* name) {
+        QWidget* view = pane->currentWorkspaceView();
+        EXPECT_TRUE(view && view->objectName() == QLatin1String("multipleSelectionView"));
+        return view ? view->findChild<QComboBox*>(QString::fromLatin1(name)) : nullptr;
+    };
+    auto shown = [&](const char* name) {
+        QComboBox* combo = popUp(name);
+        return combo ? combo->currentText() : QStringLiteral("(no pop-up)");
+    };
+    auto selectOneThenAll = [&] {
+        pane->grid()->setSelectionIndexes({rowOf("M2")}, false);
+        pane->grid()->setFocus();
+        QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(pane->grid(), &selectAll);
+        QApplication::processEvents();
+        EXPECT_EQ(pane->grid()->selectionIndexes().size(), 4);
+    };
+
+    // Genre ▸ Comedy from the item menu: the view shown while it is set says so at once.
+    QMenu* menu = rightClick(all);
+    QWidget* view = pane->currentWorkspaceView();
+    choose(entryWithData(menu->actions()[ItemsDataSource::GenreEntry], QStringLiteral("Comedy")));
+    for (const QString& id : all)
+        ASSERT_EQ(savedMovie(id)["Genre"].toString(), QStringLiteral("Comedy")) << id.toStdString();
+    EXPECT_EQ(pane->currentWorkspaceView(), view) << "the view stays";
+    EXPECT_EQ(shown("multipleSelectionGenrePopupBtn"), QStringLiteral("Comedy"));
+    // M1's studio is A&B, the others have none.
+    EXPECT_EQ(shown("multipleSelectionStudioPopupBtn"), QStringLiteral("-------"));
+    EXPECT_EQ(shown("multipleSelectionRatedPopupBtn"), QStringLiteral("-------"));
+    // Selected again: the new view shows it too.
+    selectOneThenAll();
+    EXPECT_EQ(shown("multipleSelectionGenrePopupBtn"), QStringLiteral("Comedy"));
+    EXPECT_EQ(shown("multipleSelectionStudioPopupBtn"), QStringLiteral("-------"));
+
+    // The strip's metadata menu: the studio they now share.
+    QMenu* meta = pane->metadataMenu();
+    emit meta->aboutToShow();
+    choose(entryWithData(meta->actions().value(0), QStringLiteral("Other")));
+    emit meta->aboutToHide();
+    EXPECT_EQ(shown("multipleSelectionStudioPopupBtn"), QStringLiteral("Other"));
+    EXPECT_EQ(shown("multipleSelectionGenrePopupBtn"), QStringLiteral("Comedy"));
+
+    // The view's own pop-up keeps what was chosen and the others keep theirs.
+    QComboBox* rated = popUp("multipleSelectionRatedPopupBtn");
+    ASSERT_NE(rated, nullptr);
+    rated->setCurrentIndex(3);
+    emit rated->activated(3);
+    EXPECT_EQ(shown("multipleSelectionRatedPopupBtn"), ZTDefaultRatedList().value(2));
+    EXPECT_EQ(shown("multipleSelectionGenrePopupBtn"), QStringLiteral("Comedy"));
+    selectOneThenAll();
+    EXPECT_EQ(shown("multipleSelectionRatedPopupBtn"), ZTDefaultRatedList().value(2));
+    EXPECT_EQ(shown("multipleSelectionStudioPopupBtn"), QStringLiteral("Other"));
+
+    // The several-movie inspector's OK, with a genre the lists do not hold.
+    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateSelectedItems,
+                                                         Value::dict({{"genre", Value("Film noir")}}));
+    QApplication::processEvents();
+    EXPECT_EQ(savedMovie("M3")["Genre"].toString(), QStringLiteral("Film noir"));
+    EXPECT_EQ(shown("multipleSelectionGenrePopupBtn"), QStringLiteral("Film noir"));
+
+    // One movie set apart: dashes for the genre only.
+    choose(entryWithData(rightClick({"M1"})->actions()[ItemsDataSource::GenreEntry], QStringLiteral("Drama")));
+    selectOneThenAll();
+    EXPECT_EQ(shown("multipleSelectionGenrePopupBtn"), QStringLiteral("-------"));
+    EXPECT_EQ(shown("multipleSelectionStudioPopupBtn"), QStringLiteral("Other"));
 }
