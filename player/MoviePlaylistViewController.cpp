@@ -209,7 +209,7 @@ void MoviePlaylistViewController::updatePlayMovie() {
             if (!parseFailed) subtitles = entries.deepCopy();
             if (parseFailed) {
                 unreadFile = external;
-                readableIn = ZTSubTitle::readableEncoding(external, QString(), PlaybackDefaults::subtitleEncoding());
+                readableIn = ZTSubTitle::proposedEncoding(external, item.encodingType(), PlaybackDefaults::subtitleEncoding());
             }
         }
     }

@@ -54,6 +54,13 @@ QString MovieProjectViewController::chooseSubtitleFile(const QString& language, 
             auto* label = new QLabel(ZTLocalizedString("SubtitleEncodingMsg"), &panel);
             label->setTextFormat(Qt::PlainText);
             popup = makeEncodingPopup(&panel, *encoding);
+            // The proposal follows the file the user points at, until the user picks one.
+            QObject::connect(&panel, &QFileDialog::currentChanged, popup, [this, popup](const QString& path) {
+                if (popup->property("chosen").toBool() || !QFileInfo(path).isFile()) return;
+                const int index = popup->findData(proposedEncoding(path));
+                if (index >= 0) popup->setCurrentIndex(index);
+            });
+            QObject::connect(popup, &QComboBox::activated, popup, [popup] { popup->setProperty("chosen", true); });
             const int row = grid->rowCount();
             grid->addWidget(label, row, 0);
             grid->addWidget(popup, row, 1);
@@ -81,9 +88,15 @@ bool MovieProjectViewController::requestLoadSubtitleFromFile(const QString& lang
     return true;
 }
 
+QString MovieProjectViewController::proposedEncoding(const QString& subtitlePath) const {
+    return ZTSubTitle::proposedEncoding(subtitlePath, mMovieItem.encodingType(), PlaybackDefaults::subtitleEncoding())
+        .value_or(recordedEncoding(mMovieItem));
+}
+
 bool MovieProjectViewController::requestSubtitleEncoding(const QString& language) {
     if (!m_hasRecord || language.isEmpty()) return false;
-    QString encoding = recordedEncoding(mMovieItem);
+    // Proposed at first: the encoding of the subtitle file beside the movie.
+    QString encoding = proposedEncoding(currentMovieSubtitlePath(mMovieItem.moviePath()));
     const QString path = chooseSubtitleFile(language, &encoding);
     if (path.isEmpty()) return false;
     hideSubtitleWindow();

@@ -148,6 +148,9 @@ public:
     static bool useLastSavedFrame();
     // The movie's recorded subtitle encoding, else the default one (UTF-8 when unset).
     static QString recordedEncoding(const ZTItem& item);
+    // The encoding the prompts propose for a subtitle file: the recorded one when the
+    // file reads in it, else the one it reads in (ZTSubTitle::proposedEncoding).
+    QString proposedEncoding(const QString& subtitlePath) const;
     void toggleSubtitleAction(bool show);
 
     // ---- The subtitle editor (this pane is its delegate) ------------------------------------

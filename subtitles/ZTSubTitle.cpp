@@ -84,6 +84,13 @@ std::optional<QString> ZTSubTitle::readableEncoding(const QString& path, const Q
     });
 }
 
+std::optional<QString> ZTSubTitle::proposedEncoding(const QString& path, const QString& recorded, const QString& fallback) {
+    const std::optional<QString> readable = readableEncoding(path, recorded.isEmpty() ? fallback : recorded, fallback);
+    const TextEncoding::Entry* entry = readable ? CharsetDetection::menuEntryForCharset(*readable) : nullptr;
+    if (!entry || !*entry->ianaName) return std::nullopt;
+    return QString::fromLatin1(entry->ianaName);
+}
+
 void ZTSubTitle::startParsingSRT(const QString& path) {
     if (const std::optional<QString> text = readText(path)) startSRT(*text);
     mKeyIndex = 0;

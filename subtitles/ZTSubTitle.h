@@ -43,6 +43,13 @@ public:
     // the detectors' answers, then the user's default encoding `fallback`
     // (CharsetDetection::readableEncoding); nothing when the file gives no cue in any.
     static std::optional<QString> readableEncoding(const QString& path, const QString& preferred, const QString& fallback);
+    // The encoding to propose for a subtitle file wherever the user is asked for one, or
+    // shown the one it is in, as the IANA name of its entry among the subtitle encodings:
+    // the movie's `recorded` encoding (the user's default `fallback` when none is
+    // recorded) when the file gives its cues in it, else the one the detectors find it
+    // gives them in (readableEncoding). Nothing when it gives none in any encoding the
+    // menus offer. Reads the file: off the main thread where many files are asked about.
+    static std::optional<QString> proposedEncoding(const QString& path, const QString& recorded, const QString& fallback);
 
     // The result; a shared dictionary, so callers that change it take a deepCopy().
     Value subTitleItems() const { return mSubTitleDict; }

@@ -9,6 +9,9 @@
 #include "app/content/ItemsModel.h"
 #include "platform/media/MediaFile.h"
 #include "platform/StandardPaths.h"
+#include "project/MovieProjectViewController.h"
+#include "subtitles/ZTSubTitle.h"
+#include "utilities/PlaybackDefaults.h"
 #include "views/ZTAlertWindow.h"
 #include "app/content/ZTCollectionViewItem.h"
 #include "utilities/ZTFunctions.h"
@@ -219,7 +222,11 @@ QWidget* ItemsDataSource::makeEncodingChoice(const ZTItem& item)
     for (const auto& [title, iana] : ZTCollectionViewItem::textEncodingMenu())
         popup->addItem(title, iana);
     m_encodingPopup = popup;
-    changeTextEncoding(item.encodingType());
+    // The recorded encoding gave nothing: the one the file beside the movie reads in is
+    // proposed, as wherever else an encoding is asked for.
+    const QString file = MovieProjectViewController::currentMovieSubtitlePath(item.moviePath());
+    changeTextEncoding(ZTSubTitle::proposedEncoding(file, item.encodingType(), PlaybackDefaults::subtitleEncoding())
+                           .value_or(item.encodingType()));
     connect(popup, &QComboBox::activated, this, [this, popup](int index) {
         changeTextEncoding(popup->itemData(index).toString());
     });

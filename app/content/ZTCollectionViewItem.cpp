@@ -1,9 +1,12 @@
 #include "app/content/ZTCollectionViewItem.h"
 
 #include "platform/CharsetDetection.h"
+#include "platform/MainThread.h"
 #include "platform/TextEncoding.h"
+#include "platform/Workers.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTDefaultLists.h"
+#include "utilities/PlaybackDefaults.h"
 #include "utilities/ZTFunctions.h"
 #include "subtitles/ZTSubTitle.h"
 #include "views/ZTPlainLabel.h"
@@ -14,6 +17,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 ZTCollectionViewItem::AlertFunction& alertFunction() {
@@ -120,12 +125,35 @@ QString ZTCollectionViewItem::summary() const {
 
 void ZTCollectionViewItem::selectCurrentEncoding() {
     m_updating = true;
-    mEncodingPopupBtn->setCurrentIndex(mEncodingPopupBtn->findText(m_item.currentEncodingName(), Qt::MatchExactly));
+    const int proposed = m_proposed.isEmpty() ? -1 : mEncodingPopupBtn->findData(m_proposed);
+    mEncodingPopupBtn->setCurrentIndex(proposed >= 0 ? proposed
+                                                     : mEncodingPopupBtn->findText(m_item.currentEncodingName(), Qt::MatchExactly));
     m_updating = false;
+}
+
+void ZTCollectionViewItem::proposeEncoding() {
+    const QString file = subtitleFilePath();
+    if (file.isEmpty() || m_item.hasSubtitle()) return;
+    // A row for each of hundreds of selected movies: the files are read on a worker.
+    const QString recorded = m_item.encodingType();
+    const QString fallback = PlaybackDefaults::subtitleEncoding();
+    QPointer<ZTCollectionViewItem> self(this);
+    QThreadPool::globalInstance()->start([self, file, recorded, fallback] {
+        if (Workers::quitHasBegun()) return;
+        const std::optional<QString> proposed = ZTSubTitle::proposedEncoding(file, recorded, fallback);
+        if (!proposed) return;
+        MainThread::post([self, recorded, name = *proposed] {
+            // An encoding the user chose meanwhile stands: the answer was for the old one.
+            if (!self || self->m_item.encodingType() != recorded) return;
+            self->m_proposed = name;
+            self->selectCurrentEncoding();
+        });
+    });
 }
 
 void ZTCollectionViewItem::setupAllValues() {
     selectCurrentEncoding();
+    proposeEncoding();
     const QString s = summary();
     const bool settable = s != ZTLocalizedString("AvailableMarquetdeSubtitle") && s != ZTLocalizedString("SubtitleNotFound");
     mLanguagePopupBtn->setEnabled(settable);
@@ -170,7 +198,10 @@ void ZTCollectionViewItem::changeEncodingAction(int index) {
     // A file that decodes but holds no cue is as unreadable as one that does not
     // decode: either way the user needs another encoding.
     if (ZTSubTitle(file, iana).subTitleItems().isEmpty()) {
-        const std::optional<QString> detected = CharsetDetection::detectFile(file);
+        // The encoding the file reads in, as proposed everywhere; else what the detector
+        // makes of the bytes.
+        const std::optional<QString> readable = ZTSubTitle::proposedEncoding(file, iana, PlaybackDefaults::subtitleEncoding());
+        const std::optional<QString> detected = readable ? readable : CharsetDetection::detectFile(file);
         QString named = ZTLocalizedString("UnknownCharset");
         if (detected) {
             // Named as the menu names it when the menu has it (or a table that reads it).
@@ -182,6 +213,7 @@ void ZTCollectionViewItem::changeEncodingAction(int index) {
         return;
     }
     m_item.setEncodingType(iana);
+    m_proposed = iana;
 }
 
 void ZTCollectionViewItem::setSelected(bool selected) {

@@ -58,6 +58,9 @@ private:
     void CollectionViewItem();
     void awakeFromNib();
     void selectCurrentEncoding();
+    // Works out, off the main thread, the encoding the subtitle file reads in, and shows
+    // it once known (ZTSubTitle::proposedEncoding).
+    void proposeEncoding();
     QString subtitleFilePath() const;
     static void runAlert(const QString& message);
 
@@ -70,5 +73,8 @@ private:
     QComboBox* mEncodingPopupBtn = nullptr;
     ZTCollectionBGView* mBgView = nullptr;
     ZTItem m_item;
+    // The encoding the pop-up proposes (an IANA name); empty until known, then shown
+    // in place of the recorded one.
+    QString m_proposed;
     bool m_updating = false;
 };

@@ -1,12 +1,15 @@
 #include "app/content/ZTPlaylistCollectionViewItem.h"
 
 #include "platform/graphics/NamedImage.h"
+#include "player/MoviePlaylistViewController.h"
 #include "player/PlaylistController.h"
 #include "platform/graphics/Text.h"
 #include "utilities/ZTImageExtension.h"
 #include "app/content/ZTCollectionViewItem.h"
 #include "utilities/ZTDefaultLists.h"
+#include "utilities/PlaybackDefaults.h"
 #include "utilities/ZTFunctions.h"
+#include "subtitles/ZTSubTitle.h"
 #include "views/ZTPlainLabel.h"
 
 #include <QCheckBox>
@@ -198,10 +201,16 @@ void ZTPlaylistCollectionViewItem::menuWillOpen() {
         a->setEnabled(languages && (!m_item.hasSubtitle() || stored.contains(a->text())));
         a->setChecked(a->text() == language);
     }
+    // Marked: the encoding the file reads in (the recorded one when it does), as the
+    // player's own encoding choice proposes it.
+    const std::optional<QString> proposed =
+        encodings ? ZTSubTitle::proposedEncoding(MoviePlaylistViewController::currentMovieSubtitlePath(m_item.moviePath()),
+                                                 m_item.encodingType(), PlaybackDefaults::subtitleEncoding())
+                  : std::nullopt;
     const QString encoding = m_item.currentEncodingName();
     for (QAction* a : m_encodingMenu->actions()) {
         a->setEnabled(encodings);
-        a->setChecked(a->text() == encoding);
+        a->setChecked(proposed ? a->data().toString() == *proposed : a->text() == encoding);
     }
 }
 

@@ -14,7 +14,9 @@
 #include "utilities/ZTFunctions.h"
 #include "utilities/SettingsKeys.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 
@@ -75,6 +77,75 @@ TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
     EXPECT_EQ(items[0].encodingType(), "windows-1251");
 
     ZTCollectionViewItem::setAlertFunction({});
+    BrowserController::releaseDefaultController();
+}
+
+// Each row proposes the encoding its movie's subtitle file reads in: the recorded one
+// (or the user's default when none is recorded) when the file reads in it, else the one
+// the detectors find it readable in. A file in Windows Cyrillic is listed as such whether
+// its record names no encoding or UTF-8; a UTF-8 file of a record without one as UTF-8.
+TEST(EncodingList, EveryRowProposesTheEncodingItsFileReadsIn) {
+    TempHome home;
+    BrowserController::releaseDefaultController();
+    UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
+    QDir().mkpath(ZTArchiveDataPath());
+    Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
+    BrowserController* browser = BrowserController::defaultController();
+    browser->window()->resize(1100, 700);
+    browser->window()->show();
+    ItemsDataSource* pane = browser->itemsDataSource();
+    ASSERT_NE(pane, nullptr);
+    const QString text = QString::fromUtf8("1\r\n00:00:01,000 --> 00:00:02,000\r\nПривет, как дела? Где ты был вчера вечером?\r\n\r\n");
+    const struct {
+        const char* name;
+        const char* fileEncoding;
+        const char* recorded;  // nullptr: none
+        const char* proposed;
+    } rows[] = {
+        {"Alpha", "windows-1251", nullptr, "windows-1251"},
+        {"Beta", "windows-1251", "UTF-8", "windows-1251"},
+        {"Gamma", "UTF-8", nullptr, "UTF-8"},
+        {"Delta", "KOI8-R", "KOI8-R", "KOI8-R"},
+    };
+    QList<ZTItem> items;
+    for (const auto& r : rows) {
+        const QString movie = home.file(QStringLiteral("%1.mov").arg(r.name));
+        QFile(movie).open(QIODevice::WriteOnly);
+        QFile srt(home.file(QStringLiteral("%1.srt").arg(r.name)));
+        ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+        srt.write(*TextEncoding::encode(text, r.fileEncoding));
+        Value record = Value::dict({{"ID", r.name}, {"Name", r.name}, {"MoviePath", movie}, {"SubtitleLang", "Russian"}});
+        if (r.recorded) record.set("SubtitleEncoding", Value(r.recorded));
+        items << ZTItem(record);
+    }
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
+    pane->setItemArray(items);
+    pane->grid()->selectAll();
+    QWidget* view = pane->currentWorkspaceView();
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<ZTCollectionView*>(QStringLiteral("encodingCollectionView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 4);
+    // The rows come in the pane's order (by name): each is found by its movie.
+    auto shown = [&](int i) {
+        for (int r = 0; r < list->count(); ++r)
+            if (auto* row = dynamic_cast<ZTCollectionViewItem*>(list->itemAt(r)); row && row->name() == QLatin1String(rows[i].name))
+                return row->encodingPopup()->currentData().toString();
+        return QString();
+    };
+    QElapsedTimer t;
+    t.start();
+    auto allProposed = [&] {
+        for (int i = 0; i < 4; ++i)
+            if (shown(i).compare(QLatin1String(rows[i].proposed), Qt::CaseInsensitive) != 0) return false;
+        return true;
+    };
+    while (!allProposed() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown(i).toLower().toStdString(), QString::fromLatin1(rows[i].proposed).toLower().toStdString()) << rows[i].name;
+    // Proposing stores nothing: the records are as they were.
+    EXPECT_TRUE(items[0].encodingType().isEmpty());
+    EXPECT_EQ(items[1].encodingType(), QStringLiteral("UTF-8"));
     BrowserController::releaseDefaultController();
 }
 

@@ -398,3 +398,36 @@ TEST_F(ItemsRepairTest, EncodingViewSavesOrCancels)
         EXPECT_EQ(savedMovie(QStringLiteral("M2"))["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"));
     }
 }
+
+// With the real project pane: a SubRip file in Windows Cyrillic beside the movie, whose
+// record names UTF-8 (as the import records the default). The pane cannot read it, and
+// the encoding view proposes the encoding the file reads in; Save opens the movie with
+// its subtitles.
+TEST_F(ItemsRepairTest, EncodingViewProposesTheEncodingTheFileReadsIn)
+{
+    const QString original = home.file(QStringLiteral("Cyrillic.mov"));
+    QFile::remove(original);
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), original));
+    QFile srt(home.file(QStringLiteral("Cyrillic.srt")));
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write(*TextEncoding::encode(QString::fromUtf8("1\r\n00:00:00,100 --> 00:00:00,900\r\nГде ты? Я не знаю, что сказать.\r\n\r\n"),
+                                    "windows-1251"));
+    srt.close();
+    open(original, QStringLiteral("Cyrillic"));
+    ASSERT_EQ(savedMovie(QStringLiteral("M1"))["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"));
+    selectMovie(QStringLiteral("M1"));
+    QAbstractButton* openButton = workspaceButton(QStringLiteral("openProjectButton"));
+    ASSERT_NE(openButton, nullptr);
+    openButton->click();
+    ASSERT_EQ(workspaceName(), QStringLiteral("encodingErrorView"));
+    QComboBox* popup = pane->encodingPopupButton();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->currentData().toString(), QStringLiteral("windows-1251"));
+    QAbstractButton* save = workspaceButton(QStringLiteral("encodingOKButton"));
+    ASSERT_NE(save, nullptr);
+    save->click();
+    QApplication::processEvents();
+    EXPECT_EQ(savedMovie(QStringLiteral("M1"))["SubtitleEncoding"].toString(), QStringLiteral("windows-1251"));
+    EXPECT_NE(pane->openPane(), nullptr) << "the movie opens with its subtitles";
+    EXPECT_TRUE(alerts.messages.isEmpty()) << alerts.messages.join('\n').toStdString();
+}

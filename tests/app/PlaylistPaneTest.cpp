@@ -683,3 +683,28 @@ TEST_F(PlaylistPaneTest, PlayAfterTheEndStartsThePlaylistAgain) {
     ASSERT_TRUE(playingFromTheStart(2));
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
 }
+
+// The playlist view's entries propose, in their encoding menu, the encoding the subtitle
+// file beside the movie reads in, as the player's own encoding choice does.
+TEST_F(PlaylistPaneTest, AnEntrysEncodingMenuMarksTheEncodingItsFileReadsIn) {
+    const QString text = QString::fromUtf8("1\r\n00:00:00,100 --> 00:00:00,900\r\nГде ты? Я не знаю, что сказать.\r\n\r\n");
+    writeSrt(QStringLiteral("A"), *TextEncoding::encode(text, QStringLiteral("windows-1251")));
+    ASSERT_EQ(library["MasterList"]["A"]["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"));
+    openWindow();
+    ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
+    QList<ZTItem> items;
+    for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
+    pane->setItemArray(items);
+    QListWidget* list = pane->dragDrop()->playlistView();
+    ASSERT_NE(list, nullptr);
+    auto* entry = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(0)));
+    ASSERT_NE(entry, nullptr);
+    emit entry->toolMenu()->aboutToShow();
+    QStringList checked;
+    for (QAction* a : entry->textEncodingMenu()->actions())
+        if (a->isChecked()) checked << a->data().toString();
+    emit entry->toolMenu()->aboutToHide();
+    EXPECT_EQ(checked, QStringList{QStringLiteral("windows-1251")});
+    EXPECT_EQ(ds->libraryDictionary()["MasterList"]["A"]["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"))
+        << "proposing stores nothing";
+}

@@ -640,3 +640,34 @@ TEST_F(ProjectPaneTest, LeavingTheProjectLeavesNoWidgetBehind) {
         EXPECT_LE(total(left), total(afterFirst)) << grown;
     }
 }
+
+// Reading subtitles again with another encoding: the panel's encoding pop-up proposes the
+// one the subtitle file beside the movie reads in, not the recorded UTF-8 it gives
+// nothing in (the movie opens with its store).
+TEST_F(ProjectPaneTest, ReadingAgainProposesTheEncodingTheFileBesideTheMovieReadsIn) {
+    const QString movie = home.file(QStringLiteral("Film.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    QFile f(home.file(QStringLiteral("Film.srt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringEncoder("windows-1251").encode(QString::fromUtf8("1\n00:00:01,000 --> 00:00:02,000\nДобрый день, как дела?\n")));
+    f.close();
+    Value extra = Value::dict({{"M1", Value::dict({{"HasCaption", true}, {"SubtitleLang", "Russian"}})}});
+    openLibrary({{"M1", movie}}, extra);
+    ASSERT_EQ(record(QStringLiteral("M1"))["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"));
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    QStringList proposed;
+    c->setEnvironment({[this](const QString& title, const QString& message, bool) {
+                           alerts << title + QStringLiteral(": ") + message;
+                           return true;
+                       },
+                       [&](const QString&, const QString&, QString* encoding) {
+                           std::unique_ptr<QComboBox> popup(MovieProjectViewController::makeEncodingPopup(nullptr, *encoding));
+                           proposed << popup->currentData().toString();
+                           return f.fileName();  // the proposal taken as it stands
+                       }});
+    EXPECT_TRUE(c->requestSubtitleEncoding(QStringLiteral("Russian")));
+    EXPECT_EQ(proposed, QStringList{QStringLiteral("windows-1251")});
+    EXPECT_EQ(record(QStringLiteral("M1"))["SubtitleEncoding"].toString(), QStringLiteral("windows-1251"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+}

@@ -229,3 +229,35 @@ TEST(TextEncodingTable, EveryMenuEntryHasAConverter) {
 }
 
 }  // namespace
+
+// What every encoding prompt proposes for a file: the movie's recorded encoding (the
+// user's default when none is recorded) when the file reads in it, else the one it reads
+// in, always named as the subtitle menus name it; nothing for a file without a cue.
+TEST(SubtitleEncodingProposal, TheRecordedOneWhenItReadsElseTheOneTheFileReadsIn) {
+    QTemporaryDir dir;
+    const QString master = QString::fromUtf8("1\r\n00:00:01,000 --> 00:00:02,000\r\nГде ты? Я не знаю, что сказать.\r\n\r\n"
+                                             "2\r\n00:00:03,000 --> 00:00:04,000\r\nПойдём домой, уже поздно.\r\n\r\n");
+    const QString cyrillic = SubtitleFiles::write(dir, QStringLiteral("cyrillic.srt"), SubtitleFiles::encoded(master, QStringLiteral("windows-1251")));
+    const QString utf8 = SubtitleFiles::write(dir, QStringLiteral("utf8.srt"), master.toUtf8());
+    const QString none = SubtitleFiles::write(dir, QStringLiteral("none.srt"), QByteArray("nothing to read here\r\n"));
+    const struct {
+        const char* what;
+        QString path;
+        const char* recorded;
+        const char* fallback;
+        std::optional<QString> proposed;
+    } cases[] = {
+        {"recorded UTF-8 gives nothing", cyrillic, "UTF-8", "UTF-8", QStringLiteral("windows-1251")},
+        {"nothing recorded, the default gives nothing", cyrillic, "", "UTF-8", QStringLiteral("windows-1251")},
+        {"a recorded single-byte table reads anything", cyrillic, "KOI8-R", "UTF-8", QStringLiteral("KOI8-R")},
+        {"named as the menu names it", cyrillic, "WINDOWS-1251", "UTF-8", QStringLiteral("windows-1251")},
+        {"nothing recorded, the default reads", utf8, "", "UTF-8", QStringLiteral("UTF-8")},
+        {"recorded reads", utf8, "UTF-8", "windows-1251", QStringLiteral("UTF-8")},
+        {"no cue in any encoding", none, "UTF-8", "UTF-8", std::nullopt},
+        {"no file", dir.filePath(QStringLiteral("missing.srt")), "UTF-8", "UTF-8", std::nullopt},
+        {"no path", QString(), "UTF-8", "UTF-8", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZTSubTitle::proposedEncoding(c.path, QString::fromLatin1(c.recorded), QString::fromLatin1(c.fallback)), c.proposed)
+            << c.what;
+}
