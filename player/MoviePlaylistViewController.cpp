@@ -337,8 +337,17 @@ void MoviePlaylistViewController::movieDidLoad(bool ok) {
         emit entryDidLoad(index, false);
         return;
     }
+    // A playlist left at the end of its last movie (played to its end, then closed) was
+    // over: it starts again from its first movie, as Play at the end does.
+    if (mPlayStartTimeValue > 0 && index == mMovieArray.size() - 1 && mPlayStartTimeValue >= lastFrameTime()) {
+        mPlayStartTimeValue = 0;
+        setPlayIndex(0);
+        updatePlayMovie();
+        updatePlaylistController(m_playOnLoad);
+        return;
+    }
     // The resume position, kept inside the movie: a stored time at (or past) the end
-    // starts the last frame rather than ending the entry at once.
+    // of another movie starts its last frame rather than ending the entry at once.
     if (mPlayStartTimeValue > 0) mMovieViewWidget->moveToPlayedFrame(std::clamp<int64_t>(mPlayStartTimeValue, 0, lastFrameTime()));
     emit entryDidLoad(index, true);
     if (m_playOnLoad && !m_alertPending) {

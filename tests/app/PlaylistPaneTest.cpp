@@ -51,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -707,4 +708,79 @@ TEST_F(PlaylistPaneTest, AnEntrysEncodingMenuMarksTheEncodingItsFileReadsIn) {
     EXPECT_EQ(checked, QStringList{QStringLiteral("windows-1251")});
     EXPECT_EQ(ds->libraryDictionary()["MasterList"]["A"]["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"))
         << "proposing stores nothing";
+}
+
+// A playlist played to its end and closed keeps its last movie's end in the resume file;
+// opened again, by Play Items or by the play command with no player open, it starts
+// from the first movie, as Play in the pane at the end does. So does a resume point
+// written at (or within a frame of, or past) the last movie's end.
+TEST_F(PlaylistPaneTest, AResumePointAtTheLastMoviesEndStartsFromTheFirstMovie) {
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return c->playIndex() == 2 && loads.size() == 3 && !c->movieView()->playRate() && c->movieView()->isMovieLoaded() &&
+               c->movieView()->currentTime().value >= c->movieView()->currentQTTime().value * 9 / 10 &&
+               !PlaylistController::existingController()->cellItem(2)->isPlaying();
+    }));
+    const QTTime end = c->movieView()->currentQTTime();
+    const double fps = c->movieView()->currentFps();
+    ASSERT_GT(end.scale, 0);
+    ASSERT_GT(fps, 0.0);
+    const int64_t frame = int64_t(std::ceil(end.scale / fps));
+    leavePlaylist();
+    const std::optional<PlaylistResume::Position> kept = PlaylistResume::read(nodeFolder());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->itemID, QStringLiteral("C"));
+    EXPECT_GE(kept->timeValue, end.value - frame) << "the end of the last movie: " << end.value;
+
+    auto startsFromTheFirstMovie = [&](MoviePlaylistViewController* player) {
+        const bool playing = waitFor([&] {
+            PlaylistController* window = PlaylistController::existingController();
+            return !loads.isEmpty() && player->playIndex() == 0 && player->movieView()->playRate() &&
+                   player->movieView()->currentTime().value < player->movieView()->currentQTTime().value / 2 && window &&
+                   window->cellItem(0)->isPlaying() && !window->cellItem(2)->isPlaying();
+        });
+        EXPECT_TRUE(playing) << "index " << player->playIndex() << " rate " << player->movieView()->playRate();
+        EXPECT_EQ(loadedAt.value(loads.indexOf(0), -1), 0) << "from its beginning";
+        EXPECT_EQ(player->playedItemID(), QStringLiteral("A"));
+    };
+    // Play Items in the playlist view.
+    loads.clear();
+    loadedAt.clear();
+    MoviePlaylistViewController* again = playPlaylist();
+    ASSERT_NE(again, nullptr);
+    startsFromTheFirstMovie(again);
+    leavePlaylist();
+
+    // Resume points at, near and past the end, opened by the play command.
+    const struct {
+        const char* what;
+        int64_t timeValue;
+    } points[] = {
+        {"the end", end.value},
+        {"half a frame before the end", end.value - frame / 2},
+        {"the last frame", end.value - frame},
+        {"past the end", 99999999},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(PlaylistResume::write(nodeFolder(), {QStringLiteral("C"), p.timeValue}));
+        ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
+        QList<ZTItem> items;
+        for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
+        pane->setItemArray(items);
+        loads.clear();
+        loadedAt.clear();
+        pane->playAction();
+        auto* host = dynamic_cast<PlaylistPaneHost*>(pane->openPane());
+        ASSERT_NE(host, nullptr);
+        MoviePlaylistViewController* player = host->controller();
+        QObject::connect(player, &MoviePlaylistViewController::entryDidLoad, player, [this, player](int index, bool ok) {
+            loads << index;
+            loadedAt << (ok ? player->movieView()->currentTime().value : -1);
+        });
+        startsFromTheFirstMovie(player);
+        leavePlaylist();
+    }
 }
