@@ -24,8 +24,8 @@
 
 namespace {
 
-TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
-    TempHome home;
+// The real main window on a new library.
+BrowserController* openMainWindow() {
     BrowserController::releaseDefaultController();
     UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
     QDir().mkpath(ZTArchiveDataPath());
@@ -33,6 +33,23 @@ TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
     BrowserController* browser = BrowserController::defaultController();
     browser->window()->resize(1100, 700);
     browser->window()->show();
+    return browser;
+}
+
+// A library node chosen in the source list, its movies handed over and all selected:
+// the several-movie view's encoding list.
+ZTCollectionView* showEncodingList(BrowserController* browser, const QList<ZTItem>& items) {
+    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
+    ItemsDataSource* pane = browser->itemsDataSource();
+    pane->setItemArray(items);
+    pane->grid()->selectAll();
+    QWidget* view = pane->currentWorkspaceView();
+    return view ? view->findChild<ZTCollectionView*>(QStringLiteral("encodingCollectionView")) : nullptr;
+}
+
+TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
+    TempHome home;
+    BrowserController* browser = openMainWindow();
     ItemsDataSource* pane = browser->itemsDataSource();
     ASSERT_NE(pane, nullptr);
     QStringList alerts;
@@ -52,13 +69,7 @@ TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
         items << ZTItem(Value::dict({{"ID", name}, {"Name", name}, {"MoviePath", movie}, {"SubtitleLang", "Russian"},
                                      {"SubtitleEncoding", "UTF-8"}}));
     }
-    // A library node chosen in the source list, then its movies handed over.
-    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
-    pane->setItemArray(items);
-    pane->grid()->selectAll();
-    QWidget* view = pane->currentWorkspaceView();
-    ASSERT_NE(view, nullptr);
-    auto* list = view->findChild<ZTCollectionView*>(QStringLiteral("encodingCollectionView"));
+    ZTCollectionView* list = showEncodingList(browser, items);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 3);
     auto* alpha = dynamic_cast<ZTCollectionViewItem*>(list->itemAt(0));
@@ -86,13 +97,7 @@ TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {
 // its record names no encoding or UTF-8; a UTF-8 file of a record without one as UTF-8.
 TEST(EncodingList, EveryRowProposesTheEncodingItsFileReadsIn) {
     TempHome home;
-    BrowserController::releaseDefaultController();
-    UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
-    QDir().mkpath(ZTArchiveDataPath());
-    Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
-    BrowserController* browser = BrowserController::defaultController();
-    browser->window()->resize(1100, 700);
-    browser->window()->show();
+    BrowserController* browser = openMainWindow();
     ItemsDataSource* pane = browser->itemsDataSource();
     ASSERT_NE(pane, nullptr);
     const QString text = QString::fromUtf8("1\r\n00:00:01,000 --> 00:00:02,000\r\nПривет, как дела? Где ты был вчера вечером?\r\n\r\n");
@@ -118,12 +123,7 @@ TEST(EncodingList, EveryRowProposesTheEncodingItsFileReadsIn) {
         if (r.recorded) record.set("SubtitleEncoding", Value(r.recorded));
         items << ZTItem(record);
     }
-    browser->dataSource()->selectItem(browser->dataSource()->addRootItem(NodeType::Project));
-    pane->setItemArray(items);
-    pane->grid()->selectAll();
-    QWidget* view = pane->currentWorkspaceView();
-    ASSERT_NE(view, nullptr);
-    auto* list = view->findChild<ZTCollectionView*>(QStringLiteral("encodingCollectionView"));
+    ZTCollectionView* list = showEncodingList(browser, items);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 4);
     // The rows come in the pane's order (by name): each is found by its movie.

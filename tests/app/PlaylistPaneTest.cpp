@@ -113,11 +113,22 @@ protected:
         LibraryWindowTest::openWindow(library);
     }
     // The user selects the playlist node and clicks its Play button.
-    MoviePlaylistViewController* playPlaylist() {
+    // The user selects the playlist node: the pane shows its movies in the playlist view.
+    void showPlaylist() {
         ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
         QList<ZTItem> items;
         for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
         pane->setItemArray(items);
+    }
+    // Records each entry the player loads, and where.
+    void watchLoads(MoviePlaylistViewController* c) {
+        QObject::connect(c, &MoviePlaylistViewController::entryDidLoad, c, [this, c](int index, bool ok) {
+            loads << index;
+            loadedAt << (ok ? c->movieView()->currentTime().value : -1);
+        });
+    }
+    MoviePlaylistViewController* playPlaylist() {
+        showPlaylist();
         QWidget* view = pane->currentWorkspaceView();
         EXPECT_TRUE(view && view->objectName() == QLatin1String("playlistView"));
         auto* play = view ? view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton")) : nullptr;
@@ -136,10 +147,7 @@ protected:
                                encodingQuestions << name + QStringLiteral(": ") + suggested;
                                return encodingAnswer;
                            }});
-        QObject::connect(c, &MoviePlaylistViewController::entryDidLoad, c, [this, c](int index, bool ok) {
-            loads << index;
-            loadedAt << (ok ? c->movieView()->currentTime().value : -1);
-        });
+        watchLoads(c);
         return c;
     }
     // Closes the player the way the user does: another node selected.
@@ -327,10 +335,7 @@ TEST_F(PlaylistPaneTest, EditorEntriesSwitchUseAndChooseLanguageAndEncoding) {
     library["MasterList"]["B"].set("Rating", 3);
     library["MasterList"]["B"].set("isHD", true);
     openWindow();
-    ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
-    QList<ZTItem> items;
-    for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
-    pane->setItemArray(items);
+    showPlaylist();
     QListWidget* list = pane->dragDrop()->playlistView();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 3);
@@ -692,10 +697,7 @@ TEST_F(PlaylistPaneTest, AnEntrysEncodingMenuMarksTheEncodingItsFileReadsIn) {
     writeSrt(QStringLiteral("A"), *TextEncoding::encode(text, QStringLiteral("windows-1251")));
     ASSERT_EQ(library["MasterList"]["A"]["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"));
     openWindow();
-    ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
-    QList<ZTItem> items;
-    for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
-    pane->setItemArray(items);
+    showPlaylist();
     QListWidget* list = pane->dragDrop()->playlistView();
     ASSERT_NE(list, nullptr);
     auto* entry = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(0)));
@@ -766,20 +768,14 @@ TEST_F(PlaylistPaneTest, AResumePointAtTheLastMoviesEndStartsFromTheFirstMovie) 
     for (const auto& p : points) {
         SCOPED_TRACE(p.what);
         ASSERT_TRUE(PlaylistResume::write(nodeFolder(), {QStringLiteral("C"), p.timeValue}));
-        ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
-        QList<ZTItem> items;
-        for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
-        pane->setItemArray(items);
+        showPlaylist();
         loads.clear();
         loadedAt.clear();
         pane->playAction();
         auto* host = dynamic_cast<PlaylistPaneHost*>(pane->openPane());
         ASSERT_NE(host, nullptr);
         MoviePlaylistViewController* player = host->controller();
-        QObject::connect(player, &MoviePlaylistViewController::entryDidLoad, player, [this, player](int index, bool ok) {
-            loads << index;
-            loadedAt << (ok ? player->movieView()->currentTime().value : -1);
-        });
+        watchLoads(player);
         startsFromTheFirstMovie(player);
         leavePlaylist();
     }
