@@ -6,9 +6,12 @@
 // file holding the library as read and writes nothing. Save is one saveLibrary after
 // one record changed; Quit is saveLibrary with nothing changed, as at quit (it writes
 // nothing). Open (the read alone) is reported too, to tell reading from rebuilding.
+// ImportWrite is the write an import makes between batches; SweepNames the main
+// thread's part of the start's sweep of leftover project folders.
 #include "bench/support/BarePlist.h"
 #include "bench/support/BenchHome.h"
 #include "library/BrowserDataSource.h"
+#include "library/ProjectFolderSweep.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 #include "bench/support/SyntheticLibrary.h"
@@ -106,7 +109,8 @@ void Open_Bare(benchmark::State& state) {
     setBytes(state);
 }
 
-void Save_Ours(benchmark::State& state) {
+// One record changed, then the library written through `write`, each run.
+void writeAfterOneChange(benchmark::State& state, bool (*write)(BrowserDataSource&)) {
     auto store = openStore(state);
     store->loadLibrary();
     Value master = store->libraryDictionary().value(QStringLiteral("MasterList"));
@@ -114,9 +118,13 @@ void Save_Ours(benchmark::State& state) {
     long long turn = 0;
     for (auto _ : state) {
         record.set(QStringLiteral("Rating"), Value(++turn % 6));
-        if (!store->saveLibrary()) state.SkipWithError("save failed");
+        if (!write(*store)) state.SkipWithError("save failed");
     }
     setBytes(state);
+}
+
+void Save_Ours(benchmark::State& state) {
+    writeAfterOneChange(state, [](BrowserDataSource& store) { return store.saveLibrary(); });
 }
 
 void Quit_Ours(benchmark::State& state) {
@@ -157,6 +165,22 @@ void Save_Bare_Flushed(benchmark::State& state) {
     setBytes(state);
 }
 
+// The import's write between batches: the library as memory holds it, without the
+// panes' state, after one more movie joined.
+void ImportWrite_Ours(benchmark::State& state) {
+    writeAfterOneChange(state, [](BrowserDataSource& store) { return store.saveLibraryContents(false); });
+}
+
+// The part of the start's sweep of leftover project folders that runs on the main
+// thread: gathering every name the library holds.
+void SweepNames_Ours(benchmark::State& state) {
+    auto store = openStore(state);
+    store->loadLibrary();
+    size_t names = 0;
+    for (auto _ : state) names = ProjectFolderSweep::namedIn(store->libraryDictionary()).size();
+    state.counters["names"] = double(names);
+}
+
 // Each run takes a good part of a second: a warm-up run first (the first run
 // pays for growing the heap), then enough runs for a stable median.
 void configure(benchmark::internal::Benchmark* b) {
@@ -174,6 +198,8 @@ BENCHMARK(Save_Ours)->Apply(configure);
 BENCHMARK(Save_Bare)->Apply(configure);
 BENCHMARK(Quit_Ours)->Apply(configure);
 BENCHMARK(Save_Bare_Flushed)->Apply(configure);
+BENCHMARK(ImportWrite_Ours)->Apply(configure);
+BENCHMARK(SweepNames_Ours)->Apply(configure);
 
 int main(int argc, char** argv) {
     g_movies = SyntheticLibrary::moviesFromArguments(&argc, argv);

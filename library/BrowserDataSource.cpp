@@ -231,6 +231,8 @@ bool BrowserDataSource::saveLibrary() {
     return writeLibrary();
 }
 
+bool BrowserDataSource::saveLibraryContents(bool tell) { return m_usable && writeLibrary(tell); }
+
 void BrowserDataSource::loadLibrary() {
     if (m_usable) {
         if (m_hooks.saveCurrentWorkspace) m_hooks.saveCurrentWorkspace();

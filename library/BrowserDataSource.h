@@ -90,6 +90,11 @@ public:
     // Writes the library property list (without the in-memory Children). False when
     // nothing was written; the user has been told why.
     bool saveLibrary();
+    // Writes the library property list as memory holds it, without asking the open
+    // panes for their state first: for changes made away from the panes (an import's
+    // records), which reach the disk as they are made. A failure is told to the user
+    // when `tell` is set. False when nothing could be written.
+    bool saveLibraryContents(bool tell);
 
     Value rootItems() const;
     Value playlists() const;

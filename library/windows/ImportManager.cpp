@@ -4,6 +4,7 @@
 #include "library/windows/ImportController.h"
 #include "library/windows/ImportProgressSheet.h"
 #include "library/ImportQueue.h"
+#include "library/ProjectFolderSweep.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryKeys.h"
 #include "platform/StandardPaths.h"
@@ -19,11 +20,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 namespace {
 
@@ -83,15 +86,22 @@ struct ImportManager::FolderJob {
     Value subtitleEncoding;
 };
 
-ImportManager::ImportManager(BrowserDataSource& source) : m_source(source), m_context(std::make_unique<QObject>()) {}
+ImportManager::ImportManager(BrowserDataSource& source) : m_source(source), m_context(std::make_unique<QObject>()) {
+    m_saveTimer = new QTimer(m_context.get());
+    m_saveTimer->setSingleShot(true);
+    QObject::connect(m_saveTimer, &QTimer::timeout, m_context.get(), [this] { saveImported(false); });
+}
 
 ImportManager::~ImportManager() {
+    stopSweep();
     m_cancelImport = true;
     if (m_thread.joinable()) m_thread.join();
     // The movies already handed over still join the library (their thumbnails and
     // project folders are on disk); only the windows are left alone this late.
     m_closing = true;
     QCoreApplication::sendPostedEvents(m_context.get(), QEvent::MetaCall);
+    // And the file holds them: this may be the last moment anyone writes it.
+    if (m_unsavedSince.isValid()) saveImported(false);
     delete m_sheet.data();
 }
 
@@ -158,6 +168,9 @@ bool ImportManager::canStart() {
         }
         return false;
     }
+    // The folders this import makes are named by no record until their movies join the
+    // library: the sweep must not see them.
+    stopSweep();
     return true;
 }
 
@@ -228,10 +241,12 @@ void ImportManager::importMovie(const FileJob& job) {
         return !m_cancelImport.load();
     });
     onMain([this, node] {
+        importEnded();
         updateSelectedItem(node);
         setIsImporting(false);
         hideImportProgress();
         finish(node.value(LibraryKeys::Name).toString());
+        resumeSweep();
     });
 }
 
@@ -275,9 +290,11 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
         target.subtitleEncoding = job.subtitleEncoding;
         QDir().mkpath(target.nodeFolder);
 
-        // The node record lives on the main thread from its first step on.
+        // The node record lives on the main thread from its first step on. It joins the
+        // library at once, so each write during its import holds it with the movies it
+        // has so far; the tree shows it once its movies are in.
         auto node = std::make_shared<Value>();
-        onMain([node, g, parentID = job.parentID] {
+        onMain([this, node, g, parentID = job.parentID] {
             const QDateTime now = QDateTime::currentDateTimeUtc();
             *node = Value::dict({{LibraryKeys::ID, Value(g.id)},
                                  {LibraryKeys::Type, nodeTypeValue(NodeType::Project)},
@@ -288,6 +305,8 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
                                  {QStringLiteral("Label"), Value(-1)},
                                  {QStringLiteral("Index"), Value(0)}});
             if (!parentID.isEmpty()) node->set(LibraryKeys::Parent, Value(parentID));
+            Value lib = m_source.libraryDictionary().value(LibraryKeys::Library);
+            if (lib.isArray()) lib.append(*node);
         });
         bool cancelled = false;
         const int base = done;
@@ -303,19 +322,19 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
         });
         const bool last = k + 1 == gathered.size();
         onMain([this, node, select = last && !cancelled] {
-            // A node enters the library even when none of its files could be imported:
+            // A node stays in the library even when none of its files could be imported:
             // its folder is what the user asked for.
-            Value lib = m_source.libraryDictionary().value(LibraryKeys::Library);
-            if (lib.isArray()) lib.append(*node);
             m_source.loadLibrary();
             if (select) m_importItem = *node;
         });
         if (cancelled) break;
     }
     onMain([this, title = titles.join(QStringLiteral(", "))] {
+        importEnded();
         setIsImporting(false);
         hideImportProgress();
         finish(title);
+        resumeSweep();
     });
 }
 
@@ -335,6 +354,7 @@ void ImportManager::commit(ImportMovie::Result& result, Value node, bool nodeInL
             const QString id = result.record.value(LibraryKeys::ID).toString();
             master.set(id, result.record);
             keys.append(Value(id));
+            noteImported();
         } else {
             ImportMovie::discard(result);
             result.record = Value();
@@ -418,6 +438,7 @@ void ImportManager::updateImportProgress(const QString& name, int index, int cou
 void ImportManager::cancelImportAction() { m_cancelImport = true; }
 
 void ImportManager::stopImport() {
+    stopSweep();
     if (!m_thread.joinable()) return;
     m_cancelImport = true;
     m_thread.join();
@@ -425,4 +446,72 @@ void ImportManager::stopImport() {
     m_closing = true;
     QCoreApplication::sendPostedEvents(m_context.get(), QEvent::MetaCall);
     m_closing = closing;
+    // The caller writes the library next (or, after the library moved, must not).
+    m_saveTimer->stop();
+    m_unsavedSince.invalidate();
+}
+
+// ---------------------------------------------------------------------------------
+// Writing the library as movies join it
+
+void ImportManager::noteImported() {
+    if (!m_unsavedSince.isValid()) m_unsavedSince.start();
+    // While the import is being ended, whoever ends it writes the library.
+    if (m_closing) return;
+    const qint64 wait = m_saveInterval <= 0 ? 0 : std::max<qint64>(m_saveInterval, 20 * m_lastWriteMs);
+    const qint64 waited = m_unsavedSince.elapsed();
+    if (waited >= wait) saveImported(false);
+    else if (!m_saveTimer->isActive()) m_saveTimer->start(int(wait - waited));
+}
+
+void ImportManager::saveImported(bool tell) {
+    m_saveTimer->stop();
+    m_unsavedSince.invalidate();
+    QElapsedTimer clock;
+    clock.start();
+    // A failure is told once, at the import's end: the writes between would repeat it
+    // every few seconds over the progress sheet.
+    m_source.saveLibraryContents(tell);
+    m_lastWriteMs = clock.elapsed();
+}
+
+void ImportManager::importEnded() {
+    if (!m_closing && m_unsavedSince.isValid()) saveImported(true);
+}
+
+// ---------------------------------------------------------------------------------
+// What killed imports left
+
+void ImportManager::sweepOrphanedProjectFolders() {
+    if (m_isImporting) {
+        m_sweepAgain = true;
+        return;
+    }
+    if (m_sweepRunning) return;
+    if (m_sweepThread.joinable()) m_sweepThread.join();  // the last one has ended
+    m_sweepAgain = false;
+    if (Workers::quitHasBegun() || !m_source.isLibraryUsable()) return;
+    // The Data folder of the library the names come from, which is the one read.
+    const QString data = QFileInfo(m_source.libraryPath()).absolutePath() + QStringLiteral("/Data");
+    QSet<QString> named = ProjectFolderSweep::namedIn(m_source.libraryDictionary());
+    m_stopSweep = false;
+    m_sweepRunning = true;
+    m_sweepThread = std::thread([this, data, named = std::move(named)] {
+        const auto stop = [this] { return m_stopSweep.load() || Workers::quitHasBegun(); };
+        ProjectFolderSweep::sweep(data, named, stop);
+        m_sweepStopped = stop();
+        m_sweepRunning = false;
+    });
+}
+
+void ImportManager::stopSweep() {
+    if (!m_sweepThread.joinable()) return;
+    m_stopSweep = true;
+    m_sweepThread.join();
+    // Stopped before its end: the rest is swept once the import that stopped it is over.
+    if (m_sweepStopped) m_sweepAgain = true;
+}
+
+void ImportManager::resumeSweep() {
+    if (m_sweepAgain && !m_closing) sweepOrphanedProjectFolders();
 }

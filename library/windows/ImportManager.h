@@ -19,6 +19,7 @@
 #include "library/ImportMovie.h"
 #include "platform/Value.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@
 class BrowserDataSource;
 class ImportProgressSheet;
 class QObject;
+class QTimer;
 class QWidget;
 
 class ImportManager : public ImportManagerInterface {
@@ -97,6 +99,21 @@ public:
     // Files read at once (0: one per core). For measurements; the default suits use.
     void setWorkerCount(int workers) { m_workers = workers; }
 
+    // The movies an import hands over are written to the library file as they come, in
+    // batches: a movie waits at most this long (ms) for the write, longer only on a
+    // library whose write takes more than a twentieth of it, so the writes never take
+    // more of the main thread than that. The end of every import writes at once.
+    static constexpr int kSaveInterval = 3000;
+    // 0: every movie is written as it joins. For tests; the default suits use.
+    void setSaveInterval(int ms) { m_saveInterval = ms; }
+
+    // Removes, on a worker, the project folders an import killed before the library's
+    // write left behind (see ProjectFolderSweep): for the start, once the library is
+    // read. An import that starts stops it first (its own folders are not named by a
+    // record yet), and it runs again once that import has ended.
+    void sweepOrphanedProjectFolders();
+    bool isSweeping() const { return m_sweepRunning.load(); }
+
     ImportProgressSheet* progressSheet() const;
     // The results of the last finished import, as handed to showImportResult.
     Value lastResults() const { return m_lastResults; }
@@ -112,6 +129,14 @@ private:
     // the manager is gone.
     void onMain(std::function<void()> fn);
     void commit(ImportMovie::Result& result, Value node, bool nodeInLibrary);
+    // A movie joined the library: written now or within the save interval.
+    void noteImported();
+    void saveImported(bool tell);
+    // The import's last step: what it added is written at once.
+    void importEnded();
+    void stopSweep();
+    // Runs the sweep an import stopped, now that it is over.
+    void resumeSweep();
     void finish(const QString& projectTitle);
     void updateSelectedItem(const Value& node);
     // Folders stand for their movie files, searched through.
@@ -129,4 +154,13 @@ private:
     Value m_results = Value::array();
     Value m_lastResults = Value::array();
     int m_workers = 0;
+    int m_saveInterval = kSaveInterval;
+    QTimer* m_saveTimer = nullptr;  // owned by m_context
+    QElapsedTimer m_unsavedSince;   // invalid while the file holds every movie handed over
+    qint64 m_lastWriteMs = 0;
+    std::thread m_sweepThread;
+    std::atomic_bool m_stopSweep{false};
+    std::atomic_bool m_sweepRunning{false};
+    std::atomic_bool m_sweepStopped{false};  // the last sweep ended before its end
+    bool m_sweepAgain = false;
 };
