@@ -294,6 +294,7 @@ void AppController::awakeFromNib() {
     m_env.showMainWindow();
     // What killed runs left behind goes, away from the main thread.
     LeftoverSweep::start();
+    if (m_browser->isWindowBuilt()) m_browser->importManager()->sweepOrphanedProjectFolders();
     if (UserDefaults::standard().boolForKey(SettingsKey::ZTUSEAUTOUPDATE)) startVersionCheck(false);
 }
 
