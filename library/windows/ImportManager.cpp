@@ -241,12 +241,12 @@ void ImportManager::importMovie(const FileJob& job) {
         return !m_cancelImport.load();
     });
     onMain([this, node] {
-        importEnded();
+        const bool written = writeImported();
         updateSelectedItem(node);
         setIsImporting(false);
         hideImportProgress();
         finish(node.value(LibraryKeys::Name).toString());
-        resumeSweep();
+        afterImport(written);
     });
 }
 
@@ -330,11 +330,11 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
         if (cancelled) break;
     }
     onMain([this, title = titles.join(QStringLiteral(", "))] {
-        importEnded();
+        const bool written = writeImported();
         setIsImporting(false);
         hideImportProgress();
         finish(title);
-        resumeSweep();
+        afterImport(written);
     });
 }
 
@@ -464,19 +464,29 @@ void ImportManager::noteImported() {
     else if (!m_saveTimer->isActive()) m_saveTimer->start(int(wait - waited));
 }
 
-void ImportManager::saveImported(bool tell) {
+bool ImportManager::saveImported(bool tell) {
     m_saveTimer->stop();
     m_unsavedSince.invalidate();
     QElapsedTimer clock;
     clock.start();
-    // A failure is told once, at the import's end: the writes between would repeat it
-    // every few seconds over the progress sheet.
-    m_source.saveLibraryContents(tell);
+    const bool written = m_source.saveLibraryContents(tell);
     m_lastWriteMs = clock.elapsed();
+    // Not written: the movies still wait for a write (the next batch's, or the end's).
+    if (!written) m_unsavedSince.start();
+    return written;
 }
 
-void ImportManager::importEnded() {
-    if (!m_closing && m_unsavedSince.isValid()) saveImported(true);
+bool ImportManager::writeImported() {
+    if (m_closing || !m_unsavedSince.isValid()) return true;
+    // A failure is told once the sheet is gone (afterImport), not over it; the writes
+    // during the import would have told it every few seconds.
+    return saveImported(false);
+}
+
+void ImportManager::afterImport(bool written) {
+    if (m_closing) return;
+    if (!written) saveImported(true);  // once more, and the user hears why it fails
+    if (m_sweepAgain) sweepOrphanedProjectFolders();
 }
 
 // ---------------------------------------------------------------------------------
@@ -512,6 +522,3 @@ void ImportManager::stopSweep() {
     if (m_sweepStopped) m_sweepAgain = true;
 }
 
-void ImportManager::resumeSweep() {
-    if (m_sweepAgain && !m_closing) sweepOrphanedProjectFolders();
-}

@@ -131,12 +131,13 @@ private:
     void commit(ImportMovie::Result& result, Value node, bool nodeInLibrary);
     // A movie joined the library: written now or within the save interval.
     void noteImported();
-    void saveImported(bool tell);
-    // The import's last step: what it added is written at once.
-    void importEnded();
+    bool saveImported(bool tell);
+    // The import's last step: what it added is written at once. False when the write failed.
+    bool writeImported();
+    // Once the sheet is gone: a failed write is tried again and told, and the sweep an
+    // import stopped runs again.
+    void afterImport(bool written);
     void stopSweep();
-    // Runs the sweep an import stopped, now that it is over.
-    void resumeSweep();
     void finish(const QString& projectTitle);
     void updateSelectedItem(const Value& node);
     // Folders stand for their movie files, searched through.

@@ -241,6 +241,34 @@ TEST_F(ImportTest, FolderImportWritesItsProjectWithTheMoviesSoFar) {
     EXPECT_EQ(readWithLibplist(plistPath()).keyLists[lib.at(0)["ID"].toString()], lib.at(0)["KeyList"].toStringList());
 }
 
+// A library file that cannot be written is told once, when the import ends and its
+// sheet is gone, not every few seconds over the sheet; the movies stay in memory and
+// the next write that can be made takes them.
+TEST_F(ImportTest, ImportThatCannotWriteTheLibrarySaysSoOnceAtTheEnd) {
+    ImportManager& im = start({node("P", 0, "Project")});
+    im.setSaveInterval(0);
+    // A folder in the file's place: every write fails, even for the superuser.
+    ASSERT_TRUE(QFile::remove(plistPath()));
+    ASSERT_TRUE(QDir().mkpath(plistPath()));
+    std::vector<bool> sheetShown;
+    source->setAlertHook([&](const BrowserDataSource::AlertRequest& r) {
+        EXPECT_TRUE(r.message.contains(plistPath())) << r.message.toStdString();
+        sheetShown.push_back(im.progressSheet()->isVisible());
+        return true;
+    });
+    ASSERT_TRUE(im.startFileImport(live("P"), QStringList(3, MovieFixtures::mp4Movie())));
+    waitForImport();
+    EXPECT_EQ(keyList("P").size(), 3);
+    ASSERT_EQ(sheetShown.size(), 1u) << "told once";
+    EXPECT_FALSE(sheetShown[0]) << "after the sheet";
+
+    ASSERT_TRUE(QDir(plistPath()).removeRecursively());
+    ASSERT_TRUE(im.startFileImport(live("P"), {MovieFixtures::mp4Movie()}));
+    waitForImport();
+    EXPECT_EQ(readWithLibplist(plistPath()).keyLists["P"].size(), 4);
+    EXPECT_EQ(sheetShown.size(), 1u);
+}
+
 // The sweep's rules, folder by folder: what a killed import leaves goes; what the
 // library names, what the user made and what merely looks alike stays.
 TEST_F(ImportTest, SweepRemovesOnlyProjectFoldersAKilledImportLeft) {
