@@ -123,6 +123,7 @@ QStringList ProjectFolderSweep::sweep(const QString& dataFolder, const QSet<QStr
         for (const QFileInfo& project : QDir(node.filePath()).entryInfoList({QLatin1Char('*') + kProjectSuffix}, folders)) {
             if (stop && stop()) return removed;
             QString id = project.fileName();
+            if (!id.endsWith(kProjectSuffix)) continue;  // the name filter ignores case
             id.chop(kProjectSuffix.size());
             if (!isOwnIdentifier(id) || named.contains(id)) continue;
             if (!holdsOnlyItsThumbnail(project.filePath(), id)) continue;

@@ -345,6 +345,12 @@ TEST_F(ImportTest, SweepRemovesOnlyProjectFoldersAKilledImportLeft) {
     cases.push_back({"a folder named in lower case", project("P", ZTUUID().toLower()), false});
     {
         const QString id = ZTUUID();
+        const QString p = makeFolder(dataPath() + "/P/" + id + ".MQPRJ");
+        makeFile(p + "/" + id + ".jpg");
+        cases.push_back({"a folder whose ending is in upper case", p, false});
+    }
+    {
+        const QString id = ZTUUID();
         const QString p = makeFolder(libraryFolder() + "/" + id + ".mqprj");
         cases.push_back({"a folder outside the node folders", p, false});
     }
