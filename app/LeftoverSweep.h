@@ -1,9 +1,10 @@
 #pragma once
 // What killed runs left behind, removed once at start-up. A write that was killed
-// leaves its hidden temporary file (".<name>.XXXXXX") beside the file it was for, and
-// a killed conversion its partial movie (".<name>.mov.part") in the export folder;
-// nothing of ours ever uses them again. Only files of exactly our naming that no
-// running write holds are removed: nothing else, no folder, no link, nothing below a
+// leaves its hidden temporary file (".<name>.marquetide-temp-XXXXXX") beside the file
+// it was for, and a killed conversion its partial movie (".<name>.mov.part") in the
+// export folder; nothing of ours ever uses them again. Only files of exactly our naming
+// that no running write holds are removed: nothing else (a user's own hidden files
+// stay, however much they look like leftovers), no folder, no link, nothing below a
 // linked folder.
 #include <QStringList>
 

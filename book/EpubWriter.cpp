@@ -5,6 +5,7 @@
 #include "book/BookPageDocument.h"
 #include "book/XhtmlPageWriter.h"
 
+#include "platform/LeftoverFiles.h"
 #include "platform/SafeFile.h"
 #include "utilities/ZTFunctions.h"
 
@@ -244,8 +245,8 @@ QString temporaryPathBeside(const QString& destination) {
     const QFileInfo info(destination);
     QString path;
     do {
-        path = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-               QString::number(QRandomGenerator::global()->generate() % 1000000) + QStringLiteral(".part");
+        path = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + LeftoverFiles::kTemporaryMarker +
+               QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate() % 1000000) + QStringLiteral(".part");
     } while (QFileInfo::exists(path));
     return path;
 }

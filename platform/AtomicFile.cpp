@@ -13,9 +13,18 @@
 #include <unistd.h>
 
 namespace {
+// What follows the file's name in its temporary file's name, before mkstemp's six.
+QString temporarySuffix() { return QLatin1Char('.') + LeftoverFiles::kTemporaryMarker + QLatin1Char('-'); }
+
 QString sysError(const char* what, const QString& path) {
     return QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
+}
+
+QByteArray AtomicFile::temporaryTemplate(const QString& path) {
+    const QFileInfo info(path);
+    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + temporarySuffix() +
+                             QStringLiteral("XXXXXX"));
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* error) {
@@ -23,9 +32,8 @@ bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* er
 }
 
 bool AtomicFile::write(const QString& path, const std::function<bool(const Sink& sink)>& produce, QString* error) {
-    const QFileInfo info(path);
-    const QString dir = info.absolutePath();
-    const QByteArray pattern = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const QString dir = QFileInfo(path).absolutePath();
+    const QByteArray pattern = temporaryTemplate(path);
     QByteArray tmpl;
     int fd = -1;
     // Held until it has become the file, so removeStaleTemporaries leaves it alone. A
@@ -106,11 +114,14 @@ bool AtomicFile::write(const QString& path, const std::function<bool(const Sink&
 }
 
 namespace {
-// ".<file name>.XXXXXX", the X's as mkstemp puts them in place.
+// ".<file name>.marquetide-temp-XXXXXX", the X's as mkstemp puts them in place.
 bool isTemporaryName(const QString& name, const QString& fileName) {
-    if (name.size() < 9 || !name.startsWith(QLatin1Char('.')) || name.at(name.size() - 7) != QLatin1Char('.')) return false;
-    const QStringView of = QStringView(name).mid(1, name.size() - 8);
-    if (of.isEmpty() || (!fileName.isEmpty() && of != fileName)) return false;
+    static const QString suffix = temporarySuffix();
+    const qsizetype suffixAt = name.size() - 6 - suffix.size();
+    if (suffixAt < 2 || !name.startsWith(QLatin1Char('.')) || QStringView(name).mid(suffixAt, suffix.size()) != suffix)
+        return false;
+    const QStringView of = QStringView(name).mid(1, suffixAt - 1);
+    if (!fileName.isEmpty() && of != fileName) return false;
     for (qsizetype i = name.size() - 6; i < name.size(); ++i) {
         const char16_t c = name.at(i).unicode();
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) return false;

@@ -18,11 +18,15 @@ bool write(const QString& path, const QByteArray& bytes, QString* error = nullpt
 using Sink = std::function<bool(const char* bytes, qsizetype size)>;
 bool write(const QString& path, const std::function<bool(const Sink& sink)>& produce, QString* error = nullptr);
 
-// The temporary files are ".<file name>.XXXXXX" (six letters or digits), held while
-// the write runs. A write that was killed leaves its temporary file behind: this
-// removes those beside `path` that no running write holds, and nothing else.
-// Answers how many were removed.
+// The temporary files are ".<file name>.marquetide-temp-XXXXXX" (six letters or
+// digits), held while the write runs. A write that was killed leaves its temporary
+// file behind: this removes those beside `path` that no running write holds, and
+// nothing else (earlier versions named them ".<file name>.XXXXXX", as a user may name a
+// file of his own: those stay). Answers how many were removed.
 int removeStaleTemporaries(const QString& path);
+// The mkstemp template of a temporary file beside `path`, for others that write there
+// for a moment: what a kill leaves of theirs goes with the same sweep.
+QByteArray temporaryTemplate(const QString& path);
 // The same for every file directly in `folder`: the temporary files of killed writes,
 // whichever file they were for (that file may never have come to be).
 int removeStaleTemporariesIn(const QString& folder);

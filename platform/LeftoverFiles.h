@@ -5,11 +5,17 @@
 // is a leftover of a write that never finished and may be removed. Names decide
 // which files are ours, the lock whether one is still being written; nothing else
 // is ever removed: no folder, no symbolic link, no other name.
+#include <QLatin1String>
 #include <QString>
 
 #include <functional>
 
 namespace LeftoverFiles {
+
+// Every temporary name the programs make carries this marker: a user's own hidden
+// files (".notes.old123", ".Marquetide.plist.backup") may look like leftovers in every
+// other way, and a sweep removes no name without it.
+inline constexpr QLatin1String kTemporaryMarker("marquetide-temp");
 
 // Keeps a file marked as being written while the object lives. Creates the file
 // (empty) when it is missing, so the writer may open it again by name and write

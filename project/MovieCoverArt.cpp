@@ -1,5 +1,7 @@
 #include "project/MovieCoverArt.h"
 
+#include "platform/LeftoverFiles.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -97,8 +99,8 @@ bool addMovieJPEGArtworkMetaData(const QString& moviePath, const QString& jpegPa
         return false;
     }
     const std::filesystem::path target(QFile::encodeName(moviePath).toStdString());
-    const std::filesystem::path copy(
-        QFile::encodeName(movie.dir().filePath(QStringLiteral(".%1.cover").arg(movie.fileName()))).toStdString());
+    const QString copyName = QStringLiteral(".%1.%2-cover").arg(movie.fileName(), LeftoverFiles::kTemporaryMarker);
+    const std::filesystem::path copy(QFile::encodeName(movie.dir().filePath(copyName)).toStdString());
     std::error_code ec;
     std::filesystem::remove(copy, ec);
     if (!std::filesystem::copy_file(target, copy, ec)) {

@@ -10,9 +10,10 @@ TEST_F(LibraryTest, StartRemovesWhatAKilledSaveLeftBesideTheLibrary) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<?xml version=\"1.0\"?><plist><dict><key>Library</key>");
     };
-    const QStringList leftovers = {".Marquetide.plist.Xy12Ab", ".Marquetide.plist.000000"};
-    const QStringList lookAlikes = {".Marquetide.plist.bak", "Marquetide.plist.Xy12Ab", ".Marquetide.plist.Xy12Ab7",
-                                    ".Defaults.plist.Xy12Ab"};
+    const QStringList leftovers = {".Marquetide.plist.marquetide-temp-Xy12Ab", ".Marquetide.plist.marquetide-temp-000000"};
+    const QStringList lookAlikes = {".Marquetide.plist.bak", "Marquetide.plist.marquetide-temp-Xy12Ab",
+                                    ".Marquetide.plist.marquetide-temp-Xy12Ab7", ".Defaults.plist.marquetide-temp-Xy12Ab",
+                                    ".Marquetide.plist.Xy12Ab", ".Marquetide.plist.backup"};
     for (const QString& name : leftovers + lookAlikes) make(folder + QLatin1Char('/') + name);
 
     open();

@@ -41,19 +41,25 @@ TEST(AtomicFile, StaleTemporariesGoAndNothingElse) {
         bool removed;
     };
     const Case cases[] = {
-        {".Marquetide.plist.a1B2c3", Case::File, true},
-        {".Marquetide.plist.ZZZZZZ", Case::File, true},
-        {".Marquetide.plist.123456", Case::File, true},
+        {".Marquetide.plist.marquetide-temp-a1B2c3", Case::File, true},
+        {".Marquetide.plist.marquetide-temp-ZZZZZZ", Case::File, true},
+        {".Marquetide.plist.marquetide-temp-123456", Case::File, true},
         {".Marquetide.plist.bak", Case::File, false},
-        {".Marquetide.plist.a1B2c3d", Case::File, false},
-        {".Marquetide.plist.a1-2c3", Case::File, false},
-        {".Marquetide.plist.a1B2c", Case::File, false},
-        {"Marquetide.plist.a1B2c3", Case::File, false},
-        {".Other.plist.a1B2c3", Case::File, false},
+        {".Marquetide.plist.marquetide-temp-a1B2c3d", Case::File, false},
+        {".Marquetide.plist.marquetide-temp-a1-2c3", Case::File, false},
+        {".Marquetide.plist.marquetide-temp-a1B2c", Case::File, false},
+        {".Marquetide.plist.marquetide-temp-", Case::File, false},
+        {".Marquetide.plist.marquetide-tmp-a1B2c3", Case::File, false},
+        {"Marquetide.plist.marquetide-temp-a1B2c3", Case::File, false},
+        {".Other.plist.marquetide-temp-a1B2c3", Case::File, false},
+        {".marquetide-temp-a1B2c3", Case::File, false},
         {".Marquetide.plist", Case::File, false},
-        {".Marquetide.plist.DIR123", Case::Folder, false},
-        {".Marquetide.plist.LNK123", Case::Link, false},
-        {".Marquetide.plist.HLD123", Case::Held, false},
+        // Names of the old form, as a user may choose them too.
+        {".Marquetide.plist.a1B2c3", Case::File, false},
+        {".Marquetide.plist.backup", Case::File, false},
+        {".Marquetide.plist.marquetide-temp-DIR123", Case::Folder, false},
+        {".Marquetide.plist.marquetide-temp-LNK123", Case::Link, false},
+        {".Marquetide.plist.marquetide-temp-HLD123", Case::Held, false},
     };
     std::vector<std::unique_ptr<LeftoverFiles::WriteHold>> holds;
     for (const Case& c : cases) {
@@ -74,12 +80,12 @@ TEST(AtomicFile, StaleTemporariesGoAndNothingElse) {
     for (const Case& c : cases) EXPECT_EQ(left.contains(QString::fromLatin1(c.name)), !c.removed) << c.name;
     EXPECT_TRUE(left.contains(QStringLiteral("Marquetide.plist")));
     EXPECT_TRUE(QFile::exists(outside));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/.Marquetide.plist.DIR123/inside")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/.Marquetide.plist.marquetide-temp-DIR123/inside")));
 
     // Once its writer is gone, the held file is a leftover too.
     holds.clear();
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(target), 1);
-    EXPECT_FALSE(entries(folder).contains(QStringLiteral(".Marquetide.plist.HLD123")));
+    EXPECT_FALSE(entries(folder).contains(QStringLiteral(".Marquetide.plist.marquetide-temp-HLD123")));
 }
 
 // A save in progress holds its temporary file: a sweep in the middle of it leaves the
