@@ -1,9 +1,11 @@
 #include "app/LibraryInstance.h"
 
+#include "platform/AtomicFile.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +15,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +32,8 @@ constexpr quint8 kBusy = 2;
 // A hand-over is a list of paths; anything larger is not one of ours.
 constexpr qint64 kRequestLimit = 4 * 1024 * 1024;
 constexpr int kRequestTimeoutMs = 10000;
+// A program that listens accepts at once: asking whether one does takes no longer.
+constexpr int kProbeTimeoutMs = 1000;
 
 QString runtimeFolder() {
     // The user's private runtime folder when the session has one; else the temporary
@@ -31,6 +41,89 @@ QString runtimeFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable()) return runtime;
     return QDir::tempPath();
+}
+
+QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The system's own words for why no lock file can be made in `folder`: it tries what
+// making one takes (the folder, a new file in it, the bytes of a lock on the disk).
+QString whyNoLockCanBeMade(const QString& folder) {
+    const QByteArray dir = QFile::encodeName(folder);
+    struct stat st;
+    if (::stat(dir.constData(), &st) != 0) {
+        if (::mkdir(dir.constData(), 0777) != 0) return errnoText(errno);
+    } else if (!S_ISDIR(st.st_mode)) {
+        return errnoText(ENOTDIR);
+    }
+    QByteArray probe = AtomicFile::temporaryTemplate(folder + QLatin1Char('/') + LibraryInstance::lockFileName());
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return errnoText(errno);
+    const QByteArray bytes(512, '\n');
+    int err = 0;
+    errno = 0;
+    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) err = errno ? errno : ENOSPC;
+    else if (::fdatasync(fd) != 0) err = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    // Written after all: the trouble passed, or lies with the lock file's own name.
+    return errnoText(err ? err : EIO);
+}
+
+// A lock file made only this long ago may belong to a start under way that has not yet
+// written it.
+constexpr qint64 kSettleMs = 1000;
+
+// What can be told of the holder of a lock file that does not name it. The lock holds a
+// file lock on its file for as long as its program runs (taken before its details are
+// written); nothing else tells whether the file is still in use.
+enum class Holder {
+    Running,   // a program holds the file lock
+    Settling,  // nobody holds it, but it was made just now
+    None,      // nobody holds it
+    Unknown,   // no file lock can be tried here (a file system without them, an unreadable file)
+    Gone,      // the file is not there any more
+};
+
+Holder holderOf(const QString& lockPath) {
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Holder::Gone : Holder::Unknown;
+    Holder holder = Holder::Unknown;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        holder = Holder::None;
+    } else if (errno == EWOULDBLOCK) {
+        holder = Holder::Running;
+    }
+    struct stat st;
+    if (holder != Holder::Running && ::fstat(fd, &st) == 0) {
+        const qint64 madeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        if (std::abs(QDateTime::currentMSecsSinceEpoch() - madeMs) < kSettleMs) holder = Holder::Settling;
+    }
+    ::close(fd);
+    return holder;
+}
+
+enum class Removal { Removed, NotNow, Impossible };
+
+// Removes a lock file that does not name its holder, once nobody holds it.
+Removal removeLockThatTellsNothing(const QString& lockPath) {
+    // Two starts may find the same dead lock: the removal by one must never take the lock
+    // the other made in the meantime. Qt's own removal of stale locks takes the same guard.
+    QLockFile guard(lockPath + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(0)) return guard.error() == QLockFile::LockFailedError ? Removal::NotNow : Removal::Impossible;
+    // Looked at again under the guard: another start may have taken it over by now.
+    qint64 pid = 0;
+    QString host, app;
+    if (QLockFile(lockPath).getLockInfo(&pid, &host, &app)) return Removal::NotNow;
+    switch (holderOf(lockPath)) {
+    case Holder::Gone: return Removal::Removed;
+    case Holder::Running:
+    case Holder::Settling: return Removal::NotNow;
+    case Holder::None:
+    case Holder::Unknown: break;
+    }
+    if (::unlink(QFile::encodeName(lockPath).constData()) == 0 || errno == ENOENT) return Removal::Removed;
+    return Removal::Impossible;
 }
 }  // namespace
 
@@ -64,6 +157,14 @@ LibraryInstance::Claim LibraryInstance::claim(const QStringList& files) {
     for (const QString& f : files)
         if (!f.isEmpty()) absolute << QFileInfo(f).absoluteFilePath();
     const QString library = QDir::toNativeSeparators(m_folder);
+    const QString lockFile = QDir::toNativeSeparators(lockPath);
+    // Nothing can be written in the library folder (read-only, full, or it cannot even be
+    // made): no lock can keep a second program out, and this one could not save the
+    // library either. It is not opened.
+    const auto unlockable = [&] {
+        m_refusal = ZTLocalizedString("LibraryCannotBeLocked").arg(library, lockFile, whyNoLockCanBeMade(m_folder));
+        return Claim::Unlockable;
+    };
     QDeadlineTimer deadline(m_answerTimeoutMs);
     for (;;) {
         m_lock = std::make_unique<QLockFile>(lockPath);
@@ -77,24 +178,51 @@ LibraryInstance::Claim LibraryInstance::claim(const QStringList& files) {
             return Claim::Owner;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {
-            // Nothing can be written in the library folder (a read-only drive): no second
-            // program can lock it either. The library's own load and save report the rest.
-            std::fprintf(stderr, "Marquetide: the library folder %s cannot be locked\n", qPrintable(m_folder));
             m_lock.reset();
-            return Claim::Owner;
+            return unlockable();
         }
         qint64 pid = 0;
         QString host, app;
-        m_lock->getLockInfo(&pid, &host, &app);
+        const bool named = m_lock->getLockInfo(&pid, &host, &app);
         m_lock.reset();
         const QFileInfo lockInfo(lockPath);
-        if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
-            m_refusal = ZTLocalizedString("LibraryOpenOnOtherMachine").arg(library, host, QString::number(pid));
+        const bool ours = !lockInfo.exists() || lockInfo.ownerId() == uint(::getuid());
+        if (named && !host.isEmpty() && host != QSysInfo::machineHostName()) {
+            m_refusal = ZTLocalizedString("LibraryOpenOnOtherMachine").arg(library, host, QString::number(pid), lockFile);
             return Claim::HeldElsewhere;
         }
-        if (lockInfo.exists() && lockInfo.ownerId() != uint(::getuid())) {
-            m_refusal = ZTLocalizedString("LibraryOpenByOtherUser").arg(library, lockInfo.owner(), QString::number(pid));
+        if (named && !ours) {
+            m_refusal =
+                ZTLocalizedString("LibraryOpenByOtherUser").arg(library, lockInfo.owner(), QString::number(pid), lockFile);
             return Claim::HeldElsewhere;
+        }
+        if (!named) {
+            // The lock file says nothing of its holder: left empty by a crash or a power
+            // cut between making and writing it, or damaged. Whether a program still
+            // holds it, or answers for the library, decides.
+            const Holder holder = holderOf(lockPath);
+            if (holder == Holder::Gone) continue;
+            if (holder != Holder::Running && !someoneListens()) {
+                if (holder == Holder::None || (holder == Holder::Unknown && ours)) {
+                    const Removal removal = removeLockThatTellsNothing(lockPath);
+                    if (removal == Removal::Removed) continue;
+                    if (removal == Removal::Impossible) return unlockable();
+                } else if (holder == Holder::Unknown) {
+                    // Another user's, and nothing tells whether a program of theirs holds it.
+                    m_refusal = ZTLocalizedString("LibraryLockTellsNothing").arg(library, lockFile);
+                    return Claim::HeldElsewhere;
+                }
+                // Made just now (its maker may be a start under way), or being looked at
+                // by another start: looked at again in a moment.
+                if (!deadline.hasExpired()) {
+                    QThread::msleep(100);
+                    continue;
+                }
+                m_refusal = ZTLocalizedString("LibraryLockTellsNothing").arg(library, lockFile);
+                return Claim::NoAnswer;
+            }
+            // A program holds it (one starting this very moment has not written it yet)
+            // or answers for the library: it takes this start's files as ever.
         }
         switch (handOver(absolute, int(qMax<qint64>(1, deadline.remainingTime())))) {
         case Answer::Taken: return Claim::HandedOver;
@@ -106,10 +234,19 @@ LibraryInstance::Claim LibraryInstance::claim(const QStringList& files) {
                 QThread::msleep(100);
                 continue;
             }
-            m_refusal = ZTLocalizedString("LibraryOpenNoAnswer").arg(library, QString::number(pid));
+            m_refusal = named ? ZTLocalizedString("LibraryOpenNoAnswer").arg(library, QString::number(pid), lockFile)
+                              : ZTLocalizedString("LibraryLockTellsNothing").arg(library, lockFile);
             return Claim::NoAnswer;
         }
     }
+}
+
+bool LibraryInstance::someoneListens() const {
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    const bool connected = socket.waitForConnected(kProbeTimeoutMs);
+    socket.abort();
+    return connected;
 }
 
 bool LibraryInstance::listen() {

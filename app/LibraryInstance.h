@@ -10,7 +10,11 @@
 // as if they had been named on its own command line. A lock held by another user or on
 // another machine (a library on a shared drive) is reported, and the later start quits
 // without writing anything. A lock left by a program that died (a crash, a kill) is
-// taken over.
+// taken over, and so is a lock file that says nothing of its holder (empty after a crash
+// or a power cut between making and writing it, or damaged) once no running program holds
+// it or answers for it. A library folder in which no lock can be made (read-only, full)
+// is not opened at all: without the lock a second program could open it too. Every
+// refusal names the lock file.
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -26,10 +30,11 @@ class LibraryInstance : public QObject {
     Q_OBJECT
 public:
     enum class Claim {
-        Owner,          // this program holds the library (or it could not be locked at all)
+        Owner,          // this program holds the library
         HandedOver,     // the running program took this start's files
         HeldElsewhere,  // another user or another machine holds it: refusal() says so
         NoAnswer,       // a program of this user holds it but does not answer: refusal() says so
+        Unlockable,     // no lock can be made in the library folder: refusal() says why
     };
 
     explicit LibraryInstance(const QString& libraryFolder, QObject* parent = nullptr);
@@ -38,7 +43,7 @@ public:
     // Locks the library, or hands `files` to the program that holds it. `files` are
     // made absolute here: the running program has its own working folder.
     Claim claim(const QStringList& files);
-    // What to tell the user when claim() answered HeldElsewhere or NoAnswer.
+    // What to tell the user when claim() answered HeldElsewhere, NoAnswer or Unlockable.
     QString refusal() const { return m_refusal; }
 
     // The lock file's name inside the library folder (a library move leaves it behind).
@@ -60,6 +65,9 @@ private:
     enum class Answer { Taken, Busy, None };
     bool listen();
     Answer handOver(const QStringList& files, int timeoutMs);
+    // Whether a program answers on the socket at this moment (no waiting for one that is
+    // only starting).
+    bool someoneListens() const;
     void readRequest(QLocalSocket* socket);
 
     QString m_folder;

@@ -51,8 +51,8 @@ int Marquetide::run() {
             m_controller->quitAction();
         } else {
             m_terminateRequested = true;
-            // Before the controller exists the only loop is the alert of a library held
-            // elsewhere: the program ends with it.
+            // Before the controller exists the only loop is the alert of a library this
+            // start may not open: the program ends with it.
             if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(1);
         }
     });
@@ -66,6 +66,7 @@ int Marquetide::run() {
     case LibraryInstance::Claim::HandedOver: return 0;
     case LibraryInstance::Claim::HeldElsewhere:
     case LibraryInstance::Claim::NoAnswer:
+    case LibraryInstance::Claim::Unlockable:
         std::fprintf(stderr, "Marquetide: %s\n", qPrintable(m_instance->refusal()));
         if (!m_terminateRequested) ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), m_instance->refusal());
         return 1;

@@ -18,12 +18,21 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -188,6 +197,259 @@ TEST(OneLibrary, HolderThatIsQuittingLeavesTheLibraryToTheLaterStart) {
     EXPECT_EQ(handed.load(), 0);
 }
 
+// ---- lock files that tell nothing, folders that take no lock -------------------------
+
+namespace {
+
+void writeRawLock(const QString& folder, const QByteArray& bytes) {
+    QDir().mkpath(folder);
+    QFile f(folder + QLatin1Char('/') + LibraryInstance::lockFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readLock(const QString& folder) {
+    QFile f(folder + QLatin1Char('/') + LibraryInstance::lockFileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString lockPathIn(const QString& folder) {
+    return QDir::toNativeSeparators(folder + QLatin1Char('/') + LibraryInstance::lockFileName());
+}
+
+// What a crash or a power cut leaves, or what a disk error makes of a lock file: nothing
+// in it says which program made it.
+struct Unreadable {
+    const char* name;
+    QByteArray bytes;
+};
+const Unreadable kUnreadableLocks[] = {
+    {"empty (a crash between making it and writing it)", QByteArray()},
+    {"text that is no lock", QByteArray("garbage\nmore garbage\n")},
+    {"binary garbage", QByteArray("\x00\xff\x13\x37\x00\x00\x01\xfe", 8)},
+    {"no process", QByteArray("\nMarquetide\nsomewhere\n")},
+};
+
+// A folder in which nothing can be created, not even by the superuser (who passes over
+// permission bits): made immutable where the file system allows it.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& path) : m_path(QFile::encodeName(path)) {
+        QDir().mkpath(path);
+        ::chmod(m_path.constData(), 0555);
+        if (!canCreateIn()) return;
+        setImmutable(true);
+    }
+    ~UnwritableFolder() {
+        if (m_immutable) setImmutable(false);
+        ::chmod(m_path.constData(), 0755);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool unwritable() const { return !canCreateIn(); }
+
+private:
+    bool canCreateIn() const {
+        const QByteArray probe = m_path + "/.probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return false;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return true;
+    }
+    void setImmutable(bool on) {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && on;
+        }
+        ::close(fd);
+    }
+
+    QByteArray m_path;
+    bool m_immutable = false;
+};
+
+struct ChildClaim {
+    int claim = -1;
+    QString refusal;
+};
+
+// The claim of a start on a disk that takes no more bytes (as a full one): made in a
+// child process whose files may not grow at all.
+ChildClaim claimWhereNothingCanBeWritten(const QString& library) {
+    ZTLocalizedString("LibraryOpenNoAnswer");  // the texts are read before, not in the child
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        LibraryInstance later(library);
+        later.setAnswerTimeout(2000);
+        const int claim = int(later.claim({}));
+        const QByteArray said = QByteArray::number(claim) + "\n" + later.refusal().toUtf8();
+        if (::write(fds[1], said.constData(), size_t(said.size())) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0) said.append(buffer, n);
+        else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ChildClaim r;
+    const qsizetype line = said.indexOf('\n');
+    if (line < 0) return r;
+    r.claim = said.left(line).toInt();
+    r.refusal = QString::fromUtf8(said.mid(line + 1));
+    return r;
+}
+
+}  // namespace
+
+// A lock file that says nothing of its holder, which no running program holds or answers
+// for, is what a crash left: the next start takes the library over at once instead of
+// waiting for an answer that cannot come and then refusing.
+TEST(OneLibrary, LockThatTellsNothingAndThatNoProgramHoldsIsTakenOverAtOnce) {
+    for (const Unreadable& c : kUnreadableLocks) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+        writeRawLock(library, c.bytes);
+        LibraryInstance later(library);
+        const int answerTimeoutMs = 30000;
+        later.setAnswerTimeout(answerTimeoutMs);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(later.claim({}), LibraryInstance::Claim::Owner) << qPrintable(later.refusal());
+        // Not after waiting out the hand-over: nothing was asked that could take long.
+        EXPECT_LT(clock.elapsed(), answerTimeoutMs / 2);
+        EXPECT_TRUE(readLock(library).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
+        EXPECT_FALSE(QFileInfo::exists(lockPathIn(library) + QStringLiteral(".rmlock")));
+    }
+}
+
+// A running program whose lock file was emptied or damaged under it still holds the
+// library: a later start hands its files over as ever.
+TEST(OneLibrary, RunningProgramWhoseLockTellsNothingStillTakesTheFiles) {
+    for (const Unreadable& c : kUnreadableLocks) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+        LibraryInstance holder(library);
+        ASSERT_EQ(holder.claim({}), LibraryInstance::Claim::Owner);
+        writeRawLock(library, c.bytes);
+        QSignalSpy handed(&holder, &LibraryInstance::filesHandedOver);
+        LibraryInstance later(library);
+        EXPECT_EQ(claimWhileServing(later, {home.file(QStringLiteral("a.mov"))}), LibraryInstance::Claim::HandedOver)
+            << qPrintable(later.refusal());
+        ASSERT_EQ(handed.count(), 1);
+        EXPECT_EQ(handed.at(0).at(0).toStringList(), QStringList{home.file(QStringLiteral("a.mov"))});
+        EXPECT_EQ(readLock(library), c.bytes);
+    }
+}
+
+// Every refusal names the lock file, the one thing a user can remove once sure no other
+// program has the library open; and none speaks of a "process 0".
+TEST(OneLibrary, RefusalsNameTheLockFile) {
+    enum class Holder { OtherMachine, SilentProgramHere, SilentProgramWithUnreadableLock };
+    const struct {
+        const char* name;
+        Holder holder;
+    } cases[] = {
+        {"a program on another machine", Holder::OtherMachine},
+        {"a program here that does not answer", Holder::SilentProgramHere},
+        {"a program here that does not answer and whose lock tells nothing", Holder::SilentProgramWithUnreadableLock},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+        const QString lockPath = library + QLatin1Char('/') + LibraryInstance::lockFileName();
+        std::unique_ptr<QLockFile> held;
+        int holdFd = -1;
+        switch (c.holder) {
+        case Holder::OtherMachine:
+            writeLockFile(library, 4242, QStringLiteral("film-server.example"), "0123456789abcdef0123456789abcdef");
+            break;
+        case Holder::SilentProgramHere:
+            // This process holds the lock and listens nowhere.
+            QDir().mkpath(library);
+            held = std::make_unique<QLockFile>(lockPath);
+            ASSERT_TRUE(held->tryLock(0));
+            break;
+        case Holder::SilentProgramWithUnreadableLock:
+            writeRawLock(library, "garbage");
+            holdFd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holdFd, 0);
+            ASSERT_EQ(::flock(holdFd, LOCK_EX | LOCK_NB), 0);
+            break;
+        }
+        LibraryInstance later(library);
+        later.setAnswerTimeout(1000);
+        const LibraryInstance::Claim claim = later.claim({});
+        EXPECT_NE(claim, LibraryInstance::Claim::Owner);
+        EXPECT_NE(claim, LibraryInstance::Claim::HandedOver);
+        EXPECT_TRUE(later.refusal().contains(QDir::toNativeSeparators(lockPath))) << qPrintable(later.refusal());
+        EXPECT_FALSE(later.refusal().contains(QStringLiteral("process 0"))) << qPrintable(later.refusal());
+        EXPECT_TRUE(QFileInfo::exists(lockPath));
+        if (holdFd >= 0) ::close(holdFd);
+    }
+}
+
+// Where no lock can be made (a read-only folder, a folder that cannot be made, a disk
+// that takes no more bytes) the library is not opened: without its lock a second
+// program could open it too. The refusal names the folder, the lock file and the reason,
+// and nothing is left behind.
+TEST(OneLibrary, LibraryFolderWhereNoLockCanBeMadeIsRefused) {
+    enum class Place { ReadOnlyFolder, FolderUnderReadOnlyParent, NoRoomToWrite };
+    const struct {
+        const char* name;
+        Place place;
+    } cases[] = {
+        {"a read-only library folder", Place::ReadOnlyFolder},
+        {"a library folder that cannot be made", Place::FolderUnderReadOnlyParent},
+        {"a disk that takes no more bytes", Place::NoRoomToWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+        std::optional<UnwritableFolder> unwritable;
+        int claim = -1;
+        QString refusal;
+        if (c.place == Place::NoRoomToWrite) {
+            ASSERT_TRUE(QDir().mkpath(library));
+            const ChildClaim r = claimWhereNothingCanBeWritten(library);
+            claim = r.claim;
+            refusal = r.refusal;
+        } else {
+            unwritable.emplace(c.place == Place::ReadOnlyFolder ? library : home.file(QStringLiteral("Documents")));
+            if (!unwritable->unwritable()) GTEST_SKIP() << "this file system lets the superuser write everywhere";
+            LibraryInstance later(library);
+            claim = int(later.claim({}));
+            refusal = later.refusal();
+        }
+        EXPECT_EQ(claim, int(LibraryInstance::Claim::Unlockable));
+        EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(library))) << qPrintable(refusal);
+        EXPECT_TRUE(refusal.contains(lockPathIn(library))) << qPrintable(refusal);
+        unwritable.reset();
+        const QStringList left = QDir(library).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(QLatin1Char(' ')));
+    }
+}
+
 // ---- the real program, two processes -----------------------------------------------
 
 namespace {
@@ -336,4 +598,84 @@ TEST(OneLibrary, LibraryHeldOnAnotherMachineIsLeftAlone) {
     EXPECT_EQ(QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{LibraryInstance::lockFileName()});
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".config/Marquetide"))));
+}
+
+// A crash or a power cut left the lock file empty, or a disk error made garbage of it:
+// the program starts as ever, at once, and holds the library.
+TEST(OneLibrary, ProgramStartsOverALockFileThatTellsNothing) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("garbage\n")}) {
+        SCOPED_TRACE(bytes.constData());
+        TempHome home;
+        quietDefaults();
+        writeRawLock(ZTCurrentArchivePath(), bytes);
+        Program program;
+        ASSERT_TRUE(program.start({}));
+        const QByteArray mine = QByteArray::number(program.process().processId()) + "\n";
+        ASSERT_TRUE(waitFor([&] {
+            return (holdsTheLibrary() && readLock(ZTCurrentArchivePath()).startsWith(mine)) || !program.running();
+        }));
+        EXPECT_TRUE(program.running()) << program.process().readAllStandardError().constData();
+        EXPECT_EQ(program.terminate(), 0);
+    }
+}
+
+// A library folder nothing can be written in: the program says which folder, which lock
+// file and why, and quits without opening the library or writing anything.
+TEST(OneLibrary, ProgramRefusesALibraryFolderItCannotLock) {
+    TempHome home;
+    const QString library = ZTCurrentArchivePath();
+    UnwritableFolder unwritable(library);
+    if (!unwritable.unwritable()) GTEST_SKIP() << "this file system lets the superuser write everywhere";
+
+    Program program;
+    ASSERT_TRUE(program.start({}));
+    QByteArray said;
+    const QByteArray lockPath = lockPathIn(library).toUtf8();
+    ASSERT_TRUE(waitFor([&] {
+        said += program.process().readAllStandardError();
+        program.process().waitForReadyRead(50);
+        return said.contains(lockPath) || !program.running();
+    }));
+    // The alert stays until the user (here: the session's end) closes it.
+    program.terminate();
+    said += program.process().readAllStandardError();
+    EXPECT_TRUE(said.contains(lockPath)) << said.constData();
+    EXPECT_EQ(program.process().exitCode(), 1);
+    EXPECT_TRUE(QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".config/Marquetide"))));
+}
+
+// Copies started at the same moment over an empty lock left by a crash: one of them takes
+// the library, every other hands over to it and ends with status 0.
+TEST(OneLibrary, CopiesStartedTogetherOverAnEmptyLockEndWithOneHolder) {
+    TempHome home;
+    quietDefaults();
+    const QString library = ZTCurrentArchivePath();
+    writeRawLock(library, QByteArray());
+    QFile lock(lockPathIn(library));
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    lock.close();
+
+    std::vector<std::unique_ptr<Program>> copies;
+    for (int i = 0; i < 3; ++i) {
+        copies.push_back(std::make_unique<Program>());
+        ASSERT_TRUE(copies.back()->start({}));
+    }
+    const auto stillRunning = [&] {
+        QCoreApplication::processEvents();  // the processes' ends are told through the event loop
+        return std::count_if(copies.begin(), copies.end(), [](const auto& p) { return p->running(); });
+    };
+    ASSERT_TRUE(waitFor([&] { return stillRunning() <= 1; }));
+    ASSERT_EQ(stillRunning(), 1);
+    for (const auto& p : copies) {
+        if (p->running()) {
+            const QByteArray mine = QByteArray::number(p->process().processId()) + "\n";
+            ASSERT_TRUE(waitFor([&] { return (holdsTheLibrary() && readLock(library).startsWith(mine)) || !p->running(); }));
+            EXPECT_EQ(p->terminate(), 0);
+        } else {
+            EXPECT_EQ(p->process().exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->process().exitCode(), 0) << p->process().readAllStandardError().constData();
+        }
+    }
 }
