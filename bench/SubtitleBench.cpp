@@ -151,6 +151,18 @@ void BM_ImportMemoryGrowth(benchmark::State& state) {
     state.counters["peak_growth_MB"] = double(ProcessStatus::kib("VmHWM") - before) / 1024.0;
 }
 
+// A file meant for a longer movie: storing it for a 3-second one (75 frames at 25 fps)
+// leaves out every cue that starts after the end. The time per cue stays flat.
+void BM_StorePastTheEnd(benchmark::State& state) {
+    const QString srt = makeSrt(QStringLiteral("cues-%1.srt").arg(state.range(0)), int(state.range(0)));
+    const Value parsed = ZTSubTitle(srt, QStringLiteral("UTF-8")).subTitleItems();
+    for (auto _ : state) {
+        const Value store = SubtitleStore::storeFromParsed(parsed, 25.0, [](int64_t f) { return (f + 1) * 512; }, 74);
+        benchmark::DoNotOptimize(store.size());
+    }
+    state.counters["per_cue"] = perCue(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ImportMemoryGrowth)->Arg(2880)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -158,6 +170,7 @@ BENCHMARK(BM_ImportMemoryGrowth)->Arg(2880)->Arg(50000)->Unit(benchmark::kMillis
 // cue stays flat.
 BENCHMARK(BM_ReadAndStore)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Read)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StorePastTheEnd)->Arg(1500)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegTool)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

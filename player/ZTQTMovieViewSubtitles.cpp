@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 namespace {
@@ -207,8 +208,14 @@ void ZTQTMovieView::loadSubtitle(const Value& dictionary, bool fromDict, const Q
 void ZTQTMovieView::importParsedSubtitles(const Value& parsed, const QString& path, const QString& lang) {
     // A movie without pictures has no frames to put subtitles on.
     if (!(mFps > 0.0)) return;
+    int leftOut = 0;
     const Value store = SubtitleStore::storeFromParsed(
-        parsed, mFps, [this](int64_t f) { return subtitleTimeValueForFrame(f); }, std::max<int64_t>(0, totalFrame() - 1));
+        parsed, mFps, [this](int64_t f) { return subtitleTimeValueForFrame(f); }, std::max<int64_t>(0, totalFrame() - 1),
+        &leftOut);
+    // Said in the log, so cues missing from the project can be traced.
+    if (leftOut > 0)
+        std::fprintf(stderr, "Marquetide: %d subtitle cues of %s left out: they start after the movie's end\n", leftOut,
+                     qPrintable(lang));
     setSubtitleDictionary(store);
     QPointer<ZTQTMovieView> self(this);
     // The notification names the project folder too, so a pane takes only its own imports.

@@ -157,7 +157,8 @@ int64_t frameForSeconds(float seconds, double fps) {
 }
 
 Value storeFromParsed(const Value& parsed, double fps, const std::function<int64_t(int64_t)>& timeValueForFrame,
-                      int64_t lastFrame) {
+                      int64_t lastFrame, int* leftOut) {
+    if (leftOut) *leftOut = 0;
     if (!parsed.isDict()) return Value::dict();
     // File order: the parsed keys are the entries' numbers, so compare them as numbers
     // ("10" after "9"), whatever the dictionary's own order.
@@ -185,8 +186,12 @@ Value storeFromParsed(const Value& parsed, double fps, const std::function<int64
     };
     // The entries in file order, and where the entry of each start frame stands, so a
     // cue on the frame of an earlier one joins it; the store is built from them at once.
+    // The texts are kept apart and grow in place: joining by copying the text so far
+    // at every cue grows with the square of the cues on one frame.
     ValueDict::Entries entries;
     entries.reserve(inFileOrder.size());
+    std::vector<QString> texts;
+    texts.reserve(inFileOrder.size());
     std::unordered_map<int64_t, size_t> entryOfFrame;
     entryOfFrame.reserve(inFileOrder.size());
     for (const Numbered& numbered : inFileOrder) {
@@ -195,12 +200,19 @@ Value storeFromParsed(const Value& parsed, double fps, const std::function<int64
         const Value startSeconds = parsedEntry.value(QStringLiteral("startTime"));
         const Value endSeconds = parsedEntry.value(QStringLiteral("endTime"));
         if (!startSeconds.isNumber() || !endSeconds.isNumber()) continue;
-        const int64_t startFrame = clamp(frameForSeconds(startSeconds.toFloat(), fps));
+        const int64_t unclampedStart = std::max<int64_t>(0, frameForSeconds(startSeconds.toFloat(), fps));
+        // A cue that starts after the movie's end has no picture to stand on (a file
+        // made for a longer cut): it is left out, as chapters past the end are.
+        if (lastFrame >= 0 && unclampedStart > lastFrame) {
+            if (leftOut) ++*leftOut;
+            continue;
+        }
+        const int64_t startFrame = clamp(unclampedStart);
         const int64_t endFrame = clamp(frameForSeconds(endSeconds.toFloat(), fps) - 1);
 
         Value entry = Value::dict();
         const Value content = parsedEntry.value(QStringLiteral("content"));
-        QString text = content.isString() ? content.toString() : QString(QLatin1String(""));
+        const QString text = content.isString() ? content.toString() : QString(QLatin1String(""));
         entry.set(QStringLiteral("rating"), Value::integer(parsedEntry.value(QStringLiteral("rating")).toInt64()));
         entry.set(QStringLiteral("startTime"), Value::integer(startFrame));
         entry.set(QStringLiteral("endTime"), Value::integer(endFrame));
@@ -209,15 +221,17 @@ Value storeFromParsed(const Value& parsed, double fps, const std::function<int64
 
         const auto [held, fresh] = entryOfFrame.try_emplace(startFrame, entries.size());
         if (!fresh) {
-            Value& earlier = entries[held->second].second;
-            text = earlier.value(QStringLiteral("content")).toString() + QLatin1Char('\n') + text;
-            entry.set(QStringLiteral("content"), text);
-            earlier = entry;
+            // The later cue's fields, both texts.
+            entries[held->second].second = entry;
+            QString& joined = texts[held->second];
+            joined += QLatin1Char('\n');
+            joined += text;
             continue;
         }
-        entry.set(QStringLiteral("content"), text);
         entries.emplace_back(keyForFrame(startFrame), entry);
+        texts.push_back(text);
     }
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].second.set(QStringLiteral("content"), texts[i]);
     return dictFromEntries(std::move(entries));
 }
 

@@ -69,9 +69,10 @@ int64_t frameForSeconds(float seconds, double fps);
 // in seconds, rating): entries are visited in file order; cues that start on the
 // same frame are merged (the later one's fields, both texts on two lines).
 // `timeValueForFrame` gives the time value stored for a frame. `lastFrame` (when not
-// negative) clamps every frame to the movie's frames.
+// negative) is the movie's last frame: cues that start after it are left out (counted
+// in `leftOut`), and a cue that runs past it ends on it.
 Value storeFromParsed(const Value& parsed, double fps, const std::function<int64_t(int64_t frame)>& timeValueForFrame,
-                      int64_t lastFrame = -1);
+                      int64_t lastFrame = -1, int* leftOut = nullptr);
 
 // ---- The serial writer ---------------------------------------------------------------
 

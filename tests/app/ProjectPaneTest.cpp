@@ -471,6 +471,74 @@ TEST_F(ProjectPaneTest, TheSubtitleTabOpensTheEditorAndAReadAgainWithAnotherEnco
     EXPECT_FALSE(QFileInfo::exists(QDir(c->projectFolder()).filePath(QStringLiteral("../escape.mqsubtitle"))));
 }
 
+// A subtitle file made for a longer cut of the movie (3 s, 25 fps: frames 0 to 74). Cues
+// that start after the end are left out, as chapters past the end are; a cue that runs
+// past the end is cut at the last frame; cues that start on the same frame still join.
+TEST_F(ProjectPaneTest, CuesThatStartAfterTheMoviesEndAreLeftOut) {
+    const QString movie = home.file(QStringLiteral("Short.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    struct Cue {
+        const char* start;
+        const char* end;
+        const char* text;
+        int64_t key;      // the entry it lands in; -1: left out
+        int64_t endFrame; // that entry's last frame
+    };
+    const Cue cues[] = {
+        {"00:00:00,400", "00:00:01,000", "before the end", 10, 24},
+        {"00:00:02,500", "00:00:05,000", "runs past the end", 62, 74},
+        {"00:00:02,960", "00:00:04,000", "on the last frame", 74, 74},
+        {"00:00:02,961", "00:00:03,500", "joins it", 74, 74},
+        {"00:00:03,100", "00:00:04,000", "after the end", -1, 0},
+        {"01:00:00,000", "01:00:02,000", "an hour after", -1, 0},
+    };
+    QByteArray srt;
+    int number = 0;
+    const auto add = [&](const QString& start, const QString& end, const QString& text) {
+        srt += QByteArray::number(++number) + "\n" + (start + " --> " + end).toLatin1() + "\n" + text.toUtf8() + "\n\n";
+    };
+    for (const Cue& cue : cues) add(QLatin1String(cue.start), QLatin1String(cue.end), QLatin1String(cue.text));
+    // Then 1,500 cues of the longer cut, all after the end.
+    for (int i = 0; i < 1500; ++i) {
+        const int s = 10 + i * 2;
+        const auto stamp = [](int sec) {
+            return QStringLiteral("%1:%2:%3,000").arg(sec / 3600, 2, 10, QLatin1Char('0')).arg(sec / 60 % 60, 2, 10, QLatin1Char('0')).arg(sec % 60, 2, 10, QLatin1Char('0'));
+        };
+        add(stamp(s), stamp(s + 1), QStringLiteral("later line %1").arg(i));
+    }
+    QFile f(home.file(QStringLiteral("Longer cut.srt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(srt);
+    f.close();
+
+    openLibrary({{"M1", movie}});
+    MovieProjectViewController* c = openProject(QStringLiteral("M1"));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->movieView()->totalFrame(), 75);
+    ASSERT_TRUE(c->importSubtitleFile(f.fileName(), QStringLiteral("English"), QStringLiteral("UTF-8")));
+    SubtitleStore::waitForWriter();
+    ASSERT_TRUE(waitFor([&] { return SubtitleStore::read(c->projectFolder(), QStringLiteral("English")).ok(); }));
+    const Value store = SubtitleStore::read(c->projectFolder(), QStringLiteral("English")).store;
+
+    std::map<int64_t, QStringList> expected;
+    std::map<int64_t, int64_t> endFrames;
+    for (const Cue& cue : cues) {
+        if (cue.key < 0) continue;
+        expected[cue.key] << QLatin1String(cue.text);
+        endFrames[cue.key] = cue.endFrame;
+    }
+    EXPECT_EQ(SubtitleStore::orderedKeys(store), QStringList({"10", "62", "74"}));
+    for (const auto& [key, lines] : expected) {
+        const Value entry = store.value(SubtitleStore::keyForFrame(key));
+        ASSERT_TRUE(entry.isDict()) << key;
+        const QStringList stored = entry["content"].toString().split(QLatin1Char('\n'));
+        EXPECT_EQ(stored.size(), lines.size()) << key;
+        if (stored.size() == lines.size()) EXPECT_EQ(stored.join('|').toStdString(), lines.join('|').toStdString()) << key;
+        EXPECT_EQ(entry["startTime"].toInt64(), key);
+        EXPECT_EQ(entry["endTime"].toInt64(), endFrames[key]) << key;
+    }
+}
+
 TEST_F(ProjectPaneTest, TheMoviesOwnChaptersAreCopiedOnTheFirstOpening) {
     const QString meta = MovieFixtures::fixtureDir() + QStringLiteral("/three_chapters.txt");
     QFile m(meta);

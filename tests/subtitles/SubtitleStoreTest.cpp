@@ -145,7 +145,7 @@ TEST(SubtitleStore, ParsedFileBecomesAStoreOfFrames) {
     }
 }
 
-TEST(SubtitleStore, SameFrameCuesMergeInFileOrderAndFramesAreClamped) {
+TEST(SubtitleStore, SameFrameCuesMergeInFileOrderAndCuesPastTheEndAreLeftOut) {
     Value parsed = Value::dict();
     // Eleven cues; "2" and "10" start on the same frame: file order puts "2" first,
     // which a plain string order ("10" < "2") would not.
@@ -154,16 +154,35 @@ TEST(SubtitleStore, SameFrameCuesMergeInFileOrderAndFramesAreClamped) {
     parsed.set("10", parsedCue("tenth", 50.01f, 52.0f));
     // Damaged entries are skipped.
     parsed.set("11", Value::dict({{"content", "no times"}}));
+    // A cue that starts after the end is left out; one that runs past it ends on the last frame.
     parsed.set("12", parsedCue("absurd", 3.0e8f, 3.1e8f));
+    parsed.set("13", parsedCue("past the end", 80.0f, 81.0f));
+    parsed.set("14", parsedCue("runs past the end", 79.0f, 90.0f));
     const Value store = SubtitleStore::storeFromParsed(parsed, 25.0, {}, /*lastFrame=*/1999);
     const Value merged = store.value("1250");
     ASSERT_TRUE(merged.isDict()) << store;
     EXPECT_EQ(merged.value("content").toString(), "second\ntenth");
     EXPECT_EQ(merged.value("endTime").toInt64(), 1299);  // the later cue's fields
-    const Value clamped = store.value("1999");
-    ASSERT_TRUE(clamped.isDict());
+    EXPECT_FALSE(store.contains("1999")) << store;
+    EXPECT_FALSE(store.contains("2000")) << store;
+    const Value clamped = store.value("1975");
+    ASSERT_TRUE(clamped.isDict()) << store;
+    EXPECT_EQ(clamped.value("content").toString(), "runs past the end");
     EXPECT_EQ(clamped.value("endTime").toInt64(), 1999);
     EXPECT_EQ(store.size(), 11u);
+}
+
+// Many cues on one frame join in one pass: the text grows in place, not by a copy of
+// everything before at each cue.
+TEST(SubtitleStore, ManyCuesOnOneFrameJoinInFileOrder) {
+    Value parsed = Value::dict();
+    for (int i = 0; i < 2000; ++i) parsed.set(QString::number(i), parsedCue(QStringLiteral("line %1").arg(i), 1.0f, 2.0f));
+    const Value store = SubtitleStore::storeFromParsed(parsed, 25.0, {}, /*lastFrame=*/1999);
+    ASSERT_EQ(store.size(), 1u);
+    const QStringList lines = store.value("25").value("content").toString().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2000);
+    EXPECT_EQ(lines.first(), "line 0");
+    EXPECT_EQ(lines.last(), "line 1999");
 }
 
 TEST(SubtitleStore, OneWriterKeepsEveryChangeInOrder) {
