@@ -1,6 +1,6 @@
 #include "book/BookImages.h"
 
-#include <QImageReader>
+#include "platform/SafeImageReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,8 @@
 namespace BookImages {
 
 QImage load(const QString& path, QString* error) {
-    QImageReader reader(path);
+    // Only a regular file, opened without waiting (never a pipe or a device).
+    SafeImageReader reader(path);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
         if (error)

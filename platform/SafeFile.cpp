@@ -53,49 +53,97 @@ bool SafeFile::isRegularFile(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+// Opens the regular file at `path` for reading, or answers why not. Looked at before
+// opening (opening some devices has effects of its own), opened without blocking and
+// checked again once open: the path may have been swapped for a pipe in between, and
+// opening a pipe's reading end would otherwise wait for a writer.
+int openRegularFile(const QString& path, struct stat& st, QString* error, bool* missing) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0) {
+        const int err = errno;
+        *missing = err == ENOENT || err == ENOTDIR;
+        *error = *missing ? QStringLiteral("%1 does not exist").arg(path) : failure(path, errnoText(err));
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = failure(path, kindOf(st.st_mode));
+        return -1;
+    }
+    int fd;
+    do fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *error = failure(path, errnoText(errno));
+        return -1;
+    }
+    const bool statted = ::fstat(fd, &st) == 0;
+    const int err = errno;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        *error = failure(path, statted ? kindOf(st.st_mode) : errnoText(err));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+}  // namespace
+
+namespace {
+// A file opened from its descriptor has no name of its own; this one answers the path it
+// was opened at, so readers that go by the name's suffix (pictures) read it as from the path.
+class NamedFile : public QFile {
+public:
+    explicit NamedFile(const QString& name) : m_name(name) {}
+    QString fileName() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+}  // namespace
+
+std::unique_ptr<QFile> SafeFile::openRegular(const QString& path, QString* error) {
+    QString reason;
+    std::unique_ptr<QFile> file;
+    if (path.isEmpty()) {
+        reason = QStringLiteral("no file was named");
+    } else if (path.startsWith(QLatin1Char(':'))) {
+        file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly)) {
+            reason = failure(path, file->errorString());
+            file.reset();
+        }
+    } else {
+        struct stat st;
+        bool missing = false;
+        const int fd = openRegularFile(path, st, &reason, &missing);
+        if (fd >= 0) {
+            file = std::make_unique<NamedFile>(path);
+            if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                reason = failure(path, file->errorString());
+                ::close(fd);
+                file.reset();
+            }
+        }
+    }
+    if (error) *error = reason;
+    return file;
+}
+
 SafeFile::ReadResult SafeFile::read(const QString& path, qint64 limit) {
     ReadResult r;
-    const QByteArray name = QFile::encodeName(path);
     if (path.isEmpty()) {
         r.fileMissing = true;
         r.error = QStringLiteral("no file was named");
         return r;
     }
     if (path.startsWith(QLatin1Char(':'))) return readResource(path, limit);
-    // Looked at before opening: opening some devices has effects of its own.
     struct stat st;
-    if (::stat(name.constData(), &st) != 0) {
-        const int err = errno;
-        r.fileMissing = err == ENOENT || err == ENOTDIR;
-        r.error = r.fileMissing ? QStringLiteral("%1 does not exist").arg(path) : failure(path, errnoText(err));
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.error = failure(path, kindOf(st.st_mode));
-        return r;
-    }
-    // Without blocking, and checked again once open: the path may have been swapped
-    // for a pipe in between, and opening a pipe's reading end would otherwise wait
-    // for a writer.
-    int fd;
-    do fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        r.error = failure(path, errnoText(errno));
-        return r;
-    }
+    const int fd = openRegularFile(path, st, &r.error, &r.fileMissing);
+    if (fd < 0) return r;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    if (::fstat(fd, &st) != 0) {
-        r.error = failure(path, errnoText(errno));
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.error = failure(path, kindOf(st.st_mode));
-        return r;
-    }
     if (st.st_size > limit) {
         r.error = failure(path, tooLarge(limit));
         return r;

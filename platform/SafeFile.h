@@ -11,7 +11,10 @@
 // the same error, and never write over it.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace SafeFile {
 
@@ -31,6 +34,12 @@ struct ReadResult {
 
 // The whole contents of the regular file at `path`, at most `limit` bytes long.
 ReadResult read(const QString& path, qint64 limit);
+
+// The regular file at `path` opened for reading, as `read` opens it (never a pipe or a
+// device, and never waiting on one); null when refused, with the reason in `error`.
+// For readers that stream a file instead of taking it whole (pictures); the file
+// answers `path` as its name.
+std::unique_ptr<QFile> openRegular(const QString& path, QString* error = nullptr);
 
 // Whether `path` names a regular file (following symbolic links) that exists.
 bool isRegularFile(const QString& path);

@@ -4,6 +4,7 @@
 #include "project/MovieProjectViewController.h"
 
 #include "platform/media/MediaFile.h"
+#include "platform/SafeImageReader.h"
 #include "project/ProjectChapters.h"
 #include "platform/StandardPaths.h"
 #include "project/ZTChapterCell.h"
@@ -15,7 +16,6 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
@@ -155,7 +155,7 @@ QImage MovieProjectViewController::chapterThumbnail(const Value& entry) {
     const qint64 modified = info.lastModified().toMSecsSinceEpoch();
     auto it = m_thumbs.find(path);
     if (it != m_thumbs.end() && it->second.modified == modified) return it->second.image;
-    QImageReader reader(path);
+    SafeImageReader reader(path);
     const QSize size = reader.size();
     if (size.isValid()) reader.setScaledSize(size.scaled(kThumbSize, kThumbSize, Qt::KeepAspectRatio));
     const QImage image = reader.read();

@@ -1,5 +1,6 @@
 #include "trailer/MovieTrailerWebItem.h"
 
+#include "platform/SafeImageReader.h"
 #include "trailer/MovieTrailerTemplateViews.h"
 #include "trailer/TrailerPageMarkup.h"
 #include "trailer/TrailerFolder.h"
@@ -15,7 +16,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,7 +345,7 @@ void MovieTrailerWebItem::fillFields() {
         }
         QImage image;
         if (!path.isEmpty()) {
-            QImageReader reader(path);
+            SafeImageReader reader(path);
             reader.setAutoTransform(true);
             const QSize size = reader.size();
             if (size.isValid()) reader.setScaledSize(size.scaled(mPosterImageView->size(), Qt::KeepAspectRatio));

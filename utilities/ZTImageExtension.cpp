@@ -3,12 +3,12 @@
 #include "platform/graphics/BundleImages.h"
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaFile.h"
+#include "platform/SafeImageReader.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QMimeDatabase>
@@ -120,8 +120,9 @@ QImage ZTImageExtension::movieThumbnail(const QString& path, const QSizeF& size,
 
 namespace {
 QImage thumbnailOf(const QString& path, const QSizeF& size) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
-    QImageReader reader(path);
+    // Only a regular file, opened without waiting (never a pipe or a device).
+    SafeImageReader reader(path);
+    if (!reader.isOpen()) return {};
     if (reader.canRead()) {
         const QSize s = reader.size();
         if (s.isValid() && !size.isEmpty()) reader.setScaledSize(ZTImageExtension::proportionalSizeForTargetSize(s, size).toSize());
@@ -350,7 +351,7 @@ QImage ZTImageExtension::rotateVerticalImage(const QImage& image) {
 }
 
 QImage ZTImageExtension::rotateVertical(const QString& path) {
-    return rotateVerticalImage(path.isEmpty() ? QImage() : QImage(path));
+    return rotateVerticalImage(SafeImageReader::readImage(path));
 }
 
 namespace {
@@ -376,7 +377,7 @@ QImage standOnReflection(const QImage& image, int reflection, const QColor& colo
 }  // namespace
 
 QImage ZTImageExtension::reflectedImage(const QString& path, const QColor& color) {
-    const QImage image = path.isEmpty() ? QImage() : QImage(path);
+    const QImage image = SafeImageReader::readImage(path);
     return standOnReflection(image, image.height() / 2, color);
 }
 

@@ -1,12 +1,23 @@
 #include "views/ThumbnailCache.h"
 
-#include <QImageReader>
+#include "platform/SafeImageReader.h"
+#include "platform/Workers.h"
+
 #include <QMetaObject>
-#include <QPointer>
 #include <QWaitCondition>
 
 #include <algorithm>
 #include <deque>
+#include <system_error>
+#include <thread>
+
+namespace {
+// Decoders at work at once.
+constexpr int kWorkers = 2;
+// How long the cache's end waits for its decoders: a picture being decoded ends well
+// within it; a decoder held longer is held by the file system and is left behind.
+constexpr unsigned long kQuitWaitMs = 1000;
+}  // namespace
 
 struct ThumbnailCache::Shared {
     QMutex mutex;
@@ -15,22 +26,27 @@ struct ThumbnailCache::Shared {
     QHash<QString, int> inFlight;  // path → side being decoded
     int running = 0;
     bool stopping = false;
+    // Where finished pictures go; cleared (under the mutex) when the cache goes, so a
+    // decoder left behind posts nothing to it.
+    ThumbnailCache* owner = nullptr;
 };
 
 ThumbnailCache::ThumbnailCache(QObject* parent)
     : QObject(parent), m_decoder(&ThumbnailCache::decodeImageFile), m_shared(std::make_shared<Shared>())
 {
-    m_pool.setMaxThreadCount(2);
+    m_shared->owner = this;
 }
 
 ThumbnailCache::~ThumbnailCache()
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->stopping = true;
-        m_shared->queue.clear();
-    }
-    m_pool.waitForDone();
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->stopping = true;
+    m_shared->queue.clear();
+    m_shared->owner = nullptr;
+    QDeadlineTimer deadline(kQuitWaitMs);
+    while (m_shared->running > 0)
+        if (!m_shared->idle.wait(&m_shared->mutex, deadline))
+            break;
 }
 
 int ThumbnailCache::bucketSide(int side)
@@ -44,7 +60,12 @@ QImage ThumbnailCache::decodeImageFile(const QString& path, int side)
 {
     if (path.isEmpty())
         return {};
-    QImageReader reader(path);
+    // Only a regular file, opened without waiting: a pipe named as a poster would hold
+    // the decoder for ever.
+    SafeImageReader reader(path);
+    // A decoder that was held in opening the file while the program quit reads no more.
+    if (!reader.isOpen() || Workers::quitHasBegun())
+        return {};
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
     if (natural.isValid() && side > 0 && (natural.width() > side || natural.height() > side))
@@ -109,40 +130,44 @@ void ThumbnailCache::setWanted(const QVector<Request>& wanted)
 
 void ThumbnailCache::startWorkers()
 {
-    const int want = m_pool.maxThreadCount();
     QMutexLocker lock(&m_shared->mutex);
-    while (m_shared->running < want && int(m_shared->queue.size()) > m_shared->running) {
+    while (m_shared->running < kWorkers && int(m_shared->queue.size()) > m_shared->running) {
+        // Detached: the worker owns its share of the state and its decoder, and the
+        // cache's end does not depend on joining it (see the header).
+        std::thread worker;
+        try {
+            worker = std::thread(&ThumbnailCache::workerLoop, m_shared, m_decoder);
+        } catch (const std::system_error&) {
+            return;  // no thread to be had now: the queue waits for the next paint's request
+        }
         ++m_shared->running;
-        std::shared_ptr<Shared> shared = m_shared;
-        Decoder decoder = m_decoder;
-        QPointer<ThumbnailCache> self(this);
-        m_pool.start([shared, decoder, self] {
-            for (;;) {
-                Request r;
-                {
-                    QMutexLocker l(&shared->mutex);
-                    if (shared->stopping || shared->queue.empty()) {
-                        --shared->running;
-                        shared->idle.wakeAll();
-                        return;
-                    }
-                    r = shared->queue.front();
-                    shared->queue.pop_front();
-                    shared->inFlight.insert(r.path, r.side);
-                }
-                const QImage img = decoder(r.path, r.side);
-                {
-                    QMutexLocker l(&shared->mutex);
-                    shared->inFlight.remove(r.path);
-                }
-                QMetaObject::invokeMethod(
-                    self, [self, r, img] {
-                        if (self)
-                            self->deliver(r, img);
-                    },
-                    Qt::QueuedConnection);
+        worker.detach();
+    }
+}
+
+void ThumbnailCache::workerLoop(std::shared_ptr<Shared> shared, Decoder decoder)
+{
+    for (;;) {
+        Request r;
+        {
+            QMutexLocker l(&shared->mutex);
+            if (shared->stopping || shared->queue.empty()) {
+                --shared->running;
+                shared->idle.wakeAll();
+                return;
             }
-        });
+            r = shared->queue.front();
+            shared->queue.pop_front();
+            shared->inFlight.insert(r.path, r.side);
+        }
+        const QImage img = decoder(r.path, r.side);
+        QMutexLocker l(&shared->mutex);
+        shared->inFlight.remove(r.path);
+        // Posted while the owner is known to stand: its end clears `owner` under this
+        // mutex, and what is still posted to it goes with it.
+        if (ThumbnailCache* owner = shared->owner)
+            QMetaObject::invokeMethod(
+                owner, [owner, r, img] { owner->deliver(r, img); }, Qt::QueuedConnection);
     }
 }
 

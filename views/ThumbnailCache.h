@@ -7,13 +7,18 @@
 // each paint hands over the complete list of what it wanted (setWanted), so requests for
 // cells scrolled away are dropped and the visible cells are decoded first. Decoders get
 // path strings only. A finished decode is announced with imageReady on the main thread.
+//
+// The decoders are threads of their own that hold only what they share with the cache
+// (the queue, by shared pointer) and their own copy of the decoder. When the cache goes
+// it drops the queue and waits for them a moment; one held longer in the file system (a
+// network mount that stopped answering) cannot be joined, so it is left to end on that
+// state alone: its picture is dropped and it takes no further request.
 #include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 #include <QVector>
 
 #include <functional>
@@ -72,8 +77,9 @@ private:
         int side = 0;
         bool failed = false;
     };
+    struct Shared;
     void startWorkers();
-    void workerLoop();
+    static void workerLoop(std::shared_ptr<Shared> shared, Decoder decoder);
     void deliver(const Request& r, const QImage& img);
     void trim();
 
@@ -84,7 +90,5 @@ private:
     QHash<QString, std::list<Entry>::iterator> m_index;
 
     // Shared with the workers.
-    struct Shared;
     std::shared_ptr<Shared> m_shared;
-    QThreadPool m_pool;
 };

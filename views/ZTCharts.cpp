@@ -6,12 +6,12 @@
 #include "platform/graphics/Gradient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/graphics/Text.h"
+#include "platform/SafeImageReader.h"
 #include "utilities/ZTFunctions.h"
 #include "views/ZTProToolTipWindow.h"
 #include "views/ZTScroller.h"
 
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -385,7 +385,7 @@ void ZTBarGraphView::showTooltipWindow(const QPoint& mouse) {
     auto* image = new QLabel;
     image->setFixedSize(90, 90);
     image->setAlignment(Qt::AlignCenter);
-    QImageReader reader(item.thumbPath);
+    SafeImageReader reader(item.thumbPath);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() <= 50'000'000) {

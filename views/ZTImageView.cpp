@@ -1,8 +1,8 @@
 #include "views/ZTImageView.h"
 
+#include "platform/SafeImageReader.h"
 #include "utilities/ZTColorProfile.h"
 
-#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -44,7 +44,9 @@ struct Picture {
 
 Picture readPicture(const QString& path, const DefaultProfiles& defaults) {
     Picture picture;
-    QImageReader reader(path);
+    // Only a regular file, opened without waiting (never a pipe or a device).
+    SafeImageReader reader(path);
+    if (!reader.isOpen()) return picture;
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) return picture;

@@ -4,6 +4,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Paths.h"
 #include "platform/graphics/Text.h"
+#include "platform/SafeImageReader.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTFunctions.h"
 
@@ -95,7 +96,7 @@ bool ZTScaleImageView::checkPasteboard(const QMimeData* data) {
             const QFileInfo info(file);
             if (kImageExtensions.contains(info.suffix().toLower()) && info.isFile()) {
                 // A file the decoder cannot read leaves the well empty but is still taken.
-                QImageReader reader(file);
+                SafeImageReader reader(file);
                 setImage(readImage(reader));
                 return true;
             }

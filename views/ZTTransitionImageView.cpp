@@ -2,12 +2,11 @@
 
 #include "platform/graphics/BezierPathAdditions.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/SafeImageReader.h"
 #include "views/ThumbnailCache.h"
 #include "utilities/ZTImageExtension.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -220,9 +219,11 @@ ZTTransitionImageView::~ZTTransitionImageView() {
 }
 
 QImage ZTTransitionImageView::thumbnailPicture(const QString& path, int side) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    // Only a regular file, opened without waiting: a pipe in the list would hold the
+    // decoder for ever.
+    SafeImageReader reader(path);
+    if (!reader.isOpen()) return {};
     const QSize box(std::max(1, side), std::max(1, side));
-    QImageReader reader(path);
     reader.setAutoTransform(true);
     if (reader.canRead()) {
         // A crafted header can ask for gigabytes: look at the size before decoding.

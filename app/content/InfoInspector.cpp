@@ -8,6 +8,7 @@
 #include "library/MetadataLists.h"
 #include "library/windows/MovieDBController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SafeImageReader.h"
 #include "platform/UserDefaults.h"
 #include "controls/PopUpButton.h"
 #include "views/ZTAlertWindow.h"
@@ -503,8 +504,7 @@ void InfoInspector::releaseFieldEdited()
 
 void InfoInspector::showThumbnail(const QString& path)
 {
-    QPixmap pix;
-    if (!path.isEmpty() && QFileInfo(path).isFile()) pix.load(path);
+    const QPixmap pix = QPixmap::fromImage(SafeImageReader::readImage(path));
     mImageView->setPixmap(pix.isNull() ? QPixmap()
                                        : pix.scaled(mImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

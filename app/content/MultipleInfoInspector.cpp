@@ -6,6 +6,7 @@
 #include "library/windows/MovieDBController.h"
 #include "platform/NotificationCenter.h"
 #include "controls/PopUpButton.h"
+#include "platform/SafeImageReader.h"
 #include "views/ZTBackgroundView.h"
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/ZTFunctions.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -489,8 +489,7 @@ void MultipleInfoInspector::readMetadataInDict(const Value& dict)
     if (artwork.isString()) {
         const QString path = artwork.toString();
         if (QFileInfo(path).isFile()) {
-            QImageReader reader(path);
-            const QImage image = reader.read();
+            const QImage image = SafeImageReader::readImage(path);
             if (!image.isNull())
                 mImageView->setImage(image);
             // The picture now lives in the well; the file the lookup left in Temp is

@@ -63,8 +63,20 @@ TEST(SafeFile, RefusesAnythingButARegularFileAtOnce) {
         const Plist::ReadResult p = Plist::readFile(c.path, 4096);
         EXPECT_FALSE(p.ok());
         EXPECT_EQ(p.fileMissing, c.missing);
+        // Opened for streaming (pictures), the same things are refused; the size is the
+        // reader's own matter there.
+        if (c.path != big) {
+            QString why;
+            EXPECT_EQ(SafeFile::openRegular(c.path, &why), nullptr);
+            EXPECT_TRUE(why.contains(c.path)) << why.toStdString();
+        }
         EXPECT_LT(timer.elapsed(), 2000);
     }
+    // A regular file opens at its start, under its own name.
+    const std::unique_ptr<QFile> file = SafeFile::openRegular(big);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->fileName(), big);
+    EXPECT_EQ(file->readAll(), QByteArray(4097, 'x'));
 }
 
 TEST(SafeFile, ReadsARegularFileUpToItsLimitAndThroughALink) {
