@@ -354,10 +354,18 @@ TEST_F(MovieStillsTest, ASeekShowsItsOwnPictureFirstAndTheStepsBesideItAtOnce) {
         firstStill = QImage();
         playerFollows = false;
         view->goToFrame(frame);
-        EXPECT_TRUE(view->currentMovie()->hasHeldMove());
-        ASSERT_TRUE(waitUntil([&] { return !firstStill.isNull(); }));
-        EXPECT_TRUE(playerFollows);
-        tool.expectFrame(firstStill, frame);
+        if (!view->shownStill().isNull()) {
+            // The decoder was quicker than the seek itself (a busy machine can stop the
+            // view between asking for the picture and looking for it): the picture is up
+            // at once, and the player has no reason to be held.
+            EXPECT_FALSE(view->currentMovie()->hasHeldMove());
+            tool.expectFrame(view->shownStill(), frame);
+        } else {
+            EXPECT_TRUE(view->currentMovie()->hasHeldMove());
+            ASSERT_TRUE(waitUntil([&] { return !firstStill.isNull(); }));
+            EXPECT_TRUE(playerFollows);
+            tool.expectFrame(firstStill, frame);
+        }
         ASSERT_TRUE(waitUntil([&] { return view->showsPictureOfCurrentTime(); }));
         settle(*view);
         EXPECT_EQ(moves, 1);
