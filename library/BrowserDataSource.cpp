@@ -12,8 +12,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <deque>
 #include <optional>
@@ -46,6 +49,84 @@ Value sortedByName(const Value& nodes) { return ZTArrayExtension::sortedArray(no
 
 void postSplitViewUpdate() {
     NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdateSubViewInSplitView);
+}
+
+// What reading the library took beyond the file's own word, each as the user is told
+// it: the reader's choices and mends (`readerAltered`), and what the store works
+// around as it shows the tree (a node list naming movies that are gone, which a shown
+// node drops; a Parent naming no node, the node itself or a circle of folders, which
+// the tree opens at the top level; two nodes of one ID, of which the first is the
+// folder). A sound file answers nothing.
+QStringList mendsIn(const Value& root, bool readerAltered) {
+    QStringList found;
+    if (readerAltered) found << ZTLocalizedString(QStringLiteral("LibraryMendRead"));
+    const Value lib = root.value(LibraryKeys::Library);
+    const Value master = root.value(LibraryKeys::MasterList);
+    std::vector<Value> nodes;
+    if (lib.isArray())
+        for (const Value& node : *lib.arrayStorage())
+            if (node.isDict()) nodes.push_back(node);
+
+    bool sharedID = false, missingMovie = false, strayParent = false;
+    std::unordered_map<QString, const void*> byID;
+    for (const Value& node : nodes) {
+        const Value id = node.value(LibraryKeys::ID);
+        if (id.isString() && !byID.emplace(id.toString(), identity(node)).second) sharedID = true;
+        const Value keyList = node.value(LibraryKeys::KeyList);
+        if (missingMovie || !keyList.isArray()) continue;
+        for (const Value& movie : *keyList.arrayStorage())
+            if (movie.isString() && !master.value(movie.toString()).isDict()) {
+                missingMovie = true;
+                break;
+            }
+    }
+    // Each node's folder as the tree finds it; then every chain of folders is followed
+    // up once, and a chain that comes back to a node still being followed is a circle.
+    std::unordered_map<const void*, const void*> up;
+    for (const Value& node : nodes) {
+        if (!node.contains(LibraryKeys::Parent)) continue;
+        const Value parent = node.value(LibraryKeys::Parent);
+        const auto it = parent.isString() ? byID.find(parent.toString()) : byID.end();
+        if (it == byID.end() || it->second == identity(node)) strayParent = true;
+        else up.emplace(identity(node), it->second);
+    }
+    enum : char { Unseen, Following, Done };
+    std::unordered_map<const void*, char> state;
+    for (const Value& node : nodes) {
+        if (strayParent) break;
+        std::vector<const void*> chain;
+        const void* at = identity(node);
+        while (at && state[at] == Unseen) {
+            state[at] = Following;
+            chain.push_back(at);
+            const auto next = up.find(at);
+            at = next == up.end() ? nullptr : next->second;
+        }
+        if (at && state[at] == Following) strayParent = true;
+        for (const void* n : chain) state[n] = Done;
+    }
+    if (missingMovie) found << ZTLocalizedString(QStringLiteral("LibraryMendMissingMovie"));
+    if (strayParent) found << ZTLocalizedString(QStringLiteral("LibraryMendParent"));
+    if (sharedID) found << ZTLocalizedString(QStringLiteral("LibraryMendSharedID"));
+    return found;
+}
+
+bool pathTaken(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
+}
+
+// A name in the library folder for the file as it was, visible to the user and taken
+// by nothing yet: "<name> <date>.plist", then with " (2)", " (3)" … Empty when none is free.
+QString freeKeptCopyPath(const QString& libraryPath, const QDateTime& when) {
+    const QString folder = QFileInfo(libraryPath).absolutePath();
+    const QString stamp = when.toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    for (int n = 1; n <= 1000; ++n) {
+        const QString label = n == 1 ? stamp : QStringLiteral("%1 (%2)").arg(stamp).arg(n);
+        const QString path = folder + QLatin1Char('/') + ZTLocalizedString(QStringLiteral("LibraryKeptCopyName")).arg(label);
+        if (!pathTaken(path)) return path;
+    }
+    return QString();
 }
 
 }  // namespace
@@ -129,13 +210,28 @@ void BrowserDataSource::readLibrary() {
     }
     m_libraryDictionary = r.value;
     // Keys filled in below are changes the file does not hold yet. What the reader
-    // mended (a record key named twice keeps its later record, a value of no known
-    // kind is left out) is not: the file is written as read with the user's next
-    // change, and left as it stands until then.
+    // mended (a key named twice keeps one of its values, a value of no known kind is
+    // left out) is not: the file is written as read with the user's next change, and
+    // left as it stands until then. Before it is first written over, the file as it
+    // was is kept beside it, so nothing the mending passed over is lost.
     noteFileCurrent(Value::mutationCount());
+    m_mends = mendsIn(m_libraryDictionary, r.altered);
+    if (!m_mends.isEmpty()) {
+        m_copyPending = true;
+        m_keptCopyPath = freeKeptCopyPath(m_libraryPath, QDateTime::currentDateTime());
+    }
     if (!m_libraryDictionary.contains(LibraryKeys::Library)) m_libraryDictionary.set(LibraryKeys::Library, Value::array());
     if (!m_libraryDictionary.contains(LibraryKeys::MasterList)) m_libraryDictionary.set(LibraryKeys::MasterList, Value::dict());
     m_usable = true;
+}
+
+void BrowserDataSource::tellAboutMends() {
+    if (m_mends.isEmpty() || m_toldAboutMends) return;
+    m_toldAboutMends = true;
+    runAlert({ZTLocalizedString(QStringLiteral("Alert")),
+              ZTLocalizedString(QStringLiteral("LibraryMendedNotice"))
+                  .arg(m_libraryPath, m_mends.join(QStringLiteral("; ")), QFileInfo(m_keptCopyPath).fileName()),
+              QString(), false});
 }
 
 void BrowserDataSource::setLibraryDictionary(const Value& dict) {
@@ -196,11 +292,62 @@ bool BrowserDataSource::fileHoldsMemory() const {
            st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec == m_written.modifiedNs;
 }
 
+bool BrowserDataSource::keepFileAsRead(QString* error) {
+    // Nothing there (or no file the library could have been read from): nothing to keep.
+    if (!SafeFile::isRegularFile(m_libraryPath)) return true;
+    // The name the user may have been told is taken only while it is free: an earlier
+    // copy, or anything else of that name, is never written over.
+    if (m_keptCopyPath.isEmpty() || pathTaken(m_keptCopyPath))
+        m_keptCopyPath = freeKeptCopyPath(m_libraryPath, QDateTime::currentDateTime());
+    QString why;
+    QFile source(m_libraryPath);
+    if (m_keptCopyPath.isEmpty()) why = QStringLiteral("no free name in the library folder");
+    else if (!source.open(QIODevice::ReadOnly)) why = source.errorString();
+    if (why.isEmpty()) {
+        // Piece by piece: a large library is never held twice in memory.
+        QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+        const bool copied = AtomicFile::write(
+            m_keptCopyPath,
+            [&](const AtomicFile::Sink& sink) {
+                for (;;) {
+                    const qint64 n = source.read(piece.data(), piece.size());
+                    if (n < 0) return false;
+                    if (n == 0) return true;
+                    if (!sink(piece.constData(), qsizetype(n))) return false;
+                }
+            },
+            &why);
+        if (copied) {
+            // The copy carries the date the file had.
+            QFile kept(m_keptCopyPath);
+            if (kept.open(QIODevice::ReadWrite))
+                kept.setFileTime(QFileInfo(m_libraryPath).lastModified(), QFileDevice::FileModificationTime);
+            return true;
+        }
+        if (why.isEmpty()) why = source.errorString();
+    }
+    if (error)
+        *error = ZTLocalizedString(QStringLiteral("LibraryKeepCopyErr")).arg(QFileInfo(m_keptCopyPath).fileName(), why);
+    return false;
+}
+
 bool BrowserDataSource::writeLibrary(bool tell) {
     // Rewriting a file that already holds every byte costs seconds on a large library
     // (quitting one of 300,000 movies took 8 s) and changes nothing.
     if (fileHoldsMemory()) return true;
     QString error;
+    // What reading the file mended or chose is written over it now: first the file as
+    // it was goes beside it. Without that copy the library is not written.
+    if (m_copyPending) {
+        if (!keepFileAsRead(&error)) {
+            m_written.valid = false;
+            if (tell)
+                runAlert({ZTLocalizedString(QStringLiteral("Alert")),
+                          ZTLocalizedString(QStringLiteral("LibrarySaveErr")).arg(m_libraryPath, error), QString(), false});
+            return false;
+        }
+        m_copyPending = false;
+    }
     const unsigned long long before = Value::mutationCount();
     if (Plist::writeFile(m_libraryPath, serialisableCopy(), &error)) {
         // Anything changed while writing may be missing from the file: the next save writes.

@@ -82,6 +82,15 @@ public:
     QString libraryLoadError() const { return m_loadError; }
     QString libraryPath() const { return m_libraryPath; }
 
+    // Where the file is kept as it was read before the library is first written over
+    // it, when reading it took mending or a choice between two readings (a key named
+    // twice, a list naming movies that are gone, folders inside one another in a
+    // circle, text that could not be kept as written); empty for a sound file.
+    QString keptCopyPath() const { return m_keptCopyPath; }
+    // Tells the user once what was mended and where the file as it was is kept;
+    // nothing for a sound file. The window calls it once it is up.
+    void tellAboutMends();
+
     // Saves, then rebuilds the tree.
     void loadLibrary();
     // Rebuilds the tree from the library in memory without saving (the list's first
@@ -232,6 +241,9 @@ private:
     // Writes the library file unless it holds the library already; a failure is told
     // to the user when `tell` is set.
     bool writeLibrary(bool tell = true);
+    // Copies the library file as it stands to keptCopyPath() (a free name); false, with
+    // the reason in `error`, when it could not be kept.
+    bool keepFileAsRead(QString* error);
     Plist::ReadResult readLibraryFile();
     void noteFileCurrent(unsigned long long mutationCount);
     bool fileHoldsMemory() const;
@@ -264,6 +276,10 @@ private:
     bool m_usable = false;
     QString m_loadError;
     QString m_libraryPath;
+    QStringList m_mends;     // what reading the file took, for the user
+    QString m_keptCopyPath;  // see keptCopyPath()
+    bool m_copyPending = false;
+    bool m_toldAboutMends = false;
     // The file holds what memory holds while no container has changed since it was
     // read or written (Value::mutationCount) and nobody has replaced the file since.
     struct FileStamp {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -90,6 +91,38 @@ struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
+
+// How many values `v` holds, itself included, counted only up to `cap`: the work is
+// bounded by `cap`, however large the value.
+uint64_t valuesUpTo(const Value& v, uint64_t cap) {
+    uint64_t counted = 0;
+    std::vector<const Value*> pending{&v};
+    while (!pending.empty() && counted < cap) {
+        const Value* x = pending.back();
+        pending.pop_back();
+        ++counted;
+        const size_t inside = x->isArray() ? x->arrayStorage()->size() : x->isDict() ? x->dictStorage()->size() : 0;
+        // Every value still waiting counts at least one.
+        if (counted + pending.size() + inside >= cap) return cap;
+        if (x->isArray())
+            for (const Value& e : *x->arrayStorage()) pending.push_back(&e);
+        else if (x->isDict())
+            for (const auto& e : *x->dictStorage()) pending.push_back(&e.second);
+    }
+    return std::min(counted + pending.size(), cap);
+}
+
+// A key named twice in one dictionary: whether the value read first is kept. Of the two
+// readings the one holding more values is the user's data (a node list with its nodes
+// over an empty list after it, a full record over a stub), never the empty one; of two
+// that hold as many, the later, as property-list readers have always taken it. What
+// either held is in the file, which the library keeps as it was before it is written.
+// Counting the earlier value stops once it outnumbers the later one, so the work stays
+// within what reading the later one took.
+bool keepsEarlier(const Value& earlier, const Value& later) {
+    const uint64_t laterCount = valuesUpTo(later, std::numeric_limits<uint64_t>::max());
+    return valuesUpTo(earlier, laterCount + 1) > laterCount;
+}
 
 // The texts found under one key. Some keys take a few values over and over (a genre,
 // a rating, a kind of video, an encoding): each is converted once and then shared by
@@ -203,6 +236,7 @@ private:
         if (n == "string") {
             if (tag.empty) return Value(QString(""));
             if (!text(n)) return Value();
+            noteCutAtNul();
             return Value(texts ? texts->get(m_view) : stringFromUtf8(m_view));
         }
         if (n == "integer" || n == "real" || n == "date" || n == "data") {
@@ -239,6 +273,7 @@ private:
             KeyCache::Key key;
             if (!t.empty) {
                 if (!text("key")) return Value();
+                noteCutAtNul();
                 key = m_keys.get(m_view);
             }
             if (!skipMisc()) return Value();
@@ -258,7 +293,7 @@ private:
             auto at = std::lower_bound(entries.begin(), entries.end(), key.name,
                                        [](const ValueDict::value_type& e, const QString& k) { return e.first < k; });
             if (at != entries.end() && at->first == key.name) {
-                at->second = std::move(v);  // a key named twice keeps its later value
+                if (!keepsEarlier(at->second, v)) at->second = std::move(v);
                 m_altered = true;
             } else {
                 entries.emplace(at, std::move(key.name), std::move(v));
@@ -491,10 +526,15 @@ private:
     }
 
     // At '&': one character reference or named entity; an unknown one stays as it is.
+    // Whatever is not read as the file says (an '&' that starts no entity, an entity of
+    // no known kind, a reference to NUL, which ends the text, to half a surrogate pair
+    // or beyond Unicode, which become the replacement character) alters the value: it
+    // would be written back differently.
     void entity() {
         const char* semi = m_p + 1;
         while (semi < m_end && semi - m_p <= 12 && *semi != ';') ++semi;
         if (semi >= m_end || *semi != ';') {
+            m_altered = true;
             m_text += '&';
             ++m_p;
             return;
@@ -518,12 +558,19 @@ private:
             known = false;
         }
         if (!known) {
+            m_altered = true;
             m_text += '&';
             ++m_p;
             return;
         }
+        if (u == 0 || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) m_altered = true;
         appendUtf8(m_text, u);
         m_p = semi + 1;
+    }
+
+    // A text holding NUL is cut there (stringFromUtf8): the rest is not read.
+    void noteCutAtNul() {
+        if (!m_view.empty() && std::memchr(m_view.data(), 0, m_view.size())) m_altered = true;
     }
 
     Value fail(const char* why) {
@@ -669,7 +716,17 @@ private:
                 if (!m_error.isEmpty()) return Value();
                 Value v = object(ref(start + (length + i) * m_refSize), depth + 1);
                 if (!m_error.isEmpty()) return Value();
-                if (v.isNull() || !storage->insert_or_assign(key.toString(), std::move(v)).second) m_altered = true;
+                if (v.isNull()) {
+                    m_altered = true;
+                    continue;
+                }
+                const QString name = key.toString();
+                if (auto named = storage->find(name); named != storage->end()) {
+                    if (!keepsEarlier(named->second, v)) named->second = std::move(v);
+                    m_altered = true;
+                } else {
+                    storage->insert_or_assign(name, std::move(v));
+                }
             }
             return d;
         }

@@ -342,6 +342,25 @@ TEST(Plist, HostileListsEndPromptlyWithAnError) {
     EXPECT_TRUE(Plist::parse(deepXml("<array>", "</array>", 511)).ok());
 }
 
+// A binary dictionary naming a key twice keeps the value that holds more, the later of
+// two that hold as much, as the text form does.
+TEST(PlistReading, BinaryKeyNamedTwiceKeepsTheValueHoldingMore) {
+    const QByteArray key("\x51k", 2);
+    const QByteArray one("\xA1\x04", 2), none("\xA0", 1), number("\x10\x01", 2);
+    // {k: obj2, k: obj3}: keys 1 and 1, values 2 and 3.
+    const QByteArray dict("\xD2\x01\x01\x02\x03", 5);
+    const Plist::ReadResult fullFirst = Plist::parse(bplist({dict, key, one, none, number}));
+    ASSERT_TRUE(fullFirst.ok()) << fullFirst.error.toStdString();
+    EXPECT_EQ(fullFirst.value, Value::dict({{"k", Value::array({1})}}));
+    EXPECT_TRUE(fullFirst.altered);
+    const Plist::ReadResult fullLast = Plist::parse(bplist({dict, key, none, one, number}));
+    EXPECT_EQ(fullLast.value, Value::dict({{"k", Value::array({1})}}));
+    EXPECT_TRUE(fullLast.altered);
+    const Plist::ReadResult asMuch = Plist::parse(bplist({dict, key, number, QByteArray("\x10\x02", 2)}));
+    EXPECT_EQ(asMuch.value, Value::dict({{"k", 2}}));
+    EXPECT_TRUE(asMuch.altered);
+}
+
 // A date that cannot be read is no date: the entry is left out, and what is
 // written reads back as itself, write after write.
 TEST(Plist, DamagedDatesAreNoDateAndEveryWrittenDateReadsBack) {
@@ -429,7 +448,10 @@ TEST(PlistReading, RepeatedValuesAreSharedAndEveryValueReadsBack) {
 }
 
 // Text with entities, character data sections and comments, keys out of order or named
-// twice: each reads as the text says, and a key named twice keeps its later value.
+// twice: each reads as the text says. A key named twice keeps the value that holds more
+// (a list with its entries over an empty one), the later of two that hold as much.
+// Whatever could not be read as written (a key named twice, an entity of no known kind,
+// a reference to NUL, half a surrogate pair or beyond Unicode) marks the value altered.
 TEST(PlistReading, TextsAndKeysInEveryFormReadAsWritten) {
     struct Case {
         const char* body;
@@ -447,6 +469,20 @@ TEST(PlistReading, TextsAndKeysInEveryFormReadAsWritten) {
         {"<array><dict><key>g</key><string>Drama</string></dict><dict><key>g</key><string>Drama</string>"
          "<key>g</key><string>Comedy</string></dict></array>",
          Value::array({Value::dict({{"g", "Drama"}}), Value::dict({{"g", "Comedy"}})}), true},
+        {"<dict><key>k</key><array><integer>1</integer></array><key>k</key><array/></dict>",
+         Value::dict({{"k", Value::array({1})}}), true},
+        {"<dict><key>k</key><array/><key>k</key><array><integer>1</integer></array></dict>",
+         Value::dict({{"k", Value::array({1})}}), true},
+        {"<dict><key>k</key><dict><key>a</key><true/><key>b</key><true/></dict>"
+         "<key>k</key><dict><key>a</key><false/></dict></dict>",
+         Value::dict({{"k", Value::dict({{"a", true}, {"b", true}})}}), true},
+        {"<dict><key>k</key><string>list</string><key>k</key><array/></dict>", Value::dict({{"k", Value::array()}}), true},
+        {"<string>Tom&nbsp;Jerry</string>", Value("Tom&nbsp;Jerry"), true},
+        {"<string>Tom & Jerry</string>", Value("Tom & Jerry"), true},
+        {"<string>Before&#0;After</string>", Value("Before"), true},
+        {"<string>Half &#xD800;</string>", Value(QStringLiteral("Half \uFFFD")), true},
+        {"<string>Far &#x110000;</string>", Value(QStringLiteral("Far \uFFFD")), true},
+        {"<string>&#x1F3AC; &#233;</string>", Value(QStringLiteral("\U0001F3AC \u00E9")), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
