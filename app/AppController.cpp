@@ -278,6 +278,11 @@ void AppController::setupUI() {
 }
 
 void AppController::awakeFromNib() {
+    // Until the window is up, a quit ends the program instead (see endWhileStarting).
+    struct Started {
+        bool& starting;
+        ~Started() { starting = false; }
+    } started{m_startingUp};
     setupUI();
     if (!m_env.checkSystemVersion()) {
         refuseToRun(QStringLiteral("InvalidMacOS"));
@@ -292,6 +297,9 @@ void AppController::awakeFromNib() {
         return;
     }
     m_env.showMainWindow();
+    // A quit that came while the window's start asked the user something has ended
+    // the program: nothing more starts.
+    if (m_quitting) return;
     // What killed runs left behind goes, away from the main thread.
     LeftoverSweep::start();
     if (m_browser->isWindowBuilt()) m_browser->importManager()->sweepOrphanedProjectFolders();
@@ -343,8 +351,18 @@ void AppController::commitOpenInspectors() {
         several->saveAction(1);
 }
 
+bool AppController::endWhileStarting() {
+    m_quitting = true;
+    m_terminated = true;
+    Workers::beginQuit();
+    // Ends the alert's own loop (and any below it); the start-up then returns.
+    m_env.exitApp(0);
+    return true;
+}
+
 bool AppController::quitAction() {
     if (m_quitting) return false;
+    if (m_startingUp) return endWhileStarting();
     m_quitting = true;
     commitOpenInspectors();
     if (m_batchExportController->isProcessing()) {

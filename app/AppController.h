@@ -85,7 +85,8 @@ public:
     // asks while a conversion runs, stops the jobs and waits for the conversion
     // program, saves the library (asking Quit anyway / Cancel when that fails), then
     // the window state, tells the conversion program to quit and waits for it
-    // (bounded), writes the defaults and ends. False when the user cancelled.
+    // (bounded), writes the defaults and ends. False when the user cancelled. While
+    // the start-up is still under way (one of its alerts up) it only ends the program.
     bool quitAction();
     bool isQuitting() const { return m_quitting; }
     // Window state only (the library stays as it is on disk), then a new start. Stays
@@ -146,6 +147,8 @@ private:
     QString m_libraryProblem;
     bool m_terminated = false;
     bool m_quitting = false;
+    // From construction until the start-up (awakeFromNib) has returned.
+    bool m_startingUp = true;
     bool m_libraryStale = false;
     bool m_checkUpdateByManually = false;
     int m_helperWaitMs = 7000;
@@ -155,6 +158,11 @@ private:
     QPointer<QWidget> m_aboutWindow;
 
     void waitForHelpers();
+    // The quit while the start-up is still under way, that is while one of its alerts
+    // waits for the user (the session ending): the window and its library are not
+    // built to be saved (that would read the library again and stack its alert on this
+    // one); nothing has changed yet, so the program ends with every file as it is.
+    bool endWhileStarting();
     void commitOpenInspectors();
     void toggleConversionPanel(bool batch);
     void wireBrowser();

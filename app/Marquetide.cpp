@@ -78,7 +78,9 @@ int Marquetide::run() {
     AppController::initialize();
     MainMenu();
     m_controller->awakeFromNib();
-    if (m_controller->isTerminated()) return 1;
+    // A start-up refused ends with 1; a quit that came during it (SIGTERM while one of
+    // its alerts was up) is a quit like any other.
+    if (m_controller->isTerminated()) return m_controller->isQuitting() ? 0 : 1;
     if (m_terminateRequested) m_controller->quitAction();
 
     AppController* controller = m_controller.get();

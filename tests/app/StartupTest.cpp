@@ -1,4 +1,5 @@
 #include "app/AppController.h"
+#include "app/BrowserController.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
@@ -257,4 +258,66 @@ TEST(Startup, VersionRule) {
             << k.builtMajor << "." << k.builtMinor << " vs " << k.runningMajor << "." << k.runningMinor;
     // The machine the tests run on is the one the program was built on.
     EXPECT_TRUE(ZTCheckSystemVersion());
+}
+
+// A quit that arrives while a start-up alert is up (the session ending with SIGTERM)
+// ends the program there: the main window and its library, which the start-up had not
+// built, are not built for the quit, nothing is read or written, and no second alert
+// comes up.
+TEST(Startup, QuitWhileAStartUpAlertIsUpEndsTheProgram) {
+    struct Case {
+        const char* what;
+        bool systemOk, helperOk, damaged;
+    };
+    const Case cases[] = {
+        {"the damaged library's alert", true, true, true},
+        {"the missing conversion program's alert", true, false, false},
+        {"the old libraries' alert", false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempHome home;
+        const QString plist = library(home) + QStringLiteral("/Marquetide.plist");
+        const QByteArray bytes = k.damaged ? QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Library</key>")
+                                           : Plist::toXml(ZTDefaultXML());
+        writeBytes(plist, bytes);
+        BrowserController::releaseDefaultController();
+        QStringList libraryAlerts;
+        BrowserController::setLibraryAlertHook([&](const QString&, const QString& m, bool) {
+            libraryAlerts << m;
+            return true;
+        });
+        AppController::initialize();
+        AppController::Environment env;
+        AppController* running = nullptr;
+        QStringList alerts;
+        QList<int> exits;
+        env.runAlert = [&](const QString&, const QString& message) {
+            alerts << message;
+            // The quit arrives while this alert waits for the user.
+            if (alerts.size() == 1) EXPECT_TRUE(running->quitAction());
+            return true;
+        };
+        env.runConfirm = [&](const QString&, const QString& message, const QString&, const QString&) {
+            alerts << message;
+            return true;
+        };
+        env.checkSystemVersion = [&k] { return k.systemOk; };
+        env.checkHelper = [&k] { return k.helperOk; };
+        env.exitApp = [&](int status) { exits << status; };
+        {
+            AppController controller(env);
+            running = &controller;
+            controller.awakeFromNib();
+            EXPECT_TRUE(controller.isTerminated());
+            EXPECT_TRUE(controller.isQuitting());
+            EXPECT_EQ(exits, QList<int>{0}) << "the alert's loop is ended";
+            EXPECT_FALSE(controller.browser()->isWindowBuilt()) << "nothing more is built for the quit";
+        }
+        EXPECT_EQ(alerts.size(), 1) << qPrintable(alerts.join('\n'));
+        EXPECT_TRUE(libraryAlerts.isEmpty()) << qPrintable(libraryAlerts.join('\n'));
+        EXPECT_EQ(readBytes(plist), bytes);
+        BrowserController::releaseDefaultController();
+        BrowserController::setLibraryAlertHook({});
+    }
 }
