@@ -20,6 +20,7 @@
 #include "library/SourceListInterface.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowFrame.h"
+#include "platform/Workers.h"
 #include "views/ZTAlertWindow.h"
 #include "library/windows/ZTCodecGuide.h"
 #include "views/ZTBackgroundView.h"
@@ -40,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -864,5 +866,18 @@ void BrowserController::showWindow() {
     if (!m_shownOnce) {
         m_shownOnce = true;
         NotificationCenter::defaultCenter().postNotification(ZTNotification::ShowGuide);
+        // What reading the library mended is told once the window is up, after the guide.
+        QTimer::singleShot(0, this, [this] { tellAboutLibraryMends(); });
     }
+}
+
+void BrowserController::tellAboutLibraryMends() {
+    if (Workers::quitHasBegun() || !m_dataSource) return;
+    // The guide of a first start comes first; the notice follows it rather than stacking over it.
+    if (m_codecGuide && m_codecGuide->isPending()) {
+        connect(m_codecGuide.get(), &ZTCodecGuide::guideClosed, this, [this] { tellAboutLibraryMends(); },
+                Qt::SingleShotConnection);
+        return;
+    }
+    m_dataSource->tellAboutMends();
 }

@@ -78,6 +78,9 @@ public:
     QMainWindow* mainWindow();
     bool isWindowBuilt() const { return m_window != nullptr; }
     void showWindow();
+    // Tells the user once, over the window, what reading the library mended and where
+    // the file as it was is kept (showWindow asks for it the first time).
+    void tellAboutLibraryMends();
     // Activates the shown main window and gives the keyboard to its movies when no
     // part of it holds it (at start, after the first-start guide).
     void takeKeyboard();

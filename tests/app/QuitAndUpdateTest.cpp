@@ -93,8 +93,9 @@ protected:
     }
 
     Value libraryOnDisk() const { return Plist::readFile(ZTCurrentWorkingPath()).value; }
-    QByteArray libraryBytes() const {
-        QFile f(ZTCurrentWorkingPath());
+    QByteArray libraryBytes() const { return libraryBytesOf(ZTCurrentWorkingPath()); }
+    static QByteArray libraryBytesOf(const QString& path) {
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Marks the library file so a test sees whether it was written again.
@@ -200,6 +201,44 @@ TEST_F(AppTest, QuitRightAfterStartLeavesTheLibraryFileAsItWasRead) {
     EXPECT_EQ(libraryBytes(), before);
     EXPECT_EQ(QFileInfo(ZTCurrentWorkingPath()).fileTime(QFileDevice::FileModificationTime).toUTC(), longAgo);
     EXPECT_TRUE(libraryAlerts.isEmpty());
+}
+
+// A library file naming its node list twice, the empty list last, opens with the
+// user's nodes; once the window is up the user is told once what was mended and where
+// the file as it was is kept, and it is kept there, byte for byte, before the library
+// is written over it; the quit leaves the nodes in the file.
+TEST_F(AppTest, AMendedLibraryIsToldOnceAndKeptBeforeItIsWrittenOver) {
+    Value lib = ZTDefaultXML();
+    for (const char* id : {"P", "Q"})
+        lib["Library"].append(Value::dict({{"ID", id}, {"Type", 0}, {"Name", id}, {"KeyList", Value::array()}, {"Label", -1}}));
+    QByteArray bytes = Plist::toXml(lib);
+    bytes.insert(bytes.lastIndexOf("</dict>"), "\t<key>Library</key>\n\t<array/>\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ZTCurrentWorkingPath()).path()));
+    {
+        QFile f(ZTCurrentWorkingPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    AppController& app = start();
+    BrowserDataSource* library = app.browser()->dataSource();
+    EXPECT_EQ(library->libraryArray().size(), 2u);
+    QElapsedTimer clock;
+    clock.start();
+    while (libraryAlerts.isEmpty() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(libraryAlerts.size(), 1);
+    const QString kept = library->keptCopyPath();
+    EXPECT_TRUE(libraryAlerts[0].contains(QFileInfo(kept).fileName())) << qPrintable(libraryAlerts[0]);
+    EXPECT_FALSE(QFileInfo::exists(kept));
+
+    library->outlineViewSetObjectValue(QStringLiteral("Renamed"), library->nodeWithID(QStringLiteral("P")));
+    EXPECT_EQ(libraryBytesOf(kept), bytes);
+    app.quitAction();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(libraryOnDisk().value(QStringLiteral("Library")).size(), 2u);
+    EXPECT_EQ(libraryBytesOf(kept), bytes);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(libraryAlerts.size(), 1);
 }
 
 TEST_F(AppTest, FailedLibrarySaveAsksBeforeQuitting) {
