@@ -2,6 +2,7 @@
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
+#include "platform/Value.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QDir>
@@ -120,4 +121,38 @@ TEST(StartupRoad, TheFirstWindowComesUpWithoutThePlayersLibraries) {
     EXPECT_FALSE(maps.contains("/libpulse.so"));
     for (const char* ffmpeg : {"/libavformat.so", "/libavcodec.so", "/libavutil.so", "/libswscale.so", "/libswresample.so"})
         EXPECT_FALSE(maps.contains(ffmpeg)) << ffmpeg;
+}
+
+// With a damaged library the program's first window is its alert, which waits for the
+// user; the session then ends (SIGTERM). The program ends promptly and normally, and the
+// library folder stays exactly as it was: the quit neither reads the library again (a
+// second alert would keep the program up for ever) nor writes anything.
+TEST(StartupRoad, SigtermWhileTheDamagedLibraryAlertIsUpEndsTheProgramAndKeepsTheFile) {
+    TempHome home;
+    quietStart();
+    // The user's library, cut short (a power cut while it was copied).
+    QDir().mkpath(ZTArchiveDataPath());
+    Value lib = ZTDefaultXML();
+    lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Films"}, {"KeyList", Value::array()}}));
+    const QByteArray whole = Plist::toXml(lib);
+    const QByteArray damaged = whole.left(whole.size() / 2);
+    {
+        QFile f(ZTCurrentWorkingPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    // The other first files of a library that has been opened before.
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentMetadataPath(), Value::dict()));
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentParagraphStylesPath(), Value::dict()));
+    const auto folder = [] {
+        return QDir(ZTCurrentArchivePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ").toStdString();
+    };
+    const std::string before = folder();
+    bool stillUp = false;
+    whileTheWindowIsUp("glibc.malloc.hugetlb=0", [&](qint64 pid) { stillUp = ::kill(pid_t(pid), 0) == 0; });
+    EXPECT_TRUE(stillUp) << "the alert waited for the user";
+    QFile library(ZTCurrentWorkingPath());
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_EQ(library.readAll(), damaged);
+    EXPECT_EQ(folder(), before);
 }

@@ -32,8 +32,9 @@ TEST_F(LibraryTest, NodeListsStayAsReadUntilTheNodeIsShown) {
     EXPECT_EQ(savedList("T"), QStringList{"M1"});
 }
 
-// A library is one dictionary of records by ID: a file naming one ID twice opens with
-// the later record, and that is what it is saved with.
+// A library is one dictionary of records by ID: a file naming one ID twice, a stub
+// before the full record, opens with the full (later) record, and that is what it is
+// saved with.
 TEST_F(LibraryTest, RecordKeyNamedTwiceKeepsTheLaterRecord) {
     write(library({node("P", 0, "Project", QString(), {"M1"})}, {movie("M1", "P")}));
     QFile f(plistPath());
