@@ -13,9 +13,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <deque>
@@ -67,6 +69,17 @@ QStringList mendsIn(const Value& root, bool readerAltered) {
         for (const Value& node : *lib.arrayStorage())
             if (node.isDict()) nodes.push_back(node);
 
+    // The records' IDs as a sorted list of their hashes. Looking each listed movie up
+    // among the records themselves costs a large library a cache miss per step (a tenth
+    // of its opening at 100,000 movies); the hashes lie together. Two IDs of one hash
+    // (one chance in billions) only hide a missing movie from this check.
+    std::vector<size_t> records;
+    if (const ValueDict* all = master.dictStorage()) {
+        records.reserve(all->size());
+        for (const auto& [id, record] : *all)
+            if (record.isDict()) records.push_back(qHash(id));
+        std::sort(records.begin(), records.end());
+    }
     bool sharedID = false, missingMovie = false, strayParent = false;
     std::unordered_map<QString, const void*> byID;
     for (const Value& node : nodes) {
@@ -75,7 +88,7 @@ QStringList mendsIn(const Value& root, bool readerAltered) {
         const Value keyList = node.value(LibraryKeys::KeyList);
         if (missingMovie || !keyList.isArray()) continue;
         for (const Value& movie : *keyList.arrayStorage())
-            if (movie.isString() && !master.value(movie.toString()).isDict()) {
+            if (movie.isString() && !std::binary_search(records.begin(), records.end(), qHash(movie.toString()))) {
                 missingMovie = true;
                 break;
             }
