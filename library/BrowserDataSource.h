@@ -9,6 +9,8 @@
 // A library file that exists but cannot be read is left alone for the whole run: the
 // user is told which file it is, nothing is added to the empty library shown in its
 // place, and every save is refused with a message instead of writing over the file.
+// A file that could be read only with mending is kept as it was, beside it, before the
+// library is first written over it.
 //
 // Everything here runs on the main thread.
 
