@@ -275,8 +275,7 @@ void MovieBrowserController::loadMovieData(const QVector<FolderEntry>& found) {
     m_probesPending = true;
     QTimer::singleShot(0, this, [this, paths] {
         if (!std::exchange(m_probesPending, false)) return;  // stopped meanwhile
-        m_probes->start(paths);
-        wantShownRows();
+        m_probes->start(paths, shownRowsToProbe());
     });
 }
 
@@ -291,7 +290,10 @@ void MovieBrowserController::probesAnswered(const QVector<MovieProbeAnswer>& ans
 }
 
 void MovieBrowserController::wantShownRows() {
-    if (!m_probes->isProbing()) return;
+    if (m_probes->isProbing()) m_probes->setWanted(shownRowsToProbe());
+}
+
+QVector<int> MovieBrowserController::shownRowsToProbe() const {
     const QRect shown(0, mMovieGridView->verticalScrollBar()->value(), mMovieGridView->viewport()->width(),
                       mMovieGridView->viewport()->height());
     QVector<int> ids;
@@ -299,7 +301,7 @@ void MovieBrowserController::wantShownRows() {
     for (const QPair<int, int>& range : mMovieGridView->layout().rangesIn(shown))
         for (int row = range.first; row <= range.second && row < items.size(); ++row)
             if (items[row].durationMs() < 0) ids << items[row].probeId();
-    m_probes->setWanted(ids);
+    return ids;
 }
 
 void MovieBrowserController::imageBrowserSelectionDidChange() {

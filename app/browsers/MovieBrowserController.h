@@ -93,6 +93,8 @@ private:
     void probesAnswered(const QVector<MovieProbeAnswer>& answers);
     // Tells the probes which rows are on screen.
     void wantShownRows();
+    // The probe numbers of the rows on screen not yet answered, top to bottom.
+    QVector<int> shownRowsToProbe() const;
     void stopSearch();
 
     QTreeWidget* mOutlineView = nullptr;

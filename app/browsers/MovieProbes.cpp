@@ -35,7 +35,7 @@ MovieProbes::MovieProbes(QObject* parent) : QObject(parent) {}
 
 MovieProbes::~MovieProbes() { stop(); }
 
-void MovieProbes::start(const QStringList& paths, int threads) {
+void MovieProbes::start(const QStringList& paths, const QVector<int>& wanted, int threads) {
     stop();
     m_paths = paths;
     m_answered = 0;
@@ -45,6 +45,9 @@ void MovieProbes::start(const QStringList& paths, int threads) {
     m_round = round;
     if (paths.isEmpty()) return;
     m_running = true;
+    // Before any worker runs: set afterwards, the workers would already have taken the
+    // first files of the list, and on a busy machine many more.
+    setWanted(wanted);
     // A few workers: opening a movie is mostly reading its header, and the thumbnails
     // of the rows on screen are decoded on other threads at the same time.
     if (threads <= 0) threads = std::clamp(QThread::idealThreadCount() / 2, 2, 4);

@@ -35,9 +35,10 @@ public:
     explicit MovieProbes(QObject* parent = nullptr);
     ~MovieProbes() override;
 
-    // Probes `paths` on `threads` workers (0: a few, by the machine's cores); a running
+    // Probes `paths` on `threads` workers (0: a few, by the machine's cores), the
+    // `wanted` ones first (as setWanted), from the workers' very first file; a running
     // round is stopped first.
-    void start(const QStringList& paths, int threads = 0);
+    void start(const QStringList& paths, const QVector<int>& wanted = {}, int threads = 0);
     // Stops the workers and waits for them; answers not yet delivered are dropped.
     void stop();
     // The files to probe before any other, nearest the start of the list first.

@@ -263,6 +263,38 @@ TEST_F(MovieBrowserTest, RowsShowAtOnceAndTheProbesFillThemInRowsOnScreenFirst) 
     EXPECT_FALSE(browser->isProbing());
 }
 
+// A user who scrolls the moment the rows show, before the probes have started, still gets
+// the rows on screen opened first: the workers' very first files are those rows.
+TEST_F(MovieBrowserTest, RowsScrolledToBeforeTheProbesStartAreOpenedFirst) {
+    const QString folder = home.file("Early");
+    linkMovies(folder, 300);
+    // The gate only records the order: nothing holds the workers.
+    gate.install();
+    gate.release();
+    MovieBrowserController* browser = openBrowserOn("~/Early");
+    ASSERT_TRUE(browser);
+    browser->resize(640, 420);
+    ImageBrowserView* grid = browser->movieGridView();
+    QStringList shown;
+    // Right as the rows show, before the event loop gets to start the probes.
+    QObject::connect(browser, &MovieBrowserController::moviesLoaded, browser, [&] {
+        grid->doItemsLayout();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        const QRect visible(0, grid->verticalScrollBar()->value(), grid->viewport()->width(), grid->viewport()->height());
+        for (const QPair<int, int>& r : grid->layout().rangesIn(visible))
+            for (int row = r.first; row <= r.second; ++row) shown << browser->itemArray()[row].path();
+    });
+    QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
+    selectRow(browser, 0);
+    ASSERT_TRUE(probed.wait(60000));
+    ASSERT_GE(shown.size(), 4);
+    ASSERT_FALSE(shown.contains(folder + "/clip 001.mp4"));
+    const QStringList taken = gate.takenSoFar();
+    ASSERT_EQ(taken.size(), 300);
+    // Each worker's first file is on screen (four workers at most).
+    for (const QString& path : taken.mid(0, 4)) EXPECT_TRUE(shown.contains(path)) << path.toStdString();
+}
+
 // The listing reads names only; each row's size (a link's file's) comes with its probe,
 // with the length, row by row: nothing shows for a size before, and no answer lands on
 // another row.
