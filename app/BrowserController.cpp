@@ -10,6 +10,7 @@
 #include "app/content/TrailerPaneHost.h"
 
 #include "library/BrowserDataSource.h"
+#include "platform/LazyLibraries.h"
 #include "app/ContentPaneInterface.h"
 #include "library/windows/ImportManager.h"
 #include "app/content/ItemsDataSource.h"
@@ -140,7 +141,8 @@ BrowserController::BrowserController() {
     // before the window is built, as when they came with the program: the pause of
     // loading them then falls before the window's own timers start (the first project
     // made for an empty library), which keep their order with the guide.
-    if (UserDefaults::standard().boolForKey(SettingsKey::ZTSHOWGUIDE)) avformat_version();
+    if (UserDefaults::standard().boolForKey(SettingsKey::ZTSHOWGUIDE) && LazyLibraries::ready(LazyLibraries::Set::FFmpeg))
+        avformat_version();
     // The guide's window belongs to the main window, built by the time the guide shows.
     ZTCodecGuide::Environment guide;
     guide.parentWindow = [this]() -> QWidget* { return m_window; };

@@ -3,6 +3,7 @@
 #include "app/AppController.h"
 #include "app/BrowserController.h"
 #include "platform/FirstExposure.h"
+#include "platform/LazyLibraries.h"
 #include "app/LibraryInstance.h"
 #include "platform/TerminationSignal.h"
 #include "platform/Workers.h"
@@ -25,6 +26,13 @@ Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplica
     // The main window's close button quits through the orderly quit itself.
     QApplication::setQuitOnLastWindowClosed(false);
     FirstExposure::reportWhenAsked();
+    // A library opened at its first use that has gone since the start (removed, or
+    // replaced by another version): the user is told which, and the program goes on
+    // without movies.
+    LazyLibraries::setAlert([](const QString& text) {
+        std::fprintf(stderr, "Marquetide: %s\n", qPrintable(text));
+        ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), text);
+    });
 }
 
 Marquetide::~Marquetide() {

@@ -1,5 +1,7 @@
 #include "player/AudioLevelReader.h"
 
+#include "platform/LazyLibraries.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -163,6 +165,7 @@ AudioLevelReader::~AudioLevelReader() = default;
 
 bool AudioLevelReader::open(const QString& path) {
     close();
+    if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) return false;
     auto d = std::make_unique<Decoder>();
     if (!d->openFile(path.toLocal8Bit())) return false;
     d->seekTo(0.0);

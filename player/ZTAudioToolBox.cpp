@@ -1,5 +1,7 @@
 #include "player/ZTAudioToolBox.h"
 
+#include "platform/LazyLibraries.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <QByteArray>
@@ -16,6 +18,8 @@ namespace {
 class PulseConnection {
 public:
     PulseConnection() {
+        // Without the client library the connection stays not ready, as with no server.
+        if (!LazyLibraries::ready(LazyLibraries::Set::SoundServer)) return;
         m_loop = pa_threaded_mainloop_new();
         if (!m_loop) return;
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);

@@ -5,6 +5,7 @@
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaFile.h"
 #include "platform/player/MoviePlayer.h"
+#include "platform/LazyLibraries.h"
 #include "platform/NotificationCenter.h"
 #include "platform/player/ScreenSaver.h"
 #include "utilities/ZTFunctions.h"
@@ -57,6 +58,7 @@ bool writeJpegAtomically(const QImage& image, const QString& path, int quality) 
 // Bits per second of the picture and sound tracks as the file states them; the file's
 // whole rate when a track does not say.
 double mediaBitRate(const QString& path, double seconds) {
+    if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) return -1.0;
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return -1.0;
     double bits = 0.0;

@@ -1,5 +1,6 @@
 #include "project/MovieCoverArt.h"
 
+#include "platform/LazyLibraries.h"
 #include "platform/LeftoverFiles.h"
 
 #include <QBuffer>
@@ -38,6 +39,7 @@ void logSkip(const QString& movie, const QString& why) {
 // The container metadata of the movie, in the order FFmpeg lists it; nothing when
 // the movie cannot be read.
 std::optional<std::vector<std::pair<QString, QString>>> readMetadata(const QString& path) {
+    if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) return std::nullopt;
     AVFormatContext* ctx = nullptr;
     if (avformat_open_input(&ctx, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return std::nullopt;
     std::vector<std::pair<QString, QString>> entries;

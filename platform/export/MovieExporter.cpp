@@ -2,6 +2,7 @@
 
 #include "platform/export/FrameOverlay.h"
 #include "platform/export/SourceEnd.h"
+#include "platform/LazyLibraries.h"
 #include "platform/media/MediaInternal.h"
 #include "platform/media/MovieComposition.h"
 
@@ -226,7 +227,9 @@ struct MovieExporter::Impl {
     std::vector<std::pair<int64_t, int64_t>> spans;
     int32_t spanScale = 0;
 
-    ~Impl() { avformat_close_input(&in); }
+    ~Impl() {
+        if (in) avformat_close_input(&in);  // never opened where FFmpeg cannot be loaded
+    }
 
     bool aborted() const { return abortFlag && abortFlag->load(); }
     bool reportProgress(double fraction) {
@@ -266,6 +269,10 @@ bool MovieExporter::open(const QString& path, QString* error) {
         avformat_close_input(&d->in);
         return false;
     };
+    if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) {
+        if (error) *error = LazyLibraries::failure(LazyLibraries::Set::FFmpeg);
+        return false;
+    }
     avformat_close_input(&d->in);
     d->spans.clear();
     d->spanOffsets.clear();
@@ -310,7 +317,7 @@ bool MovieExporter::open(const QString& path, QString* error) {
 bool MovieExporter::open(const MovieComposition& composition, QString* error) {
     if (composition.isEmpty()) {
         if (error) *error = QStringLiteral("the composition has no spans");
-        avformat_close_input(&d->in);
+        if (d->in) avformat_close_input(&d->in);
         return false;
     }
     if (!open(composition.sourcePath(), error)) return false;
@@ -327,7 +334,9 @@ bool MovieExporter::open(const MovieComposition& composition, QString* error) {
 
 QSize MovieExporter::naturalSize() const { return d->natural; }
 
-void MovieExporter::setQuietLogging() { av_log_set_level(AV_LOG_ERROR); }
+void MovieExporter::setQuietLogging() {
+    if (LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) av_log_set_level(AV_LOG_ERROR);
+}
 double MovieExporter::durationSeconds() const { return d->duration; }
 
 void MovieExporter::setSettings(const ExportSettings& settings) {

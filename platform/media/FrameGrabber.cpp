@@ -21,10 +21,10 @@ using namespace MediaInternal;
 struct FrameGrabber::Impl : VideoSource {
     CodecPtr codec;
     QSizeF natural;
-    PacketPtr pkt{av_packet_alloc()};
-    FramePtr frame{av_frame_alloc()};
-    FramePtr kept{av_frame_alloc()};
-    FramePtr spare{av_frame_alloc()};
+    PacketPtr pkt{newPacket()};
+    FramePtr frame{newFrame()};
+    FramePtr kept{newFrame()};
+    FramePtr spare{newFrame()};
     SwsContext* sws = nullptr;
     int drawingThreads = 1;
     std::shared_ptr<PictureBuffers> pictureBuffers;  // where pictures are drawn, when given
@@ -33,17 +33,19 @@ struct FrameGrabber::Impl : VideoSource {
         bool operator==(const ScaleKey&) const = default;
     } swsKey{};
     int rotation = 0;  // clockwise, to show the picture upright
-    FramePtr candidate{av_frame_alloc()};
+    FramePtr candidate{newFrame()};
     MediaTime last;
     // A run (startRun / nextFrame): its current frame, and where its reading stands.
-    FramePtr runFrame{av_frame_alloc()};
+    FramePtr runFrame{newFrame()};
     bool runActive = false;
     bool runPeeked = false;   // runFrame was decoded by startRun and not answered yet
     bool runWaiting = false;  // packets before the first key frame are left out
     bool runDrained = false;
     int64_t runSkipBefore = AV_NOPTS_VALUE;  // frames no other frame needs that show before this are not decoded
 
-    ~Impl() { sws_freeContext(sws); }
+    ~Impl() {
+        if (sws) sws_freeContext(sws);  // never made where FFmpeg cannot be loaded
+    }
 
     const AVStream* stream() const { return fmt->streams[vs]; }
     static int64_t ptsOf(const AVFrame* f) { return f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts; }

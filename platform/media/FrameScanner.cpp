@@ -16,10 +16,10 @@ struct FrameScanner::Impl : VideoSource {
     CodecPtr codec;
     QSize size;
     int64_t seekAhead = 0;  // stream units
-    PacketPtr pkt{av_packet_alloc()};
-    FramePtr current{av_frame_alloc()};  // the last frame at or before the last time asked
-    FramePtr next{av_frame_alloc()};     // the first decoded frame after it, when one came
-    FramePtr scratch{av_frame_alloc()};
+    PacketPtr pkt{newPacket()};
+    FramePtr current{newFrame()};  // the last frame at or before the last time asked
+    FramePtr next{newFrame()};     // the first decoded frame after it, when one came
+    FramePtr scratch{newFrame()};
     bool haveCurrent = false;
     bool haveNext = false;
     bool ended = false;       // the decoder has given its last frame
@@ -31,8 +31,9 @@ struct FrameScanner::Impl : VideoSource {
     int rotation = 0;
 
     ~Impl() {
-        sws_freeContext(sws);
-        sws_freeContext(colour);
+        // Never made where FFmpeg cannot be loaded.
+        if (sws) sws_freeContext(sws);
+        if (colour) sws_freeContext(colour);
     }
 
     static int64_t ptsOf(const AVFrame* f) {

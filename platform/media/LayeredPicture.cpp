@@ -31,7 +31,7 @@ QSize declaredSize(const QByteArray& bytes) {
 
 QImage decode(const QByteArray& bytes) {
     using namespace MediaInternal;
-    initOnce();
+    if (!initOnce()) return QImage();
     if (!declaredSize(bytes).isValid()) return QImage();
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PSD);
     if (!codec) return QImage();

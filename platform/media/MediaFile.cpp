@@ -2,6 +2,8 @@
 
 #include "platform/media/MediaInternal.h"
 
+#include "platform/LazyLibraries.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
@@ -28,7 +30,8 @@ using namespace MediaInternal;
 // ---------------------------------------------------------------------------
 // Shared rules
 
-void MediaInternal::initOnce() {
+bool MediaInternal::initOnce() {
+    if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) return false;
     static std::once_flag once;
     std::call_once(once, [] {
         // Broken and foreign files are routine for an importer; each failure reaches
@@ -36,7 +39,11 @@ void MediaInternal::initOnce() {
         // program chose on purpose alone.
         if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_FATAL);
     });
+    return true;
 }
+
+AVPacket* MediaInternal::newPacket() { return initOnce() ? av_packet_alloc() : nullptr; }
+AVFrame* MediaInternal::newFrame() { return initOnce() ? av_frame_alloc() : nullptr; }
 
 QString MediaInternal::errorText(int averror) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -81,12 +88,12 @@ bool MediaInternal::openVideoSource(const QString& path, VideoSource* source) {
 }
 
 FormatPtr MediaInternal::openFormat(const QString& path, bool findStreamInfo, QString* message, MediaError* error) {
-    initOnce();
     auto fail = [&](MediaError e, const QString& text) {
         if (message) *message = text;
         if (error) *error = e;
         return FormatPtr();
     };
+    if (!initOnce()) return fail(MediaError::Unreadable, LazyLibraries::failure(LazyLibraries::Set::FFmpeg));
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (path.isEmpty() || !info.exists())

@@ -65,8 +65,8 @@ bool MediaInternal::isMovieDemuxer(const AVInputFormat* f) { return f && !isRefu
 
 QStringList MediaFormats::importableExtensions() {
     static const QStringList list = [] {
-        MediaInternal::initOnce();
         std::set<QString> exts;
+        if (!MediaInternal::initOnce()) return QStringList();
         void* it = nullptr;
         while (const AVInputFormat* f = av_demuxer_iterate(&it)) {
             if (isRefusedDemuxer(f->name) || (f->flags & AVFMT_NOFILE)) continue;
@@ -86,7 +86,7 @@ bool MediaFormats::canOpen(const QString& path) {
 }
 
 QString MediaFormats::typeCodeOfFile(const QString& path) {
-    MediaInternal::initOnce();
+    if (!MediaInternal::initOnce()) return {};
     QFileInfo info(path);
     if (!info.isFile() || info.size() == 0) return {};
     QByteArray head = headOf(path, 4096);

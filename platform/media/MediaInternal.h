@@ -33,9 +33,14 @@ struct PacketFree {
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
-// Quiets FFmpeg's console chatter about broken files once per process; failures are
-// reported to the user by the callers instead.
-void initOnce();
+// Whether FFmpeg's libraries can be used (see platform/LazyLibraries.h): every way into
+// FFmpeg asks first and fails as for an unreadable file when they cannot. The first time
+// they can, quiets FFmpeg's console chatter about broken files once per process;
+// failures are reported to the user by the callers instead.
+[[nodiscard]] bool initOnce();
+// av_packet_alloc() and av_frame_alloc(), or nullptr when FFmpeg cannot be used.
+AVPacket* newPacket();
+AVFrame* newFrame();
 
 // Opens and probes the file; nullptr with a user-facing message on failure.
 FormatPtr openFormat(const QString& path, bool findStreamInfo, QString* message, MediaError* error);

@@ -1,6 +1,7 @@
 #include "platform/player/MoviePlayer.h"
 
 #include "platform/HeapReturn.h"
+#include "platform/LazyLibraries.h"
 #include "platform/media/PictureBuffers.h"
 
 #include "platform/media/MediaInternal.h"
@@ -357,6 +358,7 @@ std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, co
     // A core's threads decode and draw whole pictures: what they free must not stay
     // with their heaps (see HeapReturn.h), wherever a player is used.
     HeapReturn::install();
+    if (!LazyLibraries::ready(LazyLibraries::Set::Player)) return nullptr;
     mpv_handle* h = mpv_create();
     if (!h) return nullptr;
     auto core = std::make_unique<Core>();
