@@ -22,20 +22,23 @@ constexpr int kCylinderStrips = 16;
 
 double dot(const QPointF& a, const QPointF& b) { return a.x() * b.x() + a.y() * b.y(); }
 
-// The points p of the plane with lo <= dot(p, d) <= hi, as a polygon large enough to
-// cover `area`.
-QPainterPath band(const QPointF& d, double lo, double hi, const QRectF& area) {
-    // Farther than any point of the area in every direction; limits beyond it change
-    // nothing inside the area and are pulled in to keep the numbers small.
-    const double reach = 2.0 * (std::abs(area.left()) + std::abs(area.right()) + std::abs(area.top()) +
-                                std::abs(area.bottom()) + 10.0);
-    lo = std::clamp(lo, -reach, reach);
-    hi = std::clamp(hi, -reach, reach);
-    const QPointF n(-d.y(), d.x());
-    QPainterPath path;
-    path.addPolygon(QPolygonF({d * lo + n * reach, d * lo - n * reach, d * hi - n * reach, d * hi + n * reach}));
-    path.closeSubpath();
-    return path;
+// The part of the page `extent` with lo <= dot(p, d) <= hi, as a polygon (empty where
+// the page has no such part).
+QPolygonF pagePart(const QRectF& extent, const QPointF& d, double lo, double hi) {
+    QPolygonF poly({extent.topLeft(), extent.topRight(), extent.bottomRight(), extent.bottomLeft()});
+    // Cut by each half-plane in turn (sign * dot(p, d) >= sign * limit).
+    for (const auto& [limit, sign] : {std::pair{lo, 1.0}, std::pair{hi, -1.0}}) {
+        QPolygonF kept;
+        for (qsizetype i = 0; i < poly.size(); ++i) {
+            const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+            const double da = sign * (dot(a, d) - limit), db = sign * (dot(b, d) - limit);
+            if (da >= 0) kept << a;
+            if ((da >= 0) != (db >= 0)) kept << a + (b - a) * (da / (da - db));
+        }
+        poly = kept;
+        if (poly.size() < 3) return {};
+    }
+    return poly;
 }
 
 // Moves every point along d only: dot(p, d) becomes a + b·dot(p, d).
@@ -103,60 +106,75 @@ void PageCurlTransition::drawInBands(QPainter& p, const QRectF& extent, const QR
 void PageCurlTransition::drawWhole(QPainter& p, const QRectF& extent, const QRectF& targetRect) const {
     const double t = std::clamp(std::isfinite(inputTime) ? inputTime : 0.0, 0.0, 1.0);
     p.save();
+    // Each part of the page is a polygon filled with its picture (or its shading),
+    // aliased, so neighbouring strips share their edge pixels exactly. Filling the
+    // polygon is what drawing the picture under a clip of that shape does, without
+    // building the clip's outline row by row over the whole picture for every part; and
+    // a fill, unlike a scaled picture, is shared out among Qt's threads only when large.
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    const QImage& front = framed(inputImage, m_frontFramed);
+    const QImage& backside = framed(inputBacksideImage, m_backFramed);
+    const QImage& target = framed(inputTargetImage, m_targetFramed);
+    // `picture` (framed) laid over `rect`, then moved by `move`.
+    auto pictureBrush = [](const QImage& picture, const QRectF& rect, const QTransform& move = QTransform()) {
+        QBrush brush(picture);
+        // The framed copy has one pixel of border around the picture.
+        const double sx = rect.width() / std::max(1, picture.width() - 2);
+        const double sy = rect.height() / std::max(1, picture.height() - 2);
+        brush.setTransform(QTransform::fromTranslate(-1.0, -1.0) * QTransform::fromScale(sx, sy) *
+                           QTransform::fromTranslate(rect.left(), rect.top()) * move);
+        return brush;
+    };
+    auto fill = [&](const QPolygonF& polygon, const QBrush& brush) {
+        p.setBrush(brush);
+        p.drawPolygon(polygon);
+    };
     if (t <= 0.0) {
-        if (!inputImage.isNull()) p.drawImage(extent, inputImage);
+        if (!front.isNull()) fill(QPolygonF(extent), pictureBrush(front, extent));
         p.restore();
         return;
     }
     p.setClipRect(extent, Qt::IntersectClip);
-    if (!inputTargetImage.isNull()) p.drawImage(targetRect, inputTargetImage);
+    if (!target.isNull()) fill(QPolygonF(targetRect.intersected(extent)), pictureBrush(target, targetRect));
     if (t >= 1.0) {
         p.restore();
         return;
     }
-    // Clips are aliased so neighbouring strips share their edge pixels exactly.
-    p.setRenderHint(QPainter::Antialiasing, false);
     const Geometry g = geometry(extent, inputAngle, t);
     const QPointF d = g.d;
     const double s = g.fold, r = g.radius;
-    const QTransform base = p.transform();
     const double far = 1e9;
 
     // The rolled page casts a soft shadow on the target next to it.
     {
-        p.save();
-        p.setClipPath(band(d, -far, g.cylinderStart, extent), Qt::IntersectClip);
         QLinearGradient shade = gradientAlong(d, g.cylinderStart, g.cylinderStart - r);
         shade.setColorAt(0.0, QColor(0, 0, 0, 120));
         shade.setColorAt(1.0, QColor(0, 0, 0, 0));
-        p.fillRect(extent, shade);
-        p.restore();
+        const QPolygonF part = pagePart(extent, d, -far, g.cylinderStart);
+        if (!part.isEmpty()) fill(part, shade);
     }
     // The part of the source still lying flat.
-    if (!inputImage.isNull()) {
-        p.save();
-        p.setClipPath(band(d, s, far, extent), Qt::IntersectClip);
-        p.drawImage(extent, inputImage);
-        p.restore();
+    if (!front.isNull()) {
+        const QPolygonF part = pagePart(extent, d, s, far);
+        if (!part.isEmpty()) fill(part, pictureBrush(front, extent));
     }
     // Past half a turn of the cylinder the page lies back over itself, face down: a
-    // reflection across the line half a turn behind the fold.
+    // reflection across the line half a turn behind the fold (the clip keeps it where
+    // the page itself lies).
     const double flatFrom = s - kPi * r;
     {
-        p.save();
-        p.setTransform(alongDirection(d, 2.0 * (s - kPi * r / 2.0), -1.0) * base);
-        // Clipped in the page's own place too: only where the page really is.
-        p.setClipRect(extent, Qt::IntersectClip);
-        p.setClipPath(band(d, -far, flatFrom, extent), Qt::IntersectClip);
-        if (!inputBacksideImage.isNull()) p.drawImage(extent, inputBacksideImage);
-        p.setTransform(base);
-        QLinearGradient shade = gradientAlong(d, s, s + r);
-        shade.setColorAt(0.0, QColor(0, 0, 0, 90));
-        shade.setColorAt(0.5, QColor(255, 255, 255, 140));
-        shade.setColorAt(1.0, QColor(255, 255, 255, 140));
-        p.fillRect(extent, shade);
-        p.restore();
+        const QTransform reflect = alongDirection(d, 2.0 * (s - kPi * r / 2.0), -1.0);
+        const QPolygonF part = reflect.map(pagePart(extent, d, -far, flatFrom));
+        if (part.size() >= 3) {
+            if (!backside.isNull()) fill(part, pictureBrush(backside, extent, reflect));
+            QLinearGradient shade = gradientAlong(d, s, s + r);
+            shade.setColorAt(0.0, QColor(0, 0, 0, 90));
+            shade.setColorAt(0.5, QColor(255, 255, 255, 140));
+            shade.setColorAt(1.0, QColor(255, 255, 255, 140));
+            fill(part, shade);
+        }
     }
     // The roll seen from above: the rising front half first (arc lengths up to a
     // quarter turn, the picture's face), then the back half over it (a quarter to half
@@ -170,6 +188,7 @@ void PageCurlTransition::drawWhole(QPainter& p, const QRectF& extent, const QRec
     backShade.setColorAt(0.0, QColor(255, 255, 255, 170));
     backShade.setColorAt(0.6, QColor(255, 255, 255, 90));
     backShade.setColorAt(1.0, QColor(0, 0, 0, 120));
+    const QBrush frontShadeBrush(frontShade), backShadeBrush(backShade);
     const double quarter = kPi * r / 2.0;
     for (int k = 0; k < 2 * kCylinderStrips; ++k) {
         const bool back = k >= kCylinderStrips;
@@ -179,17 +198,41 @@ void PageCurlTransition::drawWhole(QPainter& p, const QRectF& extent, const QRec
         const double dst0 = s - r * std::sin(q0 / r), dst1 = s - r * std::sin(q1 / r);
         const double b = (dst1 - dst0) / (u1 - u0);
         if (!std::isfinite(b) || std::abs(b) < 1e-9) continue;
-        const QImage& face = back ? inputBacksideImage : inputImage;
-        p.save();
-        p.setTransform(alongDirection(d, dst0 - b * u0, b) * base);
-        p.setClipRect(extent, Qt::IntersectClip);
-        p.setClipPath(band(d, u1, u0, extent), Qt::IntersectClip);
-        if (!face.isNull()) p.drawImage(extent, face);
-        p.setTransform(base);
-        p.fillRect(extent, back ? backShade : frontShade);
-        p.restore();
+        // The strip's part of the page, squeezed to where it projects; nothing to draw
+        // where the strip lies off the page.
+        const QTransform squeeze = alongDirection(d, dst0 - b * u0, b);
+        const QPolygonF part = squeeze.map(pagePart(extent, d, u1, u0));
+        if (part.size() < 3) continue;
+        const QImage& face = back ? backside : front;
+        if (!face.isNull()) fill(part, pictureBrush(face, extent, squeeze));
+        fill(part, back ? backShadeBrush : frontShadeBrush);
     }
     p.restore();
+}
+
+const QImage& PageCurlTransition::framed(const QImage& picture, Framed& cache) {
+    // The picture with a border of one pixel repeating its edge: a picture brush repeats
+    // the picture, and a smooth fill at the page's edge would blend in the opposite edge
+    // where drawing the picture itself keeps to the edge's own pixels.
+    if (picture.isNull()) {
+        cache = {};
+        return cache.image;
+    }
+    if (cache.key == picture.cacheKey() && !cache.image.isNull()) return cache.image;
+    const QImage src = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                         : QImage::Format_RGB32);
+    const int w = src.width(), h = src.height();
+    QImage out(w + 2, h + 2, src.format());
+    for (int y = -1; y <= h; ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(src.constScanLine(std::clamp(y, 0, h - 1)));
+        auto* to = reinterpret_cast<quint32*>(out.scanLine(y + 1));
+        to[0] = from[0];
+        std::copy(from, from + w, to + 1);
+        to[w + 1] = from[w - 1];
+    }
+    cache.key = picture.cacheKey();
+    cache.image = out;
+    return cache.image;
 }
 
 MyAnimation::MyAnimation(QWidget* delegate, double durationSeconds)

@@ -65,6 +65,13 @@ public:
 
 private:
     void drawWhole(QPainter& painter, const QRectF& extent, const QRectF& targetRect) const;
+    // A picture framed for filling with it (see framed()), kept while the picture stays.
+    struct Framed {
+        qint64 key = 0;
+        QImage image;
+    };
+    static const QImage& framed(const QImage& picture, Framed& cache);
+    mutable Framed m_frontFramed, m_backFramed, m_targetFramed;
 };
 
 // The animation that drives the curl: linear, non-blocking, and each step of it asks
