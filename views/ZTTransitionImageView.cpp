@@ -41,6 +41,17 @@ QPolygonF pagePart(const QRectF& extent, const QPointF& d, double lo, double hi)
     return poly;
 }
 
+// A brush of `picture` (framed: one pixel of border around it) laid over `rect`, then
+// moved by `move`.
+QBrush pictureBrush(const QImage& picture, const QRectF& rect, const QTransform& move = QTransform()) {
+    QBrush brush(picture);
+    const double sx = rect.width() / std::max(1, picture.width() - 2);
+    const double sy = rect.height() / std::max(1, picture.height() - 2);
+    brush.setTransform(QTransform::fromTranslate(-1.0, -1.0) * QTransform::fromScale(sx, sy) *
+                       QTransform::fromTranslate(rect.left(), rect.top()) * move);
+    return brush;
+}
+
 // Moves every point along d only: dot(p, d) becomes a + b·dot(p, d).
 QTransform alongDirection(const QPointF& d, double a, double b) {
     const double k = b - 1.0;
@@ -117,27 +128,17 @@ void PageCurlTransition::drawWhole(QPainter& p, const QRectF& extent, const QRec
     const QImage& front = framed(inputImage, m_frontFramed);
     const QImage& backside = framed(inputBacksideImage, m_backFramed);
     const QImage& target = framed(inputTargetImage, m_targetFramed);
-    // `picture` (framed) laid over `rect`, then moved by `move`.
-    auto pictureBrush = [](const QImage& picture, const QRectF& rect, const QTransform& move = QTransform()) {
-        QBrush brush(picture);
-        // The framed copy has one pixel of border around the picture.
-        const double sx = rect.width() / std::max(1, picture.width() - 2);
-        const double sy = rect.height() / std::max(1, picture.height() - 2);
-        brush.setTransform(QTransform::fromTranslate(-1.0, -1.0) * QTransform::fromScale(sx, sy) *
-                           QTransform::fromTranslate(rect.left(), rect.top()) * move);
-        return brush;
-    };
     auto fill = [&](const QPolygonF& polygon, const QBrush& brush) {
         p.setBrush(brush);
         p.drawPolygon(polygon);
     };
     if (t <= 0.0) {
-        if (!front.isNull()) fill(QPolygonF(extent), pictureBrush(front, extent));
+        if (!front.isNull()) fill(QPolygonF(extent), laid(p, front, extent, m_frontLaid));
         p.restore();
         return;
     }
     p.setClipRect(extent, Qt::IntersectClip);
-    if (!target.isNull()) fill(QPolygonF(targetRect.intersected(extent)), pictureBrush(target, targetRect));
+    if (!target.isNull()) fill(QPolygonF(targetRect.intersected(extent)), laid(p, target, targetRect, m_targetLaid));
     if (t >= 1.0) {
         p.restore();
         return;
@@ -158,7 +159,7 @@ void PageCurlTransition::drawWhole(QPainter& p, const QRectF& extent, const QRec
     // The part of the source still lying flat.
     if (!front.isNull()) {
         const QPolygonF part = pagePart(extent, d, s, far);
-        if (!part.isEmpty()) fill(part, pictureBrush(front, extent));
+        if (!part.isEmpty()) fill(part, laid(p, front, extent, m_frontLaid));
     }
     // Past half a turn of the cylinder the page lies back over itself, face down: a
     // reflection across the line half a turn behind the fold (the clip keeps it where
@@ -208,6 +209,35 @@ void PageCurlTransition::drawWhole(QPainter& p, const QRectF& extent, const QRec
         fill(part, back ? backShadeBrush : frontShadeBrush);
     }
     p.restore();
+}
+
+QBrush PageCurlTransition::laid(QPainter& p, const QImage& picture, const QRectF& rect, Laid& cache) {
+    // The flat parts of the page show the picture unturned, at the same place in every
+    // frame of a turn: it is scaled once into a copy in the device's own pixels, and the
+    // frames copy from that, pixel for pixel what scaling it each time gives. Only for a
+    // painter that moves by whole device pixels.
+    const QTransform device = p.deviceTransform();
+    const QPointF offset(device.dx(), device.dy());
+    if (picture.isNull() || device.type() > QTransform::TxTranslate || offset != offset.toPoint()) {
+        cache = {};
+        return pictureBrush(picture, rect);
+    }
+    const QRect area = rect.translated(offset).toAlignedRect();
+    if (cache.key != picture.cacheKey() || cache.rect != rect || cache.area != area.translated(-offset.toPoint())) {
+        QImage copy(area.size(), QImage::Format_ARGB32_Premultiplied);
+        copy.fill(Qt::transparent);
+        QPainter painter(&copy);
+        painter.setRenderHints(p.renderHints());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(pictureBrush(picture, rect));
+        painter.translate(offset - QPointF(area.topLeft()));
+        painter.drawPolygon(QPolygonF(rect));
+        painter.end();
+        cache = {picture.cacheKey(), rect, area.translated(-offset.toPoint()), copy};
+    }
+    QBrush brush(cache.image);
+    brush.setTransform(QTransform::fromTranslate(cache.area.left(), cache.area.top()));
+    return brush;
 }
 
 const QImage& PageCurlTransition::framed(const QImage& picture, Framed& cache) {

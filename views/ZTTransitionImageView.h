@@ -71,7 +71,17 @@ private:
         QImage image;
     };
     static const QImage& framed(const QImage& picture, Framed& cache);
+    // A framed picture filled over `rect` once in device pixels (see laid()), kept while
+    // the picture, the rectangle and the painter's place stay.
+    struct Laid {
+        qint64 key = 0;
+        QRectF rect;
+        QRect area;  // in the painter's coordinates, whole device pixels
+        QImage image;
+    };
+    static QBrush laid(QPainter& painter, const QImage& framedPicture, const QRectF& rect, Laid& cache);
     mutable Framed m_frontFramed, m_backFramed, m_targetFramed;
+    mutable Laid m_frontLaid, m_targetLaid;
 };
 
 // The animation that drives the curl: linear, non-blocking, and each step of it asks

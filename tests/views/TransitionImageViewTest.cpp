@@ -339,6 +339,16 @@ TEST(PageCurlGeometry, StartsAtTheLeadingCornerAndLeavesThePage) {
                      PageCurlTransition::geometry(QRectF(0, 0, 10, 10), M_PI, 0.0).fold);
 }
 
+namespace {
+// A picture with detail everywhere, so a pixel sampled from another place shows.
+QImage pattern(int w, int h, int seed) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 5 + x) & 255, ((x ^ y) * seed) & 255));
+    return img;
+}
+}  // namespace
+
 // The curl is drawn in bands of a few rows (the raster engine would otherwise wake its
 // threads dozens of times a frame): banded, every moment of it is the same picture,
 // pixel for pixel, as the curl drawn all at once, also at a fractional place, in other
@@ -353,13 +363,6 @@ TEST(PageCurlBands, BandedDrawingIsTheWholeDrawing) {
                           {QRectF(3.5, 7.25, 180, 131.5), M_PI, 1.0},
                           {QRectF(0, 10, 210, 170), M_PI / 3.0, 1.0},
                           {QRectF(0.5, 4.75, 200, 150), 0.0, 2.0}};
-    // Pictures with detail everywhere, so a pixel sampled from another place shows.
-    auto pattern = [](int w, int h, int seed) {
-        QImage img(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 5 + x) & 255, ((x ^ y) * seed) & 255));
-        return img;
-    };
     PageCurlTransition filter;
     filter.inputImage = filter.inputBacksideImage = pattern(160, 120, 3);
     filter.inputTargetImage = pattern(150, 120, 11);
@@ -381,6 +384,36 @@ TEST(PageCurlBands, BandedDrawingIsTheWholeDrawing) {
             for (int y = 0; y < whole.height(); ++y)
                 for (int x = 0; x < whole.width(); ++x) differing += banded.pixel(x, y) != whole.pixel(x, y);
             EXPECT_EQ(differing, 0) << "time " << time << ", angle " << c.angle << ", ratio " << c.ratio;
+        }
+    }
+}
+
+// The flat parts of the page (the picture before and after a turn, the target, the part
+// of the source still lying flat) are copied from the pictures scaled once into device
+// pixels: pixel for pixel what scaling them in every frame gives, at whole and
+// fractional places, for every moment of the curl. A painter moved by half a pixel
+// cannot use the copies and scales the pictures itself: the reference.
+TEST(PageCurlBands, FlatPartsCopiedFromScaledPicturesAreTheScaledPictures) {
+    PageCurlTransition filter;
+    filter.inputImage = filter.inputBacksideImage = pattern(160, 120, 3);
+    filter.inputTargetImage = pattern(150, 120, 11);
+    filter.inputAngle = M_PI;
+    for (const QRectF extent : {QRectF(3.5, 7.25, 180, 131.5), QRectF(0, 4.5, 200, 150), QRectF(10, 10, 160, 120)}) {
+        for (double time : {0.0, 0.3, 0.77, 1.0}) {
+            filter.inputTime = time;
+            auto render = [&](double shift) {
+                QImage img(230, 200, QImage::Format_RGB32);
+                img.fill(Qt::black);
+                QPainter p(&img);
+                p.translate(shift, 0);
+                filter.draw(p, extent.translated(-shift, 0), extent.translated(-shift, 0).adjusted(0, 10, -20, 0));
+                return img;
+            };
+            const QImage copied = render(0.0), scaled = render(0.5);
+            int differing = 0;
+            for (int y = 0; y < scaled.height(); ++y)
+                for (int x = 0; x < scaled.width(); ++x) differing += copied.pixel(x, y) != scaled.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "time " << time << ", extent " << extent.x() << "," << extent.y();
         }
     }
 }
