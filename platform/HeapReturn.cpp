@@ -1,5 +1,13 @@
 #include "platform/HeapReturn.h"
 
+#include "platform/MainThread.h"
+#include "platform/Workers.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
 #include <atomic>
 
 #if defined(__GLIBC__)
@@ -8,6 +16,40 @@
 
 namespace {
 std::atomic<bool> g_tried{false};
+std::atomic<bool> g_giving{false};
+std::atomic<quint64> g_givenBack{0};
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnHeap = true;
+#else
+constexpr bool kOwnHeap = false;
+#endif
+
+// Walks every heap, so never on the GUI thread. One at a time: a give-back asked for
+// while one runs finds little left.
+void giveBackNow() {
+    if (Workers::quitHasBegun() || g_giving.exchange(true)) return;
+    QThreadPool::globalInstance()->start([] {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        g_giving = false;
+        ++g_givenBack;
+    });
+}
+
+// The main thread's timer that waits for the quiet; made on first use, it goes with
+// the application object.
+QTimer* quietTimer() {
+    static QPointer<QTimer> timer;
+    if (!timer && QCoreApplication::instance()) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(HeapReturn::kQuietMs);
+        QObject::connect(timer, &QTimer::timeout, [] { giveBackNow(); });
+    }
+    return timer;
+}
 }  // namespace
 
 namespace HeapReturn {
@@ -15,12 +57,28 @@ namespace HeapReturn {
 void install() {
     if (g_tried.exchange(true)) return;
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    // Setting the sizes stops the C library from raising them, for every thread's heap,
-    // now and later. The size a heap keeps free at its top may have been raised by a
-    // block freed before this call: it goes back to the library's own first value.
+    mallopt(M_ARENA_MAX, kHeaps);
+    // Fixed sizes: the library would otherwise raise both as larger blocks are freed,
+    // up to 64 MiB kept free at the top of every heap.
     mallopt(M_MMAP_THRESHOLD, int(kMappedFromBytes));
     mallopt(M_TRIM_THRESHOLD, int(kKeptAtTopBytes));
 #endif
 }
+
+void movieClosed() {
+    if (!kOwnHeap || !QCoreApplication::instance()) return;
+    MainThread::post([] {
+        if (QTimer* timer = quietTimer()) timer->start();
+    });
+}
+
+void movieOpening() {
+    if (!kOwnHeap || !QCoreApplication::instance()) return;
+    MainThread::post([] {
+        if (QTimer* timer = quietTimer(); timer && timer->isActive()) timer->start();
+    });
+}
+
+quint64 givenBack() { return g_givenBack.load(); }
 
 }  // namespace HeapReturn

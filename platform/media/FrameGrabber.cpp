@@ -1,4 +1,5 @@
 #include "platform/media/FrameGrabber.h"
+#include "platform/HeapReturn.h"
 
 #include "platform/media/MediaInternal.h"
 #include "platform/media/PictureBuffers.h"
@@ -348,6 +349,8 @@ struct FrameGrabber::Impl : VideoSource {
 };
 
 FrameGrabber::FrameGrabber(const QString& path, int decoderThreads, int drawingThreads) : d(std::make_unique<Impl>()) {
+    // A decoder opening takes the memory the last one freed: not given back meanwhile.
+    HeapReturn::movieOpening();
     d->drawingThreads = std::max(1, drawingThreads);
     const bool opened = openVideoSource(path, d.get());
     if (d->fmt) d->last = MediaTime{0, d->scale};
@@ -360,7 +363,11 @@ FrameGrabber::FrameGrabber(const QString& path, int decoderThreads, int drawingT
     d->codec = openVideoDecoder(st, decoderThreads, &d->error);
 }
 
-FrameGrabber::~FrameGrabber() = default;
+FrameGrabber::~FrameGrabber() {
+    d.reset();
+    // Its pictures and decoder are freed: the heaps give them back once nothing opens.
+    HeapReturn::movieClosed();
+}
 
 bool FrameGrabber::isValid() const { return d->codec != nullptr; }
 QString FrameGrabber::errorString() const { return d->error; }

@@ -355,8 +355,8 @@ void useCNumbers() { std::setlocale(LC_NUMERIC, "C"); }
 }
 
 std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, const QString& aoFile) {
-    // A core's threads decode and draw whole pictures: what they free must not stay
-    // with their heaps (see HeapReturn.h), wherever a player is used.
+    // A core's threads decode and draw whole pictures: they share a few heaps, which
+    // give back what a closed movie freed (see HeapReturn.h), wherever a player is used.
     HeapReturn::install();
     if (!LazyLibraries::ready(LazyLibraries::Set::Player)) return nullptr;
     mpv_handle* h = mpv_create();
@@ -416,7 +416,10 @@ void MoviePlayer::destroyLater(std::unique_ptr<Core> core) {
     if (!core) return;
     mpv_set_wakeup_callback(core->mpv, nullptr, nullptr);
     // Ending a core waits for its threads, which can take long on a busy machine.
-    QThreadPool::globalInstance()->start([c = core.release()] { delete c; });
+    QThreadPool::globalInstance()->start([c = core.release()] {
+        delete c;
+        HeapReturn::movieClosed();
+    });
 }
 
 // Reads what a kept core has to say: the answer to its stop, and whether it is idle
@@ -439,6 +442,8 @@ void MoviePlayer::settleSpare(Core& core, int timeoutMs) {
         if (ev->event_id == MPV_EVENT_IDLE) core.idleActive = true;
         // Idle after the stop was taken: the old movie has ended for good.
         core.idle = core.stopReply == 0 && core.idleActive;
+        // Its decoders and pictures are freed by now.
+        if (core.idle) HeapReturn::movieClosed();
     }
 }
 
@@ -453,7 +458,11 @@ void MoviePlayer::releaseCore() {
     core->renderer->adopt(nullptr);
     // A core writing sound to a file is not shared, and ends now: the file is
     // complete once the player is gone.
-    if (!core->aoFile.isEmpty()) return;
+    if (!core->aoFile.isEmpty()) {
+        core.reset();
+        HeapReturn::movieClosed();
+        return;
+    }
     if (!QCoreApplication::instance()) {
         destroyLater(std::move(core));
         return;
@@ -551,6 +560,8 @@ void MoviePlayer::prepareSpare(const QString& ao) {
 }
 
 bool MoviePlayer::acquireCore() {
+    // The new movie's pictures take the memory the last movie freed, not fresh memory.
+    HeapReturn::movieOpening();
     std::unique_ptr<Core> core = takeSpareCore(m_ao, m_aoFile);
     const bool reused = core != nullptr;
     if (!core) {

@@ -1,4 +1,5 @@
 #include "platform/player/MoviePlayer.h"
+#include "platform/HeapReturn.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/platform_player/PlayerTestSupport.h"
 
@@ -12,13 +13,15 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace PlayerTestSupport;
@@ -444,35 +447,84 @@ TEST_F(MoviePlayerTest, ACoreIsMadeReadyForTheNextMovieWhileOnePlays) {
     EXPECT_FALSE(next.currentFrame().isNull());
 }
 
-// A 1080p movie's pictures are freed when its player lets go of its core. Blocks of a
-// picture's size wanted afterwards, on any thread, never grow a thread's heap: they are
-// mapped on their own (and unmapped when freed) rather than carved out of a heap that
-// would keep them (the C library otherwise raises the size it maps from to the largest
-// block freed). A block may still come from free space a heap already holds.
-TEST_F(MoviePlayerTest, PictureSizedBlocksGoBackToTheSystemAfterAMovie) {
+// A movie opened after another decodes into the memory the last one freed: its
+// pictures are not fresh memory from the system, faulted in page by page (which made
+// opening a 1080p movie two to three times as slow as the tool's). The first open may
+// fault in what it needs; the later ones fault in less than a few pictures' worth.
+TEST_F(MoviePlayerTest, AMovieOpenedAfterAnotherDecodesIntoTheMemoryTheLastOneFreed) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the C library's own heap is not in use";
 #else
-    {
+    OnlyKeptCores keptOnly;  // no core is made meanwhile: only the opens fault memory in
+    auto pagesFaultedIn = [] {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return long(use.ru_minflt);
+    };
+    std::vector<long> laterOpens;
+    for (int i = 0; i < 4; ++i) {
         MoviePlayer p;
+        const long before = pagesFaultedIn();
         openAndWait(p, MovieFixtures::hdMovie());
         ASSERT_EQ(p.currentFrame().size(), QSize(1920, 1080));
+        if (i > 0) laterOpens.push_back(pagesFaultedIn() - before);
     }
-    // A plane of the next movie's picture, on a thread of its own as a decoder's.
-    for (size_t bytes : {size_t(1) << 20, size_t(2) << 20, size_t(3) << 20}) {
-        bool mapped = false;
-        bool heapsGrew = false;
-        std::thread([&] {
-            const size_t heldBefore = mallinfo2().arena;
-            void* block = std::malloc(bytes);
-            heapsGrew = mallinfo2().arena > heldBefore;
-            // A block mapped on its own says so in its header (glibc's IS_MMAPPED bit).
-            size_t header = 0;
-            if (block) std::memcpy(&header, reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(block) - sizeof header), sizeof header);
-            mapped = header & 0x2;
-            std::free(block);
-        }).join();
-        EXPECT_TRUE(mapped || !heapsGrew) << bytes << " bytes";
-    }
+    std::sort(laterOpens.begin(), laterOpens.end());
+    const long pictureBytes = 1920L * 1080 * 4;
+    const long median = laterOpens[laterOpens.size() / 2];
+    EXPECT_LT(median * sysconf(_SC_PAGESIZE), 4 * pictureBytes) << median << " pages faulted in per open";
 #endif
 }
+
+// Movies played one after another leave the program no larger: the threads of every
+// player and decoder share a few heaps, and the memory a closed movie freed goes back
+// to the system once nothing opens (the size is read after that). When each thread had
+// a heap of its own, every movie brought more heaps into use, each keeping free
+// pictures at its top. What the shared heaps may keep free at their tops is the most
+// the size may still move by.
+TEST_F(MoviePlayerTest, MoviesPlayedOneAfterAnotherShareAFewHeapsAndLeaveTheProgramNoLarger) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the C library's own heap is not in use";
+#else
+    auto residentKiB = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return -1L;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        return -1L;
+    };
+    // The heaps the C library has made so far, as its own report lists them.
+    auto heaps = [] {
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* report = open_memstream(&text, &size);
+        if (!report) return -1;
+        malloc_info(0, report);
+        std::fclose(report);
+        int count = 0;
+        for (const char* at = text; (at = std::strstr(at, "<heap nr=")); ++at) ++count;
+        std::free(text);
+        return count;
+    };
+    // Heaps made before the first player fixed the policy stay.
+    const int heapsBefore = heaps();
+    std::vector<long> sizes;
+    for (int i = 0; i < 8; ++i) {
+        const quint64 givenBack = HeapReturn::givenBack();
+        {
+            MoviePlayer p;
+            openAndWait(p, i % 2 ? MovieFixtures::hdMovie() : MovieFixtures::mp4Movie());
+            seekAndWait(p, 1.0);
+            p.play();
+            ASSERT_TRUE(waitUntil([&] { return p.position() > 1.5 || p.eofReached(); }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return HeapReturn::givenBack() > givenBack; }));
+        sizes.push_back(residentKiB());
+    }
+    EXPECT_LE(heaps(), std::max(heapsBefore, HeapReturn::kHeaps + 1));  // the main thread's and the shared ones
+    // The first movies bring the player's threads and heaps into use.
+    const long heldAtTopsKiB = long((HeapReturn::kHeaps + 1) * HeapReturn::kKeptAtTopBytes / 1024);
+    EXPECT_LE(sizes.back(), sizes[3] + heldAtTopsKiB) << sizes[3] << " KiB after the fourth movie, " << sizes.back() << " KiB after the eighth";
+#endif
+}
+
