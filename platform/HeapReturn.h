@@ -33,8 +33,9 @@ constexpr int kHeaps = 4;
 // Blocks of this size and larger (a 4K picture drawn for the screen) are mapped on
 // their own and unmapped when freed; a 1080p or 4K decoded picture is not.
 constexpr std::size_t kMappedFromBytes = 16 * 1024 * 1024;
-// A heap gives back its free top once it is larger than this (two 1080p pictures).
-constexpr std::size_t kKeptAtTopBytes = 16 * 1024 * 1024;
+// A heap gives back its free top once it is larger than this (a 1080p picture drawn
+// for the screen, or two decoded ones).
+constexpr std::size_t kKeptAtTopBytes = 8 * 1024 * 1024;
 // A closed movie's memory goes back this long after the last movie or decoder closed
 // or opened.
 constexpr int kQuietMs = 1000;
