@@ -349,6 +349,17 @@ void observeProperties(mpv_handle* h) {
 }
 
 namespace {
+// FFmpeg's messages at the level the process asked for, the rest dropped at once. A
+// core routes every message of every FFmpeg reader in the process through its own
+// log under one lock, before it looks at the level: an MP4's demuxer logs each entry
+// of its sample tables, so the readers of a long movie (the core's own, the movie's
+// facts, the first picture, the frame index) took turns at that lock all through
+// their opening. The core's log is not read (no terminal, no log messages asked for).
+void ffmpegLog(void* context, int level, const char* format, va_list args) {
+    if ((level >= 0 ? (level & 0xff) : level) > av_log_get_level()) return;
+    av_log_default_callback(context, level, format, args);
+}
+
 // libmpv parses numbers with the C locale only. Set on the GUI thread, before a core
 // is made on any thread.
 void useCNumbers() { std::setlocale(LC_NUMERIC, "C"); }
@@ -391,6 +402,9 @@ std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, co
         opt("ao-pcm-waveheader", QStringLiteral("yes"));
     }
     if (mpv_initialize(h) < 0) return nullptr;
+    // Every core sets its own log for FFmpeg when it starts: ours replaces it.
+    MediaInternal::initOnce();
+    av_log_set_callback(&ffmpegLog);
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
