@@ -402,9 +402,9 @@ std::unique_ptr<MoviePlayer::Core> MoviePlayer::createCore(const QString& ao, co
         opt("ao-pcm-waveheader", QStringLiteral("yes"));
     }
     if (mpv_initialize(h) < 0) return nullptr;
-    // Every core sets its own log for FFmpeg when it starts: ours replaces it.
-    MediaInternal::initOnce();
-    av_log_set_callback(&ffmpegLog);
+    // Every core sets its own log for FFmpeg when it starts: ours replaces it (FFmpeg is
+    // loaded by now, as the core's own libraries need it).
+    if (MediaInternal::initOnce()) av_log_set_callback(&ffmpegLog);
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
