@@ -259,8 +259,7 @@ void ZTQTMovieView::decodeOpeningStill() {
             // One decoder thread: a single picture gains nothing from more.
             FrameGrabber grabber(path, 1);
             if (*cancel || !grabber.isValid()) return;
-            QImage picture = grabber.imageAt(MediaTime{0, grabber.timeScale()}, FrameGrabber::Mode::Exact,
-                                             box.isEmpty() ? QSize() : box);
+            QImage picture = grabber.firstImage(box.isEmpty() ? QSize() : box);
             std::lock_guard<std::mutex> lk(handOver->mutex);
             if (!handOver->alive || *cancel || picture.isNull()) return;
             QMetaObject::invokeMethod(self.data(), [self, cancel, picture = std::move(picture)] {

@@ -443,6 +443,60 @@ QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box)
     return d->toImage(d->kept.get(), box);
 }
 
+QImage FrameGrabber::firstImage(const QSize& box) {
+    if (!isValid()) return {};
+    d->runActive = false;
+    d->runSkipBefore = AV_NOPTS_VALUE;
+    d->codec->skip_frame = AVDISCARD_DEFAULT;
+    const AVStream* st = d->stream();
+    const int64_t target = movieToStream(0, d->scale, st, d->origin);
+    const int64_t streamStart = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    // The first key frame is the answer only when it shows at or after the movie's start
+    // and every picture near it in decode order shows later (no leading pictures of an
+    // open GOP, no edit that begins the movie past it). Reading packets costs little;
+    // the pictures the decoder would hold back for reordering are well within this many.
+    constexpr int kLookAhead = 32;
+    d->seekToStart(streamStart);
+    PacketPtr key{newPacket()};
+    bool found = false, alone = true;
+    for (int later = 0; alone && later < kLookAhead;) {
+        const int rc = av_read_frame(d->fmt.get(), d->pkt.get());
+        if (rc == AVERROR(EAGAIN)) continue;
+        if (rc < 0) break;
+        if (d->pkt->stream_index == d->vs) {
+            if (!found) {
+                // Packets before the first key frame would be left out by imageAt too, but
+                // then the stream may mark none: leave such a stream to imageAt.
+                if (!(d->pkt->flags & AV_PKT_FLAG_KEY) || d->pkt->pts == AV_NOPTS_VALUE || d->pkt->pts < target)
+                    alone = false;
+                else {
+                    av_packet_move_ref(key.get(), d->pkt.get());
+                    found = true;
+                }
+            } else {
+                alone = d->pkt->pts != AV_NOPTS_VALUE && d->pkt->pts > key->pts;
+                ++later;
+            }
+        }
+        av_packet_unref(d->pkt.get());
+    }
+    if (found && alone) {
+        // That one picture, then the decoder is drained so it comes out at once.
+        const bool sent = avcodec_send_packet(d->codec.get(), key.get()) >= 0 &&
+                          avcodec_send_packet(d->codec.get(), nullptr) >= 0;
+        av_frame_unref(d->kept.get());
+        const bool have = sent && avcodec_receive_frame(d->codec.get(), d->kept.get()) == 0;
+        // A drained decoder takes packets again only after a flush.
+        avcodec_flush_buffers(d->codec.get());
+        if (have && !Impl::isDamaged(d->kept.get()) && Impl::ptsOf(d->kept.get()) == key->pts) {
+            d->last = MediaTime{streamToMovie(key->pts, st, d->origin, d->scale), d->scale};
+            return d->toImage(d->kept.get(), box);
+        }
+        av_frame_unref(d->kept.get());
+    }
+    return imageAt(MediaTime{0, d->scale}, Mode::Exact, box);
+}
+
 // The same choice of key frame as imageAt's exact mode: the seek goes by decode order,
 // so when the first frame decoded shows after the time the run starts further back,
 // and at worst from the beginning.

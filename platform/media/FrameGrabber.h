@@ -38,7 +38,13 @@ public:
     // `box` is valid. A null image when the movie has no decodable video. Times
     // before the first frame give the first frame, times past the end the last one.
     QImage imageAt(const MediaTime& time, Mode mode = Mode::Exact, const QSize& box = QSize());
-    // Movie time of the frame the last imageAt answered.
+    // The movie's first frame, the one imageAt(0) answers, sooner: when the stream
+    // begins with a key frame that shows before every frame decoded after it, that
+    // picture alone is decoded and taken out at once, without waiting for the frames
+    // the decoder holds back to reorder. Otherwise (or when that picture does not come
+    // out whole) the same as imageAt(0). The grabber can be used on afterwards.
+    QImage firstImage(const QSize& box = QSize());
+    // Movie time of the frame the last imageAt or firstImage answered.
     MediaTime lastImageTime() const;
 
     // A stretch of the movie frame after frame, for a caller that keeps what it walks:

@@ -97,6 +97,48 @@ TEST(FrameGrabber, EndsAndOtherScales) {
     EXPECT_LT(meanDifference(grabber.imageAt(MediaTime{900, 600}), ffmpegFrame(path, 37)), 1.0);
 }
 
+// The first frame taken on its own (the decoder drained after it) is the very picture
+// imageAt(0) answers, fitted the same way, for streams with B-frame reordering, an edit
+// that starts the movie inside a GOP, wide pixels and a transport stream; and the grabber
+// gives the right frames afterwards.
+TEST(FrameGrabber, FirstImageIsTheFrameImageAtTheStartGives) {
+    const QString mp4 = MovieFixtures::mp4Movie();
+    const QStringList copy{QStringLiteral("-c"), QStringLiteral("copy")};
+    const QString trimmed = MovieFixtures::make(
+        QStringLiteral("h264_trimmed_mid_gop.mp4"),
+        QStringList{QStringLiteral("-ss"), QStringLiteral("1.3"), QStringLiteral("-i"), mp4} + copy);
+    const QString transport = MovieFixtures::make(QStringLiteral("h264_aac_copy.ts"),
+                                                  QStringList{QStringLiteral("-i"), mp4} + copy);
+    const QString wide = MovieFixtures::make(
+        QStringLiteral("h264_wide_pixels_first.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x240:rate=25:duration=2"), QStringLiteral("-vf"), QStringLiteral("setsar=2"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    for (const QString& path : {mp4, MovieFixtures::mkvMovie(), MovieFixtures::movMovie(), MovieFixtures::hdMovie(),
+                                trimmed, transport, wide}) {
+        SCOPED_TRACE(path.toStdString());
+        for (const QSize box : {QSize(), QSize(200, 200)}) {
+            SCOPED_TRACE(box.width());
+            FrameGrabber reference(path, 1);
+            const QImage expected = reference.imageAt(MediaTime{0, reference.timeScale()}, FrameGrabber::Mode::Exact, box);
+            ASSERT_FALSE(expected.isNull());
+            FrameGrabber grabber(path, 1);
+            ASSERT_TRUE(grabber.isValid()) << grabber.errorString().toStdString();
+            EXPECT_EQ(grabber.firstImage(box), expected);
+            EXPECT_EQ(grabber.lastImageTime().value, reference.lastImageTime().value);
+            // (The tool's picture keeps wide pixels square; the trimmed movie's first frame is tested against imageAt.)
+            if (box.isEmpty() && path != trimmed && path != wide) {
+                EXPECT_LT(meanDifference(expected, ffmpegFrame(path, 0)), 1.0);
+            }
+            // The decoder takes pictures again after being drained.
+            const MediaTime later = MediaTime::fromSeconds(0.9, grabber.timeScale());
+            EXPECT_EQ(grabber.imageAt(later, FrameGrabber::Mode::Exact, box),
+                      reference.imageAt(later, FrameGrabber::Mode::Exact, box));
+            EXPECT_EQ(grabber.lastImageTime().value, reference.lastImageTime().value);
+        }
+    }
+}
+
 TEST(FrameGrabber, KeyFrameModeAndFitting) {
     const QString path = MovieFixtures::hdMovie();
     FrameGrabber grabber(path);
