@@ -269,7 +269,7 @@ bool MovieExporter::open(const QString& path, QString* error) {
         avformat_close_input(&d->in);
         return false;
     };
-    if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) {
+    if (!MediaInternal::initOnce()) {
         if (error) *error = LazyLibraries::failure(LazyLibraries::Set::FFmpeg);
         return false;
     }
@@ -335,7 +335,7 @@ bool MovieExporter::open(const MovieComposition& composition, QString* error) {
 QSize MovieExporter::naturalSize() const { return d->natural; }
 
 void MovieExporter::setQuietLogging() {
-    if (LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) av_log_set_level(AV_LOG_ERROR);
+    if (MediaInternal::initOnce()) av_log_set_level(AV_LOG_ERROR);
 }
 double MovieExporter::durationSeconds() const { return d->duration; }
 

@@ -34,9 +34,8 @@ std::mutex& loading() {
     return m;
 }
 
-[[noreturn]] void cannotLoad(const char* what, const char* name) {
-    // As the loader would have refused to start the program without it.
-    const char* reason = dlerror();
+// As the loader would have refused to start the program without it.
+[[noreturn]] void cannotLoad(const char* what, const char* name, const char* reason = dlerror()) {
     std::fprintf(stderr, "Marquetide: cannot load %s %s: %s\n", what, name, reason ? reason : "not found");
     std::abort();
 }
@@ -73,10 +72,7 @@ void* mq_lazy_resolve(std::size_t index) {
     std::lock_guard<std::mutex> lock(loading());
     const unsigned library = mq_lazy_library[index];
     if (library >= kLibraries) std::abort();
-    if (!open(library)) {
-        std::fprintf(stderr, "Marquetide: cannot load the library %s: %s\n", mq_lazy_sonames[library], failures[library]);
-        std::abort();
-    }
+    if (!open(library)) cannotLoad("the library", mq_lazy_sonames[library], failures[library]);
     void* function = dlsym(handles[library], mq_lazy_names[index]);
     if (!function) cannotLoad("the function", mq_lazy_names[index]);
     __atomic_store_n(&mq_lazy_slots[index], function, __ATOMIC_RELEASE);

@@ -49,6 +49,18 @@ struct FrameGrabber::Impl : VideoSource {
     }
 
     const AVStream* stream() const { return fmt->streams[vs]; }
+    // A single picture: ends any run, and every frame is decoded again.
+    void beginStill() {
+        runActive = false;
+        runSkipBefore = AV_NOPTS_VALUE;
+        codec->skip_frame = AVDISCARD_DEFAULT;
+    }
+    // The kept frame as the answer, its time remembered for lastImageTime.
+    QImage answerKept(const QSize& box) {
+        const int64_t pts = ptsOf(kept.get());
+        if (pts != AV_NOPTS_VALUE) last = MediaTime{streamToMovie(pts, stream(), origin, scale), scale};
+        return toImage(kept.get(), box);
+    }
     static int64_t ptsOf(const AVFrame* f) { return f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts; }
 
     void seekTo(int64_t ts) {
@@ -378,9 +390,7 @@ MediaTime FrameGrabber::lastImageTime() const { return d->last; }
 
 QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box) {
     if (!isValid()) return {};
-    d->runActive = false;
-    d->runSkipBefore = AV_NOPTS_VALUE;
-    d->codec->skip_frame = AVDISCARD_DEFAULT;
+    d->beginStill();
     const AVStream* st = d->stream();
     const int64_t value = time.convertedTo(d->scale).value;
     const int64_t target = movieToStream(value, d->scale, st, d->origin);
@@ -438,16 +448,12 @@ QImage FrameGrabber::imageAt(const MediaTime& time, Mode mode, const QSize& box)
         if (!early) have = fromStart(target, false);
     }
     if (!have) return {};
-    const int64_t pts = Impl::ptsOf(d->kept.get());
-    if (pts != AV_NOPTS_VALUE) d->last = MediaTime{streamToMovie(pts, st, d->origin, d->scale), d->scale};
-    return d->toImage(d->kept.get(), box);
+    return d->answerKept(box);
 }
 
 QImage FrameGrabber::firstImage(const QSize& box) {
     if (!isValid()) return {};
-    d->runActive = false;
-    d->runSkipBefore = AV_NOPTS_VALUE;
-    d->codec->skip_frame = AVDISCARD_DEFAULT;
+    d->beginStill();
     const AVStream* st = d->stream();
     const int64_t target = movieToStream(0, d->scale, st, d->origin);
     const int64_t streamStart = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
@@ -488,10 +494,8 @@ QImage FrameGrabber::firstImage(const QSize& box) {
         const bool have = sent && avcodec_receive_frame(d->codec.get(), d->kept.get()) == 0;
         // A drained decoder takes packets again only after a flush.
         avcodec_flush_buffers(d->codec.get());
-        if (have && !Impl::isDamaged(d->kept.get()) && Impl::ptsOf(d->kept.get()) == key->pts) {
-            d->last = MediaTime{streamToMovie(key->pts, st, d->origin, d->scale), d->scale};
-            return d->toImage(d->kept.get(), box);
-        }
+        if (have && !Impl::isDamaged(d->kept.get()) && Impl::ptsOf(d->kept.get()) == key->pts)
+            return d->answerKept(box);
         av_frame_unref(d->kept.get());
     }
     return imageAt(MediaTime{0, d->scale}, Mode::Exact, box);

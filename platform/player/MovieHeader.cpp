@@ -1,7 +1,6 @@
 #include "platform/player/MovieHeader.h"
 
 #include "platform/media/MediaInternal.h"
-#include "platform/LazyLibraries.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -25,7 +24,7 @@ QString MovieHeader::rotationFilter(int degrees) {
 
 HeaderFacts MovieHeader::read(const QString& path, bool readStreams) {
     HeaderFacts facts;
-    if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) return facts;
+    if (!MediaInternal::initOnce()) return facts;
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return facts;
     int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
