@@ -351,22 +351,15 @@ bool BrowserDataSource::writeLibrary(bool tell) {
     QString error;
     // What reading the file mended or chose is written over it now: first the file as
     // it was goes beside it. Without that copy the library is not written.
-    if (m_copyPending) {
-        if (!keepFileAsRead(&error)) {
-            m_written.valid = false;
-            if (tell)
-                runAlert({ZTLocalizedString(QStringLiteral("Alert")),
-                          ZTLocalizedString(QStringLiteral("LibrarySaveErr")).arg(m_libraryPath, error), QString(), false});
-            return false;
-        }
+    if (!m_copyPending || keepFileAsRead(&error)) {
         m_copyPending = false;
-    }
-    const unsigned long long before = Value::mutationCount();
-    if (Plist::writeFile(m_libraryPath, serialisableCopy(), &error)) {
-        // Anything changed while writing may be missing from the file: the next save writes.
-        if (Value::mutationCount() == before) noteFileCurrent(before);
-        else m_written.valid = false;
-        return true;
+        const unsigned long long before = Value::mutationCount();
+        if (Plist::writeFile(m_libraryPath, serialisableCopy(), &error)) {
+            // Anything changed while writing may be missing from the file: the next save writes.
+            if (Value::mutationCount() == before) noteFileCurrent(before);
+            else m_written.valid = false;
+            return true;
+        }
     }
     m_written.valid = false;
     if (tell)
