@@ -1,3 +1,4 @@
+#include "tests/app/RealProgram.h"
 #include "tests/support/MovieFixtures.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
@@ -21,10 +22,7 @@
 // manager ends it: it quits in order, saving the library and the window state.
 TEST(EndToEnd, SigtermSavesTheLibraryAndTheWindowState) {
     TempHome home;
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
-    defaults.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(quietDefaults());
     QDir().mkpath(ZTArchiveDataPath());
     Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML());
     // A mark the program's own save does not write.
@@ -72,6 +70,7 @@ TEST(EndToEnd, SigtermSavesTheLibraryAndTheWindowState) {
 
     ASSERT_TRUE(lib.open(QIODevice::ReadOnly));
     EXPECT_FALSE(lib.readAll().contains("<!-- mark -->"));  // the library was saved
+    UserDefaults& defaults = UserDefaults::standard();
     defaults.reload();
     EXPECT_EQ(defaults.dataForKey(QStringLiteral("WINDOWFRAME")).size(), 16);
     EXPECT_TRUE(defaults.hasUserValue(QStringLiteral("LASTSAVEDLIBWIDTH")));
@@ -142,10 +141,7 @@ TEST(EndToEnd, SigtermAtEachMomentOfAnImportQuitsInOrderWithWholeRecords) {
             SCOPED_TRACE(std::string(kind.name) + ", " + when.name);
             TempHome home;
             if (when.moment != Moment::GuideUp) {
-                UserDefaults& defaults = UserDefaults::standard();
-                defaults.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
-                defaults.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
-                ASSERT_TRUE(defaults.synchronize());
+                ASSERT_TRUE(quietDefaults());
             }
             QProcess program;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -2,56 +2,21 @@
 // its command line is imported, keeps the movie: the library file holds it without any
 // save or quit. And what an import killed before that write leaves (a project folder
 // no record names) goes at the next start, while everything else in the library stays.
+#include "tests/app/RealProgram.h"
 #include "tests/support/MovieFixtures.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 #include "tests/support/TempHome.h"
-#include "platform/UserDefaults.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QThread>
 
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-class Program {
-public:
-    explicit Program(const QStringList& arguments) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(MQ_PROGRAM), arguments);
-    }
-    ~Program() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool started() { return m_process.waitForStarted(10000); }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    // Waits while the program runs for `state`, at most a minute.
-    bool waitFor(const std::function<bool()>& state) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!state() && running() && clock.elapsed() < 60000) QThread::msleep(20);
-        return state();
-    }
-    void signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
-    QProcess& process() { return m_process; }
-
-private:
-    QProcess m_process;
-};
 
 Value libraryOnDisk() {
     const Plist::ReadResult read = Plist::readFile(ZTCurrentWorkingPath());
@@ -68,14 +33,11 @@ void makeFile(const QString& path, const QByteArray& bytes) {
 
 TEST(KilledAfterImport, TheMovieStaysAndWhatAKilledImportLeftGoesAtTheNextStart) {
     TempHome home;
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
-    defaults.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
-    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(quietDefaults());
 
     QString recordID, projectPath, thumbPath, nodeID;
     {
-        Program program({MovieFixtures::mp4Movie()});
+        RealProgram program({MovieFixtures::mp4Movie()});
         ASSERT_TRUE(program.started());
         // Imported is what the file says: the program is never asked to save or quit.
         ASSERT_TRUE(program.waitFor([] { return !libraryOnDisk().value("MasterList").isEmpty(); }))
@@ -114,7 +76,7 @@ TEST(KilledAfterImport, TheMovieStaysAndWhatAKilledImportLeftGoesAtTheNextStart)
     const QString usersFolder = ZTArchiveDataPath() + "/" + nodeID + "/Scans";
     QDir().mkpath(usersFolder);
 
-    Program again({});
+    RealProgram again({});
     ASSERT_TRUE(again.started());
     EXPECT_TRUE(again.waitFor([&] { return !QFileInfo::exists(leftover); })) << "the leftover stayed";
     ASSERT_TRUE(again.running());

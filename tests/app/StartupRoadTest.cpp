@@ -1,3 +1,4 @@
+#include "tests/app/RealProgram.h"
 #include "platform/LargePages.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
@@ -80,13 +81,6 @@ bool heapAsksForLargePages(const QByteArray& tunables, qint64 libraryBytes) {
     return marked;
 }
 
-void quietStart() {
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
-    defaults.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
-    ASSERT_TRUE(defaults.synchronize());
-}
-
 }  // namespace
 
 // Where the kernel gives large pages on request, the real program with a large library
@@ -95,7 +89,7 @@ void quietStart() {
 // start a second time for them. It then runs and quits as ever.
 TEST(StartupRoad, TheProgramsHeapAsksForLargePagesUnlessTheUserSaidNo) {
     TempHome home;
-    quietStart();
+    ASSERT_TRUE(quietDefaults());
     QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
     const bool onRequest = mode.open(QIODevice::ReadOnly) && mode.readAll().contains("[madvise]");
 
@@ -111,7 +105,7 @@ TEST(StartupRoad, TheProgramsHeapAsksForLargePagesUnlessTheUserSaidNo) {
 // FFmpeg's version reads the version from the library's file.
 TEST(StartupRoad, TheFirstWindowComesUpWithoutThePlayersLibraries) {
     TempHome home;
-    quietStart();
+    ASSERT_TRUE(quietDefaults());
     writeLibrary(0);
     QByteArray maps;
     whileTheWindowIsUp("glibc.malloc.hugetlb=0", [&](qint64 pid) { maps = readProc(pid, "maps"); });
@@ -129,7 +123,7 @@ TEST(StartupRoad, TheFirstWindowComesUpWithoutThePlayersLibraries) {
 // second alert would keep the program up for ever) nor writes anything.
 TEST(StartupRoad, SigtermWhileTheDamagedLibraryAlertIsUpEndsTheProgramAndKeepsTheFile) {
     TempHome home;
-    quietStart();
+    ASSERT_TRUE(quietDefaults());
     // The user's library, cut short (a power cut while it was copied).
     QDir().mkpath(ZTArchiveDataPath());
     Value lib = ZTDefaultXML();
