@@ -57,6 +57,9 @@ extern "C" {
 }
 
 namespace {
+// Long enough for the window to have drawn itself, even on a busy machine.
+constexpr int kSweepAfterShownMs = 1000;
+
 QString abbreviated(const QString& path) {
     return StandardPaths::abbreviateWithTilde(path);
 }
@@ -302,7 +305,11 @@ void AppController::awakeFromNib() {
     if (m_quitting) return;
     // What killed runs left behind goes, away from the main thread.
     LeftoverSweep::start();
-    if (m_browser->isWindowBuilt()) m_browser->importManager()->sweepOrphanedProjectFolders();
+    // The sweep gathers every name the library holds on this thread: once the window is
+    // drawn, not between its showing and its first paint.
+    QTimer::singleShot(kSweepAfterShownMs, this, [this] {
+        if (!m_quitting && m_browser && m_browser->isWindowBuilt()) m_browser->importManager()->sweepOrphanedProjectFolders();
+    });
     if (UserDefaults::standard().boolForKey(SettingsKey::ZTUSEAUTOUPDATE)) startVersionCheck(false);
 }
 

@@ -60,8 +60,9 @@ double asfPlaySeconds(const QString& path) {
 
 double SourceEnd::statedSeconds(const AVFormatContext* in, const QString& path) {
     double stated = 0;
-    // A length read from the header; MP4's is left out, see above, and its sample tables
-    // speak for it through the frame count below.
+    // A length read from the header; MP4's is left out (a fragmented file's is often a
+    // placeholder, see SourceEnd.h), and its sample tables speak for it through the frame
+    // count below.
     if (in->duration != AV_NOPTS_VALUE && in->duration > 0 &&
         in->duration_estimation_method == AVFMT_DURATION_FROM_STREAM && !isMovFamily(in))
         stated = in->duration / double(AV_TIME_BASE);
