@@ -371,17 +371,6 @@ void MovieProjectViewController::setupSliders() {
 
 // ---- Opening a movie -------------------------------------------------------------------------
 
-QString MovieProjectViewController::currentMovieSubtitlePath(const QString& moviePath) {
-    if (moviePath.isEmpty()) return QString();
-    const QFileInfo info(moviePath);
-    const QString base = info.dir().filePath(info.completeBaseName());
-    for (const char* ext : {"smi", "SMI", "srt", "SRT"}) {
-        const QString candidate = base + QLatin1Char('.') + QLatin1String(ext);
-        if (QFileInfo(candidate).isFile()) return candidate;
-    }
-    return QString();
-}
-
 void MovieProjectViewController::setMovieItem(const ZTItem& item) {
     mMovieItem = item;
     m_hasRecord = true;

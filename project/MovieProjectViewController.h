@@ -19,6 +19,7 @@
 // tools, the subtitle editor) reach the pane through movieItem(), movieView(), the pane
 // itself as transport controller, projectFolder(), chapterPath() and chapterArray().
 #include "project/ProjectChapterMaker.h"
+#include "subtitles/ZTSubTitle.h"
 #include "subtitles/editor/SubtitleControllerDelegate.h"
 #include "platform/Value.h"
 #include "library/ZTItem.h"
@@ -79,8 +80,8 @@ public:
     bool canBePlay() const { return mCanBePlay; }
     void setCanBePlay(bool can) { mCanBePlay = can; }
     QString projectFolder() const { return m_projectFolder; }
-    // The first subtitle file beside the movie, in the order .smi, .SMI, .srt, .SRT.
-    static QString currentMovieSubtitlePath(const QString& moviePath);
+    // The subtitle file beside the movie (ZTSubTitle::fileBesideMovie).
+    static QString currentMovieSubtitlePath(const QString& moviePath) { return ZTSubTitle::fileBesideMovie(moviePath); }
 
     // Plays now, or as soon as the movie has loaded (opening asks before it has).
     void playWhenLoaded();

@@ -6,7 +6,9 @@
 #include "platform/CharsetDetection.h"
 #include "platform/SafeFile.h"
 #include "platform/TextEncoding.h"
+#include "utilities/ZTDefaultLists.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -89,6 +91,17 @@ std::optional<QString> ZTSubTitle::proposedEncoding(const QString& path, const Q
     const TextEncoding::Entry* entry = readable ? CharsetDetection::menuEntryForCharset(*readable) : nullptr;
     if (!entry || !*entry->ianaName) return std::nullopt;
     return QString::fromLatin1(entry->ianaName);
+}
+
+QString ZTSubTitle::fileBesideMovie(const QString& moviePath) {
+    if (moviePath.isEmpty()) return QString();
+    const QFileInfo info(moviePath);
+    const QString base = info.dir().filePath(info.completeBaseName());
+    for (const QString& ext : ZTSupportedSubtitles()) {
+        const QString candidate = base + QLatin1Char('.') + ext;
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    return QString();
 }
 
 void ZTSubTitle::startParsingSRT(const QString& path) {

@@ -50,6 +50,10 @@ public:
     // gives them in (readableEncoding). Nothing when it gives none in any encoding the
     // menus offer. Reads the file: off the main thread where many files are asked about.
     static std::optional<QString> proposedEncoding(const QString& path, const QString& recorded, const QString& fallback);
+    // The subtitle file beside the movie at `moviePath` that playback, the project pane
+    // and the movie's row all take: the first of ZTSupportedSubtitles (.smi, .SMI, .srt,
+    // .SRT) at which a file lies; empty when there is none.
+    static QString fileBesideMovie(const QString& moviePath);
 
     // The result; a shared dictionary, so callers that change it take a deepCopy().
     Value subTitleItems() const { return mSubTitleDict; }

@@ -9,7 +9,6 @@
 #include "app/content/ItemsModel.h"
 #include "platform/media/MediaFile.h"
 #include "platform/StandardPaths.h"
-#include "project/MovieProjectViewController.h"
 #include "subtitles/ZTSubTitle.h"
 #include "utilities/PlaybackDefaults.h"
 #include "views/ZTAlertWindow.h"
@@ -224,7 +223,7 @@ QWidget* ItemsDataSource::makeEncodingChoice(const ZTItem& item)
     m_encodingPopup = popup;
     // The recorded encoding gave nothing: the one the file beside the movie reads in is
     // proposed, as wherever else an encoding is asked for.
-    const QString file = MovieProjectViewController::currentMovieSubtitlePath(item.moviePath());
+    const QString file = ZTSubTitle::fileBesideMovie(item.moviePath());
     changeTextEncoding(ZTSubTitle::proposedEncoding(file, item.encodingType(), PlaybackDefaults::subtitleEncoding())
                            .value_or(item.encodingType()));
     connect(popup, &QComboBox::activated, this, [this, popup](int index) {

@@ -132,8 +132,9 @@ void ZTCollectionViewItem::selectCurrentEncoding() {
 }
 
 void ZTCollectionViewItem::proposeEncoding() {
+    if (m_item.hasSubtitle()) return;
     const QString file = subtitleFilePath();
-    if (file.isEmpty() || m_item.hasSubtitle()) return;
+    if (file.isEmpty()) return;
     // A row for each of hundreds of selected movies: the files are read on a worker.
     const QString recorded = m_item.encodingType();
     const QString fallback = PlaybackDefaults::subtitleEncoding();
@@ -173,17 +174,8 @@ void ZTCollectionViewItem::changeLanguageAction() {
     m_item.setLanguage(mLanguagePopupBtn->currentText());
 }
 
-QString ZTCollectionViewItem::subtitleFilePath() const {
-    const QString files = m_item.availableSubtitleFiles();
-    if (files == ZTLocalizedString("SubtitleNotFound")) return {};
-    const QFileInfo movie(m_item.moviePath());
-    const QString base = movie.dir().filePath(movie.completeBaseName());
-    // The first of the listed extensions at which a file lies: the same file that
-    // playback takes.
-    for (const QString& ext : files.split(QStringLiteral(", ")))
-        if (QFileInfo(base + QLatin1Char('.') + ext).isFile()) return base + QLatin1Char('.') + ext;
-    return {};
-}
+// The same file that playback takes.
+QString ZTCollectionViewItem::subtitleFilePath() const { return ZTSubTitle::fileBesideMovie(m_item.moviePath()); }
 
 void ZTCollectionViewItem::changeEncodingAction(int index) {
     if (m_updating) return;

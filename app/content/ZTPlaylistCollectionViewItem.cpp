@@ -1,7 +1,6 @@
 #include "app/content/ZTPlaylistCollectionViewItem.h"
 
 #include "platform/graphics/NamedImage.h"
-#include "player/MoviePlaylistViewController.h"
 #include "player/PlaylistController.h"
 #include "platform/graphics/Text.h"
 #include "utilities/ZTImageExtension.h"
@@ -204,7 +203,7 @@ void ZTPlaylistCollectionViewItem::menuWillOpen() {
     // Marked: the encoding the file reads in (the recorded one when it does), as the
     // player's own encoding choice proposes it.
     const std::optional<QString> proposed =
-        encodings ? ZTSubTitle::proposedEncoding(MoviePlaylistViewController::currentMovieSubtitlePath(m_item.moviePath()),
+        encodings ? ZTSubTitle::proposedEncoding(ZTSubTitle::fileBesideMovie(m_item.moviePath()),
                                                  m_item.encodingType(), PlaybackDefaults::subtitleEncoding())
                   : std::nullopt;
     const QString encoding = m_item.currentEncodingName();
