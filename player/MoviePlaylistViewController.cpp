@@ -157,17 +157,6 @@ void MoviePlaylistViewController::setMovieArray(const QList<ZTItem>& items, bool
     showDefaultVolume();
 }
 
-QString MoviePlaylistViewController::currentMovieSubtitlePath(const QString& moviePath) {
-    if (moviePath.isEmpty()) return QString();
-    const QFileInfo info(moviePath);
-    const QString base = info.dir().filePath(info.completeBaseName());
-    for (const QString& ext : ZTSupportedSubtitles()) {
-        const QString candidate = base + QLatin1Char('.') + ext;
-        if (QFileInfo(candidate).isFile()) return candidate;
-    }
-    return QString();
-}
-
 void MoviePlaylistViewController::updatePlayMovie() {
     if (!validIndex(mPlayIndex)) return;
     m_ended = false;
@@ -194,7 +183,7 @@ void MoviePlaylistViewController::updatePlayMovie() {
         const SubtitleStore::ReadResult store = SubtitleStore::read(project, language);
         if (store.ok()) subtitles = store.store;
         fromStore = true;
-    } else if (const QString external = currentMovieSubtitlePath(path); !external.isEmpty()) {
+    } else if (const QString external = ZTSubTitle::fileBesideMovie(path); !external.isEmpty()) {
         language = item.language().isEmpty() ? PlaybackDefaults::subtitleLanguage() : item.language();
         // The record may say there is no store while one stands in the project (edited
         // by the user): it is shown as it is, never written over from here.
@@ -340,10 +329,7 @@ void MoviePlaylistViewController::movieDidLoad(bool ok) {
     // A playlist left at the end of its last movie (played to its end, then closed) was
     // over: it starts again from its first movie, as Play at the end does.
     if (mPlayStartTimeValue > 0 && index == mMovieArray.size() - 1 && mPlayStartTimeValue >= lastFrameTime()) {
-        mPlayStartTimeValue = 0;
-        setPlayIndex(0);
-        updatePlayMovie();
-        updatePlaylistController(m_playOnLoad);
+        openEntryFromStart(0);
         return;
     }
     // The resume position, kept inside the movie: a stored time at (or past) the end
@@ -396,21 +382,22 @@ void MoviePlaylistViewController::advancePlaylist() {
         if (mMovieArray.isEmpty()) return;
         const int next = mPlayIndex + 1;
         const int last = int(mMovieArray.size()) - 1;
-        if (next <= last) {
-            mPlayIndex = next;
-        } else if (mIsLoopMode) {
-            mPlayIndex = 0;
-        } else {
+        if (next > last && !mIsLoopMode) {
             mPlayIndex = last;
             m_ended = true;
             updatePlaylistController(false);
             return;
         }
-        mPlayStartTimeValue = 0;
         m_playOnLoad = true;
-        updatePlayMovie();
-        updatePlaylistController(m_playOnLoad);
+        openEntryFromStart(next <= last ? next : 0);
     });
+}
+
+void MoviePlaylistViewController::openEntryFromStart(int index) {
+    mPlayStartTimeValue = 0;
+    setPlayIndex(index);
+    updatePlayMovie();
+    updatePlaylistController(m_playOnLoad);
 }
 
 bool MoviePlaylistViewController::restartEndedPlaylist() {
@@ -421,11 +408,8 @@ bool MoviePlaylistViewController::restartEndedPlaylist() {
         m_ended = false;
         return false;
     }
-    mPlayStartTimeValue = 0;
-    setPlayIndex(0);
     m_playOnLoad = true;
-    updatePlayMovie();
-    updatePlaylistController(m_playOnLoad);
+    openEntryFromStart(0);
     return true;
 }
 

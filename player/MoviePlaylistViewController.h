@@ -71,10 +71,6 @@ public:
     bool canBePlay() const { return mCanBePlay; }
     bool isLoopMode() const { return mIsLoopMode; }
 
-    // The first subtitle file beside a movie, trying .smi, .SMI, .srt, .SRT in that
-    // order; empty when there is none.
-    static QString currentMovieSubtitlePath(const QString& moviePath);
-
     // Opens the playlist window, or closes it when it is open.
     void openPlayListPanel();
 
@@ -114,6 +110,8 @@ private:
     void setupButtons();
     void setupSliders();
     void updatePlayMovie();
+    // Opens entry `index` from its beginning, played once loaded when m_playOnLoad is set.
+    void openEntryFromStart(int index);
     void movieDidLoad(bool ok);
     void playWhenLoaded();
     void showDefaultVolume();
