@@ -430,7 +430,8 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
 void MovieProjectViewController::movieDidLoadHandler(bool ok) {
     if (!ok) {
         m_playOnLoad = false;
-        alert(QStringLiteral("Alert"), ZTLocalizedString("InvalidQuickTimeFormat"), false);
+        alert(QStringLiteral("Alert"), ZTLocalizedString("InvalidQuickTimeFormat").arg(QFileInfo(mMovieItem.moviePath()).fileName()),
+              false);
         emit movieDidLoad(false);
         return;
     }

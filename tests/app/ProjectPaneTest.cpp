@@ -584,7 +584,9 @@ TEST_F(ProjectPaneTest, AFileThatIsNoMovieShowsTheAlertInsteadOfAnEmptyPane) {
     QObject::connect(&c, &MovieProjectViewController::movieDidLoad, [&](bool ok) { failed = !ok; });
     c.setMovieItem(ZTItem(broken));
     ASSERT_TRUE(waitFor([&] { return failed; }));
-    EXPECT_EQ(alerts, QStringList({ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("InvalidQuickTimeFormat")}));
+    // The alert names the file.
+    EXPECT_EQ(alerts, QStringList({ZTLocalizedString("Alert") + QStringLiteral(": ") +
+                                   ZTLocalizedString("InvalidQuickTimeFormat").arg(QStringLiteral("Broken.mov"))}));
 }
 
 TEST_F(ProjectPaneTest, CancellingOrClosingWhileChaptersAreMadeLeavesAConsistentList) {
