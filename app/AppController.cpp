@@ -52,6 +52,9 @@
 #include <QVersionNumber>
 #include <QWidget>
 
+#include <cstdio>
+#include <utility>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -579,6 +582,13 @@ void AppController::didDraggedItem(MediaDropView* view) {
 
 // ---- files handed to the program ----------------------------------------------------
 
+namespace {
+// One line of the alert about files not opened: the file's name and why.
+QString notOpenedLine(const QString& path, const char* reasonKey) {
+    return ZTLocalizedString("OpenFileReason").arg(QFileInfo(path).fileName(), ZTLocalizedString(reasonKey));
+}
+}  // namespace
+
 void AppController::openFiles(const QStringList& paths) {
     // Files that were waiting for a question the quit ended are not imported: the
     // library has been written and the program is going.
@@ -589,10 +599,8 @@ void AppController::openFiles(const QStringList& paths) {
         connect(guide, &ZTCodecGuide::guideClosed, this, [this, paths] { openFiles(paths); }, Qt::SingleShotConnection);
         return;
     }
-    QStringList movies, matroska, refused;
-    auto refuse = [&refused](const QString& path, const char* reasonKey) {
-        refused << ZTLocalizedString("OpenFileReason").arg(QFileInfo(path).fileName(), ZTLocalizedString(reasonKey));
-    };
+    QStringList movies, refused;
+    auto refuse = [&refused](const QString& path, const char* reasonKey) { refused << notOpenedLine(path, reasonKey); };
     const QStringList importable = ImportManager::checkQuickTimeFormatList();
     for (const QString& p : paths) {
         if (p.isEmpty()) continue;
@@ -603,31 +611,61 @@ void AppController::openFiles(const QStringList& paths) {
         else if (info.isDir()) movies << info.absoluteFilePath();
         else if (!info.isFile() || !info.isReadable()) refuse(p, "OpenFileUnreadable");
         else if (ext == QLatin1String("mkv")) {
-            // Only a file the media layer can open goes to the conversion queue.
+            // A Matroska movie is imported like any other (the conversion queue takes what
+            // is dropped on the converter's drop area). One the media layer cannot open is
+            // named here, with the reason.
             if (!m_env.canReadMatroska()) refuse(p, "OpenFileNoMatroska");
             else if (!MediaFile::open(info.absoluteFilePath())) refuse(p, "OpenFileNotAMovie");
-            else matroska << info.absoluteFilePath();
+            else movies << info.absoluteFilePath();
         } else if (importable.contains(ext, Qt::CaseInsensitive)) movies << info.absoluteFilePath();
         else refuse(p, "OpenFileUnknownType");
     }
-    if (!matroska.isEmpty()) {
-        m_batchExportController->setBatchItems(matroska);
-        if (!m_panel || !m_panel->isVisible() || m_panel->mode() != ConversionPanel::Mode::BatchExport) openBatchExport();
-    }
     if (!movies.isEmpty()) {
-        BrowserDataSource* source = m_browser->dataSource();
-        // Into the selected project; else the first project; else a new one.
-        Value target = source->selectedItem();
-        if (!target.isDict() || nodeTypeOrProject(target) != NodeType::Project) {
-            target = Value();
-            const Value nodes = source->libraryDictionary().value(LibraryKeys::Library);
-            for (size_t i = 0; i < nodes.size() && target.isNull(); ++i)
-                if (nodeTypeOrProject(nodes.at(i)) == NodeType::Project) target = nodes.at(i);
-        }
-        if (target.isNull()) target = source->createDocument(NodeType::Project);
-        if (target.isNull() || !m_browser->importManager()->startFileImport(target, movies))
+        ImportManager* import = m_browser->importManager();
+        if (import->isImporting() || !m_waitingMovies.isEmpty()) {
+            // Files that come while an import runs (later starts at the same moment, the
+            // command line's files with a later start's) wait for its end, behind those
+            // that came before them.
+            if (m_waitingMovies.isEmpty())
+                import->whenIdle([self = QPointer<AppController>(this)] {
+                    if (self) self->importWaitingMovies();
+                });
+            m_waitingMovies << movies;
+        } else if (!importHandedOverMovies(movies)) {
             for (const QString& p : movies) refuse(p, "OpenFileNotImported");
+        }
     }
-    if (!refused.isEmpty())
-        m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("OpenFileIgnored").arg(refused.join(QLatin1Char('\n'))));
+    tellFilesNotOpened(refused);
+}
+
+bool AppController::importHandedOverMovies(const QStringList& movies) {
+    BrowserDataSource* source = m_browser->dataSource();
+    // Into the selected project; else the first project; else a new one.
+    Value target = source->selectedItem();
+    if (!target.isDict() || nodeTypeOrProject(target) != NodeType::Project) {
+        target = Value();
+        const Value nodes = source->libraryDictionary().value(LibraryKeys::Library);
+        for (size_t i = 0; i < nodes.size() && target.isNull(); ++i)
+            if (nodeTypeOrProject(nodes.at(i)) == NodeType::Project) target = nodes.at(i);
+    }
+    if (target.isNull()) target = source->createDocument(NodeType::Project);
+    return !target.isNull() && m_browser->importManager()->startFileImport(target, movies);
+}
+
+void AppController::importWaitingMovies() {
+    const QStringList movies = std::exchange(m_waitingMovies, {});
+    // Files still waiting when the quit came are not imported: the library is written.
+    if (movies.isEmpty() || m_quitting || Workers::quitHasBegun()) return;
+    if (importHandedOverMovies(movies)) return;
+    QStringList refused;
+    for (const QString& p : movies) refused << notOpenedLine(p, "OpenFileNotImported");
+    tellFilesNotOpened(refused);
+}
+
+void AppController::tellFilesNotOpened(const QStringList& lines) {
+    if (lines.isEmpty()) return;
+    const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
+    // Also where a start from a terminal named them.
+    std::fprintf(stderr, "Marquetide: %s\n", qPrintable(message));
+    m_env.runAlert(ZTLocalizedString("Alert"), message);
 }

@@ -126,8 +126,10 @@ public:
     static QString badgeLabel(int percent);
     QString currentBadge() const { return m_badge; }
 
-    // Files handed to the program (command line): movies go to the import, Matroska
-    // files to the export queue; anything else is named in an alert as not opened.
+    // Files handed to the program (command line, desktop entry, a later start): movies,
+    // Matroska ones among them, go to the import; those that come while an import runs
+    // wait for its end, in the order they came. Anything else is named in an alert as not
+    // opened, with its reason.
     void openFiles(const QStringList& paths);
 
     BrowserController* browser() const { return m_browser; }
@@ -166,4 +168,14 @@ private:
     void commitOpenInspectors();
     void toggleConversionPanel(bool batch);
     void wireBrowser();
+
+    // Imports handed-over movies into the selected project, else the first project, else
+    // a new one. False when the library cannot take them.
+    bool importHandedOverMovies(const QStringList& movies);
+    // The movies that waited for an import's end.
+    void importWaitingMovies();
+    // Names the files not opened, each line with its reason.
+    void tellFilesNotOpened(const QStringList& lines);
+    // Handed-over movies waiting for the running import's end, in the order they came.
+    QStringList m_waitingMovies;
 };

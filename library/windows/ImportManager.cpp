@@ -28,6 +28,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 
@@ -449,6 +451,9 @@ void ImportManager::stopImport() {
     // The caller writes the library next (or, after the library moved, must not).
     m_saveTimer->stop();
     m_unsavedSince.invalidate();
+    // What waited for the import's end is told it has ended; whoever asked knows whether
+    // the program is still going.
+    if (!m_closing) runWhenIdleSoon();
 }
 
 // ---------------------------------------------------------------------------------
@@ -487,6 +492,29 @@ void ImportManager::afterImport(bool written) {
     if (m_closing) return;
     if (!written) saveImported(true);  // once more, and the user hears why it fails
     if (m_sweepAgain) sweepOrphanedProjectFolders();
+    runWhenIdleSoon();
+}
+
+// ---------------------------------------------------------------------------------
+// Work that waits for the import's end
+
+void ImportManager::whenIdle(std::function<void()> fn) {
+    m_whenIdle.push_back(std::move(fn));
+    if (!m_isImporting) runWhenIdleSoon();
+}
+
+void ImportManager::runWhenIdleSoon() {
+    if (m_whenIdle.empty()) return;
+    // Queued behind the import's last steps (the selection of a folder import's node
+    // among them), so the work finds the library as the import left it.
+    onMain([this] {
+        // An import started meanwhile, or by the work itself, runs the rest at its end.
+        while (!m_whenIdle.empty() && !m_isImporting && !m_closing) {
+            const std::function<void()> fn = std::move(m_whenIdle.front());
+            m_whenIdle.erase(m_whenIdle.begin());
+            fn();
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class BrowserDataSource;
 class ImportProgressSheet;
@@ -92,6 +93,11 @@ public:
     void stopImport();
     // Selects the node the last folder import made, once the sheet is gone.
     void updateImportedItems();
+    // Runs `fn` once no import runs: soon when none does, else after the running import
+    // has ended (its sheet gone, its movies written, its node selected), in the order
+    // given. An import that starts before then puts the rest off to its own end. Nothing
+    // runs while the manager is being closed, nor once it has gone.
+    void whenIdle(std::function<void()> fn);
 
     bool isImporting() const override { return m_isImporting; }
     void setIsImporting(bool importing) { m_isImporting = importing; }
@@ -137,6 +143,8 @@ private:
     // Once the sheet is gone: a failed write is tried again and told, and the sweep an
     // import stopped runs again.
     void afterImport(bool written);
+    // The waiting whenIdle() work, after everything handed to the main thread so far.
+    void runWhenIdleSoon();
     void stopSweep();
     void finish(const QString& projectTitle);
     void updateSelectedItem(const Value& node);
@@ -164,4 +172,5 @@ private:
     std::atomic_bool m_sweepRunning{false};
     std::atomic_bool m_sweepStopped{false};  // the last sweep ended before its end
     bool m_sweepAgain = false;
+    std::vector<std::function<void()>> m_whenIdle;
 };

@@ -553,6 +553,68 @@ TEST(OneLibrary, SecondProgramHandsItsMovieToTheRunningOne) {
     EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
 }
 
+// Starts at the same moment, each with a movie (a Matroska one among them), while the
+// program runs or together with its own start and the movie on its command line: the
+// program that holds the library imports every one of them, those that came during
+// another's import once it has ended, and refuses none.
+TEST(OneLibrary, StartsTogetherEachHandTheirMovieToTheOneThatHoldsTheLibrary) {
+    const QStringList names{QStringLiteral("Arrival.mov"), QStringLiteral("Beach.mp4"), QStringLiteral("Canal.mkv"),
+                            QStringLiteral("Dunes.mov")};
+    for (const bool firstIsUp : {true, false}) {
+        SCOPED_TRACE(firstIsUp ? "later starts while the program runs" : "all started together");
+        TempHome home;
+        quietDefaults();
+        const QStringList fixtures{MovieFixtures::movMovie(), MovieFixtures::mp4Movie(), MovieFixtures::mkvMovie(),
+                                   MovieFixtures::movMovie()};
+        for (int i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(QFile::copy(fixtures[i], home.file(QStringLiteral("Videos/") + names[i])));
+        auto movie = [&](int i) { return QStringList{home.file(QStringLiteral("Videos/") + names[i])}; };
+
+        // While it runs, the first start has no movie of its own; together, it has the first.
+        std::vector<std::unique_ptr<Program>> starts;
+        starts.push_back(std::make_unique<Program>());
+        ASSERT_TRUE(starts.back()->start(firstIsUp ? QStringList() : movie(0)));
+        if (firstIsUp) {
+            ASSERT_TRUE(waitFor([&] { return holdsTheLibrary() || !starts.front()->running(); }));
+            ASSERT_TRUE(starts.front()->running());
+        }
+        for (int i = firstIsUp ? 0 : 1; i < names.size(); ++i) {
+            starts.push_back(std::make_unique<Program>());
+            ASSERT_TRUE(starts.back()->start(movie(i)));
+        }
+        // Every start but the holder hands its movie over and ends with 0.
+        const auto running = [&] {
+            QCoreApplication::processEvents();  // the processes' ends are told through the event loop
+            return std::count_if(starts.begin(), starts.end(), [](const auto& p) { return p->running(); });
+        };
+        ASSERT_TRUE(waitFor([&] { return running() <= 1; }));
+        ASSERT_EQ(running(), 1);
+        Program* holder = nullptr;
+        for (const auto& p : starts) {
+            if (p->running()) {
+                holder = p.get();
+                continue;
+            }
+            EXPECT_EQ(p->process().exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->process().exitCode(), 0) << p->process().readAllStandardError().constData();
+        }
+        const auto allImported = [&] {
+            QStringList in = moviesInLibrary();
+            in.sort();
+            return in == names || !holder->running();
+        };
+        ASSERT_TRUE(waitFor(allImported)) << moviesInLibrary().join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(holder->terminate(), 0);
+        // No file was refused: a refusal is told on the error output as in its alert.
+        const QByteArray said = holder->process().readAllStandardError();
+        const QString refusal = ZTLocalizedString("OpenFileIgnored").section(QStringLiteral("%1"), 0, 0).trimmed();
+        EXPECT_FALSE(QString::fromUtf8(said).contains(refusal)) << said.constData();
+        QStringList in = moviesInLibrary();
+        in.sort();
+        EXPECT_EQ(in, names);
+    }
+}
+
 // A holder killed outright leaves its lock and its socket behind: the next start takes
 // the library over and imports its movie.
 TEST(OneLibrary, LockOfAKilledProgramIsTakenOver) {

@@ -93,6 +93,17 @@ protected:
     }
 
     Value libraryOnDisk() const { return Plist::readFile(ZTCurrentWorkingPath()).value; }
+    // The file names of the movies in the library file, each node's in its order.
+    QStringList moviesOnDisk() const {
+        const Value lib = libraryOnDisk();
+        const Value master = lib.value(QStringLiteral("MasterList"));
+        const Value nodes = lib.value(QStringLiteral("Library"));
+        QStringList names;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (const QString& id : nodes.at(i).value(QStringLiteral("KeyList")).toStringList())
+                names << QFileInfo(master.value(id).value(QStringLiteral("MoviePath")).toString()).fileName();
+        return names;
+    }
     QByteArray libraryBytes() const { return libraryBytesOf(ZTCurrentWorkingPath()); }
     static QByteArray libraryBytesOf(const QString& path) {
         QFile f(path);
@@ -439,7 +450,7 @@ TEST_F(AppTest, ToolsMenuTogglesTheConversionPanel) {
     AnimationClock::setCurrent(nullptr);
 }
 
-TEST_F(AppTest, FilesHandedOverGoToTheImportOrTheQueueOrAreNamed) {
+TEST_F(AppTest, FilesHandedOverGoToTheImportOrAreNamed) {
     AppController& app = start();
     app.browser()->window();
     const QString text = home.file(QStringLiteral("notes.txt"));
@@ -447,8 +458,8 @@ TEST_F(AppTest, FilesHandedOverGoToTheImportOrTheQueueOrAreNamed) {
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));
     t.write("hello");
     t.close();
-    // A folder holding a movie is imported like the folder node's import; random bytes
-    // named .mkv are not queued for conversion.
+    // A folder holding a movie is imported like the folder node's import, a Matroska movie
+    // like any other; random bytes named .mkv are refused.
     const QString folder = home.file(QStringLiteral("Holiday"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), folder + QStringLiteral("/beach.mov")));
@@ -461,14 +472,82 @@ TEST_F(AppTest, FilesHandedOverGoToTheImportOrTheQueueOrAreNamed) {
                    noise});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.browser()->isImporting(); }, 60000));
     QTest::qWait(1);
-    EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 2u);
-    EXPECT_EQ(app.batchExportController()->fileArray().size(), 1);
+    EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 3u);
+    EXPECT_TRUE(app.batchExportController()->fileArray().isEmpty());
     // One alert names every file left out, each with its reason.
     ASSERT_EQ(alerts.size(), 1);
     for (const auto& [name, reason] : {std::pair{"notes.txt", "OpenFileUnknownType"}, std::pair{"missing.mov", "OpenFileMissing"},
                                        std::pair{"noise.mkv", "OpenFileNotAMovie"}})
         EXPECT_TRUE(alerts.last().contains(ZTLocalizedString("OpenFileReason").arg(QLatin1String(name), ZTLocalizedString(reason))))
             << name << ": " << alerts.last().toStdString();
+}
+
+// A Matroska movie handed to the program (command line, desktop entry, a later start)
+// joins the library as the import command adds it; the conversion queue is left alone.
+TEST_F(AppTest, MatroskaMovieHandedToTheProgramIsImported) {
+    AppController& app = start();
+    app.browser()->window();
+    const QString movie = home.file(QStringLiteral("Videos/Road trip.mkv"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(movie).absolutePath()));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mkvMovie(), movie));
+    app.openFiles({movie});
+    EXPECT_TRUE(app.batchExportController()->fileArray().isEmpty());
+    ASSERT_TRUE(app.browser()->isImporting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moviesOnDisk().isEmpty() || !alerts.isEmpty(); }, 60000));
+    EXPECT_EQ(moviesOnDisk(), QStringList{QStringLiteral("Road trip.mkv")});
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    const Value master = libraryOnDisk().value(QStringLiteral("MasterList"));
+    const Value record = master.value(master.keys().value(0));
+    EXPECT_EQ(record.value(QStringLiteral("Width")).toInt(), 320);
+    EXPECT_EQ(record.value(QStringLiteral("Height")).toInt(), 240);
+    EXPECT_EQ(record.value(QStringLiteral("Duration")).toDouble(), 3.0);
+    EXPECT_TRUE(app.batchExportController()->fileArray().isEmpty());
+}
+
+// Files handed over while an import runs (later starts one after another, the command
+// line's files with a later start's) wait for it and are imported in the order they came.
+TEST_F(AppTest, FilesHandedOverWhileAnImportRunsWaitAndAreAllImported) {
+    AppController& app = start();
+    app.browser()->window();
+    QStringList names{QStringLiteral("One.mov"), QStringLiteral("Two.mp4"), QStringLiteral("Three.mkv"),
+                      QStringLiteral("Four.mov"), QStringLiteral("Five.mp4")};
+    const QStringList fixtures{MovieFixtures::movMovie(), MovieFixtures::mp4Movie(), MovieFixtures::mkvMovie(),
+                               MovieFixtures::movMovie(), MovieFixtures::mp4Movie()};
+    QStringList paths;
+    for (int i = 0; i < names.size(); ++i) {
+        paths << home.file(names[i]);
+        ASSERT_TRUE(QFile::copy(fixtures[i], paths.last()));
+    }
+    app.openFiles({paths[0]});
+    ASSERT_TRUE(app.browser()->isImporting());
+    app.openFiles({paths[1]});
+    app.openFiles({paths[2], paths[3]});
+    app.openFiles({paths[4]});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moviesOnDisk().size() == names.size() || !alerts.isEmpty(); }, 60000))
+        << moviesOnDisk().join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(moviesOnDisk(), names);
+    EXPECT_TRUE(app.batchExportController()->fileArray().isEmpty());
+}
+
+// A quit that comes while handed-over files wait ends as ever: they are not imported, and
+// nobody is asked or told anything.
+TEST_F(AppTest, QuitWhileHandedOverFilesWaitEndsWithoutImportingThem) {
+    AppController& app = start();
+    app.browser()->window();
+    const QString first = home.file(QStringLiteral("First.mov"));
+    const QString waiting = home.file(QStringLiteral("Waiting.mp4"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), first));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), waiting));
+    app.openFiles({first});
+    ASSERT_TRUE(app.browser()->isImporting());
+    app.openFiles({waiting});
+    ASSERT_TRUE(app.quitAction());
+    EXPECT_EQ(exits, QList<int>{0});
+    QTest::qWait(1);
+    EXPECT_FALSE(app.browser()->isImporting());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(moviesOnDisk().contains(QStringLiteral("Waiting.mp4")));
 }
 
 TEST_F(AppTest, HelpOpensADocumentThatExists) {
