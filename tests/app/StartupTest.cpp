@@ -47,7 +47,7 @@ Value readPlist(const QString& path) {
 // One start of the program against the current home, with alerts recorded instead
 // of shown and the checks answered as the test says.
 struct Start {
-    QStringList alerts;
+    QStringList alerts, questions;
     int mainWindowShown = 0;
     bool terminated = false;
     QString libraryProblem;
@@ -57,6 +57,11 @@ struct Start {
         AppController::Environment env;
         env.runAlert = [this](const QString& title, const QString& message) {
             alerts.append(title + QStringLiteral(" | ") + message);
+            return true;
+        };
+        // A question is answered with its default button.
+        env.runConfirm = [this](const QString&, const QString& message, const QString&, const QString&) {
+            questions.append(message);
             return true;
         };
         env.checkSystemVersion = [systemOk] { return systemOk; };
@@ -466,6 +471,42 @@ TEST(Startup, AFolderWithTheUsersDataButNoLibraryFileIsNotANewLibrary) {
             EXPECT_EQ(made.ok(), k.shown) << qPrintable(made.error);
             if (k.shown) EXPECT_TRUE(made.value.value(QStringLiteral("MasterList")).isEmpty());
         }
+    }
+}
+
+// What tells a library folder without its file from a new library's: anything of the
+// library (a folder in Data, one of its other files) makes the start ask; a folder with
+// nothing of the library in it, or only what a desktop or this program leaves in any
+// folder, is a new library's.
+TEST(Startup, WhatTellsTheRestOfALibraryFromANewOne) {
+    struct Case {
+        const char* what;
+        const char* file;  // made inside the library folder ("x/" a folder)
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a node folder", "Data/8E3C59E4-2D0B-4F5B-9E61-0B7A1C0D2F11/", true},
+        {"a folder of the user's in Data", "Data/Scans/", true},
+        {"the lists of studios and genres", "Metadata.plist", true},
+        {"the paragraph styles", "styles.plist", true},
+        {"the file kept before a repair", "Marquetide before repair 2024-03-01 10.15.plist", true},
+        {"an empty Data folder", "Data/", false},
+        {"a file manager's settings in Data", "Data/.directory", false},
+        {"the lock of an earlier start", ".Marquetide.lock", false},
+        {"a file manager's settings", ".directory", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempHome home;
+        const QString path = library(home) + QLatin1Char('/') + QString::fromLatin1(k.file);
+        if (path.endsWith(QLatin1Char('/'))) ASSERT_TRUE(QDir().mkpath(path));
+        else writeBytes(path, "x");
+        const Tree before = treeOf(library(home));
+        const Start start;
+        EXPECT_EQ(start.questions.size(), k.asked ? 1 : 0) << qPrintable(start.questions.join('\n'));
+        EXPECT_EQ(start.mainWindowShown, k.asked ? 0 : 1);
+        if (k.asked) EXPECT_EQ(treeOf(library(home)), before);
+        else EXPECT_EQ(readPlist(library(home) + QStringLiteral("/Marquetide.plist")), ZTDefaultXML());
     }
 }
 
