@@ -60,9 +60,6 @@ extern "C" {
 }
 
 namespace {
-// Long enough for the window to have drawn itself, even on a busy machine.
-constexpr int kSweepAfterShownMs = 1000;
-
 QString abbreviated(const QString& path) {
     return StandardPaths::abbreviateWithTilde(path);
 }
@@ -76,13 +73,49 @@ Value colorLabels() {
     return labels;
 }
 
+// Whether nothing at all is at `path`, not even a link that leads nowhere.
+bool nothingAt(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
 // Creates the folder (with the folders above it) unless something is at its path.
 void makeFolder(const QString& path) {
-    if (!QFileInfo::exists(path)) QDir().mkpath(path);
+    if (nothingAt(path)) QDir().mkpath(path);
 }
 
 void writeWhenMissing(const QString& path, const Value& contents) {
-    if (!QFileInfo::exists(path)) Plist::writeFile(path, contents);
+    if (nothingAt(path)) Plist::writeFile(path, contents);
+}
+
+// The link on the way to `path` that leads nowhere (to a drive that is not mounted),
+// when that is why nothing is at `path`; empty otherwise.
+QString linkLeadingNowhere(const QString& path) {
+    for (QString at = QDir::cleanPath(path);;) {
+        const QFileInfo info(at);
+        if (info.isSymLink()) return info.exists() ? QString() : at;
+        if (info.exists()) return QString();
+        const QString up = info.path();
+        if (up == at) return QString();
+        at = up;
+    }
+}
+
+// Whether the library folder holds what the user's library leaves there besides its
+// file: its movies' folders in Data, or its other files. A folder without them (or no
+// folder) is a new library's. Hidden entries in Data are the desktop's (a file manager's
+// view settings), not the library's.
+bool holdsLibraryData(const QString& folder) {
+    const QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    if (!QDir(folder + QStringLiteral("/Data")).entryList(entries).isEmpty()) return true;
+    const QStringList others{QFileInfo(ZTCurrentMetadataPath()).fileName(), QFileInfo(ZTCurrentParagraphStylesPath()).fileName(),
+                             ZTLocalizedString("LibraryKeptCopyName").arg(QStringLiteral("*"))};
+    return !QDir(folder).entryList(others, entries | QDir::Hidden).isEmpty();
+}
+
+// Whether a library names any node or movie.
+bool listsAnything(const Value& library) {
+    return !library.value(LibraryKeys::Library).isEmpty() || !library.value(LibraryKeys::MasterList).isEmpty();
 }
 }
 
@@ -218,7 +251,7 @@ AppController::AppController(Environment environment)
     queue.openFinishedMovie = [this](const QString& path) { m_env.openUrl(QUrl::fromLocalFile(path)); };
     queue.checkHelper = [this] { return m_env.checkHelper(); };
 
-    makeFoldersAndFirstFiles();
+    readLibraryFile();
     m_browser = BrowserController::defaultController();
     wireBrowser();
 }
@@ -253,24 +286,49 @@ AppController::~AppController() {
     }
 }
 
-void AppController::makeFoldersAndFirstFiles() {
-    const QString library = ZTCurrentArchivePath();
+void AppController::readLibraryFile() {
     m_libraryPath = ZTCurrentWorkingPath();
-
+    // The program's own folders, outside the library.
     ZTMakeAppSupportFolder();
     ZTMakeTempFolder();
-    makeFolder(library);
-    makeFolder(ZTArchiveDataPath());
 
     // A library file that exists but cannot be read is the user's library all the
     // same: it is reported and never replaced by an empty one.
     Plist::ReadResult current = Plist::readFile(m_libraryPath, SafeFile::kLibraryLimit);
-    if (current.fileMissing) Plist::writeFile(m_libraryPath, ZTDefaultXML());
-    else if (!current.ok()) m_libraryProblem = current.error;
-    else m_libraryProblem = BrowserDataSource::libraryContentProblem(current.value);
+    if (current.fileMissing) {
+        m_libraryFileMissing = true;
+        // Nor is a link to a drive that is not mounted, or a folder that holds the rest of
+        // the user's library, a new library.
+        m_linkToNothing = linkLeadingNowhere(m_libraryPath);
+        m_libraryFileLost = m_linkToNothing.isEmpty() && holdsLibraryData(ZTCurrentArchivePath());
+    } else if (!current.ok()) {
+        m_libraryProblem = current.error;
+    } else {
+        m_libraryProblem = BrowserDataSource::libraryContentProblem(current.value);
+        m_libraryListsSomething = listsAnything(current.value);
+    }
     // The library store opens the same file next: a large library is parsed once.
     if (m_libraryProblem.isEmpty()) BrowserDataSource::keepStartupRead(m_libraryPath, std::move(current));
+}
 
+bool AppController::startNewLibraryBesideData() {
+    const bool quit = m_env.runConfirm(ZTLocalizedString("Alert"),
+                                       ZTLocalizedString("LibraryFileMissing").arg(ZTCurrentArchivePath(), m_libraryPath),
+                                       ZTLocalizedString("QuitMarquetide"), ZTLocalizedString("StartNewLibrary"));
+    // A quit that came while the question waited (the session ending) has ended the
+    // program: the alert was not answered.
+    if (m_quitting) return false;
+    if (quit) {
+        terminate();
+        return false;
+    }
+    return true;
+}
+
+void AppController::makeFoldersAndFirstFiles() {
+    makeFolder(ZTCurrentArchivePath());
+    makeFolder(ZTArchiveDataPath());
+    if (m_libraryFileMissing) writeWhenMissing(m_libraryPath, ZTDefaultXML());
     writeWhenMissing(ZTCurrentMetadataPath(), Value::dict({{QStringLiteral("studio"), Value(ZTDefaultStudioList())},
                                                            {QStringLiteral("genre"), Value(ZTDefaultGenreList())},
                                                            {QStringLiteral("videoKind"), Value(ZTDefaultVideoKindList())}}));
@@ -302,17 +360,32 @@ void AppController::awakeFromNib() {
         refuseToRun(QString(), ZTLocalizedString("DamagedLibraryErr").arg(m_libraryPath, m_libraryProblem));
         return;
     }
+    if (!m_linkToNothing.isEmpty()) {
+        // Whatever it leads to is out of reach, not gone: no new library is offered.
+        refuseToRun(QString(), ZTLocalizedString("LibraryLinkLeadsNowhere")
+                                   .arg(ZTCurrentArchivePath(), m_linkToNothing, QFileInfo(m_linkToNothing).symLinkTarget()));
+        return;
+    }
+    if (m_libraryFileLost && !startNewLibraryBesideData()) return;
+    // Only a start that goes on makes anything in the library folder.
+    makeFoldersAndFirstFiles();
     m_env.showMainWindow();
     // A quit that came while the window's start asked the user something has ended
     // the program: nothing more starts.
     if (m_quitting) return;
     // What killed runs left behind goes, away from the main thread.
     LeftoverSweep::start();
+    // The sweep of the project folders killed imports left. Only a library read from its
+    // file with nodes or movies names the folders of its movies: one made at this start,
+    // or read without any, names none of them, and its folder may hold those of a library
+    // whose file is elsewhere. Nothing is swept there.
     // The sweep gathers every name the library holds on this thread: once the window is
     // drawn, not between its showing and its first paint.
-    QTimer::singleShot(kSweepAfterShownMs, this, [this] {
-        if (!m_quitting && m_browser && m_browser->isWindowBuilt()) m_browser->importManager()->sweepOrphanedProjectFolders();
-    });
+    if (m_libraryListsSomething)
+        QTimer::singleShot(kSweepAfterShownMs, this, [this] {
+            if (!m_quitting && m_browser && m_browser->isWindowBuilt())
+                m_browser->importManager()->sweepOrphanedProjectFolders();
+        });
     if (UserDefaults::standard().boolForKey(SettingsKey::ZTUSEAUTOUPDATE)) startVersionCheck(false);
 }
 

@@ -2,11 +2,13 @@
 // The application's controller: the three stages of start-up.
 //  1. initialize(): every user-defaults key gets its first value unless the user
 //     already has one;
-//  2. the constructor: the support and library folders and the first library files
-//     are made where missing, and the main window's controller is created;
-//  3. awakeFromNib(): the interface is set up, the libraries the program runs on and
-//     the conversion program are checked (a failed check shows an alert and ends the
-//     program), and the main window is shown.
+//  2. the constructor: the support folders are made where missing, the library file is
+//     read, and the main window's controller is created;
+//  3. awakeFromNib(): the interface is set up, the libraries the program runs on, the
+//     conversion program and the library file are checked (a failed check shows an
+//     alert and ends the program), the library folder and its first files are made
+//     where missing, and the main window is shown. A start that ends makes nothing in
+//     the library folder.
 #include "project/BatchExportController.h"
 #include "project/MediaDropView.h"
 #include "platform/Value.h"
@@ -68,6 +70,10 @@ public:
 
     void awakeFromNib();
     void setupUI();
+    // How long after the main window shows the start's sweep of the project folders killed
+    // imports left begins: long enough for the window to have drawn itself, even on a
+    // busy machine.
+    static constexpr int kSweepAfterShownMs = 1000;
 
     // Set when a start-up check failed: the program ends instead of running.
     bool isTerminated() const { return m_terminated; }
@@ -137,6 +143,12 @@ public:
     MediaDropView* dropView() const { return m_dropView.get(); }
 
 private:
+    // Reads the library file, or finds out why it is not there.
+    void readLibraryFile();
+    // The library file is missing from a folder that holds the rest of the user's library:
+    // asks whether to quit (the default) or to start a new library there. False when the
+    // start ends.
+    bool startNewLibraryBesideData();
     void makeFoldersAndFirstFiles();
     // Shows the alert (the message key's text, or `message` as it stands) and ends.
     void refuseToRun(const QString& messageKey, const QString& message = QString());
@@ -147,6 +159,14 @@ private:
     BrowserController* m_browser = nullptr;
     QString m_libraryPath;
     QString m_libraryProblem;
+    // No library file at its path; made by the start when it goes on.
+    bool m_libraryFileMissing = false;
+    // ... while its folder holds the rest of the user's library.
+    bool m_libraryFileLost = false;
+    // ... because a link on the way to it leads nowhere (a drive that is not mounted).
+    QString m_linkToNothing;
+    // The library file read names some node or movie.
+    bool m_libraryListsSomething = false;
     bool m_terminated = false;
     bool m_quitting = false;
     // From construction until the start-up (awakeFromNib) has returned.

@@ -135,7 +135,6 @@ void ZTAlertWindow::AlertWindow() {
 
 void ZTAlertWindow::awakeFromNib() {
     m_window->setWindowTitle(QString());
-    fillIn();
 
     m_okButton->setPosition(3, true);
     m_okButton->setButtonTitle(m_okMsgString.isEmpty() ? ZTLocalizedString("OK") : m_okMsgString, true);
@@ -148,6 +147,8 @@ void ZTAlertWindow::awakeFromNib() {
     m_cancelButton->setKeyEquivalent(QStringLiteral("\033"));
     m_cancelButton->setTag(0);
     m_cancelButton->setHidden(!m_showCancel);
+    // Laid out once the buttons have their titles: each is as wide as its title.
+    fillIn();
 }
 
 // Puts the strings into the fields and sizes the window to them, so a long message

@@ -1,4 +1,5 @@
 #include "tests/app/RealProgram.h"
+#include "tests/app/UsedLibrary.h"
 #include "platform/LargePages.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
@@ -149,4 +150,25 @@ TEST(StartupRoad, SigtermWhileTheDamagedLibraryAlertIsUpEndsTheProgramAndKeepsTh
     ASSERT_TRUE(library.open(QIODevice::ReadOnly));
     EXPECT_EQ(library.readAll(), damaged);
     EXPECT_EQ(folder(), before);
+}
+
+// A library folder that holds the user's movies' folders and pictures but no library file
+// (moved away, or a link to a drive that is not mounted): the program's first window is
+// its alert, which waits for the user; the session then ends (SIGTERM). The program ends
+// normally, and nothing in the library folder was made, removed or written: no empty
+// library over the link, no picture swept away.
+TEST(StartupRoad, SigtermWhileTheMissingLibraryFileAlertIsUpKeepsEverything) {
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a drive not mounted" : "the library file moved away");
+        TempHome home;
+        ASSERT_TRUE(quietDefaults());
+        const UsedLibrary used;
+        if (link) ASSERT_TRUE(QFile::link(QDir::homePath() + QStringLiteral("/media/Films/Marquetide.plist"), ZTCurrentWorkingPath()));
+        const Tree before = treeOf(ZTCurrentArchivePath());
+        bool stillUp = false;
+        whileTheWindowIsUp("glibc.malloc.hugetlb=0", [&](qint64 pid) { stillUp = ::kill(pid_t(pid), 0) == 0; });
+        EXPECT_TRUE(stillUp) << "the alert waited for the user";
+        EXPECT_EQ(treeOf(ZTCurrentArchivePath()), before);
+        EXPECT_EQ(used.thumbnailsLeft(), used.thumbnails.size());
+    }
 }

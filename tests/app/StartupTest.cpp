@@ -3,7 +3,9 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
+#include "tests/app/UsedLibrary.h"
 #include "tests/support/TempHome.h"
+#include "library/windows/ImportManager.h"
 #include "platform/UserDefaults.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTDefaultLists.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -31,6 +34,10 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+std::string sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
 Value readPlist(const QString& path) {
     const Plist::ReadResult r = Plist::readFile(path);
     EXPECT_TRUE(r.ok()) << qPrintable(path) << ": " << qPrintable(r.error);
@@ -40,7 +47,7 @@ Value readPlist(const QString& path) {
 // One start of the program against the current home, with alerts recorded instead
 // of shown and the checks answered as the test says.
 struct Start {
-    QStringList alerts;
+    QStringList alerts, questions;
     int mainWindowShown = 0;
     bool terminated = false;
     QString libraryProblem;
@@ -50,6 +57,11 @@ struct Start {
         AppController::Environment env;
         env.runAlert = [this](const QString& title, const QString& message) {
             alerts.append(title + QStringLiteral(" | ") + message);
+            return true;
+        };
+        // A question is answered with its default button.
+        env.runConfirm = [this](const QString&, const QString& message, const QString&, const QString&) {
+            questions.append(message);
             return true;
         };
         env.checkSystemVersion = [systemOk] { return systemOk; };
@@ -193,8 +205,8 @@ TEST(Startup, DamagedLibraryIsReportedByNameAndKept) {
         EXPECT_TRUE(start.terminated);
         EXPECT_EQ(start.mainWindowShown, 0);
         EXPECT_EQ(readBytes(plist), k.bytes);
-        // The other first files are still made.
-        EXPECT_TRUE(QFileInfo::exists(library(home) + QStringLiteral("/Metadata.plist")));
+        // A refused start makes none of the other first files beside the library.
+        EXPECT_EQ(treeOf(library(home)), Tree{"/Marquetide.plist " + sha256(k.bytes)});
     }
 }
 
@@ -218,6 +230,8 @@ TEST(Startup, FailedChecksShowTheirAlertAndEnd) {
         EXPECT_NE(ZTLocalizedString(k.messageKey), QLatin1String(k.messageKey)) << "the text is in the string table";
         EXPECT_TRUE(start.terminated);
         EXPECT_EQ(start.mainWindowShown, 0);
+        // A refused first start makes no library.
+        EXPECT_FALSE(QFileInfo::exists(library(home)));
     }
 }
 
@@ -265,22 +279,28 @@ TEST(Startup, VersionRule) {
 // built, are not built for the quit, nothing is read or written, and no second alert
 // comes up.
 TEST(Startup, QuitWhileAStartUpAlertIsUpEndsTheProgram) {
+    enum class File { Sound, Damaged, MovedAway };
     struct Case {
         const char* what;
-        bool systemOk, helperOk, damaged;
+        bool systemOk, helperOk;
+        File file;
     };
     const Case cases[] = {
-        {"the damaged library's alert", true, true, true},
-        {"the missing conversion program's alert", true, false, false},
-        {"the old libraries' alert", false, true, false},
+        {"the damaged library's alert", true, true, File::Damaged},
+        {"the missing conversion program's alert", true, false, File::Sound},
+        {"the old libraries' alert", false, true, File::Sound},
+        {"the question of the library file moved away", true, true, File::MovedAway},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         TempHome home;
         const QString plist = library(home) + QStringLiteral("/Marquetide.plist");
-        const QByteArray bytes = k.damaged ? QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Library</key>")
-                                           : Plist::toXml(ZTDefaultXML());
-        writeBytes(plist, bytes);
+        const QByteArray bytes = k.file == File::Damaged ? QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Library</key>")
+                                 : k.file == File::Sound ? Plist::toXml(ZTDefaultXML())
+                                                         : QByteArray();
+        if (k.file == File::MovedAway) QDir().mkpath(library(home) + QStringLiteral("/Data/") + ZTUUID());
+        else writeBytes(plist, bytes);
+        const Tree before = treeOf(library(home));
         BrowserController::releaseDefaultController();
         QStringList libraryAlerts;
         BrowserController::setLibraryAlertHook([&](const QString&, const QString& m, bool) {
@@ -300,7 +320,9 @@ TEST(Startup, QuitWhileAStartUpAlertIsUpEndsTheProgram) {
         };
         env.runConfirm = [&](const QString&, const QString& message, const QString&, const QString&) {
             alerts << message;
-            return true;
+            if (alerts.size() == 1) EXPECT_TRUE(running->quitAction());
+            // An alert whose loop the quit ended was answered with no button: not OK.
+            return false;
         };
         env.checkSystemVersion = [&k] { return k.systemOk; };
         env.checkHelper = [&k] { return k.helperOk; };
@@ -317,7 +339,215 @@ TEST(Startup, QuitWhileAStartUpAlertIsUpEndsTheProgram) {
         EXPECT_EQ(alerts.size(), 1) << qPrintable(alerts.join('\n'));
         EXPECT_TRUE(libraryAlerts.isEmpty()) << qPrintable(libraryAlerts.join('\n'));
         EXPECT_EQ(readBytes(plist), bytes);
+        EXPECT_EQ(treeOf(library(home)), before);
         BrowserController::releaseDefaultController();
         BrowserController::setLibraryAlertHook({});
+    }
+}
+
+namespace {
+// A start of the program with its real main window. The start's question is answered
+// by its button's title; the start runs until the moment its sweep of the project folders
+// killed imports left would begin, and until that sweep, if any, has ended.
+struct StartWithWindow {
+    QStringList alerts, questions, libraryAlerts;
+    QString defaultButton;
+    bool terminated = false, quitting = false, windowShown = false;
+
+    explicit StartWithWindow(const char* answer) {
+        UserDefaults& d = UserDefaults::standard();
+        d.setBool(QStringLiteral("ZTSHOWGUIDE"), false);
+        d.setBool(QStringLiteral("ZTUSEAUTOUPDATE"), false);
+        AppController::initialize();
+        BrowserController::releaseDefaultController();
+        BrowserController::setLibraryAlertHook([this](const QString&, const QString& m, bool) {
+            libraryAlerts << m;
+            return true;
+        });
+        AppController::Environment env;
+        env.runAlert = [this](const QString&, const QString& m) {
+            alerts << m;
+            return true;
+        };
+        env.runConfirm = [this, answer](const QString&, const QString& m, const QString& ok, const QString&) {
+            questions << m;
+            defaultButton = ok;
+            return ok == ZTLocalizedString(answer);
+        };
+        env.checkSystemVersion = [] { return true; };
+        env.checkHelper = [] { return true; };
+        env.exitApp = [](int) {};
+        {
+            AppController controller(env);
+            controller.awakeFromNib();
+            terminated = controller.isTerminated();
+            quitting = controller.isQuitting();
+            windowShown = controller.browser()->isWindowBuilt();
+            if (windowShown) {
+                // Timers of one length run in the order they were started.
+                bool sweepMomentPassed = false;
+                QTimer::singleShot(AppController::kSweepAfterShownMs, [&] { sweepMomentPassed = true; });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return sweepMomentPassed; }, 60000));
+                ImportManager* import = controller.browser()->importManager();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !import->isSweeping(); }, 60000));
+            }
+        }
+        BrowserController::releaseDefaultController();
+        BrowserController::setLibraryAlertHook({});
+    }
+};
+
+// What a start changed in a folder besides its library file: the entries it removed or
+// altered, and those it added.
+struct TreeChange {
+    Tree gone, added;
+    TreeChange(const Tree& before, const Tree& after) {
+        const auto libraryFile = [](const std::string& e) { return e.rfind("/Marquetide.plist ", 0) == 0; };
+        const auto in = [](const Tree& t, const std::string& e) { return std::find(t.begin(), t.end(), e) != t.end(); };
+        for (const std::string& e : before)
+            if (!in(after, e) && !libraryFile(e)) gone.push_back(e);
+        for (const std::string& e : after)
+            if (!in(before, e) && !libraryFile(e)) added.push_back(e);
+    }
+};
+}  // namespace
+
+// A library folder that holds the user's movies' folders and pictures and the library's
+// other files, but no library file (moved away, or on a drive not connected), is not a
+// new library: the start says so and creates or removes nothing there until the user
+// chooses; Quit is the default. A library started afresh there, or a library file read
+// with no nodes and no movies, names none of the movies' folders, so the start's sweep
+// does not run on it: every picture stays. A library read with its movies is swept as
+// ever: only the folder no record names goes.
+TEST(Startup, AFolderWithTheUsersDataButNoLibraryFileIsNotANewLibrary) {
+    enum class File { MovedAway, Empty, Whole };
+    struct Case {
+        const char* what;
+        File file;
+        const char* answer;
+        bool asked, shown, leftoverGoes;
+    };
+    const Case cases[] = {
+        {"file moved away, the user quits", File::MovedAway, "QuitMarquetide", true, false, false},
+        {"file moved away, the user starts a new library", File::MovedAway, "StartNewLibrary", true, true, false},
+        {"file read with no nodes and no movies", File::Empty, "", false, true, false},
+        {"file read with its movies", File::Whole, "", false, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempHome home;
+        AppController::initialize();
+        const UsedLibrary used;
+        if (k.file == File::Empty) ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML()));
+        if (k.file == File::Whole) ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), used.contents()));
+        // What an import killed before the library's write leaves.
+        const QString leftID = ZTUUID();
+        const QString nodeFolder = QFileInfo(QFileInfo(used.thumbnails.first()).path()).path();
+        const QString leftover = nodeFolder + QLatin1Char('/') + leftID + QStringLiteral(".mqprj");
+        writeBytes(leftover + QLatin1Char('/') + leftID + QStringLiteral(".jpg"), QByteArray("\xff\xd8\xff\xe0", 4));
+        const Tree before = treeOf(library(home));
+
+        const StartWithWindow start(k.answer);
+        EXPECT_TRUE(start.alerts.isEmpty()) << qPrintable(start.alerts.join('\n'));
+        EXPECT_TRUE(start.libraryAlerts.isEmpty()) << qPrintable(start.libraryAlerts.join('\n'));
+        EXPECT_EQ(start.questions.size(), k.asked ? 1 : 0) << qPrintable(start.questions.join('\n'));
+        if (k.asked && !start.questions.isEmpty()) {
+            EXPECT_TRUE(start.questions[0].contains(library(home))) << qPrintable(start.questions[0]);
+            EXPECT_TRUE(start.questions[0].contains(ZTCurrentWorkingPath())) << qPrintable(start.questions[0]);
+            EXPECT_EQ(start.defaultButton, ZTLocalizedString("QuitMarquetide"));
+        }
+        EXPECT_EQ(start.windowShown, k.shown);
+        EXPECT_EQ(start.terminated, !k.shown) << "a start that does not go on is refused";
+        EXPECT_FALSE(start.quitting);
+        EXPECT_EQ(used.thumbnailsLeft(), used.thumbnails.size());
+        EXPECT_EQ(QFileInfo::exists(leftover), !k.leftoverGoes);
+        const TreeChange change(before, treeOf(library(home)));
+        EXPECT_EQ(change.gone.size(), k.leftoverGoes ? 2u : 0u) << testing::PrintToString(change.gone);
+        // (A library without nodes gets a first project, with its folder.)
+        if (!k.shown) EXPECT_EQ(change.added, Tree{});
+        if (k.file == File::MovedAway) {
+            // Only the answer makes a library: a new one, without the old one's movies.
+            const Plist::ReadResult made = Plist::readFile(ZTCurrentWorkingPath());
+            EXPECT_EQ(made.ok(), k.shown) << qPrintable(made.error);
+            if (k.shown) EXPECT_TRUE(made.value.value(QStringLiteral("MasterList")).isEmpty());
+        }
+    }
+}
+
+// What tells a library folder without its file from a new library's: anything of the
+// library (a folder in Data, one of its other files) makes the start ask; a folder with
+// nothing of the library in it, or only what a desktop or this program leaves in any
+// folder, is a new library's.
+TEST(Startup, WhatTellsTheRestOfALibraryFromANewOne) {
+    struct Case {
+        const char* what;
+        const char* file;  // made inside the library folder ("x/" a folder)
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a node folder", "Data/8E3C59E4-2D0B-4F5B-9E61-0B7A1C0D2F11/", true},
+        {"a folder of the user's in Data", "Data/Scans/", true},
+        {"the lists of studios and genres", "Metadata.plist", true},
+        {"the paragraph styles", "styles.plist", true},
+        {"the file kept before a repair", "Marquetide before repair 2024-03-01 10.15.plist", true},
+        {"an empty Data folder", "Data/", false},
+        {"a file manager's settings in Data", "Data/.directory", false},
+        {"the lock of an earlier start", ".Marquetide.lock", false},
+        {"a file manager's settings", ".directory", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempHome home;
+        const QString path = library(home) + QLatin1Char('/') + QString::fromLatin1(k.file);
+        if (path.endsWith(QLatin1Char('/'))) ASSERT_TRUE(QDir().mkpath(path));
+        else writeBytes(path, "x");
+        const Tree before = treeOf(library(home));
+        const Start start;
+        EXPECT_EQ(start.questions.size(), k.asked ? 1 : 0) << qPrintable(start.questions.join('\n'));
+        EXPECT_EQ(start.mainWindowShown, k.asked ? 0 : 1);
+        if (k.asked) EXPECT_EQ(treeOf(library(home)), before);
+        else EXPECT_EQ(readPlist(library(home) + QStringLiteral("/Marquetide.plist")), ZTDefaultXML());
+    }
+}
+
+// A library file, or a library folder, that is a link to a drive that is not mounted is
+// never a library to create: the start names the link's target and quits, creating or
+// writing nothing, and the link stays a link.
+TEST(Startup, ALinkThatLeadsNowhereIsNeverMadeALibrary) {
+    enum class Link { File, Folder };
+    const std::pair<const char*, Link> cases[] = {
+        {"the library file", Link::File},
+        {"the library folder", Link::Folder},
+    };
+    for (const auto& [what, link] : cases) {
+        SCOPED_TRACE(what);
+        TempHome home;
+        AppController::initialize();
+        const QString drive = home.file(QStringLiteral("media/Films"));
+        QString target;
+        if (link == Link::File) {
+            const UsedLibrary used;
+            target = drive + QStringLiteral("/Marquetide.plist");
+            ASSERT_TRUE(QFile::link(target, ZTCurrentWorkingPath()));
+        } else {
+            target = drive + QStringLiteral("/Marquetide.mqlib");
+            ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral("Documents"))));
+            ASSERT_TRUE(QFile::link(target, library(home)));
+        }
+        const Tree before = treeOf(home.path());
+
+        const StartWithWindow start("StartNewLibrary");
+        EXPECT_TRUE(start.questions.isEmpty()) << "no new library is offered: " << qPrintable(start.questions.join('\n'));
+        EXPECT_EQ(start.alerts.size(), 1);
+        EXPECT_TRUE(start.alerts.value(0).contains(target)) << qPrintable(start.alerts.join('\n'));
+        EXPECT_TRUE(start.terminated);
+        EXPECT_FALSE(start.windowShown);
+        const TreeChange change(before, treeOf(home.path()));
+        for (const Tree& changed : {change.gone, change.added})
+            for (const std::string& e : changed) EXPECT_NE(e.rfind("/Documents", 0), 0u) << e;
+        EXPECT_FALSE(QFileInfo::exists(drive));
+        const QString linkPath = link == Link::File ? ZTCurrentWorkingPath() : library(home);
+        EXPECT_TRUE(QFileInfo(linkPath).isSymLink());
+        EXPECT_EQ(QFileInfo(linkPath).symLinkTarget(), target);
     }
 }

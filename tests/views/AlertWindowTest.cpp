@@ -120,6 +120,29 @@ TEST(AlertWindow, FieldsTitlesAndCancelFollowEachRun) {
     EXPECT_TRUE(second->window()->windowTitle().isEmpty());
 }
 
+// Button titles longer than the default ones are shown whole, from the alert's first
+// showing on: each button is as wide as its title asks, and the two stay side by side
+// inside the window.
+TEST(AlertWindow, LongButtonTitlesAreShownWhole) {
+    ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+    alert->setOKMsg(QStringLiteral("Quit Marquetide"), QStringLiteral("Start a New Library Here"));
+    QRect ok, cancel, window;
+    int okWanted = 0, cancelWanted = 0;
+    runAlert(alert, QStringLiteral("Title"), QStringLiteral("Message"), [&](ZTAlertWindow* a) {
+        ok = a->okButton()->geometry();
+        cancel = a->cancelButton()->geometry();
+        window = a->window()->rect();
+        okWanted = a->okButton()->sizeHint().width();
+        cancelWanted = a->cancelButton()->sizeHint().width();
+        a->okButton()->click();
+    });
+    EXPECT_GE(ok.width(), okWanted);
+    EXPECT_GE(cancel.width(), cancelWanted);
+    EXPECT_LT(cancel.right(), ok.left());
+    EXPECT_TRUE(window.contains(ok));
+    EXPECT_TRUE(window.contains(cancel));
+}
+
 TEST(AlertWindow, OnlyAButtonEndsTheAlert) {
     ZTAlertWindow* alert = ZTAlertWindow::defaultController();
     alert->setShowCancel(false);
