@@ -556,6 +556,8 @@ MovieExporter::Result MovieExporter::Impl::judgeSourceEnd(int r, double reached)
     } else if (!whole || shortOfIt || SourceEnd::endsInsidePacket(in, sourcePath)) {
         res.status = Status::Failed;
         res.source = SourceRead::EndedEarly;
+        // An index of each fragment tells only that the file goes on: no length to name.
+        if (res.statedSeconds <= reached) res.statedSeconds = 0;
         res.error = res.statedSeconds > 0
                         ? QStringLiteral("the movie ends at %1 s of the %2 s it states")
                               .arg(at, QString::number(res.statedSeconds, 'f', 3))

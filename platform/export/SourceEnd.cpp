@@ -56,17 +56,182 @@ double asfPlaySeconds(const QString& path) {
     return 0;
 }
 
+// What the boxes of an MP4 or QuickTime file tell of its end. The top-level boxes are
+// walked by their sizes, a few bytes read at each, without reading the media.
+struct MovieBoxes {
+    bool fragmented = false;  // the movie header announces fragments
+    // The whole length a fragmented movie states: the furthest end its indexes of
+    // fragments ('sidx') in front of the first fragment give (an index of the whole file
+    // stands there; one of each fragment tells only that fragment's end), else its movie
+    // extends header's ('mehd'); 0 without either.
+    double statedSeconds = 0;
+    // The file stops inside a box, or before the end of the bytes an index covers.
+    bool stopsInside = false;
+};
+
+uint64_t bigEndian(const QByteArray& bytes, qsizetype at, int size) {
+    uint64_t v = 0;
+    for (int i = 0; i < size; ++i) v = (v << 8) | uint8_t(bytes.at(at + i));
+    return v;
+}
+
+class BoxReader {
+public:
+    explicit BoxReader(const QString& path) : m_file(path) {
+        // A few bytes at each box: unbuffered, a seek does not read ahead.
+        if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) m_size = m_file.size();
+    }
+    qint64 size() const { return m_size; }
+    QByteArray read(qint64 at, qint64 length) {
+        if (at < 0 || at >= m_size || !m_file.seek(at)) return {};
+        return m_file.read(std::min(length, m_size - at));
+    }
+    // The box at `at` (its type, where its body begins, where it ends), inside `end`;
+    // false when there is none: no room for a header, or a size that cannot be.
+    bool box(qint64 at, qint64 end, QByteArray* type, qint64* body, qint64* boxEnd, bool* pastEnd) {
+        *pastEnd = false;
+        const QByteArray h = read(at, 16);
+        if (h.size() < 8) {
+            *pastEnd = at < end;  // part of a header
+            return false;
+        }
+        uint64_t size = bigEndian(h, 0, 4);
+        qint64 header = 8;
+        if (size == 1) {
+            if (h.size() < 16) {
+                *pastEnd = true;
+                return false;
+            }
+            size = bigEndian(h, 8, 8);
+            header = 16;
+        } else if (size == 0) {
+            size = uint64_t(end - at);  // up to the end
+        }
+        if (size < uint64_t(header)) return false;  // not a box: nothing more can be told
+        *type = h.mid(4, 4);
+        *body = at + header;
+        if (size > uint64_t(end - at)) {
+            *pastEnd = true;
+            *boxEnd = end;
+        } else {
+            *boxEnd = at + qint64(size);
+        }
+        return true;
+    }
+
+private:
+    QFile m_file;
+    qint64 m_size = 0;
+};
+
+// The movie header's time scale, whether it announces fragments ('mvex'), and the length
+// its movie extends header states in that scale (0 without one, or for a placeholder).
+void readMovieHeader(BoxReader& reader, qint64 at, qint64 end, uint32_t* scale, bool* fragmented, uint64_t* length) {
+    QByteArray type;
+    qint64 body = 0, next = 0;
+    bool pastEnd = false;
+    while (at < end && reader.box(at, end, &type, &body, &next, &pastEnd) && !pastEnd) {
+        if (type == "mvhd") {
+            // Version and flags, two dates (32 or 64 bits each), then the time scale.
+            const QByteArray b = reader.read(body, 24);
+            const int offset = !b.isEmpty() && b.at(0) == 1 ? 20 : 12;
+            if (b.size() >= offset + 4) *scale = uint32_t(bigEndian(b, offset, 4));
+        } else if (type == "mvex") {
+            *fragmented = true;
+            QByteArray inner;
+            qint64 innerBody = 0, innerNext = 0;
+            for (qint64 i = body; i < next && reader.box(i, next, &inner, &innerBody, &innerNext, &pastEnd) && !pastEnd;
+                 i = innerNext) {
+                if (inner != "mehd") continue;
+                const QByteArray b = reader.read(innerBody, 12);
+                const int size = !b.isEmpty() && b.at(0) == 1 ? 8 : 4;
+                if (b.size() < 4 + size) continue;
+                const uint64_t value = bigEndian(b, 4, size);
+                // An unknown length is written as all ones, or as 0.
+                const bool unknown = value == (size == 8 ? ~uint64_t(0) : uint64_t(0xffffffffu));
+                if (!unknown) *length = value;
+            }
+        }
+        at = next;
+    }
+}
+
+MovieBoxes readMovieBoxes(const QString& path) {
+    MovieBoxes boxes;
+    BoxReader reader(path);
+    const qint64 end = reader.size();
+    uint32_t scale = 0;
+    uint64_t length = 0;
+    double indexed = 0;
+    bool inFragments = false;
+    QByteArray type;
+    qint64 body = 0, next = 0;
+    bool pastEnd = false;
+    // Enough for hours of one-second fragments with an index each.
+    for (int count = 0, most = 200000; count < most && reader.box(next, end, &type, &body, &next, &pastEnd); ++count) {
+        if (type == "moov" && !pastEnd) readMovieHeader(reader, body, next, &scale, &boxes.fragmented, &length);
+        if (type == "moof") inFragments = true;
+        if (type == "sidx" && !pastEnd) {
+            // Version, flags, reference, time scale, earliest time and first offset (32 or
+            // 64 bits each), two reserved bytes and the count; then 12 bytes a fragment:
+            // its size in bytes (below the top bit) and its duration.
+            const QByteArray b = reader.read(body, next - body);
+            const int wide = !b.isEmpty() && b.at(0) == 1 ? 8 : 4;
+            const qsizetype refs = 12 + 2 * wide + 4;
+            if (b.size() < refs) continue;
+            const uint64_t indexScale = bigEndian(b, 8, 4);
+            uint64_t time = bigEndian(b, 12, wide);
+            uint64_t covered = uint64_t(next) + bigEndian(b, 12 + wide, wide);
+            const qsizetype references = qsizetype(bigEndian(b, refs - 2, 2));
+            for (qsizetype i = 0; i < references && refs + 12 * (i + 1) <= b.size(); ++i) {
+                covered += bigEndian(b, refs + 12 * i, 4) & 0x7fffffffu;
+                time += bigEndian(b, refs + 12 * i + 4, 4);
+            }
+            if (covered > uint64_t(end)) boxes.stopsInside = true;
+            if (indexScale > 0 && !inFragments) indexed = std::max(indexed, double(time) / double(indexScale));
+        }
+        if (pastEnd) boxes.stopsInside = true;
+        if (pastEnd || next >= end) break;
+    }
+    if (indexed > 0) boxes.statedSeconds = indexed;
+    else if (length > 0 && scale > 0) boxes.statedSeconds = double(length) / scale;
+    return boxes;
+}
+
+// What an MP4 or QuickTime file that is not fragmented plays: from its start to the end
+// of its longest stream, after the edit lists (FFmpeg's stream times and lengths, which
+// its sample tables bound; what an edit list hides is not counted).
+double presentedSeconds(const AVFormatContext* in) {
+    const double start = in->start_time == AV_NOPTS_VALUE ? 0 : in->start_time / double(AV_TIME_BASE);
+    double end = 0;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVStream* st = in->streams[i];
+        // A chapter track's samples are not read as packets.
+        if ((st->disposition & AV_DISPOSITION_ATTACHED_PIC) || st->discard == AVDISCARD_ALL) continue;
+        if (st->duration == AV_NOPTS_VALUE || st->duration <= 0) continue;
+        const int64_t first = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+        end = std::max(end, (first + st->duration) * av_q2d(st->time_base));
+    }
+    return std::max(0.0, end - start);
+}
+
 }  // namespace
 
 double SourceEnd::statedSeconds(const AVFormatContext* in, const QString& path) {
+    if (isMovFamily(in)) {
+        // The length it plays, which a trim without re-encoding makes shorter than the
+        // media it keeps; a fragmented file's headers are trusted only where it shows its
+        // cut (see SourceEnd.h).
+        const MovieBoxes boxes = readMovieBoxes(path);
+        if (!boxes.fragmented) return presentedSeconds(in);
+        return boxes.stopsInside ? boxes.statedSeconds : 0;
+    }
     double stated = 0;
-    // A length read from the header; MP4's is left out (a fragmented file's is often a
-    // placeholder, see SourceEnd.h), and its sample tables speak for it through the frame
-    // count below.
+    // A length read from the header.
     if (in->duration != AV_NOPTS_VALUE && in->duration > 0 &&
-        in->duration_estimation_method == AVFMT_DURATION_FROM_STREAM && !isMovFamily(in))
+        in->duration_estimation_method == AVFMT_DURATION_FROM_STREAM)
         stated = in->duration / double(AV_TIME_BASE);
-    // The frames a stream's header counts (AVI's stream length, MP4's sample table).
+    // The frames a stream's header counts (AVI's stream length).
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVStream* st = in->streams[i];
         if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
@@ -78,6 +243,10 @@ double SourceEnd::statedSeconds(const AVFormatContext* in, const QString& path) 
 }
 
 bool SourceEnd::endsInsidePacket(const AVFormatContext* in, const QString& path) {
+    if (isMovFamily(in)) {
+        const MovieBoxes boxes = readMovieBoxes(path);
+        return boxes.fragmented && boxes.statedSeconds > 0 && boxes.stopsInside;
+    }
     if (!formatIs(in, "mpeg")) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;

@@ -172,6 +172,36 @@ TEST_F(HelperProgram, SourceCutShortFailsSayingWhereItEnded) {
     EXPECT_EQ(QDir(dir.path()).entryList({"*.mov", ".*.part"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// Whole MP4 and QuickTime movies (trimmed without re-encoding, fragmented, with B-frames,
+// a variable frame rate, sound longer than the picture) convert to the length they play,
+// beside cut ones that state their length and fail saying where they ended.
+TEST_F(HelperProgram, TrimmedAndFragmentedMoviesConvertWholeBesideCutOnes) {
+    int n = 0;
+    for (const auto& movie : WildMovieFixtures::wholeMp4AndQuickTime()) {
+        SCOPED_TRACE(movie.what);
+        const QString result = path(QStringLiteral("out/whole-%1.mov").arg(++n));
+        const Run r = start({writeJob(QStringLiteral("whole-%1.plist").arg(n), job(movie.path, 15)), result});
+        EXPECT_EQ(r.exitCode, 0);
+        ASSERT_FALSE(r.messages.empty());
+        EXPECT_EQ(r.messages.back().name, "ZTREEL_ENDOFCONVERT");
+        EXPECT_NEAR(Probe::duration(Probe::movie(result)), movie.seconds, 0.3);
+    }
+    for (const auto& movie : WildMovieFixtures::cutMovies()) {
+        if (movie.stated <= 0) continue;
+        SCOPED_TRACE(movie.what);
+        const QString jobPath = writeJob(QStringLiteral("cut-%1.plist").arg(++n), job(movie.path, 15));
+        const Run r = start({jobPath, path("cut/cut.mov")});
+        ASSERT_GE(r.messages.size(), 2u);
+        const HelperChannel::Message& reason = r.messages[r.messages.size() - 2];
+        EXPECT_EQ(reason.name, "ZTREEL_FAILUREREASON");
+        EXPECT_EQ(reason.object.section('-', 0, 0), "ZTREEL_ERR_ENDEDEARLY");
+        EXPECT_NEAR(reason.object.section('-', 2, 2).toDouble(), movie.stated, 0.2);
+        EXPECT_EQ(r.messages.back(), (HelperChannel::Message{"ZTREEL_FAILEDCONVERT", jobPath}));
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(files("cut"), QStringList());
+    }
+}
+
 // A destination whose folder is a file (or lies under one) ends the job saying which
 // file stands in the way.
 TEST_F(HelperProgram, DestinationFolderThatIsAFileIsNamed) {

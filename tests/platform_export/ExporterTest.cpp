@@ -116,6 +116,14 @@ class ExporterTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString out(const QString& name) const { return dir.filePath(name); }
+    // The movie at `source` exported small into `name` here.
+    MovieExporter::Result exportSmall(const QString& source, const QString& name) const {
+        MovieExporter e;
+        QString error;
+        if (!e.open(source, &error)) return {MovieExporter::Status::Failed, QStringLiteral("not opened: ") + error};
+        e.setSettings(smallH264(QStringLiteral("mov")));
+        return e.exportTo(out(name));
+    }
 };
 
 TEST_F(ExporterTest, RefusesFilesThatAreNoMovies) {
@@ -279,6 +287,53 @@ TEST_F(ExporterTest, WholeMoviesAreNotTakenForCutOnes) {
         EXPECT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.source, MovieExporter::SourceRead::Whole);
         QFile::remove(out("whole.mov"));
+    }
+}
+
+// The length an MP4 or QuickTime movie states is the length it plays, which the media in
+// the file may exceed: an edit list hides what a trim without re-encoding keeps before its
+// start, B-frames delay the first picture, AAC begins with priming, the sound may outlast
+// the picture, and a fragmented movie may state a placeholder. None of these whole movies
+// is taken for a cut one; each converts to the length it plays.
+TEST_F(ExporterTest, WholeMp4AndQuickTimeConvertToTheLengthTheyPlay) {
+    for (const auto& movie : WildMovieFixtures::wholeMp4AndQuickTime()) {
+        SCOPED_TRACE(movie.what);
+        const auto r = exportSmall(movie.path, "whole.mov");
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.source, MovieExporter::SourceRead::Whole);
+        EXPECT_NEAR(Probe::duration(Probe::movie(out("whole.mov"))), movie.seconds, 0.3);
+        QFile::remove(out("whole.mov"));
+    }
+}
+
+// An MP4 cut part-way fails where it states its length: in its sample tables, or, when
+// fragmented, in a movie extends header or an index of its fragments, as long as the cut
+// shows (the file stops inside a box or short of what its index covers). Where it
+// cannot be told from a whole file, the shorter movie it holds is converted, as it is for
+// an MPEG program stream cut where one of its packs ends.
+TEST_F(ExporterTest, CutMp4FailsWhereItStatesItsLength) {
+    for (const auto& movie : WildMovieFixtures::cutMovies()) {
+        SCOPED_TRACE(movie.what);
+        const auto r = exportSmall(movie.path, "cut.mov");
+        if (movie.stated == 0) {
+            EXPECT_TRUE(r.ok()) << r.error.toStdString();
+            const double seconds = Probe::duration(Probe::movie(out("cut.mov")));
+            EXPECT_GT(seconds, 2.0);
+            EXPECT_LT(seconds, 8.0);
+        } else {
+            EXPECT_EQ(r.status, MovieExporter::Status::Failed);
+            EXPECT_EQ(r.source, MovieExporter::SourceRead::EndedEarly) << r.error.toStdString();
+            EXPECT_GT(r.reachedSeconds, 0.5);
+            EXPECT_LT(r.reachedSeconds, 8.0);
+            if (movie.stated < 0) {
+                EXPECT_EQ(r.statedSeconds, 0.0);
+            }
+            if (movie.stated > 0) {
+                EXPECT_NEAR(r.statedSeconds, movie.stated, 0.2);
+            }
+            EXPECT_FALSE(QFile::exists(out("cut.mov")));
+        }
+        QFile::remove(out("cut.mov"));
     }
 }
 

@@ -48,6 +48,69 @@ QByteArray claiming(const QByteArray& bytes, quint32 movie, quint32 media) {
     return withLength(b, "mdhd", 4 + 16, media);
 }
 
+// Gives a fragmented movie as the ffmpeg tool writes it (the movie extends box followed
+// by the user data at the end of the movie header, time scale 1000) a movie extends
+// header stating `ms` as its whole length. It takes the room of the user data, so no
+// offset in the file moves.
+QByteArray statingLength(QByteArray bytes, quint32 ms) {
+    const auto be32 = [&](qsizetype at) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i) v = (v << 8) | quint8(bytes.at(at + i));
+        return v;
+    };
+    const auto box = [](const char* type, const QByteArray& body) {
+        QByteArray b;
+        const quint32 size = quint32(8 + body.size());
+        for (int i = 0; i < 4; ++i) b += char((size >> (24 - 8 * i)) & 0xff);
+        return b + QByteArray(type, 4) + body;
+    };
+    const qsizetype mvex = bytes.indexOf("mvex") - 4;
+    const qsizetype udta = bytes.indexOf("udta") - 4;
+    if (mvex < 0 || udta < 0 || mvex + be32(mvex) != udta || be32(udta) < 24) return {};
+    QByteArray length(4, 0);  // version 0, no flags
+    for (int i = 0; i < 4; ++i) length += char((ms >> (24 - 8 * i)) & 0xff);
+    const quint32 room = be32(mvex) + be32(udta);
+    QByteArray moved = box("mvex", box("mehd", length) + bytes.mid(mvex + 8, be32(mvex) - 8));
+    moved += box("free", QByteArray(qsizetype(room) - moved.size() - 8, 0));
+    return bytes.replace(mvex, room, moved);
+}
+
+// 10 s of `picture` (a lavfi graph) with `soundSeconds` of tone, H.264 with key frames 100
+// frames apart and AAC, by the file name's container.
+QString keyFramesApart(const QString& name, const QString& picture, int bFrames, double soundSeconds = 10,
+                       const QString& soundRate = QStringLiteral("44100"), const QStringList& more = {}) {
+    return MovieFixtures::make(
+        name, QStringList{"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
+                          QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(soundRate).arg(soundSeconds)} +
+                  more +
+                  QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", QString::number(bFrames), "-g", "100",
+                              "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+}
+
+QString bFramesMovie(const QString& extension) {
+    return keyFramesApart(QStringLiteral("key_frames_apart.%1").arg(extension),
+                          QStringLiteral("testsrc2=size=160x120:rate=25:duration=10"), 2);
+}
+
+// `source` copied without re-encoding, the way trimming tools write it: `before` holds
+// the input options (-ss, -to), `after` the output ones.
+QString copied(const QString& name, const QStringList& before, const QString& source, const QStringList& after = {}) {
+    return MovieFixtures::make(name, before + QStringList{"-i", source, "-c", "copy"} + after);
+}
+
+QStringList fragments(const char* flags) {
+    return {QStringLiteral("-movflags"), QLatin1String(flags), QStringLiteral("-frag_duration"),
+            QStringLiteral("1000000")};
+}
+
+QByteArray cutInHalf(const QByteArray& bytes) { return bytes.left((bytes.size() / 2) | 1); }
+QByteArray cutAtPack(const QByteArray& bytes) { return bytes.left((bytes.size() / 2) & ~qsizetype(2047)); }
+// Up to the first fragment of the second half.
+QByteArray cutBetweenFragments(const QByteArray& bytes) {
+    const qsizetype moof = bytes.indexOf("moof", bytes.size() / 2) - 4;
+    return moof < 0 ? QByteArray() : bytes.left(moof);
+}
+
 QString fragmentedWith(const char* name, const char* flags) {
     return MovieFixtures::make(QLatin1String(name), picture(4) + sound(4) + codec("libx264", 25) +
                                                         QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"),
@@ -161,4 +224,104 @@ QString WildMovieFixtures::tenSecondsCutInHalf(const QString& extension) {
     if (whole.isEmpty()) return {};
     return changedCopy(whole, QStringLiteral("ten_seconds_cut.%1").arg(extension),
                        [](QByteArray bytes) { return bytes.left((bytes.size() / 2) | 1); });
+}
+
+std::vector<WildMovieFixtures::WholeMovie> WildMovieFixtures::wholeMp4AndQuickTime() {
+    const QString mp4 = bFramesMovie(QStringLiteral("mp4"));
+    const QString mov = bFramesMovie(QStringLiteral("mov"));
+    const QString longSound = keyFramesApart(QStringLiteral("key_frames_apart_long_sound.mp4"),
+                                             QStringLiteral("testsrc2=size=160x120:rate=25:duration=6"), 2);
+    // 10 fps but for 3 s at 30 fps from 4 s on.
+    const QString variable = keyFramesApart(
+        QStringLiteral("key_frames_apart_vfr.mp4"), QStringLiteral("testsrc2=size=160x120:rate=30:duration=10"), 2, 10,
+        QStringLiteral("44100"),
+        {"-vf", "select='not(between(t\\,4\\,7))+not(mod(n\\,3))'", "-fps_mode", "vfr"});
+    const QString ntsc = keyFramesApart(QStringLiteral("key_frames_apart_ntsc.mov"),
+                                        QStringLiteral("testsrc2=size=160x120:rate=30000/1001:duration=10"), 0, 10,
+                                        QStringLiteral("48000"));
+    const QString fragmentedWhole = copied(QStringLiteral("key_frames_apart_fragments.mp4"), {}, mp4,
+                                           fragments("frag_keyframe+empty_moov+default_base_moof"));
+    const QStringList from35{QStringLiteral("-ss"), QStringLiteral("3.5")};
+    const QStringList from35to85{QStringLiteral("-ss"), QStringLiteral("3.5"), QStringLiteral("-to"), QStringLiteral("8.5")};
+    return {
+        {"B-frames, MP4", mp4, 10.0},
+        {"trimmed at the start, MP4", copied(QStringLiteral("trimmed_start.mp4"), from35, mp4), 6.5},
+        {"trimmed at the start, QuickTime", copied(QStringLiteral("trimmed_start.mov"), from35, mov), 6.5},
+        {"trimmed at both ends, MP4", copied(QStringLiteral("trimmed_both.mp4"), from35to85, mp4), 5.1},
+        {"trimmed at both ends, QuickTime", copied(QStringLiteral("trimmed_both.mov"), from35to85, mov), 5.1},
+        {"trimmed keeping its times, starting at 3.9 s",
+         copied(QStringLiteral("trimmed_start_offset.mp4"), {QStringLiteral("-ss"), QStringLiteral("5.5")}, mp4,
+                {QStringLiteral("-copyts")}),
+         6.1},
+        {"sound longer than the picture, trimmed", copied(QStringLiteral("trimmed_long_sound.mp4"), from35, longSound),
+         6.5},
+        {"variable frame rate, trimmed",
+         copied(QStringLiteral("trimmed_vfr.mp4"), {QStringLiteral("-ss"), QStringLiteral("3")}, variable), 7.0},
+        {"29.97 fps without B-frames, 48 kHz, trimmed at both ends, QuickTime",
+         copied(QStringLiteral("trimmed_both_ntsc.mov"),
+                {QStringLiteral("-ss"), QStringLiteral("3"), QStringLiteral("-to"), QStringLiteral("8")}, ntsc),
+         5.0},
+        // The fragmenting muxer writes no edit list: a trimmed movie keeps the pictures
+        // from the key frame before the trim.
+        {"fragmented, trimmed",
+         copied(QStringLiteral("trimmed_fragments.mp4"), from35, mp4, fragments("frag_keyframe+empty_moov")), 10.0},
+        {"fragmented, offsets from each fragment", fragmentedWhole, 10.0},
+        {"fragmented with an index of the whole file",
+         copied(QStringLiteral("fragments_indexed.mp4"), {}, mp4,
+                fragments("frag_keyframe+empty_moov+default_base_moof+global_sidx")),
+         10.0},
+        {"fragmented with an index per fragment",
+         copied(QStringLiteral("fragments_indexed_each.mp4"), {}, mp4,
+                fragments("frag_keyframe+empty_moov+default_base_moof+dash")),
+         10.0},
+        {"fragmented stating its length",
+         changedCopy(fragmentedWhole, QStringLiteral("fragments_stating_length.mp4"),
+                     [](QByteArray b) { return statingLength(b, 10080); }),
+         10.0},
+        {"fragmented stating a whole broadcast's length",
+         changedCopy(fragmentedWhole, QStringLiteral("fragments_stating_broadcast.mp4"),
+                     [](QByteArray b) { return statingLength(b, 3900 * 1000); }),
+         10.0},
+    };
+}
+
+std::vector<WildMovieFixtures::CutMovie> WildMovieFixtures::cutMovies() {
+    const QString mp4 = bFramesMovie(QStringLiteral("mp4"));
+    const QString headerFirst =
+        copied(QStringLiteral("key_frames_apart_faststart.mp4"), {}, mp4, {QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+    const QString trimmedHeaderFirst =
+        copied(QStringLiteral("trimmed_start_faststart.mp4"), {QStringLiteral("-ss"), QStringLiteral("3.5")}, mp4,
+               {QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+    const QString indexed = copied(QStringLiteral("fragments_indexed.mp4"), {}, mp4,
+                                   fragments("frag_keyframe+empty_moov+default_base_moof+global_sidx"));
+    const QString indexedEach = copied(QStringLiteral("fragments_indexed_each.mp4"), {}, mp4,
+                                       fragments("frag_keyframe+empty_moov+default_base_moof+dash"));
+    const QString plain = copied(QStringLiteral("key_frames_apart_fragments.mp4"), {}, mp4,
+                                 fragments("frag_keyframe+empty_moov+default_base_moof"));
+    const QString stating = changedCopy(plain, QStringLiteral("fragments_stating_length.mp4"),
+                                        [](QByteArray b) { return statingLength(b, 10080); });
+    const auto cut = [](const QString& path, const char* name, QByteArray (*how)(const QByteArray&)) {
+        return changedCopy(path, QLatin1String(name), [how](QByteArray b) { return how(b); });
+    };
+    return {
+        {"MP4 with its header first, cut in half", cut(headerFirst, "faststart_cut.mp4", cutInHalf), 10.0},
+        {"trimmed MP4 with its header first, cut in half", cut(trimmedHeaderFirst, "trimmed_faststart_cut.mp4", cutInHalf),
+         6.5},
+        {"fragmented with an index of the whole file, cut in half", cut(indexed, "fragments_indexed_cut.mp4", cutInHalf),
+         10.08},
+        {"fragmented with an index of the whole file, cut between fragments",
+         cut(indexed, "fragments_indexed_cut_between.mp4", cutBetweenFragments), 10.08},
+        {"fragmented with an index per fragment, cut in half",
+         cut(indexedEach, "fragments_indexed_each_cut.mp4", cutInHalf), -1},
+        {"fragmented stating its length, cut in half", cut(stating, "fragments_stating_length_cut.mp4", cutInHalf),
+         10.08},
+        {"fragmented stating its length, cut where a pack would end",
+         cut(stating, "fragments_stating_length_cut_2k.mp4", cutAtPack), 10.08},
+        // Such a file looks like a whole one stating more than it holds.
+        {"fragmented stating its length, cut between fragments",
+         cut(stating, "fragments_stating_length_cut_between.mp4", cutBetweenFragments), 0},
+        {"fragmented stating nothing, cut in half", cut(plain, "fragments_cut.mp4", cutInHalf), 0},
+        {"MPEG program stream cut where a pack ends", cut(tenSeconds(QStringLiteral("mpg")), "ten_seconds_cut_2k.mpg", cutAtPack),
+         0},
+    };
 }

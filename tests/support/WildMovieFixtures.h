@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace WildMovieFixtures {
 // 320x240 H.264 (the MovieFixtures MP4) with a "rotate" tag of 90, 180 or 270 degrees,
@@ -36,6 +37,28 @@ QString tenSeconds(const QString& extension);
 // Its first half, as a copy or download that stopped there leaves it (an odd number of
 // bytes, so it never ends where an MPEG pack ends).
 QString tenSecondsCutInHalf(const QString& extension);
+// Whole MP4 and QuickTime movies as trimming tools, phones, cameras and packagers write
+// them, each with the length it plays. The media in a file may last longer than that: a
+// trim without re-encoding keeps the pictures from the key frame before its start and
+// hides them with an edit list. Made from 10 s movies (160x120, H.264 with B-frames and
+// key frames 100 frames apart, AAC), at 25 fps unless a row says otherwise.
+struct WholeMovie {
+    const char* what;
+    QString path;
+    double seconds;
+};
+std::vector<WholeMovie> wholeMp4AndQuickTime();
+// MP4 movies, fragmented or not, and an MPEG program stream, cut part-way as a copy or
+// download that stopped leaves them, with the length each states of itself when the cut
+// can be told (the file is then refused): 0 where the cut cannot be told from a whole
+// file (the movie converts to what it holds), -1 where it is refused without a length,
+// stating only that it goes on beyond where it stops (an index of each fragment).
+struct CutMovie {
+    const char* what;
+    QString path;
+    double stated;
+};
+std::vector<CutMovie> cutMovies();
 // A changed copy of `path` under `name` in the fixture folder, made once.
 QString changedCopy(const QString& path, const QString& name, const std::function<QByteArray(QByteArray)>& change);
 }
