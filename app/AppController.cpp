@@ -222,6 +222,12 @@ AppController::AppController(Environment environment)
     if (!m_env.checkSystemVersion) m_env.checkSystemVersion = ZTCheckSystemVersion;
     if (!m_env.checkHelper) m_env.checkHelper = ZTCheckHelper;
     if (!m_env.showMainWindow) m_env.showMainWindow = [this] { m_browser->showWindow(); };
+    if (!m_env.runCautiousConfirm)
+        m_env.runCautiousConfirm = m_env.runConfirm ? m_env.runConfirm
+                                                    : [](const QString& title, const QString& message, const QString& ok,
+                                                         const QString& cancel) {
+                                                          return ZTAlertWindow::runQuestion(title, message, true, ok, cancel, true);
+                                                      };
     if (!m_env.runConfirm)
         m_env.runConfirm = [](const QString& title, const QString& message, const QString& ok, const QString& cancel) {
             return ZTAlertWindow::runQuestion(title, message, true, ok, cancel);
@@ -312,7 +318,7 @@ void AppController::readLibraryFile() {
 }
 
 bool AppController::startNewLibraryBesideData() {
-    const bool quit = m_env.runConfirm(ZTLocalizedString("Alert"),
+    const bool quit = m_env.runCautiousConfirm(ZTLocalizedString("Alert"),
                                        ZTLocalizedString("LibraryFileMissing").arg(ZTCurrentArchivePath(), m_libraryPath),
                                        ZTLocalizedString("QuitMarquetide"), ZTLocalizedString("StartNewLibrary"));
     // A quit that came while the question waited (the session ending) has ended the

@@ -47,6 +47,11 @@ public:
         std::function<bool(const QString& title, const QString& message, const QString& okTitle,
                            const QString& cancelTitle)>
             runConfirm;
+        // The same, for a question whose OK leaves everything as it is and whose Cancel
+        // changes something: Escape answers OK. Unset, it is runConfirm when that was given.
+        std::function<bool(const QString& title, const QString& message, const QString& okTitle,
+                           const QString& cancelTitle)>
+            runCautiousConfirm;
         // Opens an address in the user's browser or mail program.
         std::function<void(const QUrl&)> openUrl;
         // Ends the event loop with the status.

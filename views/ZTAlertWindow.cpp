@@ -38,7 +38,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (!KeyEquivalent::perform(this, event)) QWidget::keyPressEvent(event);
+        if (KeyEquivalent::perform(this, event)) return;
+        if (m_owner && m_owner->escapeAnswersOK() && KeyEquivalent::fromEvent(event) == QStringLiteral("\033")) {
+            m_owner->closeAction(m_owner->okButton());
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent* event) override {
         if (!closingByButton) {
@@ -144,7 +149,6 @@ void ZTAlertWindow::awakeFromNib() {
     m_cancelButton->setPosition(3, false);
     m_cancelButton->setButtonTitle(
         m_cancelMsgString.isEmpty() ? ZTLocalizedString("Cancel") : m_cancelMsgString, true);
-    m_cancelButton->setKeyEquivalent(QStringLiteral("\033"));
     m_cancelButton->setTag(0);
     m_cancelButton->setHidden(!m_showCancel);
     // Laid out once the buttons have their titles: each is as wide as its title.
@@ -157,6 +161,7 @@ void ZTAlertWindow::fillIn() {
     const AlertTexts texts = alertTexts(m_titleString, m_messageString, ZTLocalizedString("Alert"));
     m_titleField->setText(texts.heading);
     m_messageField->setText(texts.body);
+    m_cancelButton->setKeyEquivalent(m_escapeAnswersOK ? QString() : QStringLiteral("\033"));
 
     const int textWidth = kWidth - 2 * kMargin;
     int y = kTop;
@@ -175,9 +180,10 @@ void ZTAlertWindow::fillIn() {
 }
 
 bool ZTAlertWindow::runQuestion(const QString& title, const QString& message, bool showCancel, const QString& okTitle,
-                                const QString& cancelTitle) {
+                                const QString& cancelTitle, bool escapeAnswersOK) {
     ZTAlertWindow* alert = defaultController();
     alert->setShowCancel(showCancel);
+    alert->setEscapeAnswersOK(escapeAnswersOK);
     alert->setOKMsg(okTitle, cancelTitle);
     alert->runAlertWindow(title, message);
     return alert->returnValue();
@@ -190,6 +196,7 @@ void ZTAlertWindow::runAlertWindow(const QString& title, const QString& message)
         // text, its buttons and its answer. The window goes once it is closed.
         auto* nested = new ZTAlertWindow(m_windowNibName);
         nested->setShowCancel(m_showCancel);
+        nested->setEscapeAnswersOK(m_escapeAnswersOK);
         nested->setOKMsg(m_okMsgString, m_cancelMsgString);
         nested->runAlertWindow(title, message);
         m_returnValue = nested->returnValue();

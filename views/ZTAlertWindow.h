@@ -32,6 +32,10 @@ public:
 
     void setShowCancel(bool show) { m_showCancel = show; }
     bool showCancel() const { return m_showCancel; }
+    // Escape answers Cancel, as in every dialog, unless Cancel is the answer that changes
+    // something and OK the one that leaves all as it is: then Escape answers OK.
+    void setEscapeAnswersOK(bool ok) { m_escapeAnswersOK = ok; }
+    bool escapeAnswersOK() const { return m_escapeAnswersOK; }
     void setReturnValue(bool value) { m_returnValue = value; }
     bool returnValue() const { return m_returnValue; }
     // Button titles; an empty one selects the default ("OK", "Cancel").
@@ -41,7 +45,8 @@ public:
     // The shared alert as a question: OK and, unless `showCancel` is false, Cancel, with
     // these titles (an empty one keeps the default). Answers whether OK ended it.
     static bool runQuestion(const QString& title, const QString& message, bool showCancel = true,
-                            const QString& okTitle = QString(), const QString& cancelTitle = QString());
+                            const QString& okTitle = QString(), const QString& cancelTitle = QString(),
+                            bool escapeAnswersOK = false);
     // The shared alert with OK only: a notice the user can only acknowledge. Answers
     // whether OK ended it, as returnValue does.
     static bool runNotice(const QString& title, const QString& message) { return runQuestion(title, message, false); }
@@ -91,6 +96,7 @@ private:
     QString m_cancelMsgString;
     bool m_returnValue = false;
     bool m_showCancel = true;
+    bool m_escapeAnswersOK = false;
     QEventLoop* m_modalLoop = nullptr;
     bool m_closed = false;
 };

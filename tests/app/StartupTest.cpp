@@ -12,9 +12,11 @@
 #include "utilities/ZTFunctions.h"
 #include "controls/ZTMButton.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -472,6 +474,58 @@ TEST(Startup, AFolderWithTheUsersDataButNoLibraryFileIsNotANewLibrary) {
             if (k.shown) EXPECT_TRUE(made.value.value(QStringLiteral("MasterList")).isEmpty());
         }
     }
+}
+
+// The question about a library folder without its file, as the user meets it: Escape,
+// the key that leaves a dialog without doing anything, quits and makes nothing there, as
+// Return does; only the button itself starts a new library.
+TEST(Startup, EscapeAtTheMissingLibraryFileQuestionQuitsAndMakesNothing) {
+    TempHome home;
+    AppController::initialize();
+    const UsedLibrary used;
+    const Tree before = treeOf(library(home));
+    AppController::Environment env;
+    QStringList alerts;
+    env.runAlert = [&alerts](const QString&, const QString& m) {
+        alerts << m;
+        return true;
+    };
+    env.checkSystemVersion = [] { return true; };
+    env.checkHelper = [] { return true; };
+    bool shown = false;
+    env.showMainWindow = [&shown] { shown = true; };
+    env.exitApp = [](int) {};
+    // The real question; Escape once it is on screen.
+    int asked = 0;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&asked] {
+        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+        if (!alert->isRunning()) return;
+        ++asked;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(alert->window(), &key);
+    });
+    escape.start(10);
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+        ADD_FAILURE() << "Escape did not end the question";
+        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+        alert->closeAction(alert->okButton());
+    });
+    safety.start(30000);
+    {
+        AppController controller(env);
+        controller.awakeFromNib();
+        EXPECT_TRUE(controller.isTerminated());
+    }
+    escape.stop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));
+    EXPECT_FALSE(QFileInfo::exists(ZTCurrentWorkingPath()));
+    EXPECT_EQ(treeOf(library(home)), before);
+    BrowserController::releaseDefaultController();
 }
 
 // What tells a library folder without its file from a new library's: anything of the
