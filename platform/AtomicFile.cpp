@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <QStringList>
 
 #include <cerrno>
@@ -199,9 +198,7 @@ bool isTemporaryName(const QString& name, const QString& fileName) {
     }
     return true;
 }
-}  // namespace
 
-namespace {
 int removeStaleTemporariesOf(const QString& path) {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
@@ -217,9 +214,10 @@ QStringList linkedFilesIn(const QString& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const QString path = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
         struct stat st;
-        if (entry->d_type != DT_LNK &&
-            (entry->d_type != DT_UNKNOWN || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)))
-            continue;
+        const bool link = entry->d_type == DT_LNK ||
+                          (entry->d_type == DT_UNKNOWN && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+                           S_ISLNK(st.st_mode));
+        if (!link) continue;
         const QString target = AtomicFile::writeTarget(path);
         if (!target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
             found << target;
@@ -238,7 +236,8 @@ int AtomicFile::removeStaleTemporaries(const QString& path) {
 }
 
 int AtomicFile::removeStaleTemporariesIn(const QString& folder) {
-    int removed = LeftoverFiles::removeUnheld(folder, [](const QString& name) { return isTemporaryName(name, QString()); });
+    int removed =
+        LeftoverFiles::removeUnheld(folder, [](const QString& name) { return isTemporaryName(name, QString()); });
     const QString here = QFileInfo(folder).canonicalFilePath();
     for (const QString& target : linkedFilesIn(folder))
         if (QFileInfo(target).absolutePath() != here) removed += removeStaleTemporariesOf(target);

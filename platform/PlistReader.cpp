@@ -74,7 +74,8 @@ QString stringFromUtf8(std::string_view s, bool& mended) {
     QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     // Qt's quick decoding drops a leading mark and says nothing of what it replaced;
     // the few texts where either may have happened are decoded again, closely.
-    if (text.contains(QChar::ReplacementCharacter) || (s.size() >= 3 && std::memcmp(s.data(), "\xEF\xBB\xBF", 3) == 0)) {
+    const bool markFirst = s.size() >= 3 && std::memcmp(s.data(), "\xEF\xBB\xBF", 3) == 0;
+    if (markFirst || text.contains(QChar::ReplacementCharacter)) {
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         text = decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
@@ -696,7 +697,8 @@ private:
             const char* p = reinterpret_cast<const char*>(m_b + start);
             if (type == 0x4) return scalar(index, Value(QByteArray(p, qsizetype(length))));
             if (type == 0x5) return scalar(index, Value(latin1(p, length, m_altered)));
-            if (type == 0x7) return scalar(index, Value(stringFromUtf8(std::string_view(p, size_t(length)), m_altered)));
+            if (type == 0x7)
+                return scalar(index, Value(stringFromUtf8(std::string_view(p, size_t(length)), m_altered)));
             return scalar(index, Value(utf16(m_b + start, length, m_altered)));
         }
         case 0x8: return scalar(index, Value());  // keyed-archive references: no value of ours
