@@ -5,6 +5,7 @@
 #include "book/BookPageDocument.h"
 #include "book/XhtmlPageWriter.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/LeftoverFiles.h"
 #include "platform/SafeFile.h"
 #include "utilities/ZTFunctions.h"
@@ -286,8 +287,16 @@ void makePictures(std::vector<Picture>& pictures, const std::atomic_bool* cancel
 
 }  // namespace
 
-Result write(const EpubBook& book, const QString& destination, const std::atomic_bool* cancel, const Progress& progress) {
+Result write(const EpubBook& book, const QString& chosen, const std::atomic_bool* cancel, const Progress& progress) {
     Result result;
+    // A chosen file that is a link is replaced through it: the book goes where the link
+    // leads, and a link that leads nowhere is not written.
+    QString unreachable;
+    const QString destination = AtomicFile::writeTarget(chosen, &unreachable);
+    if (destination.isEmpty()) {
+        fail(&result, unreachable);
+        return result;
+    }
     auto report = [&progress](const char* key, int percent) {
         if (progress)
             progress(key, percent);

@@ -6,7 +6,8 @@
 // titles, metadata), so the worker never touches the pane or the live page list. The
 // archive is written to a hidden temporary file beside the destination and renamed
 // over it only when everything was written: a failed or cancelled export leaves the
-// previous file as it was, and no folder beside the destination is ever used.
+// previous file as it was, and no folder beside the destination is ever used. A
+// destination that is a link is replaced through it (beside the file it leads to).
 
 #include "platform/Value.h"
 

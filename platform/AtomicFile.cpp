@@ -1,13 +1,18 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/LeftoverFiles.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +24,29 @@ QString temporarySuffix() { return QLatin1Char('.') + LeftoverFiles::kTemporaryM
 QString sysError(const char* what, const QString& path) {
     return QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
+}  // namespace
+
+QString AtomicFile::writeTarget(const QString& path, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    // Every link on the way is followed, the last one included.
+    if (char* real = ::realpath(name.constData(), nullptr)) {
+        const QString target = QFile::decodeName(real);
+        std::free(real);
+        return target;
+    }
+    const int why = errno;
+    if (error) {
+        const QString leadsTo = QFileInfo(path).symLinkTarget();
+        *error = why == ENOENT ? QStringLiteral("%1 is a link to %2, which is not there (is its drive connected?); "
+                                               "nothing was written")
+                                     .arg(path, leadsTo)
+                               : QStringLiteral("cannot follow the link %1 to %2: %3")
+                                     .arg(path, leadsTo, QString::fromLocal8Bit(std::strerror(why)));
+    }
+    errno = why;
+    return QString();
 }
 
 QByteArray AtomicFile::temporaryTemplate(const QString& path) {
@@ -31,7 +59,18 @@ bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* er
     return write(path, [&bytes](const Sink& sink) { return sink(bytes.constData(), bytes.size()); }, error);
 }
 
-bool AtomicFile::write(const QString& path, const std::function<bool(const Sink& sink)>& produce, QString* error) {
+bool AtomicFile::write(const QString& linkOrFile, const std::function<bool(const Sink& sink)>& produce,
+                       QString* error) {
+    // A link is written through: what follows works on the file it leads to, and the
+    // messages name both.
+    const QString path = writeTarget(linkOrFile, error);
+    if (path.isEmpty()) return false;
+    if (path != linkOrFile) {
+        QString why;
+        const bool written = write(path, produce, &why);
+        if (!written && error) *error = QStringLiteral("%1 (through the link %2)").arg(why, linkOrFile);
+        return written;
+    }
     const QString dir = QFileInfo(path).absolutePath();
     const QByteArray pattern = temporaryTemplate(path);
     QByteArray tmpl;
@@ -113,6 +152,37 @@ bool AtomicFile::write(const QString& path, const std::function<bool(const Sink&
     return true;
 }
 
+bool AtomicFile::setAside(const QString& path, const QString& aside, QString* error) {
+    const QString target = writeTarget(path);
+    struct stat st;
+    const bool linkToFile = !target.isEmpty() && target != path &&
+                            ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::lstat(QFile::encodeName(aside).constData(), &st) == 0 || errno != ENOENT) {
+        if (error) *error = QStringLiteral("%1 is taken").arg(aside);
+        return false;
+    }
+    if (!linkToFile) {
+        QFile file(path);
+        if (file.rename(aside)) return true;
+        if (error) *error = file.errorString();
+        return false;
+    }
+    const std::unique_ptr<QFile> source = SafeFile::openRegular(target, error);
+    if (!source) return false;
+    // Piece by piece: the file may be large (too large may be why it was not read).
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    return write(
+        aside,
+        [&](const Sink& sink) {
+            for (;;) {
+                const qint64 n = source->read(piece.data(), piece.size());
+                if (n <= 0) return n == 0;
+                if (!sink(piece.constData(), qsizetype(n))) return false;
+            }
+        },
+        error);
+}
+
 namespace {
 // ".<file name>.marquetide-temp-XXXXXX", the X's as mkstemp puts them in place.
 bool isTemporaryName(const QString& name, const QString& fileName) {
@@ -128,15 +198,48 @@ bool isTemporaryName(const QString& name, const QString& fileName) {
     }
     return true;
 }
-}  // namespace
 
-int AtomicFile::removeStaleTemporaries(const QString& path) {
+int removeStaleTemporariesOf(const QString& path) {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
     return LeftoverFiles::removeUnheld(info.absolutePath(),
                                        [&fileName](const QString& name) { return isTemporaryName(name, fileName); });
 }
 
+// The regular files that the links directly in `folder` lead to.
+QStringList linkedFilesIn(const QString& folder) {
+    QStringList found;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString path = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        struct stat st;
+        const bool link = entry->d_type == DT_LNK ||
+                          (entry->d_type == DT_UNKNOWN && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+                           S_ISLNK(st.st_mode));
+        if (!link) continue;
+        const QString target = AtomicFile::writeTarget(path);
+        if (!target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            found << target;
+    }
+    ::closedir(dir);
+    return found;
+}
+}  // namespace
+
+int AtomicFile::removeStaleTemporaries(const QString& path) {
+    int removed = removeStaleTemporariesOf(path);
+    // A write through a link leaves its temporary file beside the file the link leads to.
+    const QString target = writeTarget(path);
+    if (!target.isEmpty() && target != path) removed += removeStaleTemporariesOf(target);
+    return removed;
+}
+
 int AtomicFile::removeStaleTemporariesIn(const QString& folder) {
-    return LeftoverFiles::removeUnheld(folder, [](const QString& name) { return isTemporaryName(name, QString()); });
+    int removed =
+        LeftoverFiles::removeUnheld(folder, [](const QString& name) { return isTemporaryName(name, QString()); });
+    const QString here = QFileInfo(folder).canonicalFilePath();
+    for (const QString& target : linkedFilesIn(folder))
+        if (QFileInfo(target).absolutePath() != here) removed += removeStaleTemporariesOf(target);
+    return removed;
 }

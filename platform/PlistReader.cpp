@@ -1,5 +1,6 @@
 #include "platform/PlistReader.h"
 
+#include <QStringDecoder>
 
 #include <charconv>
 #include <algorithm>
@@ -59,12 +60,28 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// Text is cut at a NUL character, as the writer cuts it: what is read is then
-// exactly what a write and a second read give.
-QString stringFromUtf8(std::string_view s) {
-    if (const void* nul = std::memchr(s.data(), 0, s.size()))
+// The text the file's UTF-8 spells. Text is cut at a NUL character, as the writer
+// cuts it: what is read is then exactly what a write and a second read give. What is
+// not read as written turns `mended` true: a text cut at NUL, and bytes that are no
+// UTF-8 (a name written in Latin-1), which read as the replacement character and would
+// be written back as that. A byte-order mark at a text's start is a character like
+// any other (U+FEFF) and is kept, as the writer writes it.
+QString stringFromUtf8(std::string_view s, bool& mended) {
+    if (const void* nul = std::memchr(s.data(), 0, s.size())) {
         s = s.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - s.data()));
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        mended = true;
+    }
+    QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    // Qt's quick decoding drops a leading mark and says nothing of what it replaced;
+    // the few texts where either may have happened are decoded again, closely.
+    const bool markFirst = s.size() >= 3 && std::memcmp(s.data(), "\xEF\xBB\xBF", 3) == 0;
+    if (markFirst || text.contains(QChar::ReplacementCharacter)) {
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        text = decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+        if (decoder.hasError()) mended = true;
+    }
+    return text;
 }
 
 void appendUtf8(std::string& out, char32_t u) {
@@ -130,10 +147,11 @@ bool keepsEarlier(const Value& earlier, const Value& later) {
 // being looked at once it has shown that many different ones.
 class SharedTexts {
 public:
-    QString get(std::string_view s) {
-        if (m_closed || s.size() > kLongest) return stringFromUtf8(s);
+    // `mended` as for stringFromUtf8; a text met again was told about the first time.
+    QString get(std::string_view s, bool& mended) {
+        if (m_closed || s.size() > kLongest) return stringFromUtf8(s, mended);
         if (const auto found = m_texts.find(s); found != m_texts.end()) return found->second;
-        QString text = stringFromUtf8(s);
+        QString text = stringFromUtf8(s, mended);
         if (m_texts.size() >= kMostTexts) {
             m_closed = true;
             m_texts = {};
@@ -160,10 +178,11 @@ public:
         SharedTexts* texts = nullptr;  // null for a key not kept
     };
 
-    Key get(std::string_view k) {
-        if (k.size() > 24 || std::memchr(k.data(), 0, k.size())) return {stringFromUtf8(k), nullptr};
+    // `mended` as for stringFromUtf8; a key met again was told about the first time.
+    Key get(std::string_view k, bool& mended) {
+        if (k.size() > 24 || std::memchr(k.data(), 0, k.size())) return {stringFromUtf8(k, mended), nullptr};
         auto found = m_keys.find(k);
-        if (found == m_keys.end()) found = m_keys.emplace(std::string(k), Entry{stringFromUtf8(k), {}}).first;
+        if (found == m_keys.end()) found = m_keys.emplace(std::string(k), Entry{stringFromUtf8(k, mended), {}}).first;
         return {found->second.name, &found->second.texts};
     }
 
@@ -236,8 +255,7 @@ private:
         if (n == "string") {
             if (tag.empty) return Value(QString(""));
             if (!text(n)) return Value();
-            noteCutAtNul();
-            return Value(texts ? texts->get(m_view) : stringFromUtf8(m_view));
+            return Value(texts ? texts->get(m_view, m_altered) : stringFromUtf8(m_view, m_altered));
         }
         if (n == "integer" || n == "real" || n == "date" || n == "data") {
             m_view = {};
@@ -273,8 +291,7 @@ private:
             KeyCache::Key key;
             if (!t.empty) {
                 if (!text("key")) return Value();
-                noteCutAtNul();
-                key = m_keys.get(m_view);
+                key = m_keys.get(m_view, m_altered);
             }
             if (!skipMisc()) return Value();
             Tag vt;
@@ -568,11 +585,6 @@ private:
         m_p = semi + 1;
     }
 
-    // A text holding NUL is cut there (stringFromUtf8): the rest is not read.
-    void noteCutAtNul() {
-        if (!m_view.empty() && std::memchr(m_view.data(), 0, m_view.size())) m_altered = true;
-    }
-
     Value fail(const char* why) {
         if (m_error.isEmpty()) m_error = QString::fromUtf8(why);
         return Value();
@@ -684,9 +696,10 @@ private:
             if (!lengthOf(at, info, unit, start, length)) return Value();
             const char* p = reinterpret_cast<const char*>(m_b + start);
             if (type == 0x4) return scalar(index, Value(QByteArray(p, qsizetype(length))));
-            if (type == 0x5) return scalar(index, Value(latin1(p, length)));
-            if (type == 0x7) return scalar(index, Value(stringFromUtf8(std::string_view(p, size_t(length)))));
-            return scalar(index, Value(utf16(m_b + start, length)));
+            if (type == 0x5) return scalar(index, Value(latin1(p, length, m_altered)));
+            if (type == 0x7)
+                return scalar(index, Value(stringFromUtf8(std::string_view(p, size_t(length)), m_altered)));
+            return scalar(index, Value(utf16(m_b + start, length, m_altered)));
         }
         case 0x8: return scalar(index, Value());  // keyed-archive references: no value of ours
         case 0xA: {
@@ -778,27 +791,39 @@ private:
         return d;
     }
 
-    static QString latin1(const char* p, uint64_t length) {
-        if (const void* nul = std::memchr(p, 0, size_t(length))) length = uint64_t(static_cast<const char*>(nul) - p);
+    // Cut at a NUL character like every text, which turns `mended` true.
+    static QString latin1(const char* p, uint64_t length, bool& mended) {
+        if (const void* nul = std::memchr(p, 0, size_t(length))) {
+            length = uint64_t(static_cast<const char*>(nul) - p);
+            mended = true;
+        }
         return QString::fromLatin1(p, qsizetype(length));
     }
 
     // Big-endian UTF-16, cut at a NUL character like every text; half a surrogate
     // pair becomes the replacement character, which is what writing would make of it.
-    static QString utf16(const uint8_t* p, uint64_t length) {
+    // Either turns `mended` true.
+    static QString utf16(const uint8_t* p, uint64_t length, bool& mended) {
         QString s(qsizetype(length), Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(s.data());
         qsizetype used = 0;
         for (uint64_t i = 0; i < length; ++i) {
             const char16_t c = char16_t((p[2 * i] << 8) | p[2 * i + 1]);
-            if (c == 0) break;
+            if (c == 0) {
+                mended = true;
+                break;
+            }
             out[used++] = c;
         }
         s.truncate(used);
         for (qsizetype i = 0; i < used; ++i) {
             const char16_t c = out[i];
-            if (QChar::isHighSurrogate(c) && i + 1 < used && QChar::isLowSurrogate(out[i + 1])) ++i;
-            else if (QChar::isSurrogate(c)) out[i] = QChar::ReplacementCharacter;
+            if (QChar::isHighSurrogate(c) && i + 1 < used && QChar::isLowSurrogate(out[i + 1])) {
+                ++i;
+            } else if (QChar::isSurrogate(c)) {
+                out[i] = QChar::ReplacementCharacter;
+                mended = true;
+            }
         }
         return s;
     }

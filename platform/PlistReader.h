@@ -20,9 +20,11 @@ constexpr int kMaxDepth = 512;
 // The value of a whole document; null with `error` set when it cannot be read.
 // `altered` (when given) turns true when the value does not hold all the file holds:
 // an entry that is no value was left out, a key named twice kept one of its values
-// (the one holding more values; the later of two that hold as many), or a text was
-// not read as written (an entity of no known kind or a reference to NUL, to half a
-// surrogate pair or beyond Unicode in the text form; a NUL in a text, which ends it).
+// (the one holding more values; the later of two that hold as many), or a text or key
+// was not read as written (an entity of no known kind or a reference to NUL, to half a
+// surrogate pair or beyond Unicode in the text form; bytes that are no UTF-8, such as
+// a name written in Latin-1, or half a surrogate pair in UTF-16, which read as the
+// replacement character; a NUL in a text, which ends it).
 // With `releaseRead`, the bytes the reading has passed are handed back to the system
 // while it goes on (they read as zeros afterwards): only for a buffer of the caller's
 // own that nothing reads again, such as a whole file just read for this.

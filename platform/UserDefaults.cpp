@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/MainThread.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
@@ -40,10 +41,11 @@ void UserDefaults::ensureLoaded() const {
     }
     m_values = Value::dict();
     if (r.fileMissing) return;
-    // Damaged: keep the user's file, out of the way of our next save.
+    // Damaged: keep the user's file, out of the way of our next save (a link to it stays,
+    // and the save goes through it).
     const QString aside = path + QStringLiteral(".damaged");
     QFile::remove(aside);
-    QFile::rename(path, aside);
+    AtomicFile::setAside(path, aside);
     m_loadProblem = QStringLiteral("The settings file %1 could not be read (%2); it was kept as %3.")
                         .arg(path, r.ok() ? QStringLiteral("not a dictionary") : r.error, aside);
     std::fprintf(stderr, "Marquetide: %s\n", qPrintable(m_loadProblem));

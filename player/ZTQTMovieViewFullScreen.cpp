@@ -5,6 +5,7 @@
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaFile.h"
 #include "platform/player/MoviePlayer.h"
+#include "platform/AtomicFile.h"
 #include "platform/LazyLibraries.h"
 #include "platform/NotificationCenter.h"
 #include "platform/player/ScreenSaver.h"
@@ -19,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWindow>
 
@@ -45,14 +45,7 @@ QByteArray jpegBytes(const QImage& image, int quality) {
 // movie's poster) is only replaced once the new one is complete.
 bool writeJpegAtomically(const QImage& image, const QString& path, int quality) {
     const QByteArray bytes = jpegBytes(image, quality);
-    if (bytes.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !bytes.isEmpty() && AtomicFile::write(path, bytes);
 }
 
 // Bits per second of the picture and sound tracks as the file states them; the file's

@@ -1,5 +1,6 @@
 #include "project/ProjectChapters.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 
@@ -52,8 +53,9 @@ LoadResult load(const QString& chapterFolder) {
     result.status = damaged ? LoadResult::Status::Damaged : LoadResult::Status::Ok;
     if (damaged) {
         const QString aside = asidePath(chapterFolder);
-        // Moved, not copied: the next write then starts a fresh list beside it.
-        if (QFile::rename(path, aside)) result.keptAside = aside;
+        // Moved, not copied: the next write then starts a fresh list beside it (a link
+        // to the list stays, its file is copied, and the write goes through the link).
+        if (AtomicFile::setAside(path, aside)) result.keptAside = aside;
     }
     return result;
 }

@@ -52,7 +52,7 @@ QString TrailerFolder::sceneThumbPath(int64_t start) const {
 QString TrailerFolder::setAsideUnreadable(const QString& path, const QString& why) {
     QString aside = path + QStringLiteral(".unreadable");
     for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".unreadable-%1").arg(n);
-    const bool moved = QFile::rename(path, aside);
+    const bool moved = AtomicFile::setAside(path, aside);
     return ZTLocalizedString("TrailerListUnreadable")
         .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(moved ? aside : path));
 }

@@ -1,10 +1,10 @@
 #include "platform/graphics/BundleResources.h"
+#include "platform/AtomicFile.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 QString BundleResources::cacheFolder() {
@@ -33,7 +33,5 @@ QString BundleResources::pathForResource(const QString& name, const QString& typ
     const SafeFile::ReadResult existing = SafeFile::read(target, SafeFile::kDocumentLimit);
     if (existing.ok() && existing.bytes == bytes) return target;
     if (!QDir().mkpath(cacheFolder())) return QString();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return QString();
-    return target;
+    return AtomicFile::write(target, bytes) ? target : QString();
 }

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -258,6 +259,38 @@ TEST_F(EpubWriterTest, FailedOrCancelledExportLeavesThePreviousFileAndTheUsersFo
 
     EXPECT_EQ(EpubWriter::write(book, destination).outcome, EpubWriter::Outcome::Finished);
     EXPECT_TRUE(readAll(destination).startsWith("PK"));
+}
+
+// A chosen file that is a link (a book kept in a synced folder) is replaced through the
+// link: the link stays and the file it leads to is the new book. A link that leads
+// nowhere is not written, and nothing is made in its place or where it leads.
+TEST_F(EpubWriterTest, AnExportOverALinkGoesThroughIt) {
+    const EpubBook book = makeBook();
+    const QString synced = out + "/Synced";
+    QDir().mkpath(synced);
+    const QString target = synced + "/Trip.epub";
+    QFile previous(target);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("previous book");
+    previous.close();
+    const QString destination = out + "/Trip.epub";
+    ASSERT_TRUE(QFile::link(target, destination));
+
+    const EpubWriter::Result written = EpubWriter::write(book, destination);
+    EXPECT_EQ(written.outcome, EpubWriter::Outcome::Finished) << written.error.toStdString();
+    EXPECT_TRUE(QFileInfo(destination).isSymLink());
+    EXPECT_TRUE(readAll(target).startsWith("PK"));
+    EXPECT_EQ(QDir(synced).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Trip.epub"});
+
+    ASSERT_TRUE(QFile::remove(target));
+    const QStringList before = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const EpubWriter::Result nowhere = EpubWriter::write(book, destination);
+    EXPECT_EQ(nowhere.outcome, EpubWriter::Outcome::Failed);
+    EXPECT_TRUE(nowhere.error.contains(destination)) << nowhere.error.toStdString();
+    EXPECT_TRUE(QFileInfo(destination).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_TRUE(QDir(synced).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 TEST_F(EpubWriterTest, MissingOrOutsidePicturesAreLeftOutWithAWarning) {

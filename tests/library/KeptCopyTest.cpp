@@ -15,12 +15,12 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray nodeXml(const char* id, int type, const char* name, const char* parent = nullptr,
+QByteArray nodeXml(const char* id, int type, const QByteArray& name, const char* parent = nullptr,
                    QList<const char*> keys = {}) {
     QByteArray x = "<dict><key>ID</key><string>" + QByteArray(id) + "</string><key>Index</key><integer>0</integer>"
                    "<key>KeyList</key><array>";
     for (const char* k : keys) x += "<string>" + QByteArray(k) + "</string>";
-    x += "</array><key>Label</key><integer>-1</integer><key>Name</key><string>" + QByteArray(name) + "</string>";
+    x += "</array><key>Label</key><integer>-1</integer><key>Name</key><string>" + name + "</string>";
     if (parent) x += "<key>Parent</key><string>" + QByteArray(parent) + "</string>";
     return x + "<key>Type</key><integer>" + QByteArray::number(type) + "</integer></dict>\n";
 }
@@ -34,7 +34,7 @@ QByteArray recordXml(const char* id, const char* pid, const char* name) {
 // library, with `extraNodes` after the nodes, `extraRecords` before the record, and
 // `afterLists` after both lists.
 QByteArray libraryXml(const QByteArray& extraNodes = {}, const QByteArray& extraRecords = {},
-                      const QByteArray& afterLists = {}, const char* projectName = "Films") {
+                      const QByteArray& afterLists = {}, const QByteArray& projectName = "Films") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "<key>Archive Path</key><string>~/Documents/Test.mqlib/Data</string>\n"
            "<key>KeywordsList</key><dict/>\n"
@@ -127,6 +127,12 @@ TEST_F(KeptCopyTest, WhatReadingMendedIsKeptAsItWasBeforeTheFirstWrite) {
         {"a reference to NUL", libraryXml({}, {}, {}, "Before&#0;After")},
         {"a reference to half a pair", libraryXml({}, {}, {}, "Half &#xD800;")},
         {"a reference beyond Unicode", libraryXml({}, {}, {}, "Far &#x110000;")},
+        {"a node name in Latin-1", libraryXml({}, {}, {}, "Caf\xE9")},
+        {"a movie name cut short inside a character", libraryXml({}, recordXml("M2", "P", "Movie \xE6\x98"))},
+        {"a record key in Latin-1", libraryXml({}, recordXml("M\xE9", "P", "Movie"))},
+        {"a character written in six bytes", libraryXml({}, {}, {}, "Odd \xFC\x84\x80\x80\x80\x80")},
+        {"half a pair written as UTF-8", libraryXml({}, {}, {}, "Half \xED\xA0\x80")},
+        {"a NUL in a name", libraryXml({}, {}, {}, QByteArray("Before\0After", 12))},
         {"a value of no known kind", libraryXml({}, {}, "<key>Odd</key><date>2009-13-45T00:00:00Z</date>\n")},
     };
     for (const Case& c : cases) {
@@ -189,4 +195,46 @@ TEST_F(KeptCopyTest, AnEarlierCopyIsNeverWrittenOver) {
     EXPECT_EQ(copies().size(), 2);
     EXPECT_NE(ds.keptCopyPath(), chosen);
     EXPECT_EQ(bytesOf(ds.keptCopyPath()), original);
+}
+
+// Text the reading keeps as written is no mend: names in any script, emoji, combining
+// marks, a replacement character the user typed, a mark U+FEFF at a name's start, a
+// byte-order mark before the whole file. Each reads as written, no copy is made, the
+// user is told nothing, and the name is written back as it was.
+TEST_F(KeptCopyTest, TextOfEveryKindReadAsWrittenNeedsNoCopy) {
+    struct Case {
+        const char* what;
+        QByteArray name;  // as the file spells it
+        QString expected;
+        QByteArray before = {};  // ahead of the file's text
+    };
+    const Case cases[] = {
+        {"a replacement character the user typed", "Lost \xEF\xBF\xBD found", QStringLiteral("Lost \uFFFD found")},
+        {"Japanese", "\xE6\x98\xA0\xE7\x94\xBB", QStringLiteral("\u6620\u753B")},
+        {"an emoji", "Films \xF0\x9F\x8E\xAC", QStringLiteral("Films \U0001F3AC")},
+        {"a combining accent", "Cafe\xCC\x81", QStringLiteral("Cafe\u0301")},
+        {"a mark at the name's start", "\xEF\xBB\xBF" "Films", QStringLiteral("\uFEFFFilms")},
+        {"two marks at the name's start", "\xEF\xBB\xBF\xEF\xBB\xBF" "Films", QStringLiteral("\uFEFF\uFEFFFilms")},
+        {"a noncharacter", "Odd \xEF\xBF\xBE", QStringLiteral("Odd \uFFFE")},
+        {"a byte-order mark before the file", "Films", QStringLiteral("Films"), "\xEF\xBB\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(plistPath());
+        for (const QString& old : copies()) QFile::remove(libraryFolder() + QLatin1Char('/') + old);
+        writeBytes(c.before + libraryXml({}, {}, {}, c.name));
+        alerts.clear();
+        BrowserDataSource& ds = open();
+        ASSERT_TRUE(ds.isLibraryUsable());
+        EXPECT_EQ(live("P")["Name"].toString(), c.expected);
+        EXPECT_TRUE(ds.keptCopyPath().isEmpty());
+        ds.tellAboutMends();
+        EXPECT_TRUE(alerts.empty());
+        ds.outlineViewSetObjectValue("Renamed", live("F"));
+        ASSERT_TRUE(ds.saveLibrary());
+        EXPECT_TRUE(copies().isEmpty());
+        EXPECT_EQ(saved()["Library"].at(0)["Name"].toString(), c.expected);
+        EXPECT_EQ(saved()["Library"].at(1)["Name"].toString(), "Renamed");
+        EXPECT_TRUE(alerts.empty());
+    }
 }

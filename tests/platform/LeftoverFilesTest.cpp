@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LeftoverFiles.h"
 
+#include "tests/support/KilledWrite.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void writeRaw(const QString& path, const QByteArray& b) {
@@ -153,4 +157,140 @@ TEST(AtomicFile, SavesBesideARunningSweepAllComplete) {
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("2999"));
+}
+
+// A write to a link goes through it, however the link is made, and keeps the file's
+// permissions; a link that leads nowhere, round in a circle or to a folder is not
+// written, and nothing is created for it anywhere.
+TEST(AtomicFile, WritesGoThroughLinksAndNeverReplaceThem) {
+    TempHome home;
+    const QString here = home.file(QStringLiteral("Library"));
+    const QString there = home.file(QStringLiteral("Synced"));
+    ASSERT_TRUE(QDir().mkpath(here));
+    ASSERT_TRUE(QDir().mkpath(there + QStringLiteral("/Folder")));
+    const QString file = there + QStringLiteral("/Marquetide.plist");
+    writeRaw(file, "old");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::link(file, there + QStringLiteral("/second")));
+    ASSERT_EQ(::symlink("circle", QFile::encodeName(there + QStringLiteral("/circle")).constData()), 0);
+
+    struct Case {
+        const char* what;
+        QByteArray leadsTo;  // what the link says
+        bool written;
+    };
+    const Case cases[] = {
+        {"a link to the file", QFile::encodeName(file), true},
+        {"a relative link", "../Synced/Marquetide.plist", true},
+        {"a link to a link", "../Synced/second", true},
+        {"a link to nothing", "../Synced/Missing.plist", false},
+        {"a link into a folder not mounted", "/nonexistent-drive/Marquetide.plist", false},
+        {"a link round in a circle", "../Synced/circle", false},
+        {"a link to a folder", "../Synced/Folder", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString link = here + QStringLiteral("/Marquetide.plist");
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(c.leadsTo.constData(), QFile::encodeName(link).constData()), 0);
+        const QStringList hereBefore = entries(here), thereBefore = entries(there);
+        const QByteArray contents = "written " + QByteArray::number(++n);
+        QString error;
+        EXPECT_EQ(AtomicFile::write(link, contents, &error), c.written) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        char said[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(link).constData(), said, sizeof said);
+        EXPECT_EQ(QByteArray(said, length < 0 ? 0 : int(length)), c.leadsTo) << "the link is as it was";
+        EXPECT_EQ(entries(here), hereBefore);
+        EXPECT_EQ(entries(there), thereBefore);
+        EXPECT_TRUE(entries(there + QStringLiteral("/Folder")).isEmpty());
+        if (c.written) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), contents);
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << "the file's permissions stay";
+        } else {
+            EXPECT_TRUE(error.contains(link)) << error.toStdString();
+            EXPECT_TRUE(AtomicFile::writeTarget(link).isEmpty() || QFileInfo(AtomicFile::writeTarget(link)).isDir());
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/nonexistent-drive")));
+}
+
+// A write through a link that was killed left its temporary file beside the file the
+// link leads to: the library's own sweep and the sweep of its folder both find it
+// there, and take nothing else of that folder (it is the user's).
+TEST(AtomicFile, AKilledWriteThroughALinkIsSweptBesideTheFile) {
+    TempHome home;
+    const QString here = home.file(QStringLiteral("Library"));
+    const QString there = home.file(QStringLiteral("Synced"));
+    ASSERT_TRUE(QDir().mkpath(here));
+    ASSERT_TRUE(QDir().mkpath(there));
+    const QString file = there + QStringLiteral("/Shared.plist");
+    writeRaw(file, "the user's file");
+    const QString link = here + QStringLiteral("/Marquetide.plist");
+    ASSERT_TRUE(QFile::link(file, link));
+    const QStringList theirs = {".Shared.plist.backup", ".Other.plist.marquetide-temp-a1B2c3",
+                                ".Marquetide.plist.marquetide-temp-a1B2c3", "Shared.plist.marquetide-temp-a1B2c3"};
+    for (const QString& name : theirs) writeRaw(there + QLatin1Char('/') + name, "theirs");
+    const QStringList before = entries(there);
+
+    // What each sweep leaves: the files of the user's folder as they were.
+    const std::function<int()> sweeps[] = {[&] { return AtomicFile::removeStaleTemporaries(link); },
+                                           [&] { return AtomicFile::removeStaleTemporariesIn(here); }};
+    for (const auto& sweep : sweeps) {
+        const QString leftover = leftoverOfKilledWrite(link);
+        ASSERT_FALSE(leftover.isEmpty());
+        EXPECT_EQ(QFileInfo(leftover).absolutePath(), there);
+        EXPECT_TRUE(QFileInfo(leftover).fileName().startsWith(QStringLiteral(".Shared.plist.marquetide-temp-")));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(sweep(), 1);
+        EXPECT_EQ(entries(there), before);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    // A link that leads nowhere is passed over.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(link), 0);
+    EXPECT_EQ(AtomicFile::removeStaleTemporariesIn(here), 0);
+    EXPECT_EQ(entries(there).size(), before.size() - 1);
+}
+
+// A file that could not be read goes aside with its bytes: a plain file by renaming,
+// never over a file already there; a link stays, and the file it leads to is copied.
+TEST(AtomicFile, SetAsideKeepsTheBytesAndLeavesALinkInPlace) {
+    TempHome home;
+    const QString here = home.file(QStringLiteral("Settings"));
+    const QString there = home.file(QStringLiteral("Synced"));
+    ASSERT_TRUE(QDir().mkpath(here));
+    ASSERT_TRUE(QDir().mkpath(there));
+    const QString path = here + QStringLiteral("/defaults.plist");
+    const QString aside = path + QStringLiteral(".damaged");
+
+    writeRaw(path, "plain damaged");
+    EXPECT_TRUE(AtomicFile::setAside(path, aside));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    QFile plain(aside);
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plain.readAll(), QByteArray("plain damaged"));
+
+    writeRaw(path, "second");
+    QString error;
+    EXPECT_FALSE(AtomicFile::setAside(path, aside, &error)) << "an earlier copy stays";
+    EXPECT_TRUE(error.contains(aside));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::remove(aside));
+
+    const QString file = there + QStringLiteral("/defaults.plist");
+    writeRaw(file, "linked damaged");
+    ASSERT_TRUE(QFile::link(file, path));
+    EXPECT_TRUE(AtomicFile::setAside(path, aside));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_FALSE(QFileInfo(aside).isSymLink());
+    QFile copy(aside);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("linked damaged"));
+    EXPECT_EQ(entries(there), QStringList{"defaults.plist"});
 }

@@ -361,6 +361,74 @@ TEST(PlistReading, BinaryKeyNamedTwiceKeepsTheValueHoldingMore) {
     EXPECT_TRUE(asMuch.altered);
 }
 
+// Text is read as the file spells it, in either form, and what cannot be (bytes that
+// are no UTF-8, half a surrogate pair, a NUL that ends the text) marks the value
+// altered, keys as values; text of every other kind reads as written and marks
+// nothing, and writing it gives the same text back.
+TEST(PlistReading, TextNotReadAsWrittenMarksTheValueInEitherForm) {
+    auto xml = [](const QByteArray& body) { return "<plist version=\"1.0\">" + body + "</plist>"; };
+    // A binary list of one text object.
+    auto binary = [](char marker, const QByteArray& contents) { return bplist({QByteArray(1, marker) + contents}); };
+    struct Case {
+        const char* what;
+        QByteArray file;
+        Value expected;
+        bool altered;
+    };
+    const Case cases[] = {
+        {"Latin-1 in a text", xml("<string>Caf\xE9</string>"), Value(QStringLiteral("Caf\uFFFD")), true},
+        {"Latin-1 in a key", xml("<dict><key>Caf\xE9</key><true/></dict>"),
+         Value::dict({{QStringLiteral("Caf\uFFFD"), true}}), true},
+        {"Latin-1 in a long key", xml("<dict><key>A key longer than the kept ones \xE9</key><true/></dict>"),
+         Value::dict({{QStringLiteral("A key longer than the kept ones \uFFFD"), true}}), true},
+        {"Latin-1 in a key's shared texts", xml("<array><dict><key>g</key><string>Com\xE9" "die</string></dict>"
+                                                 "<dict><key>g</key><string>Com\xE9" "die</string></dict></array>"),
+         Value::array({Value::dict({{"g", QStringLiteral("Com\uFFFDdie")}}),
+                       Value::dict({{"g", QStringLiteral("Com\uFFFDdie")}})}),
+         true},
+        {"a character cut short", xml("<string>\xE6\x98</string>"), Value(QStringLiteral("\uFFFD\uFFFD")), true},
+        {"an overlong slash", xml("<string>a\xC0\xAF" "b</string>"), Value(QStringLiteral("a\uFFFD\uFFFDb")), true},
+        {"half a pair in UTF-8", xml("<string>\xED\xA0\x80</string>"),
+         Value(QStringLiteral("\uFFFD\uFFFD\uFFFD")), true},
+        {"beyond Unicode in UTF-8", xml("<string>\xF4\x90\x80\x80</string>"),
+         Value(QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")), true},
+        {"Latin-1 in a character section", xml("<string><![CDATA[Caf\xE9]]></string>"),
+         Value(QStringLiteral("Caf\uFFFD")), true},
+        {"Latin-1 beside an entity", xml("<string>Caf\xE9 &amp; co</string>"),
+         Value(QStringLiteral("Caf\uFFFD & co")), true},
+        {"a typed replacement character", xml("<string>\xEF\xBF\xBD</string>"), Value(QStringLiteral("\uFFFD")), false},
+        {"Japanese, an emoji, an accent", xml("<string>\xE6\x98\xA0 \xF0\x9F\x8E\xAC e\xCC\x81</string>"),
+         Value(QStringLiteral("\u6620 \U0001F3AC e\u0301")), false},
+        {"a mark at a text's start", xml("<string>\xEF\xBB\xBF" "A</string>"), Value(QStringLiteral("\uFEFFA")), false},
+        {"a mark at a key's start", xml("<dict><key>\xEF\xBB\xBFk</key><true/></dict>"),
+         Value::dict({{QStringLiteral("\uFEFFk"), true}}), false},
+        {"a byte-order mark before the file", "\xEF\xBB\xBF" + xml("<string>A</string>"), Value("A"), false},
+        {"binary: Latin-1 in UTF-8 text", binary('\x74', "Caf\xE9"), Value(QStringLiteral("Caf\uFFFD")), true},
+        {"binary: UTF-8 text cut at NUL", binary('\x73', QByteArray("a\0b", 3)), Value("a"), true},
+        {"binary: ASCII text cut at NUL", binary('\x53', QByteArray("a\0b", 3)), Value("a"), true},
+        {"binary: UTF-16 text cut at NUL", binary('\x62', QByteArray("\0a\0\0", 4)), Value("a"), true},
+        {"binary: half a pair in UTF-16", binary('\x62', QByteArray("\xD8\x00\0a", 4)),
+         Value(QStringLiteral("\uFFFDa")), true},
+        {"binary: UTF-16 text whole", binary('\x63', QByteArray("\xD8\x3C\xDF\xAC\0a", 6)),
+         Value(QStringLiteral("\U0001F3ACa")), false},
+        {"binary: UTF-8 text whole", binary('\x75', "Caf\xC3\xA9"), Value(QStringLiteral("Caf\u00E9")), false},
+        {"binary: ASCII text with a high byte", binary('\x54', "Caf\xE9"), Value(QStringLiteral("Caf\u00E9")), false},
+        {"binary: a typed replacement character", binary('\x61', QByteArray("\xFF\xFD", 2)),
+         Value(QStringLiteral("\uFFFD")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Plist::ReadResult r = Plist::parse(c.file);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.value, c.expected);
+        EXPECT_EQ(r.altered, c.altered);
+        if (c.altered) continue;
+        const Plist::ReadResult again = Plist::parse(Plist::toXml(r.value));
+        EXPECT_EQ(again.value, c.expected) << "written and read again";
+        EXPECT_FALSE(again.altered);
+    }
+}
+
 // A date that cannot be read is no date: the entry is left out, and what is
 // written reads back as itself, write after write.
 TEST(Plist, DamagedDatesAreNoDateAndEveryWrittenDateReadsBack) {

@@ -19,7 +19,8 @@ QSet<QString> namesIn(const QString& folder) {
 }  // namespace
 
 QString leftoverOfKilledWrite(const QString& target) {
-    const QString folder = QFileInfo(target).absolutePath();
+    // A write through a link leaves its temporary file beside the file the link leads to.
+    const QString folder = QFileInfo(AtomicFile::writeTarget(target)).absolutePath();
     QDir().mkpath(folder);
     const QSet<QString> before = namesIn(folder);
     const pid_t child = ::fork();

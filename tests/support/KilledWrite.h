@@ -4,5 +4,6 @@
 #include <QString>
 
 // The path of the temporary file the killed write of `target` left (empty when the
-// child was not killed or left nothing).
+// child was not killed or left nothing). For a link, it lies beside the file the link
+// leads to.
 QString leftoverOfKilledWrite(const QString& target);
