@@ -833,7 +833,15 @@ void ZTQTMovieView::didChangeValue(ZTProMovieSliderView* slider) {
 
 void ZTQTMovieView::movieEnded() {
     stopAction();
-    if (!mPlaylistMode) gotoBeginAction();
+    if (!mPlaylistMode) {
+        gotoBeginAction();
+    } else if (mQTTime.value > 0) {
+        // It stands at its end, whichever of its tracks ended last: the clock's last
+        // tick may lie well before it (the sound's ticks are sparse after the last
+        // picture; without a sound output the core stops at the last picture).
+        m_time = mQTTime.value;
+        timeUpdated();
+    }
     if (mDelegate && !playRate()) {
         stopAction();
         mDelegate->didFinishedPlayMovie(this);

@@ -170,6 +170,8 @@ public:
     int64_t markInValue() const { return mMarkInValue; }
     void setMarkOutValue(int64_t v) { mMarkOutValue = v; }
     int64_t markOutValue() const { return mMarkOutValue; }
+    // In playlist mode a movie played to its end stays there (its time the movie's
+    // duration) instead of going back to its beginning.
     void setPlaylistMode(bool on) { mPlaylistMode = on; }
     bool isPlaylistMode() const { return mPlaylistMode; }
     void setDisplayTimeOnlyMode(bool on);

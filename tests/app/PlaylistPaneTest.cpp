@@ -12,6 +12,7 @@
 #include "app/content/ItemsDragDrop.h"
 #include "tests/app/LibraryWindowFixture.h"
 #include "platform/media/MediaFile.h"
+#include "platform/player/MoviePlayer.h"
 #include "tests/support/MovieFixtures.h"
 #include "player/MoviePlaylistViewController.h"
 #include "platform/NotificationCenter.h"
@@ -60,6 +61,8 @@ const QStringList kIDs = {QStringLiteral("A"), QStringLiteral("B"), QStringLiter
 
 class PlaylistPaneTest : public LibraryWindowTest {
 protected:
+    // The movies' sound is played, into no device.
+    static void SetUpTestSuite() { MoviePlayer::setDefaultAudioOutput(QStringLiteral("null")); }
     // The large HD movie may take a while to open and play through on a busy machine.
     static bool waitFor(const std::function<bool()>& done, int ms = 30000) { return LibraryWindowTest::waitFor(done, ms); }
 
@@ -83,23 +86,28 @@ protected:
         playlist.set("Index", 1);
         lib["Library"].append(node(QStringLiteral("P"), 0, QStringLiteral("Project"), kIDs));
         lib["Library"].append(playlist);
+        library = lib;
+        for (const QString& id : kIDs) {
+            setMovie(id, movie(id));
+            if (HasFatalFailure()) return;
+        }
+    }
+    // Movie `id` of the library is a copy of `source`, with its record and poster.
+    void setMovie(const QString& id, const QString& source) {
         const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
-        for (const QString& id : kIDs) {
-            // Each movie file of its own in the home folder, so a subtitle file can lie beside it.
-            const QString path = home.file(id + QStringLiteral(".") + QFileInfo(movie(id)).suffix());
-            QFile::remove(path);
-            ASSERT_TRUE(QFile::copy(movie(id), path));
-            const std::unique_ptr<MediaFile> media = MediaFile::open(path);
-            ASSERT_TRUE(media);
-            Value record = ImportMovie::movieRecord(*media, id, target);
-            QDir().mkpath(projectFolder(record));
-            QImage poster(64, 48, QImage::Format_RGB32);
-            poster.fill(Qt::darkCyan);
-            ASSERT_TRUE(poster.save(StandardPaths::expandTilde(record.value(QStringLiteral("ThumbPath")).toString()), "JPEG"));
-            lib["MasterList"].set(id, record);
-        }
-        library = lib;
+        // Each movie file of its own in the home folder, so a subtitle file can lie beside it.
+        const QString path = home.file(id + QStringLiteral(".") + QFileInfo(source).suffix());
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(source, path));
+        const std::unique_ptr<MediaFile> media = MediaFile::open(path);
+        ASSERT_TRUE(media);
+        Value record = ImportMovie::movieRecord(*media, id, target);
+        QDir().mkpath(projectFolder(record));
+        QImage poster(64, 48, QImage::Format_RGB32);
+        poster.fill(Qt::darkCyan);
+        ASSERT_TRUE(poster.save(StandardPaths::expandTilde(record.value(QStringLiteral("ThumbPath")).toString()), "JPEG"));
+        library["MasterList"].set(id, record);
     }
     static QString projectFolder(const Value& record) {
         return StandardPaths::expandTilde(record.value(QStringLiteral("ProjectPath")).toString());
@@ -779,4 +787,96 @@ TEST_F(PlaylistPaneTest, AResumePointAtTheLastMoviesEndStartsFromTheFirstMovie) 
         startsFromTheFirstMovie(player);
         leavePlaylist();
     }
+}
+
+// The end of a movie is where its last track ends, picture or sound: a playlist whose
+// last movie's sound outlasts its picture (or its picture its sound) by more than a
+// frame, played to its end, stands paused there; the strip's Play starts it again from
+// the first movie's beginning, and so does Play Items once it is closed there, as they
+// do when the tracks end together. So also where no sound output can be opened and the
+// sound after the last picture goes unplayed.
+TEST_F(PlaylistPaneTest, PlayAfterTheEndStartsAgainHoweverTheLastMoviesTracksEnd) {
+    const auto lastMovie = [](const char* name, const char* picture, const char* sound) {
+        return MovieFixtures::make(QString::fromLatin1(name),
+                                   {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(picture),
+                                    "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(sound), "-c:v",
+                                    "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    };
+    const QString soundLonger = lastMovie("playlist-sound-longer.mov", "1", "2.5");
+    const struct {
+        const char* what;
+        QString movie;
+        bool soundOutput;
+    } cases[] = {
+        {"tracks that end together", movie(QStringLiteral("C")), true},
+        {"sound that outlasts the picture", soundLonger, true},
+        {"a picture that outlasts the sound", lastMovie("playlist-picture-longer.mov", "2.5", "1"), true},
+        {"sound that outlasts the picture, no sound output", soundLonger, false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        // A sound output that cannot be opened (no such folder): the movie plays without
+        // its sound. The suite's own output again after the case, however it ends.
+        struct SoundOutput {
+            explicit SoundOutput(const QString& unusable) {
+                if (!unusable.isEmpty()) MoviePlayer::setDefaultAudioOutput(QStringLiteral("pcm"), unusable);
+            }
+            ~SoundOutput() { MoviePlayer::setDefaultAudioOutput(QStringLiteral("null")); }
+        } output(tc.soundOutput ? QString() : home.file(QStringLiteral("none/sound.wav")));
+        setMovie(QStringLiteral("C"), tc.movie);
+        QFile::remove(nodeFolder() + QLatin1Char('/') + PlaylistResume::kFileName);
+        loads.clear();
+        loadedAt.clear();
+        openWindow();
+        MoviePlaylistViewController* c = playPlaylist();
+        ASSERT_NE(c, nullptr);
+        // Played to its end: the last movie stands paused at its end.
+        auto ended = [&](MoviePlaylistViewController* player) {
+            return waitFor([&] {
+                MoviePlayer* movie = player->movieView()->currentMovie();
+                PlaylistController* window = PlaylistController::existingController();
+                return player->playIndex() == 2 && loads.size() == 3 && player->movieView()->isMovieLoaded() && movie &&
+                       movie->eofReached() && !player->movieView()->playRate() && window && !window->cellItem(2)->isPlaying();
+            });
+        };
+        auto playingFromTheStart = [&](MoviePlaylistViewController* player) {
+            return waitFor([&] {
+                PlaylistController* window = PlaylistController::existingController();
+                return !loads.isEmpty() && player->playIndex() == 0 && player->movieView()->playRate() &&
+                       player->movieView()->currentTime().value < player->movieView()->currentQTTime().value / 2 && window &&
+                       window->cellItem(0)->isPlaying() && !window->cellItem(2)->isPlaying();
+            });
+        };
+        ASSERT_TRUE(ended(c)) << "index " << c->playIndex() << " loads " << loads.size();
+        const int64_t duration = c->movieView()->currentQTTime().value;
+
+        // The strip's Play; played to the end once more (a Play that did not start it
+        // again leaves it at the end as it was).
+        auto* play = pane->openPane()->view()->findChild<ZTTransportButton*>(QStringLiteral("mPlayButton"));
+        ASSERT_NE(play, nullptr);
+        const int64_t stoodAt = c->movieView()->currentTime().value;
+        loads.clear();
+        loadedAt.clear();
+        play->performClick();
+        const bool playedAgain = playingFromTheStart(c);
+        EXPECT_TRUE(playedAgain) << "Play in the strip: index " << c->playIndex() << " rate " << c->movieView()->playRate()
+                                 << "; the last movie stood at " << stoodAt << " of " << duration;
+        EXPECT_EQ(loadedAt.value(0, -1), 0) << "from its beginning";
+        if (playedAgain) ASSERT_TRUE(ended(c)) << "index " << c->playIndex() << " loads " << loads.size();
+
+        // Play Items in the playlist view.
+        const int64_t closedAt = c->movieView()->currentTime().value;
+        leavePlaylist();
+        loads.clear();
+        loadedAt.clear();
+        MoviePlaylistViewController* again = playPlaylist();
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(playingFromTheStart(again))
+            << "Play Items: index " << again->playIndex() << " rate " << again->movieView()->playRate()
+            << "; the last movie was closed at " << closedAt << " of " << duration << ", opened at " << loadedAt.value(0, -1);
+        EXPECT_EQ(loads.value(0, -1), 0) << "the first movie is the first loaded";
+        EXPECT_EQ(loadedAt.value(0, -1), 0) << "from its beginning";
+        leavePlaylist();
+    }
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
 }
