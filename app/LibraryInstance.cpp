@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,51 @@ QString whyNoLockCanBeMade(const QString& folder) {
     return errnoText(err ? err : EIO);
 }
 
+// A lock file holds the process, the program's file name, the machine's name and its
+// machine and boot ids, a line each: a few hundred bytes. Anything larger at the lock's
+// name was not made by a lock, and reading it whole could take minutes and gigabytes.
+constexpr qint64 kMostLockBytes = 4096;
+
+// The name a start takes while it removes a lock whose holder is gone (Qt's own removal
+// of a stale lock takes the same name).
+QString removalGuardPath(const QString& lockPath) { return lockPath + QStringLiteral(".rmlock"); }
+
+// What stands at a name a lock takes when it cannot be a lock made by this program, told
+// from the name alone (nothing is opened: a pipe would wait for a writer for ever, a
+// device would give bytes without end); empty when the name is free or holds a plain file
+// of a lock's size. A link is not taken for a lock either, whatever it leads to: a lock
+// is made at its name, never followed anywhere.
+QString whatIsNoLockAt(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    switch (st.st_mode & S_IFMT) {
+    case S_IFREG:
+        return st.st_size > kMostLockBytes ? ZTLocalizedString("LockNameHoldsLargeFile").arg(QString::number(st.st_size))
+                                           : QString();
+    case S_IFDIR: return ZTLocalizedString("LockNameHoldsFolder");
+    case S_IFIFO: return ZTLocalizedString("LockNameHoldsPipe");
+    case S_IFSOCK: return ZTLocalizedString("LockNameHoldsSocket");
+    case S_IFCHR:
+    case S_IFBLK: return ZTLocalizedString("LockNameHoldsDevice");
+    case S_IFLNK: return ZTLocalizedString("LockNameHoldsLink").arg(QDir::toNativeSeparators(QFile::symLinkTarget(path)));
+    default: return ZTLocalizedString("LockNameHoldsDevice");
+    }
+}
+
+// Whether the process a lock names is gone from this machine, judged as the lock itself
+// judges it: no such process, or one that runs another program under a reused number.
+bool lockHolderIsGone(qint64 pid, const QString& program) {
+    if (pid <= 0) return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return true;
+    QByteArray exe(4096, '\0');
+    const ssize_t n = ::readlink(QByteArray("/proc/" + QByteArray::number(pid) + "/exe").constData(), exe.data(),
+                                 size_t(exe.size()));
+    if (n <= 0 || program.isEmpty()) return false;  // nothing to compare: taken as running
+    exe.truncate(n);
+    if (exe.endsWith(" (deleted)")) exe.chop(10);
+    return QFileInfo(QFile::decodeName(exe)).fileName() != QFileInfo(program).fileName();
+}
+
 // A lock file made only this long ago may belong to a start under way that has not yet
 // written it.
 constexpr qint64 kSettleMs = 1000;
@@ -109,7 +155,7 @@ enum class Removal { Removed, NotNow, Impossible };
 Removal removeLockThatTellsNothing(const QString& lockPath) {
     // Two starts may find the same dead lock: the removal by one must never take the lock
     // the other made in the meantime. Qt's own removal of stale locks takes the same guard.
-    QLockFile guard(lockPath + QStringLiteral(".rmlock"));
+    QLockFile guard(removalGuardPath(lockPath));
     if (!guard.tryLock(0)) return guard.error() == QLockFile::LockFailedError ? Removal::NotNow : Removal::Impossible;
     // Looked at again under the guard: another start may have taken it over by now.
     qint64 pid = 0;
@@ -167,6 +213,14 @@ LibraryInstance::Claim LibraryInstance::claim(const QStringList& files) {
     };
     QDeadlineTimer deadline(m_answerTimeoutMs);
     for (;;) {
+        // The lock reads the file at its name whole and waits for it to open: what
+        // cannot be a lock is refused before the lock looks at it, and left as it is.
+        for (const QString& name : {lockPath, removalGuardPath(lockPath)}) {
+            if (const QString what = whatIsNoLockAt(name); !what.isEmpty()) {
+                m_refusal = ZTLocalizedString("LibraryLockNameTaken").arg(library, QDir::toNativeSeparators(name), what);
+                return Claim::Unlockable;
+            }
+        }
         m_lock = std::make_unique<QLockFile>(lockPath);
         // The program holds its lock for hours and never touches the file again, so a
         // lock is never judged stale by its age (Qt's default of 30 s would hand a
@@ -195,6 +249,13 @@ LibraryInstance::Claim LibraryInstance::claim(const QStringList& files) {
             m_refusal =
                 ZTLocalizedString("LibraryOpenByOtherUser").arg(library, lockInfo.owner(), QString::number(pid), lockFile);
             return Claim::HeldElsewhere;
+        }
+        // The lock takes over the lock of a program that is gone by itself, unless the
+        // folder cannot be written: then no answer can come for it, and none is waited for.
+        if (named && lockHolderIsGone(pid, app) && ::access(QFile::encodeName(m_folder).constData(), W_OK) != 0) {
+            const QString why = errnoText(errno);
+            m_refusal = ZTLocalizedString("LibraryLockLeftInReadOnlyFolder").arg(library, why, lockFile, QString::number(pid));
+            return Claim::Unlockable;
         }
         if (!named) {
             // The lock file says nothing of its holder: left empty by a crash or a power

@@ -15,7 +15,14 @@
 #include <QSessionManager>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+// How long the quit waits for workers that no object joins.
+constexpr std::chrono::seconds kWorkersAtQuit{5};
+}  // namespace
 
 Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
     QApplication::setApplicationName(QStringLiteral("Marquetide"));
@@ -42,9 +49,27 @@ Marquetide::~Marquetide() {
     Workers::beginQuit();
     m_controller.reset();
     BrowserController::releaseDefaultController();
-    Workers::waitForAll();
+    // The library is saved by now. A worker stuck in the file system (a picture or a
+    // movie on a network mount that stopped answering) may never end, so the wait has
+    // a limit.
+    const int stuck = Workers::waitForAll(kWorkersAtQuit);
     // The library's lock goes last, once nothing can write the library any more.
     m_instance.reset();
+    if (stuck > 0) {
+        // The workers still at work may wake at any moment and use the application
+        // object, the thread pool, image plugins and what the static objects hold:
+        // none of it may go while they run. The process ends here instead, without
+        // running another destructor (the pool's own would wait for them again); the
+        // system ends the stuck threads with it, a moment after the lock was given back.
+        // Nothing is left to save: the library and the window state were written by the
+        // quit.
+        std::fprintf(stderr,
+                     "Marquetide: %d worker(s) did not end within %d s of the quit (a file system that does not "
+                     "answer?); the program ends without them\n",
+                     stuck, int(kWorkersAtQuit.count()));
+        std::fflush(stdout);
+        std::_Exit(m_status);
+    }
 }
 
 void Marquetide::MainMenu() {
@@ -52,6 +77,11 @@ void Marquetide::MainMenu() {
 }
 
 int Marquetide::run() {
+    m_status = startAndRun();
+    return m_status;
+}
+
+int Marquetide::startAndRun() {
     // From the very start: a SIGTERM during start-up waits in its pipe until the event
     // loop runs and then takes the orderly quit like any other.
     TerminationSignal::install([this] {

@@ -16,6 +16,8 @@ public:
     int run();
 
 private:
+    // Start-up, then the event loop: run() without keeping the status.
+    int startAndRun();
     // Makes the application's controller, as loading the main interface would.
     void MainMenu();
     // Files a later start handed over: the window comes forward and they are opened as
@@ -30,4 +32,5 @@ private:
     QStringList m_handedOver;
     bool m_openingFiles = false;  // this start's own files have been opened
     bool m_terminateRequested = false;  // SIGTERM before the controller existed
+    int m_status = 0;  // what run() answered: the status the process ends with
 };

@@ -2,7 +2,9 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 
@@ -46,14 +48,21 @@ void Workers::beginQuit() { s_quitting = true; }
 
 void Workers::forgetQuit() { s_quitting = false; }
 
-void Workers::waitForAll() {
+int Workers::waitForAll(std::chrono::milliseconds limit) {
     Counter& c = counter();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto left = [deadline] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return int(std::clamp<std::chrono::milliseconds::rep>(ms.count(), 0, INT_MAX));
+    };
     // The pool's tasks and the counted threads may start one another: wait until
     // both are empty at once.
     for (;;) {
-        QThreadPool::globalInstance()->waitForDone();
+        pool->waitForDone(left());
         std::unique_lock lock(c.mutex);
-        c.changed.wait(lock, [&c] { return c.running == 0; });
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0) return;
+        c.changed.wait_until(lock, deadline, [&c] { return c.running == 0; });
+        const int atWork = c.running + pool->activeThreadCount();
+        if (atWork == 0 || left() == 0) return atWork;
     }
 }

@@ -4,7 +4,9 @@
 // application's thread pool, a thread that deletes itself when done) are counted here
 // instead. The quit first says it has begun, so no new work starts and running work
 // stops at its next step, and then waits for every worker before the application
-// object (and with it fonts, image formats and the event loop) goes away.
+// object (and with it fonts, image formats and the event loop) goes away; a worker that
+// does not end within a limit is left to end with the process, which then ends at once.
+#include <chrono>
 #include <memory>
 
 namespace Workers {
@@ -27,10 +29,12 @@ std::shared_ptr<Running> running();
 bool quitHasBegun();
 // Begins the orderly quit (once the quit can no longer be called off).
 void beginQuit();
-// Waits until every counted worker and the application's thread pool have ended.
-// Called by the quit on the main thread, after the objects that own workers are gone
-// and before the application object goes.
-void waitForAll();
+// Waits until every counted worker and the application's thread pool have ended, at
+// most `limit`, and answers how many are still at work (0: all ended). Called by the
+// quit on the main thread, after the objects that own workers are gone and before the
+// application object goes. A worker may be stuck in the file system for good (a picture
+// on a network mount that stopped answering), so the quit cannot wait without end.
+int waitForAll(std::chrono::milliseconds limit);
 // Ends a quit without ending the process: the test programs quit one controller after
 // another and go on with the next test as a fresh start.
 void forgetQuit();

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -19,19 +20,25 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,22 +282,23 @@ private:
 struct ChildClaim {
     int claim = -1;
     QString refusal;
+    bool ended = false;  // false: the claim did not end in time and its process was killed
 };
 
-// The claim of a start on a disk that takes no more bytes (as a full one): made in a
-// child process whose files may not grow at all.
-ChildClaim claimWhereNothingCanBeWritten(const QString& library) {
+// The claim of a later start made in a child process, so that one which never ends is
+// killed when `watchdogMs` have passed instead of holding the test. `prepare` runs in
+// the child first.
+ChildClaim claimInChild(const QString& library, int answerTimeoutMs, const std::function<void()>& prepare = {},
+                        int watchdogMs = 60000) {
     ZTLocalizedString("LibraryOpenNoAnswer");  // the texts are read before, not in the child
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_FSIZE, &none);
+        if (prepare) prepare();
         LibraryInstance later(library);
-        later.setAnswerTimeout(2000);
+        later.setAnswerTimeout(answerTimeoutMs);
         const int claim = int(later.claim({}));
         const QByteArray said = QByteArray::number(claim) + "\n" + later.refusal().toUtf8();
         if (::write(fds[1], said.constData(), size_t(said.size())) < 0) ::_exit(2);
@@ -299,21 +307,42 @@ ChildClaim claimWhereNothingCanBeWritten(const QString& library) {
     ::close(fds[1]);
     QByteArray said;
     char buffer[4096];
+    QDeadlineTimer watchdog(watchdogMs);
+    bool ended = false;
     for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(qMax<qint64>(0, watchdog.remainingTime())));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n > 0) said.append(buffer, n);
-        else if (n == 0 || errno != EINTR) break;
+        else if (n == 0 || errno != EINTR) {
+            ended = n == 0;
+            break;
+        }
     }
     ::close(fds[0]);
+    if (!ended) ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     ChildClaim r;
+    r.ended = ended && WIFEXITED(status);
     const qsizetype line = said.indexOf('\n');
     if (line < 0) return r;
     r.claim = said.left(line).toInt();
     r.refusal = QString::fromUtf8(said.mid(line + 1));
     return r;
+}
+
+// The claim of a start on a disk that takes no more bytes (as a full one): made in a
+// child process whose files may not grow at all.
+ChildClaim claimWhereNothingCanBeWritten(const QString& library) {
+    return claimInChild(library, 2000, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    });
 }
 
 }  // namespace
@@ -450,6 +479,134 @@ TEST(OneLibrary, LibraryFolderWhereNoLockCanBeMadeIsRefused) {
     }
 }
 
+// ---- what stands at the lock's name and is no lock ------------------------------------
+
+namespace {
+
+// Things a user, a sync tool or a damaged disk may leave at the lock's name, none of them
+// a lock this program made.
+enum class Stranger { Pipe, LinkToZero, LinkToLockOfProgramGone, LinkToNowhere, Folder, Socket, GigabyteFile };
+
+// Makes `stranger` at `path` (in `home`); answers how a refusal describes it, empty when it
+// could not be made.
+QString makeStranger(Stranger stranger, const QString& path, const TempHome& home) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto linkTo = [&](const QString& target) {
+        return ::symlink(QFile::encodeName(target).constData(), name.constData()) == 0
+                   ? ZTLocalizedString("LockNameHoldsLink").arg(QDir::toNativeSeparators(target))
+                   : QString();
+    };
+    switch (stranger) {
+    case Stranger::Pipe: return ::mkfifo(name.constData(), 0644) == 0 ? ZTLocalizedString("LockNameHoldsPipe") : QString();
+    case Stranger::LinkToZero: return linkTo(QStringLiteral("/dev/zero"));
+    case Stranger::LinkToLockOfProgramGone: {
+        // A lock as a program that is gone leaves it, in another folder: the link is not ours.
+        const QString elsewhere = home.file(QStringLiteral("Elsewhere"));
+        writeLockFile(elsewhere, deadProcessId(), QSysInfo::machineHostName(), QSysInfo::machineUniqueId());
+        return linkTo(elsewhere + QLatin1Char('/') + LibraryInstance::lockFileName());
+    }
+    case Stranger::LinkToNowhere: return linkTo(home.file(QStringLiteral("Unmounted/.Marquetide.lock")));
+    case Stranger::Folder: return QDir().mkdir(path) ? ZTLocalizedString("LockNameHoldsFolder") : QString();
+    case Stranger::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof address.sun_path) return {};
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool made = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);
+        return made ? ZTLocalizedString("LockNameHoldsSocket") : QString();
+    }
+    case Stranger::GigabyteFile: {
+        // Sparse: it takes no room on the disk, but reading it gives a gigabyte of zeros.
+        constexpr qint64 kBytes = qint64(1) << 30;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(kBytes)) return {};
+        return ZTLocalizedString("LockNameHoldsLargeFile").arg(QString::number(kBytes));
+    }
+    }
+    return {};
+}
+
+// What is at `path`, as lstat and readlink tell it, without opening it.
+std::string lookAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "nothing";
+    return QStringLiteral("type %1, %2 bytes, %3")
+        .arg(QString::number(st.st_mode & S_IFMT, 8), QString::number(st.st_size), QFileInfo(path).symLinkTarget())
+        .toStdString();
+}
+
+const struct StrangerCase {
+    const char* name;
+    Stranger stranger;
+    bool atGuard;  // at the name a start takes while it removes the lock of a program that is gone
+} kStrangers[] = {
+    {"a named pipe", Stranger::Pipe, false},
+    {"a link to /dev/zero", Stranger::LinkToZero, false},
+    {"a link to the lock of a program that is gone", Stranger::LinkToLockOfProgramGone, false},
+    {"a link that leads nowhere", Stranger::LinkToNowhere, false},
+    {"a folder", Stranger::Folder, false},
+    {"a socket", Stranger::Socket, false},
+    {"a sparse file of a gigabyte", Stranger::GigabyteFile, false},
+    {"a named pipe at the removal guard's name, beside the lock of a program that is gone", Stranger::Pipe, true},
+};
+
+}  // namespace
+
+// Nothing at the lock's name is opened or read whole unless it can be a lock: a pipe, a
+// device behind a link, a folder, a socket or a file larger than any lock is refused at
+// once, named with what it is, and left as it is.
+TEST(OneLibrary, WhatIsNoLockAtTheLocksNameIsRefusedAtOnceAndLeftAsItIs) {
+    for (const StrangerCase& c : kStrangers) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+        ASSERT_TRUE(QDir().mkpath(library));
+        const QString lockPath = lockPathIn(library);
+        const QString at = c.atGuard ? lockPath + QStringLiteral(".rmlock") : lockPath;
+        if (c.atGuard) writeLockFile(library, deadProcessId(), QSysInfo::machineHostName(), QSysInfo::machineUniqueId());
+        const QString what = makeStranger(c.stranger, at, home);
+        ASSERT_FALSE(what.isEmpty());
+        const std::string before = lookAt(at);
+        const QByteArray lockBefore = c.atGuard ? readLock(library) : QByteArray();
+        // However long an answer may take, none is waited for here.
+        const ChildClaim r = claimInChild(library, 10 * 60 * 1000);
+        if (!r.ended) {
+            ADD_FAILURE() << "the claim did not end";
+            continue;
+        }
+        EXPECT_EQ(r.claim, int(LibraryInstance::Claim::Unlockable)) << qPrintable(r.refusal);
+        EXPECT_TRUE(r.refusal.contains(QDir::toNativeSeparators(library))) << qPrintable(r.refusal);
+        EXPECT_TRUE(r.refusal.contains(QDir::toNativeSeparators(at))) << qPrintable(r.refusal);
+        EXPECT_TRUE(r.refusal.contains(what)) << qPrintable(r.refusal);
+        EXPECT_EQ(lookAt(at), before);
+        if (c.atGuard) EXPECT_EQ(readLock(library), lockBefore);
+    }
+}
+
+// The lock of a program that is gone cannot be taken over in a folder that cannot be
+// written: the start says so at once, naming the folder and why, instead of waiting for
+// an answer from the program that is gone.
+TEST(OneLibrary, LockOfAProgramThatIsGoneInAFolderThatCannotBeWrittenIsRefusedAtOnce) {
+    TempHome home;
+    const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+    const qint64 pid = deadProcessId();
+    writeLockFile(library, pid, QSysInfo::machineHostName(), QSysInfo::machineUniqueId());
+    const QByteArray written = readLock(library);
+    UnwritableFolder unwritable(library);
+    if (!unwritable.unwritable()) GTEST_SKIP() << "this file system lets the superuser write everywhere";
+    ASSERT_NE(::access(QFile::encodeName(library).constData(), W_OK), 0);
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+
+    const ChildClaim r = claimInChild(library, 10 * 60 * 1000);
+    ASSERT_TRUE(r.ended) << "the claim did not end";
+    EXPECT_EQ(r.claim, int(LibraryInstance::Claim::Unlockable));
+    EXPECT_EQ(r.refusal, ZTLocalizedString("LibraryLockLeftInReadOnlyFolder")
+                             .arg(QDir::toNativeSeparators(library), why, lockPathIn(library), QString::number(pid)));
+    EXPECT_EQ(readLock(library), written);
+}
+
 // ---- the real program, two processes -----------------------------------------------
 
 namespace {
@@ -475,7 +632,10 @@ public:
     }
     QProcess& process() { return m_process; }
     bool running() const { return m_process.state() == QProcess::Running; }
-    void signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    // Only while it runs: a process id of 0 would signal the test's own process group.
+    void signal(int sig) {
+        if (const qint64 pid = m_process.processId(); pid > 0) ::kill(pid_t(pid), sig);
+    }
     // Ends the program as a session does and answers its exit status (-1: it did not end).
     int terminate() {
         signal(SIGTERM);
@@ -705,6 +865,67 @@ TEST(OneLibrary, ProgramRefusesALibraryFolderItCannotLock) {
     EXPECT_EQ(program.process().exitCode(), 1);
     EXPECT_TRUE(QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".config/Marquetide"))));
+}
+
+// A lock the program cannot use for what stands at its name, or for a folder that cannot
+// be written under a dead program's lock: the start says why at once, naming the lock
+// file, answers SIGTERM while it says so, and ends with status 1 leaving everything as it
+// was.
+TEST(OneLibrary, ProgramRefusesAtOnceALockItCannotUseAndSaysWhy) {
+    const struct {
+        const char* name;
+        std::optional<Stranger> stranger;  // none: the lock of a program that is gone, in a read-only folder
+    } cases[] = {
+        {"a named pipe", Stranger::Pipe},
+        {"a link to /dev/zero", Stranger::LinkToZero},
+        {"a folder", Stranger::Folder},
+        {"a sparse file of a gigabyte", Stranger::GigabyteFile},
+        {"the lock of a program that is gone in a folder that cannot be written", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString library = ZTCurrentArchivePath();
+        ASSERT_TRUE(QDir().mkpath(library));
+        const QString lockPath = lockPathIn(library);
+        QString why;
+        std::optional<UnwritableFolder> unwritable;
+        if (c.stranger) {
+            why = makeStranger(*c.stranger, lockPath, home);
+        } else {
+            const qint64 pid = deadProcessId();
+            writeLockFile(library, pid, QSysInfo::machineHostName(), QSysInfo::machineUniqueId());
+            unwritable.emplace(library);
+            if (!unwritable->unwritable()) {
+                std::printf("(skipped: this file system lets the superuser write everywhere)\n");
+                continue;
+            }
+            ASSERT_NE(::access(QFile::encodeName(library).constData(), W_OK), 0);
+            why = ZTLocalizedString("LibraryLockLeftInReadOnlyFolder")
+                      .arg(QDir::toNativeSeparators(library), QString::fromLocal8Bit(std::strerror(errno)), lockPath,
+                           QString::number(pid));
+        }
+        ASSERT_FALSE(why.isEmpty());
+        const std::string before = lookAt(lockPath);
+
+        Program program;
+        ASSERT_TRUE(program.start({}));
+        QByteArray said;
+        if (!waitFor([&] {
+                said += program.process().readAllStandardError();
+                program.process().waitForReadyRead(50);
+                return said.contains(lockPath.toLocal8Bit()) || !program.running();
+            })) {
+            ADD_FAILURE() << "the program said nothing of the lock file: " << said.constData();
+            continue;
+        }
+        // The alert stays until the user (here: the session's end) closes it.
+        EXPECT_EQ(program.terminate(), 1);
+        said += program.process().readAllStandardError();
+        EXPECT_TRUE(said.contains(why.toLocal8Bit())) << said.constData();
+        EXPECT_EQ(lookAt(lockPath), before);
+        EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".config/Marquetide"))));
+    }
 }
 
 // Copies started at the same moment over an empty lock left by a crash: one of them takes

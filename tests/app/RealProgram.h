@@ -49,7 +49,10 @@ public:
         while (!state() && running() && clock.elapsed() < 60000) QThread::msleep(20);
         return state();
     }
-    void signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    // Only while it runs: a process id of 0 would signal the test's own process group.
+    void signal(int sig) {
+        if (const qint64 pid = m_process.processId(); pid > 0) ::kill(pid_t(pid), sig);
+    }
     QProcess& process() { return m_process; }
 
 private:
