@@ -287,6 +287,9 @@ TEST(EndToEnd, SigtermEndsTheProgramWhileAWorkerIsStuckOnAMountThatDoesNotAnswer
     ASSERT_TRUE(quietDefaults());
     const QString share = ZTArchiveDataPath() + QStringLiteral("/Network share");
     ASSERT_TRUE(QDir().mkpath(share));
+    // The library's own file: a folder holding the rest of a library without it is not
+    // opened at all.
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), ZTDefaultXML()));
     SilentMount mount(share);
     if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
 
