@@ -88,19 +88,6 @@ void writeWhenMissing(const QString& path, const Value& contents) {
     if (nothingAt(path)) Plist::writeFile(path, contents);
 }
 
-// The link on the way to `path` that leads nowhere (to a drive that is not mounted),
-// when that is why nothing is at `path`; empty otherwise.
-QString linkLeadingNowhere(const QString& path) {
-    for (QString at = QDir::cleanPath(path);;) {
-        const QFileInfo info(at);
-        if (info.isSymLink()) return info.exists() ? QString() : at;
-        if (info.exists()) return QString();
-        const QString up = info.path();
-        if (up == at) return QString();
-        at = up;
-    }
-}
-
 // Whether the library folder holds what the user's library leaves there besides its
 // file: its movies' folders in Data, or its other files. A folder without them (or no
 // folder) is a new library's. Hidden entries in Data are the desktop's (a file manager's
@@ -305,7 +292,7 @@ void AppController::readLibraryFile() {
         m_libraryFileMissing = true;
         // Nor is a link to a drive that is not mounted, or a folder that holds the rest of
         // the user's library, a new library.
-        m_linkToNothing = linkLeadingNowhere(m_libraryPath);
+        m_linkToNothing = SafeFile::linkLeadingNowhere(m_libraryPath);
         m_libraryFileLost = m_linkToNothing.isEmpty() && holdsLibraryData(ZTCurrentArchivePath());
     } else if (!current.ok()) {
         m_libraryProblem = current.error;

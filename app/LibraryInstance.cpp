@@ -1,6 +1,7 @@
 #include "app/LibraryInstance.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/SafeFile.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QCryptographicHash>
@@ -195,6 +196,14 @@ QString LibraryInstance::serverName(const QString& libraryFolder) {
 }
 
 LibraryInstance::Claim LibraryInstance::claim(const QStringList& files) {
+    // A library folder reached through a link that leads nowhere is on a drive that is
+    // not connected: nothing is made in its place, and the user hears why.
+    if (const QString link = SafeFile::linkLeadingNowhere(m_folder); !link.isEmpty()) {
+        m_refusal = ZTLocalizedString("LibraryLinkLeadsNowhere")
+                        .arg(QDir::toNativeSeparators(m_folder), QDir::toNativeSeparators(link),
+                             QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
+        return Claim::Unlockable;
+    }
     // The library folder is made here on a first start (it would be made next anyway).
     QDir().mkpath(m_folder);
     m_serverName = serverName(m_folder);

@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -176,4 +177,15 @@ SafeFile::ReadResult SafeFile::read(const QString& path, qint64 limit) {
     bytes.resize(used);
     r.bytes = std::move(bytes);
     return r;
+}
+
+QString SafeFile::linkLeadingNowhere(const QString& path) {
+    for (QString at = QDir::cleanPath(path);;) {
+        const QFileInfo info(at);
+        if (info.isSymLink()) return info.exists() ? QString() : at;
+        if (info.exists()) return QString();
+        const QString up = info.path();
+        if (up == at) return QString();
+        at = up;
+    }
 }

@@ -44,4 +44,9 @@ std::unique_ptr<QFile> openRegular(const QString& path, QString* error = nullptr
 // Whether `path` names a regular file (following symbolic links) that exists.
 bool isRegularFile(const QString& path);
 
+// The symbolic link at `path` or at a folder above it that leads nowhere (a drive not
+// connected, a folder moved away), or empty when there is none: what stands at such a
+// path is not missing but out of reach, and nothing is to be made in its place.
+QString linkLeadingNowhere(const QString& path);
+
 }  // namespace SafeFile

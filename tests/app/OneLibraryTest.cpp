@@ -479,6 +479,35 @@ TEST(OneLibrary, LibraryFolderWhereNoLockCanBeMadeIsRefused) {
     }
 }
 
+// A library folder that is a link leading nowhere (the drive it is on is not connected,
+// or the folder was moved): the start says so, naming the link and where it leads, and
+// makes nothing, neither a folder at the link's place nor one where it leads.
+TEST(OneLibrary, LibraryFolderThatIsALinkLeadingNowhereIsRefusedSayingSo) {
+    const struct {
+        const char* name;
+        const char* link;     // made in the home folder
+        const char* library;  // the library folder the start is given, in the home folder
+    } cases[] = {
+        {"the library folder is the link", "Documents/Marquetide.mqlib", "Documents/Marquetide.mqlib"},
+        {"a folder above it is the link", "Documents/Films", "Documents/Films/Marquetide.mqlib"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString link = home.file(QString::fromLatin1(c.link));
+        const QString target = home.file(QStringLiteral("Drive/not connected"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(target, link));
+        const QString library = home.file(QString::fromLatin1(c.library));
+        LibraryInstance start(library);
+        EXPECT_EQ(int(start.claim({})), int(LibraryInstance::Claim::Unlockable));
+        EXPECT_TRUE(start.refusal().contains(QDir::toNativeSeparators(link))) << qPrintable(start.refusal());
+        EXPECT_TRUE(start.refusal().contains(QDir::toNativeSeparators(target))) << qPrintable(start.refusal());
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Drive"))));
+    }
+}
+
 // ---- what stands at the lock's name and is no lock ------------------------------------
 
 namespace {
