@@ -2,6 +2,7 @@
 
 #include "book/BookPageDocument.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Plist.h"
 #include "utilities/ZTFunctions.h"
 
@@ -41,9 +42,7 @@ Value BookFolder::defaultMetadata() {
 }
 
 void BookFolder::setAside(const QString& file) {
-    const QString aside = file + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    if (!QFile::copy(file, aside))
+    if (!AtomicFile::keepCopy(file, file + QStringLiteral(".damaged")))
         m_errors << QStringLiteral("Could not keep a copy of the unreadable file %1.").arg(file);
 }
 

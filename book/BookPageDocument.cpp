@@ -714,9 +714,7 @@ bool readPage(const QString& package, QTextDocument* document, QString* error, Q
     } else if (!deserialize(file.bytes, document, error)) {
         // The page shows empty and its next save writes a new document: what could
         // not be read is kept beside it first, as the book's other damaged files are.
-        const QString aside = damagedCopyPath(package);
-        QFile::remove(aside);
-        QFile::copy(documentPath(package), aside);
+        AtomicFile::keepCopy(documentPath(package), damagedCopyPath(package));
         return false;
     }
     for (const QString& name : imageNames(*document)) {

@@ -1,13 +1,12 @@
 #include "library/MetadataLists.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Plist.h"
 #include "platform/Value.h"
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -72,9 +71,7 @@ void MetadataLists::ensureLoaded() const {
     const bool missing = r.fileMissing;
     if (!ok && !missing) {
         // Keep the user's bytes: a copy beside the file, which our next write replaces.
-        const QString aside = m_path + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        QFile::copy(m_path, aside);
+        AtomicFile::keepCopy(m_path, m_path + QStringLiteral(".damaged"));
         m_loadProblem = r.ok() ? QStringLiteral("wrong contents") : r.error;
     }
     if (missing || !r.ok() || !r.value.isDict()) {

@@ -167,12 +167,16 @@ bool AtomicFile::setAside(const QString& path, const QString& aside, QString* er
         if (error) *error = file.errorString();
         return false;
     }
-    const std::unique_ptr<QFile> source = SafeFile::openRegular(target, error);
+    return keepCopy(target, aside, error);
+}
+
+bool AtomicFile::keepCopy(const QString& path, const QString& copy, QString* error) {
+    const std::unique_ptr<QFile> source = SafeFile::openRegular(path, error);
     if (!source) return false;
     // Piece by piece: the file may be large (too large may be why it was not read).
     QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
     return write(
-        aside,
+        copy,
         [&](const Sink& sink) {
             for (;;) {
                 const qint64 n = source->read(piece.data(), piece.size());

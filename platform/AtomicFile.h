@@ -36,6 +36,15 @@ bool write(const QString& path, const std::function<bool(const Sink& sink)>& pro
 // whether the bytes are now at `aside`.
 bool setAside(const QString& path, const QString& aside, QString* error = nullptr);
 
+// Keeps a copy of a file that could not be read as `copy`, which it replaces (a write as
+// above: piece by piece, so a file too large to read is kept as well), and leaves the
+// file where it is. A link is followed to the file it leads to, and the copy holds that
+// file's bytes. Only a regular file is copied, and it is opened without waiting: a pipe,
+// a device, a socket or a folder holds no bytes of the user's to keep, and is never
+// opened (a pipe would hold the reader until something wrote to it). Answers whether
+// the bytes are now at `copy`.
+bool keepCopy(const QString& path, const QString& copy, QString* error = nullptr);
+
 // The temporary files are ".<file name>.marquetide-temp-XXXXXX" (six letters or
 // digits), held while the write runs. A write that was killed leaves its temporary
 // file behind: this removes those beside `path` (and, when `path` is a link, those

@@ -3,6 +3,7 @@
 #include "book/BookPageDocument.h"
 
 #include "platform/Plist.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempHome.h"
 #include "utilities/ZTFunctions.h"
 
@@ -133,6 +134,62 @@ TEST_F(BookFolderTest, DamagedFilesAreReportedAndKept) {
     // With a copy kept aside, the user's edits may now replace the damaged file.
     EXPECT_TRUE(book.saveMetadata());
     EXPECT_TRUE(Plist::readFile(folder + "/metadata.plist").ok());
+}
+
+// A page list or metadata that is a pipe is reported and left as it is, with nothing to
+// keep, and the book opens without waiting for a writer; a link to a damaged file stays
+// a link, and the file it leads to is what is copied.
+TEST_F(BookFolderTest, UnreadableFilesAreKeptWithoutWaiting) {
+    const QByteArray damaged = "<plist>not closed";
+    enum class Kind { Pipe, LinkToDamagedFile };
+    const struct Case {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"book.plist", Kind::Pipe},
+                 {"metadata.plist", Kind::Pipe},
+                 {"book.plist", Kind::LinkToDamagedFile},
+                 {"metadata.plist", Kind::LinkToDamagedFile}};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.kind == Kind::Pipe ? " as a pipe" : " as a link to a damaged file"));
+        const QString book = home.file(QStringLiteral("Data/%1").arg(++row));
+        const QString path = book + "/" + c.name;
+        const QString elsewhere = home.file(QStringLiteral("Synced/%1/%2").arg(QString::number(row), QLatin1String(c.name)));
+        ASSERT_TRUE(QDir().mkpath(book));
+        if (c.kind == Kind::Pipe) {
+            ASSERT_TRUE(PipeWatchdog::makePipe(path));
+        }
+        if (c.kind == Kind::LinkToDamagedFile) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).path()));
+            QFile file(elsewhere);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+            file.close();
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+        }
+        BookFolder folder(book);
+        bool opened = true;
+        EXPECT_TRUE(PipeWatchdog::endsWithoutAWriter({path}, [&] { opened = folder.open(); }))
+            << "the book waited for a writer";
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(folder.errors().join('\n').contains(path + " could not be read")) << folder.errors().join('\n').toStdString();
+        EXPECT_EQ(folder.pageCount(), 1);
+        EXPECT_EQ(folder.metadataReadable(), QLatin1String(c.name) != QLatin1String("metadata.plist"));
+        EXPECT_EQ(folder.metadata()["title"].toString(), QString());
+        if (c.kind == Kind::Pipe) {
+            EXPECT_TRUE(PipeWatchdog::isPipe(path));
+            EXPECT_FALSE(QFileInfo::exists(path + ".damaged")) << "a pipe holds nothing to keep";
+        }
+        if (c.kind == Kind::LinkToDamagedFile) {
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), elsewhere);
+            QFile original(elsewhere), kept(path + ".damaged");
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_EQ(original.readAll(), damaged);
+            EXPECT_FALSE(QFileInfo(kept.fileName()).isSymLink());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), damaged);
+        }
+    }
 }
 
 TEST_F(BookFolderTest, WriteFailuresAreReported) {

@@ -1,9 +1,11 @@
 #include "book/BookPageDocument.h"
 
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempHome.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTextBlock>
@@ -321,6 +323,61 @@ TEST_F(BookPagePackageTest, DamagedOrMissingDocumentIsAnErrorAndOldHtmlPagesStil
         EXPECT_FALSE(BookPageDocument::read(package, &read, &error)) << damaged.constData();
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(read.isEmpty());
+    }
+}
+
+// A page document that is a pipe reads as an unreadable page without waiting for a
+// writer, and stays as it is with nothing to keep; a link to a damaged document stays a
+// link, and the document it leads to is what is kept aside.
+TEST_F(BookPagePackageTest, UnreadableDocumentsAreKeptWithoutWaiting) {
+    const QByteArray damaged = "<page><frame><block>";
+    const QString document = BookPageDocument::documentPath(package);
+    const QString elsewhere = home.file("Synced/page.xml");
+    const QString kept = BookPageDocument::damagedCopyPath(package);
+    ASSERT_TRUE(QDir().mkpath(package));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).path()));
+    enum class Kind { Pipe, LinkToDamagedFile };
+    const struct Case {
+        const char* what;
+        Kind kind;
+    } cases[] = {{"a pipe", Kind::Pipe}, {"a link to a damaged document", Kind::LinkToDamagedFile}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(document);
+        QFile::remove(kept);
+        if (c.kind == Kind::Pipe) {
+            ASSERT_TRUE(PipeWatchdog::makePipe(document));
+        }
+        if (c.kind == Kind::LinkToDamagedFile) {
+            QFile file(elsewhere);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+            file.close();
+            ASSERT_TRUE(QFile::link(elsewhere, document));
+        }
+        QTextDocument read;
+        read.setPlainText("shown before");
+        bool readable = true;
+        QString error;
+        EXPECT_TRUE(PipeWatchdog::endsWithoutAWriter({document}, [&] {
+            readable = BookPageDocument::read(package, &read, &error);
+        })) << "the page waited for a writer";
+        EXPECT_FALSE(readable);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(read.isEmpty());
+        if (c.kind == Kind::Pipe) {
+            EXPECT_TRUE(PipeWatchdog::isPipe(document));
+            EXPECT_FALSE(QFileInfo::exists(kept)) << "a pipe holds nothing to keep";
+        }
+        if (c.kind == Kind::LinkToDamagedFile) {
+            EXPECT_EQ(QFileInfo(document).symLinkTarget(), elsewhere);
+            QFile original(elsewhere), copy(kept);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_EQ(original.readAll(), damaged);
+            EXPECT_FALSE(QFileInfo(kept).isSymLink());
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), damaged);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Plist.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempHome.h"
 #include "utilities/ZTDefaultLists.h"
 
@@ -128,6 +129,53 @@ TEST_F(MetadataListsTest, DamagedOrWronglyTypedFilesAreKeptAside) {
         EXPECT_EQ(bytesOf(path + ".damaged"), bytes);
         for (const QString& s : m.studios()) EXPECT_FALSE(s.isEmpty());
         QFile::remove(path + ".damaged");
+    }
+}
+
+// What stands at the file's place and cannot be read is kept as it is, and the lists
+// start from their defaults without waiting: a pipe holds nothing to keep and is never
+// opened (the start would wait on it for ever); a link to a damaged file stays a link,
+// and the file it leads to is what is copied.
+TEST_F(MetadataListsTest, WhatCannotBeReadIsKeptWithoutWaiting) {
+    const QByteArray damaged = "<?xml version=\"1.0\"?><plist><dict><key>genre</key>";
+    const QString elsewhere = home.file("Synced/Metadata.plist");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).path()));
+    enum class Kind { Pipe, LinkToDamagedFile };
+    const struct Case {
+        const char* what;
+        Kind kind;
+    } cases[] = {{"a pipe", Kind::Pipe}, {"a link to a damaged file", Kind::LinkToDamagedFile}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QFile::remove(path + ".damaged");
+        if (c.kind == Kind::Pipe) {
+            ASSERT_TRUE(PipeWatchdog::makePipe(path));
+        }
+        if (c.kind == Kind::LinkToDamagedFile) {
+            QFile file(elsewhere);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+            file.close();
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+        }
+        MetadataLists m(path);
+        QStringList genres;
+        EXPECT_TRUE(PipeWatchdog::endsWithoutAWriter({path}, [&] { genres = m.genres(); }))
+            << "the load waited for a writer";
+        EXPECT_EQ(genres, ZTDefaultGenreList());
+        EXPECT_EQ(m.studios(), ZTDefaultStudioList());
+        EXPECT_FALSE(m.loadProblem().isEmpty());
+        if (c.kind == Kind::Pipe) {
+            EXPECT_TRUE(PipeWatchdog::isPipe(path));
+            EXPECT_FALSE(QFileInfo::exists(path + ".damaged")) << "a pipe holds nothing to keep";
+        }
+        if (c.kind == Kind::LinkToDamagedFile) {
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), elsewhere);
+            EXPECT_EQ(bytesOf(elsewhere), damaged);
+            EXPECT_FALSE(QFileInfo(path + ".damaged").isSymLink());
+            EXPECT_EQ(bytesOf(path + ".damaged"), damaged);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/LeftoverFiles.h"
 
 #include "tests/support/KilledWrite.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -26,6 +27,13 @@ void writeRaw(const QString& path, const QByteArray& b) {
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+// A folder of the program's files, and one elsewhere for the files links there lead to.
+struct LinkedFolders {
+    TempHome home;
+    QString here = home.file(QStringLiteral("Settings"));
+    QString there = home.file(QStringLiteral("Synced"));
+    bool made() const { return QDir().mkpath(here) && QDir().mkpath(there); }
+};
 }  // namespace
 
 // What a killed save leaves beside the file goes; every other name, folders, links,
@@ -261,11 +269,9 @@ TEST(AtomicFile, AKilledWriteThroughALinkIsSweptBesideTheFile) {
 // A file that could not be read goes aside with its bytes: a plain file by renaming,
 // never over a file already there; a link stays, and the file it leads to is copied.
 TEST(AtomicFile, SetAsideKeepsTheBytesAndLeavesALinkInPlace) {
-    TempHome home;
-    const QString here = home.file(QStringLiteral("Settings"));
-    const QString there = home.file(QStringLiteral("Synced"));
-    ASSERT_TRUE(QDir().mkpath(here));
-    ASSERT_TRUE(QDir().mkpath(there));
+    const LinkedFolders folders;
+    ASSERT_TRUE(folders.made());
+    const QString &here = folders.here, &there = folders.there;
     const QString path = here + QStringLiteral("/defaults.plist");
     const QString aside = path + QStringLiteral(".damaged");
 
@@ -293,4 +299,87 @@ TEST(AtomicFile, SetAsideKeepsTheBytesAndLeavesALinkInPlace) {
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("linked damaged"));
     EXPECT_EQ(entries(there), QStringList{"defaults.plist"});
+}
+
+// A copy of what could not be read is kept from a regular file only, reached directly
+// or through a link, whole however many pieces it takes, and replaces an earlier copy;
+// what holds no bytes of the user's is never opened (a pipe would hold the copy for
+// ever) and leaves an earlier copy as it is. The file itself always stays.
+TEST(AtomicFile, KeepCopyCopiesRegularFilesOnlyAndNeverWaits) {
+    const LinkedFolders folders;
+    ASSERT_TRUE(folders.made());
+    const QString &here = folders.here, &there = folders.there;
+    const QString path = here + QStringLiteral("/Metadata.plist");
+    const QString copy = path + QStringLiteral(".damaged");
+    const QString elsewhere = there + QStringLiteral("/Metadata.plist");
+    QByteArray large(qsizetype(3) << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) large[i] = char(i * 7 + i / 4099);
+    enum class Kind { File, LinkToFile, Pipe, LinkToPipe, Folder, Missing };
+    const struct Case {
+        const char* what;
+        Kind kind;
+        QByteArray bytes;
+    } cases[] = {
+        {"a damaged file", Kind::File, "<plist>not closed"},
+        {"a file larger than one piece", Kind::File, large},
+        {"an empty file", Kind::File, QByteArray()},
+        {"a link to a damaged file", Kind::LinkToFile, "<plist>linked"},
+        {"a pipe", Kind::Pipe, {}},
+        {"a link to a pipe", Kind::LinkToPipe, {}},
+        {"a folder", Kind::Folder, {}},
+        {"nothing", Kind::Missing, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        QFile::remove(elsewhere);
+        writeRaw(copy, "an earlier copy");
+        QString pipe;
+        switch (c.kind) {
+        case Kind::File: writeRaw(path, c.bytes); break;
+        case Kind::LinkToFile:
+            writeRaw(elsewhere, c.bytes);
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+            break;
+        case Kind::Pipe: pipe = path; break;
+        case Kind::LinkToPipe:
+            pipe = elsewhere;
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+            break;
+        case Kind::Folder: ASSERT_TRUE(QDir().mkpath(path)); break;
+        case Kind::Missing: break;
+        }
+        if (!pipe.isEmpty()) {
+            ASSERT_TRUE(PipeWatchdog::makePipe(pipe));
+        }
+        bool kept = false;
+        QString error;
+        EXPECT_TRUE(PipeWatchdog::endsWithoutAWriter({path}, [&] { kept = AtomicFile::keepCopy(path, copy, &error); }))
+            << "the copy waited for a writer";
+        QFile result(copy);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(QFileInfo(copy).isSymLink());
+        if (c.kind == Kind::File || c.kind == Kind::LinkToFile) {
+            EXPECT_TRUE(kept) << error.toStdString();
+            EXPECT_TRUE(result.readAll() == c.bytes);
+            QFile original(path);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(original.readAll() == c.bytes);
+        } else {
+            EXPECT_FALSE(kept);
+            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+            EXPECT_EQ(result.readAll(), QByteArray("an earlier copy"));
+        }
+        if (c.kind == Kind::LinkToFile || c.kind == Kind::LinkToPipe) {
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), elsewhere);
+        }
+        if (!pipe.isEmpty()) {
+            EXPECT_TRUE(PipeWatchdog::isPipe(pipe));
+        }
+        if (c.kind == Kind::Folder) {
+            EXPECT_TRUE(QFileInfo(path).isDir());
+        }
+        EXPECT_EQ(entries(here).filter(QStringLiteral("marquetide-temp")), QStringList());
+    }
 }
