@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,6 +91,7 @@ bool AtomicFile::write(const QString& linkOrFile, const std::function<bool(const
         hold.reset();
         ::close(fd);
         fd = -1;
+        std::this_thread::yield();
     }
     if (fd < 0) {
         errno = EBUSY;

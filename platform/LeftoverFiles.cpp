@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@ WriteHold::WriteHold(const QString& path) {
         if (m_fd < 0) return;
         hold();
         if (m_unlockable || (m_held && sameFile(m_fd, name))) return;
+        std::this_thread::yield();
     }
 }
 

@@ -24,8 +24,10 @@ inline constexpr QLatin1String kTemporaryMarker("marquetide-temp");
 class WriteHold {
 public:
     // A sweep takes a file only while it holds it, so after a few rounds of making
-    // and holding a new file the sweep has passed it.
-    static constexpr int kHoldAttempts = 16;
+    // and holding a new file the sweep has passed it. A round that lost lets the sweep
+    // run on first: on a busy machine the writer may be put aside between making the
+    // file and holding it, round after round.
+    static constexpr int kHoldAttempts = 256;
 
     explicit WriteHold(const QString& path);
     // Holds the file already open on `fd`. The hold keeps a descriptor of its own,
