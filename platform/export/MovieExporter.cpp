@@ -544,7 +544,8 @@ MovieExporter::Result MovieExporter::Impl::copy(const QString& path) {
 MovieExporter::Result MovieExporter::Impl::judgeSourceEnd(int r, double reached) const {
     Result res{Status::Ok, {}};
     res.reachedSeconds = reached;
-    res.statedSeconds = SourceEnd::statedSeconds(in, sourcePath);
+    const SourceEnd::Statement stated = SourceEnd::whatItStates(in, sourcePath);
+    res.statedSeconds = stated.seconds;
     const bool whole = r == AVERROR_EOF;
     const bool shortOfIt = SourceEnd::fallsShort(reached, res.statedSeconds);
     const QString at = QString::number(reached, 'f', 3);
@@ -553,7 +554,7 @@ MovieExporter::Result MovieExporter::Impl::judgeSourceEnd(int r, double reached)
         res.status = Status::Failed;
         res.source = SourceRead::Unreadable;
         res.error = QStringLiteral("cannot read the movie after %1 s: %2").arg(at, avError(r));
-    } else if (!whole || shortOfIt || SourceEnd::endsInsidePacket(in, sourcePath)) {
+    } else if (!whole || shortOfIt || stated.endsInside) {
         res.status = Status::Failed;
         res.source = SourceRead::EndedEarly;
         // An index of each fragment tells only that the file goes on: no length to name.

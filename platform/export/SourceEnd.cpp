@@ -215,17 +215,8 @@ double presentedSeconds(const AVFormatContext* in) {
     return std::max(0.0, end - start);
 }
 
-}  // namespace
-
-double SourceEnd::statedSeconds(const AVFormatContext* in, const QString& path) {
-    if (isMovFamily(in)) {
-        // The length it plays, which a trim without re-encoding makes shorter than the
-        // media it keeps; a fragmented file's headers are trusted only where it shows its
-        // cut (see SourceEnd.h).
-        const MovieBoxes boxes = readMovieBoxes(path);
-        if (!boxes.fragmented) return presentedSeconds(in);
-        return boxes.stopsInside ? boxes.statedSeconds : 0;
-    }
+// The length the headers of a file of another kind state (see SourceEnd.h).
+double headerSeconds(const AVFormatContext* in, const QString& path) {
     double stated = 0;
     // A length read from the header.
     if (in->duration != AV_NOPTS_VALUE && in->duration > 0 &&
@@ -242,12 +233,8 @@ double SourceEnd::statedSeconds(const AVFormatContext* in, const QString& path) 
     return stated;
 }
 
-bool SourceEnd::endsInsidePacket(const AVFormatContext* in, const QString& path) {
-    if (isMovFamily(in)) {
-        const MovieBoxes boxes = readMovieBoxes(path);
-        return boxes.fragmented && boxes.statedSeconds > 0 && boxes.stopsInside;
-    }
-    if (!formatIs(in, "mpeg")) return false;
+// Whether an MPEG program stream's file ends inside its last pack.
+bool endsInsideLastPack(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
@@ -278,6 +265,21 @@ bool SourceEnd::endsInsidePacket(const AVFormatContext* in, const QString& path)
         at += 6 + ((qsizetype(byte(at + 4)) << 8) | byte(at + 5));
     }
     return at > tail.size();
+}
+
+}  // namespace
+
+SourceEnd::Statement SourceEnd::whatItStates(const AVFormatContext* in, const QString& path) {
+    if (isMovFamily(in)) {
+        // The length it plays, which a trim without re-encoding makes shorter than the
+        // media it keeps; a fragmented file's headers are trusted only where it shows its
+        // cut. Its boxes are walked once for both answers.
+        const MovieBoxes boxes = readMovieBoxes(path);
+        if (!boxes.fragmented) return {presentedSeconds(in), false};
+        if (!boxes.stopsInside) return {};
+        return {boxes.statedSeconds, boxes.statedSeconds > 0};
+    }
+    return {headerSeconds(in, path), formatIs(in, "mpeg") && endsInsideLastPack(path)};
 }
 
 bool SourceEnd::fallsShort(double reachedSeconds, double statedSeconds) {
