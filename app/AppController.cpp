@@ -11,6 +11,7 @@
 #include "app/content/InfoInspector.h"
 #include "app/content/MultipleInfoInspector.h"
 #include "app/LeftoverSweep.h"
+#include "app/LibraryInstance.h"
 #include "platform/LibraryVersion.h"
 #include "library/LibraryKeys.h"
 #include "platform/media/MediaFile.h"
@@ -355,8 +356,7 @@ void AppController::awakeFromNib() {
     }
     if (!m_linkToNothing.isEmpty()) {
         // Whatever it leads to is out of reach, not gone: no new library is offered.
-        refuseToRun(QString(), ZTLocalizedString("LibraryLinkLeadsNowhere")
-                                   .arg(ZTCurrentArchivePath(), m_linkToNothing, QFileInfo(m_linkToNothing).symLinkTarget()));
+        refuseToRun(QString(), LibraryInstance::unreachableText(ZTCurrentArchivePath(), m_linkToNothing));
         return;
     }
     if (m_libraryFileLost && !startNewLibraryBesideData()) return;

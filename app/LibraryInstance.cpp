@@ -187,6 +187,12 @@ LibraryInstance::~LibraryInstance() {
 
 QString LibraryInstance::lockFileName() { return QStringLiteral(".Marquetide.lock"); }
 
+QString LibraryInstance::unreachableText(const QString& libraryFolder, const QString& link) {
+    return ZTLocalizedString("LibraryLinkLeadsNowhere")
+        .arg(QDir::toNativeSeparators(libraryFolder), QDir::toNativeSeparators(link),
+             QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
+}
+
 QString LibraryInstance::serverName(const QString& libraryFolder) {
     const QFileInfo info(libraryFolder);
     const QString canonical = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
@@ -199,9 +205,7 @@ LibraryInstance::Claim LibraryInstance::claim(const QStringList& files) {
     // A library folder reached through a link that leads nowhere is on a drive that is
     // not connected: nothing is made in its place, and the user hears why.
     if (const QString link = SafeFile::linkLeadingNowhere(m_folder); !link.isEmpty()) {
-        m_refusal = ZTLocalizedString("LibraryLinkLeadsNowhere")
-                        .arg(QDir::toNativeSeparators(m_folder), QDir::toNativeSeparators(link),
-                             QDir::toNativeSeparators(QFileInfo(link).symLinkTarget()));
+        m_refusal = unreachableText(m_folder, link);
         return Claim::Unlockable;
     }
     // The library folder is made here on a first start (it would be made next anyway).

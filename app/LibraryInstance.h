@@ -48,6 +48,9 @@ public:
 
     // The lock file's name inside the library folder (a library move leaves it behind).
     static QString lockFileName();
+    // What the user is told of a library reached through `link`, a link that leads
+    // nowhere (a drive that is not connected).
+    static QString unreachableText(const QString& libraryFolder, const QString& link);
     // The local socket the holder of `libraryFolder` listens on.
     static QString serverName(const QString& libraryFolder);
 
