@@ -106,6 +106,9 @@ public:
     // records), which reach the disk as they are made. A failure is told to the user
     // when `tell` is set. False when nothing could be written.
     bool saveLibraryContents(bool tell);
+    // Whether the library file holds what memory holds, as far as this program wrote or
+    // read it (the file itself is not looked at).
+    bool memoryWritten() const;
 
     Value rootItems() const;
     Value playlists() const;
