@@ -3,6 +3,7 @@
 #include "tests/support/MovieFixtures.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
+#include "tests/support/SilentMount.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
 #include "utilities/ZTFunctions.h"
@@ -22,89 +23,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <linux/fuse.h>
-#include <poll.h>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-// A file system that takes requests and never answers them, as a network mount whose
-// server went away: a thread that asks it anything waits until the mount goes. Only the
-// kernel's opening request is answered. Mounting takes /dev/fuse and the right to mount.
-class SilentMount {
-public:
-    explicit SilentMount(const QString& folder) : m_folder(QFile::encodeName(folder)) {
-        m_fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-        if (m_fd < 0) {
-            m_error = std::strerror(errno);
-            return;
-        }
-        const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=" +
-                                   QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid());
-        if (::mount("silent", m_folder.constData(), "fuse.silent", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
-            m_error = std::strerror(errno);
-            return;
-        }
-        m_mounted = true;
-        // The kernel opens with its INIT, queued at the mount.
-        if (!waitForRequest(10000)) {
-            m_error = "no opening request";
-            return;
-        }
-        std::vector<char> buffer(1 << 20);
-        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
-        fuse_in_header in{};
-        if (n < ssize_t(sizeof in)) {
-            m_error = "no opening request";
-            return;
-        }
-        std::memcpy(&in, buffer.data(), sizeof in);
-        struct {
-            fuse_out_header header;
-            fuse_init_out init;
-        } reply{};
-        reply.header.len = sizeof reply;
-        reply.header.unique = in.unique;
-        reply.init.major = FUSE_KERNEL_VERSION;
-        reply.init.minor = FUSE_KERNEL_MINOR_VERSION;
-        reply.init.max_write = 4096;
-        m_answering = in.opcode == FUSE_INIT && ::write(m_fd, &reply, sizeof reply) == ssize_t(sizeof reply);
-        if (!m_answering) m_error = "the opening request could not be answered";
-    }
-    ~SilentMount() {
-        // Closing the device ends every request still waiting (with an error), so the
-        // mount can go.
-        if (m_fd >= 0) ::close(m_fd);
-        if (m_mounted) ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SilentMount(const SilentMount&) = delete;
-    SilentMount& operator=(const SilentMount&) = delete;
-
-    bool mounted() const { return m_answering; }
-    const char* error() const { return m_error; }
-    // Waits at most `ms` until a request has come that will never be answered.
-    bool waitForRequest(int ms) const {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            pollfd p{m_fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, int(std::max<qint64>(0, ms - clock.elapsed())));
-            if (ready > 0) return (p.revents & POLLIN) != 0;
-            if (ready == 0 || errno != EINTR) return false;
-        }
-    }
-
-private:
-    QByteArray m_folder;
-    int m_fd = -1;
-    bool m_mounted = false;
-    bool m_answering = false;
-    const char* m_error = "";
-};
-
-}  // namespace
 
 // The real program in a child process, ended by SIGTERM as a session or a service
 // manager ends it: it quits in order, saving the library and the window state.
