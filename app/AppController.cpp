@@ -740,18 +740,19 @@ void AppController::checkOpening(const std::shared_ptr<HandOver>& handOver) {
     // A drive that answered what a file is may still hold the one who opens it: the file
     // is then named when the check's time is up, and the worker is left to the quit's bound.
     QTimer::singleShot(kOpeningCheckMs, this, [take] { take(false, {}, {}); });
-    // The answer comes through an object of this thread that lives while the worker needs it.
-    std::shared_ptr<QObject> courier(new QObject, [](QObject* o) { o->deleteLater(); });
     const bool matroska = m_env.canReadMatroska();
-    QThreadPool::globalInstance()->start([courier, files, matroska, take] {
+    QThreadPool::globalInstance()->start([files, matroska, take] {
         QSet<QString> unreadable, opened;
         for (const QString& p : files) {
             if (Workers::quitHasBegun()) return;
             if (::access(QFile::encodeName(p).constData(), R_OK) != 0) unreadable << p;
             else if (matroska && isMatroska(p) && MediaFile::open(p)) opened << p;
         }
+        // Through the application object, which outlives the pool's workers (the quit waits
+        // for them before it goes).
         QMetaObject::invokeMethod(
-            courier.get(), [take, unreadable = std::move(unreadable), opened = std::move(opened)] { take(true, unreadable, opened); },
+            QCoreApplication::instance(),
+            [take, unreadable = std::move(unreadable), opened = std::move(opened)] { take(true, unreadable, opened); },
             Qt::QueuedConnection);
     });
 }
