@@ -9,6 +9,7 @@
 #include "app/browsers/MovieBrowserController.h"
 #include "library/windows/ImportManager.h"
 #include "app/content/InfoInspector.h"
+#include "app/content/ItemsDataSource.h"
 #include "app/content/MultipleInfoInspector.h"
 #include "app/LeftoverSweep.h"
 #include "app/LibraryInstance.h"
@@ -32,28 +33,36 @@
 #include "utilities/ZTMovieFunctions.h"
 #include "utilities/ZTNotifications.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathPresence.h"
 #include "platform/Workers.h"
 #include "utilities/SettingsKeys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVersionNumber>
 #include <QWidget>
 
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 extern "C" {
@@ -629,6 +638,20 @@ void AppController::updateBatchStatus(BatchExportController* controller) {
         m_panel->setWindowTitle(ZTLocalizedString("BatchExport") + m_badge);
 }
 
+bool AppController::nothingUnsaved() const {
+    if (m_startingUp || m_quitting || m_terminated || !m_browser || hasHandedOverFilesWaiting()) return false;
+    if (m_batchExportController && m_batchExportController->isProcessing()) return false;
+    if (UserDefaults::standard().hasUnsavedChanges() || m_browser->isImporting()) return false;
+    if (const ItemsDataSource* items = m_browser->itemsDataSource(); items && items->openPane()) return false;
+    // Text typed into a field and not yet taken (an inspector's, a rename's).
+    const QWidget* focus = QApplication::focusWidget();
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus); line && line->isModified()) return false;
+    if (const auto* text = qobject_cast<const QTextEdit*>(focus); text && text->document()->isModified()) return false;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus); plain && plain->document()->isModified()) return false;
+    const BrowserDataSource* source = m_browser->isWindowBuilt() ? m_browser->dataSource() : nullptr;
+    return !source || !source->isLibraryUsable() || source->memoryWritten();
+}
+
 void AppController::activeBatchWindow(BatchExportController* controller) {
     if (!controller) return;
     if (!m_panel || !m_panel->isVisible()) openBatchExport();
@@ -655,6 +678,24 @@ QString notOpenedLine(const QString& path, const char* reasonKey) {
 }
 }  // namespace
 
+struct AppController::HandOver {
+    QStringList paths;  // absolute
+    QHash<QString, PathPresence::Found> found;
+    // What the check on a worker found among the files the drives answered for.
+    QSet<QString> unreadable, opened;
+    bool checked = false;  // the check answered within its time
+    bool ready = false;
+};
+
+namespace {
+// How long the check of what only opening tells may take before its files count as lying
+// on a drive that does not answer: far beyond what opening a local file takes on a busy
+// machine.
+constexpr int kOpeningCheckMs = 10000;
+
+bool isMatroska(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("mkv"), Qt::CaseInsensitive) == 0; }
+}  // namespace
+
 void AppController::openFiles(const QStringList& paths) {
     // Files that were waiting for a question the quit ended are not imported: the
     // library has been written and the program is going.
@@ -665,25 +706,88 @@ void AppController::openFiles(const QStringList& paths) {
         connect(guide, &ZTCodecGuide::guideClosed, this, [this, paths] { openFiles(paths); }, Qt::SingleShotConnection);
         return;
     }
+    // Nothing here asks a drive anything: one that stopped answering (a network share whose
+    // server went away) would hold the window for good. The drives are asked on workers.
+    auto handOver = std::make_shared<HandOver>();
+    for (const QString& p : paths)
+        if (!p.isEmpty()) handOver->paths << QFileInfo(p).absoluteFilePath();
+    if (handOver->paths.isEmpty()) return;
+    m_handOvers.push_back(handOver);
+    PathPresence::ask(handOver->paths, this, [this, handOver](const QHash<QString, PathPresence::Found>& found) {
+        handOver->found = found;
+        checkOpening(handOver);
+    });
+}
+
+void AppController::checkOpening(const std::shared_ptr<HandOver>& handOver) {
+    QStringList files;
+    for (const QString& p : handOver->paths)
+        if (const PathPresence::Found f = handOver->found.value(p); f.answered && f.isFile) files << p;
+    if (files.isEmpty() || m_quitting || Workers::quitHasBegun()) {
+        handOver->checked = handOver->ready = true;
+        openAnsweredFiles();
+        return;
+    }
+    QPointer<AppController> self(this);
+    const auto take = [self, handOver](bool checked, const QSet<QString>& unreadable, const QSet<QString>& opened) {
+        if (!self || handOver->ready) return;
+        handOver->checked = checked;
+        handOver->unreadable = unreadable;
+        handOver->opened = opened;
+        handOver->ready = true;
+        self->openAnsweredFiles();
+    };
+    // A drive that answered what a file is may still hold the one who opens it: the file
+    // is then named when the check's time is up, and the worker is left to the quit's bound.
+    QTimer::singleShot(kOpeningCheckMs, this, [take] { take(false, {}, {}); });
+    const bool matroska = m_env.canReadMatroska();
+    QThreadPool::globalInstance()->start([files, matroska, take] {
+        QSet<QString> unreadable, opened;
+        for (const QString& p : files) {
+            if (Workers::quitHasBegun()) return;
+            if (::access(QFile::encodeName(p).constData(), R_OK) != 0) unreadable << p;
+            else if (matroska && isMatroska(p) && MediaFile::open(p)) opened << p;
+        }
+        // Through the application object, which outlives the pool's workers (the quit waits
+        // for them before it goes).
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [take, unreadable = std::move(unreadable), opened = std::move(opened)] { take(true, unreadable, opened); },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppController::openAnsweredFiles() {
+    while (!m_handOvers.empty() && m_handOvers.front()->ready) {
+        const std::shared_ptr<HandOver> handOver = m_handOvers.front();
+        m_handOvers.pop_front();
+        openFoundFiles(*handOver);
+    }
+}
+
+void AppController::openFoundFiles(const HandOver& handOver) {
+    if (m_quitting || Workers::quitHasBegun()) return;
     QStringList movies, refused;
     auto refuse = [&refused](const QString& path, const char* reasonKey) { refused << notOpenedLine(path, reasonKey); };
     const QStringList importable = ImportManager::checkQuickTimeFormatList();
-    for (const QString& p : paths) {
-        if (p.isEmpty()) continue;
-        const QFileInfo info(p);
-        const QString ext = info.suffix().toLower();
-        if (!info.exists()) refuse(p, "OpenFileMissing");
+    for (const QString& p : handOver.paths) {
+        const PathPresence::Found f = handOver.found.value(p);
+        const QString ext = QFileInfo(p).suffix().toLower();
+        if (!f.answered) refuse(p, "OpenFileNoAnswer");
+        else if (!f.exists) refuse(p, "OpenFileMissing");
         // A folder's movies are imported, as the folder node's import finds them.
-        else if (info.isDir()) movies << info.absoluteFilePath();
-        else if (!info.isFile() || !info.isReadable()) refuse(p, "OpenFileUnreadable");
+        else if (f.isDir) movies << p;
+        else if (!f.isFile) refuse(p, "OpenFileUnreadable");
+        else if (!handOver.checked) refuse(p, "OpenFileNoAnswer");
+        else if (handOver.unreadable.contains(p)) refuse(p, "OpenFileUnreadable");
         else if (ext == QLatin1String("mkv")) {
             // A Matroska movie is imported like any other (the conversion queue takes what
             // is dropped on the converter's drop area). One the media layer cannot open is
             // named here, with the reason.
             if (!m_env.canReadMatroska()) refuse(p, "OpenFileNoMatroska");
-            else if (!MediaFile::open(info.absoluteFilePath())) refuse(p, "OpenFileNotAMovie");
-            else movies << info.absoluteFilePath();
-        } else if (importable.contains(ext, Qt::CaseInsensitive)) movies << info.absoluteFilePath();
+            else if (!handOver.opened.contains(p)) refuse(p, "OpenFileNotAMovie");
+            else movies << p;
+        } else if (importable.contains(ext, Qt::CaseInsensitive)) movies << p;
         else refuse(p, "OpenFileUnknownType");
     }
     if (!movies.isEmpty()) {

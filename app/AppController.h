@@ -18,6 +18,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -109,6 +110,12 @@ public:
     bool isLibraryStale() const { return m_libraryStale; }
     // How long quitting waits for conversion programs to end.
     void setHelperWaitMilliseconds(int ms) { m_helperWaitMs = ms; }
+    // Whether ending the process at once would lose nothing: the library file holds the
+    // library and the settings file the settings, and nothing is under way (no pane open
+    // with state of its own, no field being edited, no import, conversion or handed-over
+    // file waiting). Quick, and asks no drive anything: the last guard of SIGTERM asks it
+    // each time the event loop is about to wait (TerminationSignal::LastGuard).
+    bool nothingUnsaved() const;
 
     // ---- update check ----
     // By hand: always answers; `done` runs once the check has ended (the date of the
@@ -140,8 +147,13 @@ public:
     // Files handed to the program (command line, desktop entry, a later start): movies,
     // Matroska ones among them, go to the import; those that come while an import runs
     // wait for its end, in the order they came. Anything else is named in an alert as not
-    // opened, with its reason.
+    // opened, with its reason. What the files are is asked on workers (a drive that stopped
+    // answering must not hold the window): the files are taken once answered, still in the
+    // order they came, and a file whose drive did not answer in time is named.
     void openFiles(const QStringList& paths);
+    // Handed-over files not taken yet: their drives have not answered, or they wait for
+    // the running import's end.
+    bool hasHandedOverFilesWaiting() const { return !m_handOvers.empty() || !m_waitingMovies.isEmpty(); }
 
     BrowserController* browser() const { return m_browser; }
     BatchExportController* batchExportController() const { return m_batchExportController.get(); }
@@ -203,4 +215,14 @@ private:
     void tellFilesNotOpened(const QStringList& lines);
     // Handed-over movies waiting for the running import's end, in the order they came.
     QStringList m_waitingMovies;
+
+    // Files handed over whose drives are being asked what they are, in the order they came.
+    struct HandOver;
+    std::deque<std::shared_ptr<HandOver>> m_handOvers;
+    // What only opening a file tells (that it can be read, that a Matroska movie opens),
+    // asked on a worker for the files the drives answered for.
+    void checkOpening(const std::shared_ptr<HandOver>& handOver);
+    // Takes the hand-overs that are answered, up to the first that is not.
+    void openAnsweredFiles();
+    void openFoundFiles(const HandOver& handOver);
 };

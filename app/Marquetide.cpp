@@ -11,6 +11,7 @@
 #include "utilities/ZTFunctions.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QSessionManager>
 #include <QThread>
@@ -18,10 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 // How long the quit waits for workers that no object joins.
 constexpr std::chrono::seconds kWorkersAtQuit{5};
+// How long a SIGTERM may wait for a main thread that does not take it up before the last
+// guard ends the process (where nothing unsaved is lost).
+constexpr std::chrono::seconds kSigtermNotTakenUp{10};
 }  // namespace
 
 Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
@@ -43,6 +48,9 @@ Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplica
 }
 
 Marquetide::~Marquetide() {
+    // The SIGTERM has been taken up, or the quit came another way: from here on the quit
+    // is the main thread's.
+    m_lastGuard.reset();
     // Every worker ends while the application object still stands: the objects that
     // own workers stop and join them as they go (the window and all it holds with the
     // browser controller), and the rest are waited for here.
@@ -109,6 +117,13 @@ int Marquetide::startAndRun() {
         if (!m_terminateRequested) ZTAlertWindow::runNotice(ZTLocalizedString("Alert"), m_instance->refusal());
         return 1;
     }
+    // A main thread held for good (a call into a drive that stopped answering) never takes
+    // a SIGTERM up: the process then ends without it, where nothing is left unsaved, and
+    // gives the library back.
+    const QByteArray lock = QFile::encodeName(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName());
+    m_lastGuard = std::make_unique<TerminationSignal::LastGuard>(
+        kSigtermNotTakenUp, [this] { return m_controller && m_controller->nothingUnsaved(); },
+        [lock] { ::unlink(lock.constData()); });
     QObject::connect(m_instance.get(), &LibraryInstance::filesHandedOver, m_instance.get(),
                      [this](const QStringList& handed) { takeHandedOverFiles(handed); });
     // A program on its way out takes nothing: the later start waits for the lock.

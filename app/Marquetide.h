@@ -1,5 +1,7 @@
 #pragma once
 // The program: its application object and the controller its start-up runs through.
+#include "platform/TerminationSignal.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -29,6 +31,8 @@ private:
     // Held from before the controller exists until after it is gone (the library saved).
     std::unique_ptr<LibraryInstance> m_instance;
     std::unique_ptr<AppController> m_controller;
+    // Ends the process on a SIGTERM the main thread cannot take up, where nothing is lost.
+    std::unique_ptr<TerminationSignal::LastGuard> m_lastGuard;
     QStringList m_handedOver;
     bool m_openingFiles = false;  // this start's own files have been opened
     bool m_terminateRequested = false;  // SIGTERM before the controller existed

@@ -297,8 +297,10 @@ void BrowserDataSource::noteFileCurrent(unsigned long long mutationCount) {
     m_written.modifiedNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+bool BrowserDataSource::memoryWritten() const { return m_written.valid && Value::mutationCount() == m_written.mutations; }
+
 bool BrowserDataSource::fileHoldsMemory() const {
-    if (!m_written.valid || Value::mutationCount() != m_written.mutations) return false;
+    if (!memoryWritten()) return false;
     // A file replaced, removed or touched by anyone else is written again.
     struct stat st {};
     return statFile(m_libraryPath, &st) && st.st_ino == m_written.inode && st.st_size == m_written.size &&

@@ -15,6 +15,7 @@
 // Everything here runs on the main thread.
 
 #include "library/NodeType.h"
+#include "platform/PathPresence.h"
 #include "platform/Plist.h"
 #include "platform/Value.h"
 
@@ -22,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 struct Notification;
@@ -106,6 +108,9 @@ public:
     // records), which reach the disk as they are made. A failure is told to the user
     // when `tell` is set. False when nothing could be written.
     bool saveLibraryContents(bool tell);
+    // Whether the library file holds what memory holds, as far as this program wrote or
+    // read it (the file itself is not looked at).
+    bool memoryWritten() const;
 
     Value rootItems() const;
     Value playlists() const;
@@ -219,11 +224,16 @@ public:
         Value target;                 // null: the top level
         Value media = Value::array(); // movie records of a media drag
         QStringList paths;            // local paths of a file drag
+        // What the drives said of `paths`, once they answered: asked on workers, as a drive
+        // that stopped answering would hold the window for good.
+        std::optional<QHash<QString, PathPresence::Found>> found;
     };
     Value draggedItem() const { return m_draggedItem; }
     void setDraggedItem(const Value& node) { m_draggedItem = node; }
     bool validateDrop(const Drop& drop);
     bool acceptDrop(const Drop& drop);
+    // The paths of a file drop that its drives said are folders.
+    static QStringList foldersAmong(const Drop& drop);
     // Removes each entry's ID from the KeyList of the project named by its PID, never
     // from `target`.
     void removeItemInOldLibrary(const Value& entries, const Value& target);

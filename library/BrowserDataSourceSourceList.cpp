@@ -161,6 +161,16 @@ void BrowserDataSource::updateSelectedItem(const Value& node) {
 // ---------------------------------------------------------------------------------
 // Drops
 
+QStringList BrowserDataSource::foldersAmong(const Drop& drop) {
+    // Which paths are folders is known once their drives answered; until then, and for a
+    // drive that does not answer, none is.
+    QStringList folders;
+    if (drop.found)
+        for (const QString& p : drop.paths)
+            if (drop.found->value(p).isDir) folders << p;
+    return folders;
+}
+
 bool BrowserDataSource::validateDrop(const Drop& drop) {
     endEditingField();
     if (m_itemsDataSource && m_itemsDataSource->isEditingMode()) m_itemsDataSource->stopEditing();
@@ -189,14 +199,11 @@ bool BrowserDataSource::validateDrop(const Drop& drop) {
     }
     case DragKind::Files: {
         if (drop.paths.isEmpty()) return false;
-        // Folder nodes and the top level make projects from folders: plain files
-        // dropped there would import nothing.
-        const bool anyFolder = std::any_of(drop.paths.begin(), drop.paths.end(),
-                                           [](const QString& p) { return QFileInfo(p).isDir(); });
-        if (target.isNull()) return anyFolder;
-        if (nodeTypeOrProject(target) == NodeType::Project) return true;
-        if (nodeTypeOrProject(target) == NodeType::Folder) return anyFolder;
-        return false;
+        if (!target.isNull() && nodeTypeOrProject(target) == NodeType::Project) return true;
+        if (!target.isNull() && nodeTypeOrProject(target) != NodeType::Folder) return false;
+        // Folder nodes and the top level make projects from folders: plain files dropped
+        // there would import nothing.
+        return !foldersAmong(drop).isEmpty();
     }
     case DragKind::None: break;
     }
@@ -318,12 +325,11 @@ bool BrowserDataSource::acceptDrop(const Drop& drop) {
     }
     case DragKind::Files: {
         if (!m_importManager) return false;
-        QStringList folders;
-        for (const QString& p : drop.paths)
-            if (QFileInfo(p).isDir()) folders << p;
-        if (!target.isNull() && nodeTypeOrProject(target) == NodeType::Project) return m_importManager->startFileImport(target, drop.paths);
-        if (folders.isEmpty()) return false;
-        return m_importManager->startFolderImport(folders, target);
+        // Into a project every path goes, asked about on workers first; the import searches
+        // the folders among them.
+        if (!target.isNull() && nodeTypeOrProject(target) == NodeType::Project)
+            return m_importManager->importWhenAnswered(target, drop.paths);
+        return m_importManager->startFolderImport(foldersAmong(drop), target);
     }
     case DragKind::None: break;
     }

@@ -21,5 +21,10 @@ public:
     // cannot hold movies.
     virtual bool startFileImport(const Value& node, const QStringList& paths) = 0;
     virtual bool startFolderImport(const QStringList& folders, const Value& parent = Value()) = 0;
+    // A file import into `node` of paths dropped from outside, which may lie on a drive
+    // that stopped answering: their drives are asked on workers first, those that answered
+    // are imported (once a running import has ended), and the others are named as not
+    // imported. False, and nothing asked, when `node` cannot hold movies.
+    virtual bool importWhenAnswered(const Value& node, const QStringList& paths) = 0;
     virtual bool isImporting() const = 0;
 };

@@ -49,6 +49,8 @@ public:
     // Writes the store now. False (see lastError) when the file could not be written.
     bool synchronize();
     QString lastError() const { return m_lastError; }
+    // Changes made since the store was last written (they are written soon).
+    bool hasUnsavedChanges() const { return m_dirty; }
     // What happened at load time: empty, or a description of a damaged file set aside.
     QString loadProblem() const { return m_loadProblem; }
 

@@ -2,6 +2,7 @@
 
 #include "project/BatchExportViewItem.h"
 #include "project/MovieCoverArt.h"
+#include "platform/PathPresence.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
@@ -219,14 +220,22 @@ bool BatchExportController::checkValidFiles(const QString& path) {
 void BatchExportController::setBatchItems(const QStringList& paths) { checkMKVFiles(paths); }
 
 void BatchExportController::checkMKVFiles(const QStringList& paths) {
-    if (paths.isEmpty()) return;
-    QStringList files = mFileArray;
-    for (const QString& path : paths) {
-        // A folder named like a movie would only fail later as an unreadable movie.
-        if (!checkValidFiles(path) || !QFileInfo(path).isFile() || files.contains(path)) continue;
-        files.append(path);
-    }
-    if (files != mFileArray) setFileArray(files);
+    QStringList movies;
+    for (const QString& path : paths)
+        if (checkValidFiles(path) && !movies.contains(path)) movies << path;
+    if (movies.isEmpty()) return;
+    // A folder named like a movie would only fail later as an unreadable movie. Whether each
+    // is a file is asked on workers: a drive that stopped answering must not hold the window.
+    PathPresence::ask(movies, this, [this, movies](const QHash<QString, PathPresence::Found>& found) {
+        QStringList files = mFileArray, silent;
+        for (const QString& path : movies) {
+            const PathPresence::Found f = found.value(path);
+            if (!f.answered) silent << QFileInfo(path).fileName();
+            else if (f.isFile && !files.contains(path)) files.append(path);
+        }
+        if (files != mFileArray) setFileArray(files);
+        if (!silent.isEmpty()) alertLater(ZTLocalizedString("ConvertFilesNoAnswer").arg(silent.join(QLatin1Char('\n'))));
+    });
 }
 
 QString BatchExportController::cancelFileNameForWeb(const QString& path) {

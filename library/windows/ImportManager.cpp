@@ -7,6 +7,7 @@
 #include "library/ProjectFolderSweep.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryKeys.h"
+#include "platform/PathPresence.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
 #include "views/ZTAlertWindow.h"
@@ -138,11 +139,10 @@ void ImportManager::importAction() {
     // The next panel opens where this one ended.
     UserDefaults::standard().setString(SettingsKey::MOVIEIMPORTLOCATION,
                                        StandardPaths::abbreviateWithTilde(QFileInfo(chosen.first()).absolutePath()));
+    // What the chosen paths are is asked on the import thread (a drive may have stopped
+    // answering since the panel listed them).
     if (folders) {
-        QStringList sources;
-        for (const QString& p : chosen)
-            if (QFileInfo(p).isDir()) sources << p;
-        startFolderImport(sources, node);
+        startFolderImport(chosen, node);
     } else {
         startFileImport(node, chosen);
     }
@@ -176,22 +176,48 @@ bool ImportManager::canStart() {
     return true;
 }
 
-bool ImportManager::startFileImport(const Value& node, const QStringList& paths) {
-    if (paths.isEmpty() || !node.isDict()) return false;
+bool ImportManager::takesMovies(const Value& node) const {
+    if (!node.isDict()) return false;
     // Movies belong to projects, playlists and trailers; a folder, smart folder or
     // movie book would hold records nothing shows.
     const NodeType type = nodeTypeOrProject(node);
-    const QString nodeID = node.value(LibraryKeys::ID).toString();
-    if ((type != NodeType::Project && type != NodeType::Playlist && type != NodeType::Trailer) || !LibraryFiles::isUsableID(nodeID) || !m_source.checkExistItem(node)) return false;
-    if (!canStart()) return false;
+    return (type == NodeType::Project || type == NodeType::Playlist || type == NodeType::Trailer) &&
+           LibraryFiles::isUsableID(node.value(LibraryKeys::ID).toString()) && m_source.checkExistItem(node);
+}
+
+bool ImportManager::startFileImport(const Value& node, const QStringList& paths) {
+    if (paths.isEmpty() || !takesMovies(node) || !canStart()) return false;
 
     auto job = std::make_shared<FileJob>();
     job->node = node;
-    job->target = ImportMovie::targetForNode(nodeID, type);
+    job->target = ImportMovie::targetForNode(node.value(LibraryKeys::ID).toString(), nodeTypeOrProject(node));
     job->paths = paths;
     setIsImporting(true);
     showImportProgress();
     launch([this, job] { importMovie(*job); });
+    return true;
+}
+
+bool ImportManager::importWhenAnswered(const Value& node, const QStringList& paths) {
+    if (paths.isEmpty() || !takesMovies(node) || Workers::quitHasBegun()) return false;
+    // The import thread that searched a folder or read a movie on a drive that stopped
+    // answering would be held for good, and the quit with it: only what answered goes there.
+    PathPresence::ask(paths, m_context.get(), [this, node, paths](const QHash<QString, PathPresence::Found>& found) {
+        QStringList answered, lines;
+        for (const QString& p : paths) {
+            if (found.value(p).answered) answered << p;
+            else lines << ZTLocalizedString("OpenFileReason").arg(QFileInfo(p).fileName(), ZTLocalizedString("OpenFileNoAnswer"));
+        }
+        if (m_closing || Workers::quitHasBegun()) return;
+        if (!lines.isEmpty()) {
+            const QString title = ZTLocalizedString("Alert");
+            const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
+            if (m_hooks.alert) m_hooks.alert(title, message);
+            else ZTAlertWindow::runNotice(title, message);
+        }
+        if (answered.isEmpty()) return;
+        whenIdle([this, node, answered] { startFileImport(node, answered); });
+    });
     return true;
 }
 

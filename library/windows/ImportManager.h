@@ -77,6 +77,7 @@ public:
     // target cannot hold movies.
     bool startFileImport(const Value& node, const QStringList& paths) override;
     bool startFolderImport(const QStringList& folders, const Value& parent = Value()) override;
+    bool importWhenAnswered(const Value& node, const QStringList& paths) override;
 
     // The extensions the open panels and the folder import accept.
     static QStringList checkQuickTimeFormatList();
@@ -130,6 +131,9 @@ private:
     void importMovie(const FileJob& job);
     void importMovieFromFolder(const FolderJob& job);
     bool canStart();
+    // Whether `node` is a node of the library that holds movies (a project, playlist or
+    // trailer), with an ID its folder can be named by.
+    bool takesMovies(const Value& node) const;
     void launch(std::function<void()> body);
     // Runs fn on the main thread after everything handed over before it; dropped when
     // the manager is gone.

@@ -5,6 +5,7 @@
 #include "library/windows/ImportManager.h"
 #include "library/LibraryKeys.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathPresence.h"
 #include "library/windows/SmartFolderEditor.h"
 #include "library/windows/SourceListModel.h"
 #include "platform/UserDefaults.h"
@@ -333,14 +334,29 @@ BrowserDataSource::Drop dropOf(QDropEvent* event, QObject* from, const Value& ta
 
 }  // namespace
 
+BrowserDataSource::Drop SourceList::dropAt(QDropEvent* event, const QModelIndex& parent) {
+    BrowserDataSource::Drop drop =
+        dropOf(event, dragSourceOf ? dragSourceOf(event) : event->source(), m_model->nodeForIndex(parent), m_view, m_mediaSources);
+    if (drop.kind != BrowserDataSource::DragKind::Files) return drop;
+    if (drop.paths != m_draggedPaths) {
+        // A new drag: its drives are asked once, on workers; its moves meanwhile offer
+        // what is known.
+        m_draggedPaths = drop.paths;
+        m_draggedFound.reset();
+        PathPresence::ask(drop.paths, this, [this, paths = drop.paths](const QHash<QString, PathPresence::Found>& found) {
+            if (paths == m_draggedPaths) m_draggedFound = found;
+        });
+    }
+    drop.found = m_draggedFound;
+    return drop;
+}
+
 bool SourceList::validateDrop(QDropEvent* event, const QModelIndex& parent, int childIndex) {
     Q_UNUSED(childIndex);
-    const Value target = m_model->nodeForIndex(parent);
-    return m_source.validateDrop(dropOf(event, dragSourceOf ? dragSourceOf(event) : event->source(), target, m_view, m_mediaSources));
+    return m_source.validateDrop(dropAt(event, parent));
 }
 
 bool SourceList::acceptDrop(QDropEvent* event, const QModelIndex& parent, int childIndex) {
     Q_UNUSED(childIndex);
-    const Value target = m_model->nodeForIndex(parent);
-    return m_source.acceptDrop(dropOf(event, dragSourceOf ? dragSourceOf(event) : event->source(), target, m_view, m_mediaSources));
+    return m_source.acceptDrop(dropAt(event, parent));
 }

@@ -7,6 +7,7 @@
 // content pane; the store's own selections (a new node, a finished import) select
 // the row. Expanded rows are kept by node ID in the defaults (so a rename or a label
 // keeps them), and the selected row is restored from LASTSELECTEDINDEX at start.
+#include "library/BrowserDataSource.h"
 #include "library/SourceListInterface.h"
 #include "platform/Value.h"
 #include "library/windows/ZTLabelView.h"
@@ -18,8 +19,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
-class BrowserDataSource;
 class QDropEvent;
 class QMenu;
 class QModelIndex;
@@ -74,6 +75,9 @@ public:
     // The object a drop's drag started from (QDropEvent::source() unless replaced,
     // as tests replace it: their events come without a drag of the program's own).
     std::function<QObject*(QDropEvent*)> dragSourceOf;
+    // Whether the drives of the file drag over the list have answered what its paths are:
+    // until then no folder is known among them.
+    bool draggedFilesAnswered() const { return m_draggedFound.has_value(); }
 
 private:
     void connectHooks();
@@ -96,6 +100,12 @@ private:
     QMenu* m_actionMenu = nullptr;
     SmartFolderEditor* m_editor = nullptr;
     QList<QPointer<QObject>> m_mediaSources;
+    // The paths of the file drag over the list and, once their drives answered, what they
+    // are: asked on workers as the drag first comes, never on this thread.
+    QStringList m_draggedPaths;
+    std::optional<QHash<QString, PathPresence::Found>> m_draggedFound;
+    // The drop of the drag under the pointer, with what is known of its files.
+    BrowserDataSource::Drop dropAt(QDropEvent* event, const QModelIndex& parent);
     bool m_syncing = false;
     bool m_restoring = false;
 };

@@ -108,6 +108,8 @@ TEST_F(ConversionRoad, DroppedMatroskaMoviesJoinTheQueueShownInThePanel) {
     QApplication::sendEvent(area, &drop);
 
     BatchExportController* queue = app->batchExportController();
+    // Whether each is a file is asked on workers; the queue takes it once answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->fileArray().isEmpty(); }, 60000));
     EXPECT_EQ(queue->fileArray(), QStringList{movie});
     EXPECT_TRUE(area->draggedFiles().isEmpty());
     EXPECT_EQ(panel->mode(), ConversionPanel::Mode::BatchExport);

@@ -82,7 +82,7 @@ TEST(FolderImportRoads, CommandLineAndImportPanelSearchAFolderAlike) {
             import->importAction();
             break;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->isImporting(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->hasHandedOverFilesWaiting() && !browser->isImporting(); }, 60000));
         QTest::qWait(1);
         EXPECT_EQ(importedNames(browser),
                   (QStringList{QStringLiteral("Episode 1.mov"), QStringLiteral("Interview.mov"), QStringLiteral("Pilot.mov")}));

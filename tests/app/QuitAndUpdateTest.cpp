@@ -470,7 +470,7 @@ TEST_F(AppTest, FilesHandedOverGoToTheImportOrAreNamed) {
     n.close();
     app.openFiles({MovieFixtures::mp4Movie(), text, MovieFixtures::mkvMovie(), home.file(QStringLiteral("missing.mov")), folder,
                    noise});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.browser()->isImporting(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.hasHandedOverFilesWaiting() && !app.browser()->isImporting(); }, 60000));
     QTest::qWait(1);
     EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 3u);
     EXPECT_TRUE(app.batchExportController()->fileArray().isEmpty());
@@ -492,7 +492,7 @@ TEST_F(AppTest, MatroskaMovieHandedToTheProgramIsImported) {
     ASSERT_TRUE(QFile::copy(MovieFixtures::mkvMovie(), movie));
     app.openFiles({movie});
     EXPECT_TRUE(app.batchExportController()->fileArray().isEmpty());
-    ASSERT_TRUE(app.browser()->isImporting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.browser()->isImporting(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !moviesOnDisk().isEmpty() || !alerts.isEmpty(); }, 60000));
     EXPECT_EQ(moviesOnDisk(), QStringList{QStringLiteral("Road trip.mkv")});
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
@@ -519,7 +519,7 @@ TEST_F(AppTest, FilesHandedOverWhileAnImportRunsWaitAndAreAllImported) {
         ASSERT_TRUE(QFile::copy(fixtures[i], paths.last()));
     }
     app.openFiles({paths[0]});
-    ASSERT_TRUE(app.browser()->isImporting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.browser()->isImporting(); }, 60000));
     app.openFiles({paths[1]});
     app.openFiles({paths[2], paths[3]});
     app.openFiles({paths[4]});
@@ -540,7 +540,7 @@ TEST_F(AppTest, QuitWhileHandedOverFilesWaitEndsWithoutImportingThem) {
     ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), first));
     ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), waiting));
     app.openFiles({first});
-    ASSERT_TRUE(app.browser()->isImporting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.browser()->isImporting(); }, 60000));
     app.openFiles({waiting});
     ASSERT_TRUE(app.quitAction());
     EXPECT_EQ(exits, QList<int>{0});

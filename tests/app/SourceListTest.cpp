@@ -13,6 +13,10 @@
 #include "library/windows/SourceList.h"
 #include "library/windows/SourceListModel.h"
 #include "platform/StandardPaths.h"
+#include "library/windows/ImportManager.h"
+#include "tests/support/MainThreadWatchdog.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/support/SilentMount.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
 #include "library/windows/ZTCodecGuide.h"
@@ -34,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -42,6 +47,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -358,8 +364,51 @@ TEST_F(SourceListTest, FileDropsGoWhereTheyCanImport) {
     };
     for (const Case& c : cases) {
         const QModelIndex target = c.target.isEmpty() ? QModelIndex() : indexOf(c.target);
+        // What the dragged paths are is asked on workers as the drag comes; its later
+        // moves are answered by what the drives said.
+        drop(fileDrag(c.urls), target, true);
+        if (c.urls.first().isLocalFile()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->draggedFilesAnswered(); }, 60000)) << c.what;
+        }
         EXPECT_EQ(drop(fileDrag(c.urls), target, true), c.accepted) << c.what;
     }
+}
+
+// Files dragged from a drive that stopped answering (a network share whose server went
+// away) never hold the window: a folder there is never offered to the top level, as its
+// drive never says it is one; dropped onto a project with a local movie, the local movie
+// is imported and the share's file is named as not imported once its drive has had its
+// time. A timer on the main thread keeps firing throughout (else a watchdog ends the
+// share's connection to free it, and the test fails).
+TEST_F(SourceListTest, FilesDraggedFromADriveThatDoesNotAnswerHoldNothing) {
+    const QString share = home.file("NAS");
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString local = home.file("Movies/Local.mov");
+    QDir().mkpath(QFileInfo(local).absolutePath());
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), local));
+    SilentMount mount(share);
+    if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
+    open(Value::array({node("A", 0, "Alpha")}));
+    QStringList importAlerts;
+    ImportManager* import = browser->importManager();
+    import->hooks().alert = [&importAlerts](const QString&, const QString& m) { importAlerts << m; };
+    import->hooks().showImportResult = [](const Value&, const QString&) {};
+    MainThreadWatchdog watchdog(share);
+
+    const QList<QUrl> folderOnShare{QUrl::fromLocalFile(share + "/Season 1")};
+    EXPECT_FALSE(drop(fileDrag(folderOnShare), QModelIndex(), true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->draggedFilesAnswered(); }, 120000));
+    EXPECT_FALSE(drop(fileDrag(folderOnShare), QModelIndex(), true));
+
+    EXPECT_TRUE(drop(fileDrag({QUrl::fromLocalFile(share + "/Lost.mov"), QUrl::fromLocalFile(local)}), indexOf("A")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !importAlerts.isEmpty(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->nodeWithID("A")["KeyList"].size() == 1 && !browser->isImporting(); }, 120000));
+    EXPECT_FALSE(watchdog.hadToFreeTheMainThread()) << "the main thread waited for the silent share";
+    EXPECT_EQ(importAlerts, QStringList{ZTLocalizedString("OpenFileIgnored").arg(
+                                ZTLocalizedString("OpenFileReason").arg("Lost.mov", ZTLocalizedString("OpenFileNoAnswer")))});
+    const Value master = source->libraryDictionary()["MasterList"];
+    const QString id = source->nodeWithID("A")["KeyList"].at(0).toString();
+    EXPECT_EQ(StandardPaths::expandTilde(master[id]["MoviePath"].toString()), local);
 }
 
 TEST_F(SourceListTest, SelectingAFolderHandsItsMoviesOverOnce) {

@@ -1,10 +1,16 @@
 #include "platform/TerminationSignal.h"
+#include "platform/Value.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 bool pumpUntil(const std::function<bool()>& done) {
@@ -33,4 +39,88 @@ TEST(TerminationSignal, AnEarlySignalWaitsForTheCallbackAndEachLaterOneArrives) 
     EXPECT_TRUE(pumpUntil([&] { return second == 1; }));
     EXPECT_EQ(calls, 2);
     TerminationSignal::install({});
+}
+
+namespace {
+const char kGuardChild[] = "MQ_LAST_GUARD_CHILD";
+}  // namespace
+
+// Run only as the child of the test below: a program whose main thread is held for
+// good (here in reading its standard input, as a call into a drive that stopped
+// answering holds it) when SIGTERM comes. The mode says what it holds: "clean" nothing,
+// "unsaved" work its own check reports, "changed" a change made after its last idle
+// moment, which that moment's answer cannot know of.
+TEST(TerminationSignalChild, MainThreadHeldWhenSigtermComes) {
+    const QByteArray mode = qgetenv(kGuardChild);
+    if (mode.isEmpty()) GTEST_SKIP() << "run by TerminationSignal.AMainThreadHeldForGoodEndsTheProgramOnlyWithNothingUnsaved";
+    bool takenUp = false;
+    TerminationSignal::install([&takenUp] {
+        takenUp = true;
+        std::fprintf(stderr, "CHILD: taken up\n");
+    });
+    TerminationSignal::LastGuard guard(
+        std::chrono::seconds(2), [&mode] { return mode != "unsaved"; }, [] { std::fprintf(stderr, "CHILD: last step\n"); });
+    // One idle moment of the event loop, as the program has many before it is held.
+    bool idled = false;
+    QTimer::singleShot(0, [&idled] { idled = true; });
+    while (!idled) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (mode == "changed") Value::array().append(Value(1));
+    std::fprintf(stderr, "CHILD: held\n");
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+    // Let go: the event loop takes the signal up and the program ends in order.
+    EXPECT_TRUE(pumpUntil([&] { return takenUp; }));
+    TerminationSignal::install({});
+}
+
+// The last guard: a SIGTERM that a held main thread never takes up ends the program
+// when nothing unsaved is lost that way (status 0, said on standard error, the last
+// step run), and otherwise leaves it waiting, saying so, until the main thread is free
+// again and quits in order itself.
+TEST(TerminationSignal, AMainThreadHeldForGoodEndsTheProgramOnlyWithNothingUnsaved) {
+    for (const char* mode : {"clean", "unsaved", "changed"}) {
+        SCOPED_TRACE(mode);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kGuardChild), QString::fromLatin1(mode));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TerminationSignalChild.MainThreadHeldWhenSigtermComes")});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        QByteArray errors;
+        const auto waitForError = [&](const QByteArray& text) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!errors.contains(text) && child.state() == QProcess::Running && clock.elapsed() < 60000) {
+                child.waitForReadyRead(100);
+                errors += child.readAllStandardError();
+            }
+            errors += child.readAllStandardError();
+            return errors.contains(text);
+        };
+        ASSERT_TRUE(waitForError("CHILD: held")) << errors.constData();
+        ::kill(pid_t(child.processId()), SIGTERM);
+        if (QByteArray(mode) == "clean") {
+            ASSERT_TRUE(child.waitForFinished(60000)) << "the held program did not end";
+            errors += child.readAllStandardError();
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 0);
+            EXPECT_TRUE(errors.contains("nothing is unsaved, so the program ends without it")) << errors.constData();
+            EXPECT_TRUE(errors.contains("CHILD: last step")) << errors.constData();
+            EXPECT_FALSE(errors.contains("CHILD: taken up")) << errors.constData();
+            continue;
+        }
+        ASSERT_TRUE(waitForError("so the program keeps waiting for it")) << errors.constData();
+        EXPECT_EQ(child.state(), QProcess::Running);
+        child.write("x");
+        child.closeWriteChannel();
+        ASSERT_TRUE(child.waitForFinished(60000));
+        errors += child.readAllStandardError();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << errors.constData() << child.readAllStandardOutput().constData();
+        EXPECT_TRUE(errors.contains("CHILD: taken up")) << errors.constData();
+        EXPECT_FALSE(errors.contains("CHILD: last step")) << errors.constData();
+    }
 }

@@ -2,6 +2,8 @@
 // program ends (or fails to), the queue goes back to Start, says what happened, and
 // its rows stay removable.
 #include "tests/project/QueueFixture.h"
+#include "tests/support/MainThreadWatchdog.h"
+#include "tests/support/SilentMount.h"
 
 #include <sys/stat.h>
 
@@ -264,6 +266,7 @@ TEST_F(ExportQueue, StartRemovesStaleMarkersAndReportsWhatCannotStart) {
     ASSERT_TRUE(QFile::copy(movie, mkv));
     makeQueue(script("helper.sh", counted("printf 'x' > \"$2\"\nprintf 'ZTREEL_ENDOFCONVERT\\t%s::%s\\n' \"$1\" \"$2\"\n")));
     queue->setBatchItems({mkv});
+    ASSERT_TRUE(waitUntil([&] { return queue->fileArray().size() == 1; }));
     QFile marker(home.file(".Clip.mql"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
@@ -322,12 +325,34 @@ TEST_F(ExportQueue, DroppedFilesQueueOnlyMatroskaMovies) {
     for (const QString& p : {upper, lower}) ASSERT_TRUE(QFile::copy(movie, p));
     QDir().mkpath(home.file("Folder.mkv"));
     queue->setBatchItems({upper, lower, movie, home.file("Folder.mkv"), home.file("gone.mkv"), upper});
+    // What each is, is asked on workers: the queue takes them once the drives answered.
+    ASSERT_TRUE(waitUntil([&] { return !queue->fileArray().isEmpty(); }));
     EXPECT_EQ(queue->fileArray(), (QStringList{upper, lower}));
     EXPECT_EQ(row(upper)->iconName(), "qt_mkv");
     EXPECT_EQ(row(upper)->nameField()->text(), "Movie.MKV");
     EXPECT_FALSE(row(upper)->sizeField()->text().isEmpty());
     EXPECT_EQ(queue->countField()->text(), ZTLocalizedString("TotalCount").arg(2));
     EXPECT_TRUE(queue->jobControlButton()->isEnabled());
+}
+
+// Matroska movies dropped from a drive that stopped answering (a network share whose
+// server went away) never hold the window (a timer on it keeps firing, else a watchdog
+// frees it by ending the share's connection): a local movie dropped with them is queued,
+// and they are named in one alert once their drive has had its time.
+TEST_F(ExportQueue, DroppedMoviesFromADriveThatDoesNotAnswerHoldNothing) {
+    makeQueue(script("helper.sh", "exit 0\n"));
+    const QString local = home.file("Local.mkv");
+    ASSERT_TRUE(QFile::copy(movie, local));
+    const QString share = home.file("NAS");
+    ASSERT_TRUE(QDir().mkpath(share));
+    SilentMount mount(share);
+    if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
+    MainThreadWatchdog watchdog(share);
+    queue->setBatchItems({share + "/Concert.mkv", local, share + "/Opera.MKV"});
+    ASSERT_TRUE(waitUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_FALSE(watchdog.hadToFreeTheMainThread()) << "the main thread waited for the silent share";
+    EXPECT_EQ(queue->fileArray(), QStringList{local});
+    EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFilesNoAnswer").arg("Concert.mkv\nOpera.MKV")});
 }
 
 TEST(ExportQueueNames, MarkersAndErrorMessages) {

@@ -1,0 +1,137 @@
+// The real program with movies on a drive that stopped answering (a network share whose
+// server went away): it keeps answering, and SIGTERM ends it in order.
+#include "tests/app/RealProgram.h"
+#include "app/LibraryInstance.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/support/SilentMount.h"
+#include "tests/support/TempHome.h"
+#include "platform/Plist.h"
+#include "platform/StandardPaths.h"
+#include "utilities/ZTFunctions.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A movie record as an import makes it, its project folder and picture on disk.
+Value movieRecord(const QString& node, const QString& moviePath) {
+    const QString id = ZTUUID();
+    const QString project = ZTArchiveDataPath() + QLatin1Char('/') + node + QLatin1Char('/') + id + QStringLiteral(".mqprj");
+    QDir().mkpath(project);
+    const QString thumb = project + QLatin1Char('/') + id + QStringLiteral(".jpg");
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(thumb, "JPG");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return Value::dict({{QStringLiteral("ID"), id},
+                        {QStringLiteral("PID"), node},
+                        {QStringLiteral("Type"), 0},
+                        {QStringLiteral("Name"), QFileInfo(moviePath).completeBaseName()},
+                        {QStringLiteral("MoviePath"), moviePath},
+                        {QStringLiteral("ProjectPath"), StandardPaths::abbreviateWithTilde(project)},
+                        {QStringLiteral("ThumbPath"), StandardPaths::abbreviateWithTilde(thumb)},
+                        {QStringLiteral("DateCreated"), Value(now)},
+                        {QStringLiteral("DateModified"), Value(now)},
+                        {QStringLiteral("Width"), 320},
+                        {QStringLiteral("Height"), 240},
+                        {QStringLiteral("Size"), 100000},
+                        {QStringLiteral("Duration"), 3.0},
+                        {QStringLiteral("Format"), QStringLiteral("H.264, AAC")},
+                        {QStringLiteral("Rating"), 0},
+                        {QStringLiteral("HasCaption"), false},
+                        {QStringLiteral("SubtitleLang"), QString()},
+                        {QStringLiteral("LastPlayedFrame"), 0},
+                        {QStringLiteral("MovieLabel"), -1},
+                        {QStringLiteral("MovieTrailer"), false},
+                        {QStringLiteral("isHD"), false},
+                        {QStringLiteral("Keywords"), QString()},
+                        {QStringLiteral("Document"), Value::dict()}});
+}
+
+QStringList movieNamesOnDisk() {
+    const Value master = Plist::readFile(ZTCurrentWorkingPath()).value.value(QStringLiteral("MasterList"));
+    QStringList names;
+    for (const QString& id : master.keys()) names << QFileInfo(master.value(id).value(QStringLiteral("MoviePath")).toString()).fileName();
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+// Three of the library's movies lie on a share that takes requests and never answers
+// them (a subtitle stands beside one of them there), one on the local disk. The program
+// starts and draws them; a later start hands over a movie from the share and hears the
+// program's answer; another hands over a local movie, which is imported; SIGTERM then
+// ends the program with status 0 within the quit's bound, its library readable and its
+// lock given back. Before, the first question to the share held the main thread for good:
+// nothing was answered and SIGTERM was never taken up.
+TEST(EndToEnd, MoviesOnADriveThatDoesNotAnswerLeaveTheProgramAnsweringAndSigtermEndsIt) {
+    TempHome home;
+    ASSERT_TRUE(quietDefaults());
+    const QString share = home.file(QStringLiteral("NAS"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString local = home.file(QStringLiteral("Movies/Local.mov"));
+    const QString secondLocal = home.file(QStringLiteral("Movies/Second.mp4"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(local).absolutePath()));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), local));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), secondLocal));
+
+    const QString node = ZTUUID();
+    Value master = Value::dict();
+    Value keys = Value::array();
+    // "Beach.srt" beside "Beach.mov" on the share: what the program would find there if it answered.
+    for (const QString& movie : {share + QStringLiteral("/Beach.mov"), share + QStringLiteral("/Mountains.mp4"),
+                                 share + QStringLiteral("/Series/Pilot.mkv"), local}) {
+        const Value record = movieRecord(node, movie);
+        master.set(record.value(QStringLiteral("ID")).toString(), record);
+        keys.append(record.value(QStringLiteral("ID")));
+    }
+    Value library = ZTDefaultXML();
+    library.set(QStringLiteral("Library"), Value::array({Value::dict({{QStringLiteral("ID"), node},
+                                                                       {QStringLiteral("Type"), 0},
+                                                                       {QStringLiteral("Name"), QStringLiteral("Holidays")},
+                                                                       {QStringLiteral("KeyList"), keys},
+                                                                       {QStringLiteral("Label"), -1},
+                                                                       {QStringLiteral("Index"), 0}})}));
+    library.set(QStringLiteral("MasterList"), master);
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
+    SilentMount mount(share);
+    if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
+
+    RealProgram program({});
+    ASSERT_TRUE(program.started());
+    // The program has asked the share something that will never be answered.
+    ASSERT_TRUE(mount.waitForRequest(60000));
+    ASSERT_TRUE(program.running());
+
+    // A later start hands over a movie from the share: the program answers that it took it.
+    RealProgram handOver({share + QStringLiteral("/Holiday 2019.mov")});
+    ASSERT_TRUE(handOver.started());
+    ASSERT_TRUE(handOver.process().waitForFinished(60000));
+    EXPECT_EQ(handOver.process().exitCode(), 0) << "the program did not answer the hand-over";
+    // And another a local movie, which joins the library while the share stays silent.
+    RealProgram second({secondLocal});
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(second.process().waitForFinished(60000));
+    EXPECT_EQ(second.process().exitCode(), 0) << "the program did not answer the hand-over";
+    EXPECT_TRUE(program.waitFor([] { return movieNamesOnDisk().contains(QStringLiteral("Second.mp4")); }))
+        << movieNamesOnDisk().join(QStringLiteral(", ")).toStdString();
+
+    ASSERT_TRUE(program.running());
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.process().waitForFinished(60000)) << "SIGTERM was not taken up";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    const Plist::ReadResult saved = Plist::readFile(ZTCurrentWorkingPath());
+    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    EXPECT_EQ(movieNamesOnDisk(), (QStringList{QStringLiteral("Beach.mov"), QStringLiteral("Local.mov"),
+                                               QStringLiteral("Mountains.mp4"), QStringLiteral("Pilot.mkv"),
+                                               QStringLiteral("Second.mp4")}));
+    EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
+}
