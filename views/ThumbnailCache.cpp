@@ -7,6 +7,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <system_error>
 #include <thread>
@@ -14,6 +15,11 @@
 namespace {
 // Decoders at work at once.
 constexpr int kWorkers = 2;
+// A decoder on one picture this long is taken as held by a drive that stopped answering:
+// it no longer counts among the decoders at work, so the other pictures are not left
+// waiting behind it; never more than kMostWorkers threads in all, held ones included.
+constexpr auto kHeldAfter = std::chrono::seconds(3);
+constexpr int kMostWorkers = 6;
 // How long the cache's end waits for its decoders: a picture being decoded ends well
 // within it; a decoder held longer is held by the file system and is left behind.
 constexpr unsigned long kQuitWaitMs = 1000;
@@ -23,8 +29,22 @@ struct ThumbnailCache::Shared {
     QMutex mutex;
     QWaitCondition idle;
     std::deque<Request> queue;
-    QHash<QString, int> inFlight;  // path → side being decoded
+    struct Decoding {
+        int side = 0;
+        std::chrono::steady_clock::time_point since;
+    };
+    QHash<QString, Decoding> inFlight;  // path → what is being decoded
     int running = 0;
+    // The decoders at work that are not held (see kHeldAfter). Called with the mutex held.
+    int free() const
+    {
+        const auto now = std::chrono::steady_clock::now();
+        int held = 0;
+        for (const Decoding& d : inFlight)
+            if (now - d.since >= kHeldAfter)
+                ++held;
+        return running - held;
+    }
     bool stopping = false;
     // Where finished pictures go; cleared (under the mutex) when the cache goes, so a
     // decoder left behind posts nothing to it.
@@ -35,6 +55,10 @@ ThumbnailCache::ThumbnailCache(QObject* parent)
     : QObject(parent), m_decoder(&ThumbnailCache::decodeImageFile), m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = this;
+    // Pictures still waiting while decoders are held get another decoder once they count as held.
+    m_heldCheck.setSingleShot(true);
+    m_heldCheck.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kHeldAfter) + std::chrono::milliseconds(50));
+    connect(&m_heldCheck, &QTimer::timeout, this, &ThumbnailCache::startWorkers);
 }
 
 ThumbnailCache::~ThumbnailCache()
@@ -118,7 +142,7 @@ void ThumbnailCache::setWanted(const QVector<Request>& wanted)
         queue.erase(std::remove_if(queue.begin(), queue.end(),
                                    [&](const Request& r) {
                                        auto f = m_shared->inFlight.constFind(r.path);
-                                       return f != m_shared->inFlight.constEnd() && f.value() >= r.side;
+                                       return f != m_shared->inFlight.constEnd() && f->side >= r.side;
                                    }),
                     queue.end());
         m_shared->queue = std::move(queue);
@@ -131,21 +155,26 @@ void ThumbnailCache::setWanted(const QVector<Request>& wanted)
 void ThumbnailCache::startWorkers()
 {
     QMutexLocker lock(&m_shared->mutex);
-    while (m_shared->running < kWorkers && int(m_shared->queue.size()) > m_shared->running) {
+    if (Workers::quitHasBegun())
+        return;
+    for (int free = m_shared->free(); free < kWorkers && int(m_shared->queue.size()) > free && m_shared->running < kMostWorkers;
+         ++free) {
         // Detached: the worker owns its share of the state and its decoder, and the
-        // cache's end does not depend on joining it (see the header).
+        // cache's end does not depend on joining it (see the header); the quit counts it.
         std::thread worker;
         try {
-            worker = std::thread(&ThumbnailCache::workerLoop, m_shared, m_decoder);
+            worker = std::thread(&ThumbnailCache::workerLoop, m_shared, m_decoder, Workers::running());
         } catch (const std::system_error&) {
             return;  // no thread to be had now: the queue waits for the next paint's request
         }
         ++m_shared->running;
         worker.detach();
     }
+    if (!m_shared->queue.empty() && m_shared->running < kMostWorkers)
+        m_heldCheck.start();
 }
 
-void ThumbnailCache::workerLoop(std::shared_ptr<Shared> shared, Decoder decoder)
+void ThumbnailCache::workerLoop(std::shared_ptr<Shared> shared, Decoder decoder, std::shared_ptr<Workers::Running>)
 {
     for (;;) {
         Request r;
@@ -158,7 +187,7 @@ void ThumbnailCache::workerLoop(std::shared_ptr<Shared> shared, Decoder decoder)
             }
             r = shared->queue.front();
             shared->queue.pop_front();
-            shared->inFlight.insert(r.path, r.side);
+            shared->inFlight.insert(r.path, {r.side, std::chrono::steady_clock::now()});
         }
         const QImage img = decoder(r.path, r.side);
         QMutexLocker l(&shared->mutex);

@@ -12,16 +12,23 @@
 // (the queue, by shared pointer) and their own copy of the decoder. When the cache goes
 // it drops the queue and waits for them a moment; one held longer in the file system (a
 // network mount that stopped answering) cannot be joined, so it is left to end on that
-// state alone: its picture is dropped and it takes no further request.
+// state alone: its picture is dropped and it takes no further request. While it is held
+// it does not count among the decoders at work, so the other pictures still come (up to
+// a bound on the threads in all), and the quit's bounded wait counts it.
 #include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QObject>
 #include <QSize>
+#include <QTimer>
 #include <QString>
 #include <QVector>
 
 #include <functional>
+
+namespace Workers {
+class Running;
+}
 #include <list>
 #include <memory>
 
@@ -79,7 +86,7 @@ private:
     };
     struct Shared;
     void startWorkers();
-    static void workerLoop(std::shared_ptr<Shared> shared, Decoder decoder);
+    static void workerLoop(std::shared_ptr<Shared> shared, Decoder decoder, std::shared_ptr<Workers::Running> running);
     void deliver(const Request& r, const QImage& img);
     void trim();
 
@@ -91,4 +98,5 @@ private:
 
     // Shared with the workers.
     std::shared_ptr<Shared> m_shared;
+    QTimer m_heldCheck;
 };

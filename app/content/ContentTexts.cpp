@@ -1,4 +1,5 @@
 #include "app/content/ContentTexts.h"
+#include "utilities/ZTDefaultLists.h"
 
 #include "platform/DateFormat.h"
 #include "app/content/ItemsDataSource.h"
@@ -52,15 +53,36 @@ QString dateText(const QDateTime& date)
     return DateFormat::format(date, QStringLiteral("MMM dd, yyyy hh:mm a"));
 }
 
-QString subtitleText(const ZTItem& item)
+namespace {
+// The movie's path without its extension; empty for none.
+QString besideMovie(const ZTItem& item)
+{
+    const QString movie = item.moviePath();
+    if (movie.isEmpty())
+        return QString();
+    const QFileInfo info(movie);  // names only: asks the file system nothing
+    return info.dir().filePath(info.completeBaseName());
+}
+}  // namespace
+
+QStringList subtitleFilesToAsk(const ZTItem& item)
+{
+    QStringList files;
+    if (item.hasSubtitle() && !item.language().isEmpty())
+        return files;
+    const QString base = besideMovie(item);
+    if (!base.isEmpty())
+        for (const QString& ext : ZTSupportedSubtitles())
+            files << base + QLatin1Char('.') + ext;
+    return files;
+}
+
+QString subtitleText(const ZTItem& item, const std::function<bool(const QString&)>& isFile)
 {
     if (item.hasSubtitle() && !item.language().isEmpty())
         return item.currentLanguage();
     // The file types beside the movie, each once whatever its case (" srt smi").
-    const QString movie = item.moviePath();
-    const QFileInfo info(movie);
-    const QString base = movie.isEmpty() ? QString() : info.dir().filePath(info.completeBaseName());
-    const QString beside = ItemsDataSource::checkSubtitleForMovie(base, Value::dict()).trimmed();
+    const QString beside = ItemsDataSource::checkSubtitleForMovie(besideMovie(item), Value::dict(), isFile).trimmed();
     return beside.isEmpty() ? ZTLocalizedString("None") : beside;
 }
 

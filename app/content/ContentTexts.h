@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The texts of the content pane: count line, rating stars, the movie summary, and the
 // orders the list can be sorted in.
 #include "platform/Value.h"
@@ -27,8 +28,12 @@ struct Summary {
 };
 Summary movieSummary(const Value& record, const QString& subtitles);
 // What subtitles a movie has: its subtitle language, else the subtitle file types
-// beside the movie, else "None".
-QString subtitleText(const ZTItem& item);
+// beside the movie, else "None". `isFile` says whether a path is a file; the movie's
+// drive may not answer, so the content pane asks it off the main thread (see
+// subtitleFilesToAsk) and passes the answers.
+QString subtitleText(const ZTItem& item, const std::function<bool(const QString&)>& isFile);
+// The files beside the movie that subtitleText asks about; none when the record says.
+QStringList subtitleFilesToAsk(const ZTItem& item);
 // The stored date as shown in the list and the summary.
 QString dateText(const QDateTime& date);
 

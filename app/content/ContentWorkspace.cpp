@@ -11,6 +11,7 @@
 #include "controls/ZTMButton.h"
 #include "library/BrowserDataSource.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathPresence.h"
 #include "platform/Plist.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/NamedImage.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -208,45 +208,76 @@ void ContentWorkspace::selectionDidChange()
     const std::optional<NodeType> type = m_pane.currentSelectedType();
     m_multipleText.clear();
     ++m_totalsGeneration;
+    ++m_openGeneration;
     resetAllPanes();
     updateCountField();
     m_pane.refreshActions();
     // The file is looked at for one movie only; a missing poster alone is no missing movie
-    // (the movie view shows the fallback).
-    const bool movieExists = n == 1 && QFileInfo::exists(selected.first().moviePath());
-    switch (workspaceFor(type, n, movieExists)) {
+    // (the movie view shows the fallback). What the grid knows of it, as its cell shows
+    // it: a movie not answered for yet counts as there, and its answer, when it comes,
+    // turns the view (movieFilesChanged).
+    const QList<int> rows = m_pane.m_grid->selectionIndexes();
+    const bool movieExists = n == 1 && rows.size() == 1 && m_pane.m_model->movieIsHere(rows.first());
+    showView(workspaceFor(type, n, movieExists), selected, movieExists);
+}
+
+void ContentWorkspace::showView(WorkspaceView view, const QList<ZTItem>& selected, bool movieHere)
+{
+    switch (view) {
     case WorkspaceView::Unchanged: break;
     case WorkspaceView::Empty: clearWorkspace(); break;
     case WorkspaceView::Movie: changeWorkspace(makeMovieView(selected.first())); break;
     case WorkspaceView::MissingMovie: changeWorkspace(makeMissingMovieView(selected.first())); break;
     case WorkspaceView::MultipleSelection: changeWorkspace(makeMultipleSelectionView(selected)); break;
     case WorkspaceView::Playlist: changeWorkspace(makePlaylistView()); break;
-    case WorkspaceView::Trailer: changeWorkspace(makeTrailerView(selected.first())); break;
+    case WorkspaceView::Trailer: changeWorkspace(makeTrailerView(selected.first(), movieHere)); break;
     case WorkspaceView::Book: changeWorkspace(makeBookView()); break;
     }
 }
 
+namespace {
+// The object name of the view a workspace choice shows; empty for none.
+QString viewName(WorkspaceView view)
+{
+    switch (view) {
+    case WorkspaceView::Movie: return QStringLiteral("playView");
+    case WorkspaceView::MissingMovie: return QStringLiteral("movieErrorView");
+    case WorkspaceView::Playlist: return QStringLiteral("playlistView");
+    case WorkspaceView::Trailer: return QStringLiteral("movieTrailerView");
+    default: return QString();
+    }
+}
+}  // namespace
+
 // The grid re-checks the files of the movies it shows (a file relinked, a disk mounted
-// again, a file deleted) and reports each row whose answer changed. The one selected
-// movie's info or "cannot be found" view follows that answer at once, instead of waiting
+// again, a file deleted, a drive that did not answer) and reports each row whose answer
+// changed. The one selected movie's view that depends on its file (info or "cannot be
+// found", a playlist's or trailer's view) follows that answer at once, instead of waiting
 // for the movie to be selected again. Open panes (project, playlist, trailer, book) are
 // left as they are: they hold their own state and handle a missing file themselves.
 void ContentWorkspace::movieFilesChanged(int firstRow, int lastRow)
 {
+    const QString shown = m_currentView ? m_currentView->objectName() : QString();
+    const std::optional<NodeType> type = m_pane.currentSelectedType();
+    // The playlist view offers the movies whose files are there: made again when one
+    // comes or goes (once for all the rows of one answer), unless its player is open.
+    if (shown == QLatin1String("playlistView") && !m_playlist && !m_playlistRebuildQueued) {
+        m_playlistRebuildQueued = true;
+        QTimer::singleShot(0, &m_pane, [this] {
+            m_playlistRebuildQueued = false;
+            if (m_currentView && m_currentView->objectName() == QLatin1String("playlistView") && !m_playlist)
+                changeWorkspace(makePlaylistView());
+        });
+    }
     const QList<int> rows = m_pane.m_grid->selectionIndexes();
     if (rows.size() != 1 || rows.first() < firstRow || rows.first() > lastRow || rows.first() >= m_pane.m_items.size())
         return;
-    const std::optional<NodeType> type = m_pane.currentSelectedType();
-    if (type != NodeType::Project && type != NodeType::SmartFolder)
-        return;  // a folder's movie shows its info either way
-    const QString shown = m_currentView ? m_currentView->objectName() : QString();
-    const ZTItem& item = m_pane.m_items[rows.first()];
     // The model's answer, the one it just reported: the file is not looked at again.
     const bool movieExists = m_pane.m_model->movieIsHere(rows.first());
-    if (movieExists && shown == QLatin1String("movieErrorView"))
-        changeWorkspace(makeMovieView(item));
-    else if (!movieExists && shown == QLatin1String("playView"))
-        changeWorkspace(makeMissingMovieView(item));
+    const WorkspaceView wanted = workspaceFor(type, 1, movieExists), other = workspaceFor(type, 1, !movieExists);
+    if (wanted == other || viewName(other).isEmpty() || shown != viewName(other))
+        return;  // a folder's movie shows its info either way; a pane is up
+    showView(wanted, {m_pane.m_items[rows.first()]}, movieExists);
 }
 
 void ContentWorkspace::changeWorkspace(QWidget* view)
@@ -308,7 +339,11 @@ QWidget* ContentWorkspace::makeMovieView(const ZTItem& item)
     poster->setMinimumHeight(120);
     col->addWidget(poster, 1);
 
-    const ContentTexts::Summary summary = ContentTexts::movieSummary(item.itemDict(), ContentTexts::subtitleText(item));
+    // The subtitle files beside the movie are asked about off the main thread; the line
+    // is filled in when the answer comes.
+    const QStringList besideMovie = ContentTexts::subtitleFilesToAsk(item);
+    const ContentTexts::Summary summary = ContentTexts::movieSummary(
+        item.itemDict(), besideMovie.isEmpty() ? ContentTexts::subtitleText(item, [](const QString&) { return false; }) : QString());
     QLabel* stars = whiteLabel(summary.stars, 12, true);
     stars->setObjectName(QStringLiteral("playRatingAndOtherField"));
     col->addWidget(stars);
@@ -343,6 +378,15 @@ QWidget* ContentWorkspace::makeMovieView(const ZTItem& item)
     blocks->addWidget(block(summary.left, QStringLiteral("playSummaryField"), Qt::AlignLeft), 1);
     blocks->addWidget(block(summary.right, QStringLiteral("playOtherSummaryField"), Qt::AlignRight), 1);
     col->addLayout(blocks);
+    if (!besideMovie.isEmpty()) {
+        const QList<QLabel*> values =
+            view->findChild<QWidget*>(QStringLiteral("playOtherSummaryField"))->findChildren<QLabel*>(QStringLiteral("value"));
+        QPointer<QLabel> subtitles = values.isEmpty() ? nullptr : values.last();
+        PathPresence::ask(besideMovie, view, [subtitles, item](const QHash<QString, PathPresence::Found>& found) {
+            if (subtitles)
+                subtitles->setText(ContentTexts::subtitleText(item, [&found](const QString& path) { return found.value(path).isFile; }));
+        }, ItemsModel::answerLimit());
+    }
     auto* open = new QPushButton(ZTLocalizedString("OpenProject"));
     open->setObjectName(QStringLiteral("openProjectButton"));
     open->setEnabled(bool(m_pane.m_factory.project));
@@ -370,13 +414,19 @@ QWidget* ContentWorkspace::makePlaylistView()
     col->addWidget(makePathBar(false));
     // The movies whose poster and movie file are there: the slideshow shows their
     // posters, the entry list offers them for playback.
+    // Whether a movie file is there is what the grid knows, asked off the main thread:
+    // a movie becomes an entry once its drive answered that it is there (an entry reads
+    // the folder beside its movie), and the view is made again as answers come. The
+    // posters are the library's own files.
     QList<ZTItem> whole;
     QStringList posters;
-    for (const ZTItem& item : m_pane.m_items)
-        if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath())) {
+    for (int row = 0; row < m_pane.m_items.size(); ++row) {
+        const ZTItem& item = m_pane.m_items[row];
+        if (m_pane.m_model->moviePresence(row) == ItemsModel::Presence::Here && QFileInfo::exists(item.thumbPath())) {
             whole << item;
             posters << item.thumbPath();
         }
+    }
     auto* slides = new ZTTransitionImageView;
     slides->setObjectName(QStringLiteral("playlistImageView"));
     slides->setMinimumSize(160, 120);
@@ -400,7 +450,7 @@ QWidget* ContentWorkspace::makePlaylistView()
     return view;
 }
 
-QWidget* ContentWorkspace::makeTrailerView(const ZTItem& item)
+QWidget* ContentWorkspace::makeTrailerView(const ZTItem& item, bool movieHere)
 {
     QWidget* view = darkPanel(QStringLiteral("movieTrailerView"));
     auto* col = new QVBoxLayout(view);
@@ -425,7 +475,9 @@ QWidget* ContentWorkspace::makeTrailerView(const ZTItem& item)
     auto* poster = new PosterView;
     poster->setObjectName(QStringLiteral("movieTrailerImageView"));
     QString picture;
-    if (QFileInfo::exists(item.thumbPath()) && QFileInfo::exists(item.moviePath())) {
+    // The movie file as the grid knows it; the poster and the trailer's folder are the
+    // library's own.
+    if (movieHere && QFileInfo::exists(item.thumbPath())) {
         const QString trailer = item.trailerPath();
         if (!trailer.isEmpty() && !QFileInfo::exists(trailer))
             QDir().mkpath(trailer);
@@ -510,8 +562,9 @@ QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& select
     // Beside it the keyword list, one shown at a time.
     col->addWidget(makeMultipleSelectionCollections(selected, m_pane.m_delegate, encodings, m_pane.makeMultipleSelectionPopups()), 1);
     m_pane.m_dragDrop->acceptKeywordDrops(view);  // keywords dropped between the keyword rows
-    // The totals count only movies whose files exist: thousands of file checks, done on
-    // a worker with path strings; a newer selection makes this answer stale.
+    // The totals count only movies whose files exist: thousands of file checks, asked off
+    // the main thread (a drive that does not answer counts as gone); a newer selection
+    // makes this answer stale.
     struct Entry {
         QString movie, poster;
         double seconds;
@@ -523,29 +576,27 @@ QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& select
         entries->push_back({it.moviePath(), it.thumbPath(), double(it.duration()), it.size().toDouble()});
     const quint64 generation = m_totalsGeneration;
     const int n = int(selected.size());
-    QPointer<ItemsDataSource> self(&m_pane);
+    QStringList files;
+    files.reserve(2 * selected.size());
+    for (const Entry& e : *entries)
+        files << e.movie << e.poster;
     QPointer<QLabel> field(info);
-    QThreadPool::globalInstance()->start([this, entries, generation, n, self, field] {
+    PathPresence::ask(files, &m_pane, [this, entries, generation, n, field](const QHash<QString, PathPresence::Found>& found) {
+        // The workspace goes with its pane, and the answer comes only while the pane stands.
+        if (generation != m_totalsGeneration)
+            return;
         double seconds = 0, bytes = 0;
         for (const Entry& e : *entries)
-            if (QFileInfo::exists(e.movie) && QFileInfo::exists(e.poster)) {
+            if (found.value(e.movie).exists && found.value(e.poster).exists) {
                 seconds += e.seconds;
                 bytes += e.bytes;
             }
-        QMetaObject::invokeMethod(
-            self, [this, self, field, generation, n, seconds, bytes] {
-                // The workspace goes with its pane: while the pane stands, so does this.
-                if (!self || generation != m_totalsGeneration)
-                    return;
-                m_multipleText = ZTLocalizedString("ItemWithTimeMsg")
-                                           .arg(QString::number(n), ZTConvertSecsToTimeString(float(seconds)),
-                                                ZTFormattedFileSizeWithBytes(bytes));
-                if (field)
-                    field->setText(m_multipleText);
-                emit self->multipleSelectionTotalsReady();
-            },
-            Qt::QueuedConnection);
-    });
+        m_multipleText = ZTLocalizedString("ItemWithTimeMsg")
+                             .arg(QString::number(n), ZTConvertSecsToTimeString(float(seconds)), ZTFormattedFileSizeWithBytes(bytes));
+        if (field)
+            field->setText(m_multipleText);
+        emit m_pane.multipleSelectionTotalsReady();
+    }, ItemsModel::answerLimit());
     return view;
 }
 
@@ -668,11 +719,25 @@ void ContentWorkspace::clickToPlayAction()
     const QList<ZTItem> sel = m_pane.selectedItems();
     if (sel.isEmpty() || !m_pane.m_factory.project)
         return;
-    const ZTItem item = sel.first();  // captured now, not read again later
-    if (!QFileInfo::exists(item.moviePath())) {
-        QTimer::singleShot(300, &m_pane, [this, item] { changeWorkspace(makeMissingMovieView(item)); });
-        return;
-    }
+    openProjectOnceAnswered(sel.first());  // captured now, not read again later
+}
+
+void ContentWorkspace::openProjectOnceAnswered(const ZTItem& item)
+{
+    const quint64 generation = ++m_openGeneration;
+    PathPresence::ask({item.moviePath()}, &m_pane, [this, item, generation](const QHash<QString, PathPresence::Found>& found) {
+        if (generation != m_openGeneration)
+            return;  // another movie was opened meanwhile
+        if (!found.value(item.moviePath()).exists) {
+            QTimer::singleShot(300, &m_pane, [this, item] { changeWorkspace(makeMissingMovieView(item)); });
+            return;
+        }
+        openProject(item);
+    }, ItemsModel::answerLimit());
+}
+
+void ContentWorkspace::openProject(const ZTItem& item)
+{
     if (m_project)
         resetAllPanes();
     std::unique_ptr<ProjectPane> pane = m_pane.m_factory.project();

@@ -77,7 +77,7 @@ public:
     QWidget* makePathBar(bool withName);
     QWidget* makeMovieView(const ZTItem& item);
     QWidget* makePlaylistView();
-    QWidget* makeTrailerView(const ZTItem& item);
+    QWidget* makeTrailerView(const ZTItem& item, bool movieHere);
     QWidget* makeBookView();
     QWidget* makeMultipleSelectionView(const QList<ZTItem>& selected);
     QWidget* makeMissingMovieView(const ZTItem& item);
@@ -104,6 +104,13 @@ private:
     QPointer<QWidget> m_playControlHost;
     QString m_multipleText;
     quint64 m_totalsGeneration = 0;
+    quint64 m_openGeneration = 0;  // a newer selection or click makes an open waiting for its answer stale
+    bool m_playlistRebuildQueued = false;
+    void showView(WorkspaceView view, const QList<ZTItem>& selected, bool movieHere);
+    // The movie's drive is asked (off the main thread) whether its file is there before
+    // anything opens it: a drive that stopped answering would hold the window for good.
+    void openProjectOnceAnswered(const ZTItem& item);
+    void openProject(const ZTItem& item);
 
     std::unique_ptr<ProjectPane> m_project;
     std::unique_ptr<PlaylistPane> m_playlist;

@@ -504,9 +504,12 @@ void InfoInspector::releaseFieldEdited()
 
 void InfoInspector::showThumbnail(const QString& path)
 {
-    const QPixmap pix = QPixmap::fromImage(SafeImageReader::readImage(path));
-    mImageView->setPixmap(pix.isNull() ? QPixmap()
-                                       : pix.scaled(mImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QSize size = mImageView->size();
+    mThumbnailWork.start([this, path, size]() -> LatestWork::Answer {
+        const QImage image = SafeImageReader::readImage(path);
+        const QImage scaled = image.isNull() ? QImage() : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return [this, scaled] { mImageView->setPixmap(scaled.isNull() ? QPixmap() : QPixmap::fromImage(scaled)); };
+    });
 }
 
 // ---- Keywords -------------------------------------------------------------------------

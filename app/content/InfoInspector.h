@@ -13,6 +13,7 @@
 // opening starts from a fresh window.
 #include "platform/Value.h"
 #include "library/ZTItem.h"
+#include "utilities/LatestWork.h"
 #include "utilities/SettingsKeys.h"
 
 #include <QDialog>
@@ -149,6 +150,8 @@ private:
     QLabel* mMetaNumberOfKeywordField = nullptr;
     QLineEdit* mAddKeywordField = nullptr;
     QLabel* mImageView = nullptr;
+    // The poster is read and scaled on a worker: the window never waits on a file.
+    LatestWork mThumbnailWork{this};
     ZTMButton* mDetailShowCalendarBtn = nullptr;
     QWidget* mCalendarView = nullptr;
     ZTCalendarControl* mCalendarControl = nullptr;

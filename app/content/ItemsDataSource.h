@@ -179,7 +179,9 @@ public:
     bool setObjectValue(int row, int column, const QString& value);
     // The subtitles shown for a movie: its caption language when it has captions, else
     // the subtitle files beside `pathWithoutExtension` (" srt smi"), else "None".
-    static QString checkSubtitleForMovie(const QString& pathWithoutExtension, const Value& record);
+    // `isFile` answers whether a path names a file (asked off the main thread beforehand).
+    static QString checkSubtitleForMovie(const QString& pathWithoutExtension, const Value& record,
+                                         const std::function<bool(const QString&)>& isFile);
     // Drops on the grid, the list and the workspace lists.
     ItemsDragDrop* dragDrop() const { return m_dragDrop; }
 

@@ -91,7 +91,8 @@ bool ItemsDataSource::setObjectValue(int row, int column, const QString& value)
     return true;
 }
 
-QString ItemsDataSource::checkSubtitleForMovie(const QString& pathWithoutExtension, const Value& record)
+QString ItemsDataSource::checkSubtitleForMovie(const QString& pathWithoutExtension, const Value& record,
+                                               const std::function<bool(const QString&)>& isFile)
 {
     if (record.value(QStringLiteral("HasCaption")).toBool())
         return record.value(QStringLiteral("SubtitleLang")).toString();
@@ -100,7 +101,7 @@ QString ItemsDataSource::checkSubtitleForMovie(const QString& pathWithoutExtensi
     QStringList found;
     for (const QString& ext : ZTSupportedSubtitles()) {
         const QString lower = ext.toLower();
-        if (!found.contains(lower) && QFileInfo(pathWithoutExtension + QLatin1Char('.') + ext).isFile())
+        if (!found.contains(lower) && isFile(pathWithoutExtension + QLatin1Char('.') + ext))
             found << lower;
     }
     if (found.isEmpty())

@@ -7,12 +7,9 @@
 #include "platform/graphics/Text.h"
 #include "utilities/ZTFunctions.h"
 
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -178,7 +175,6 @@ void ItemsModel::forgetLooks()
 {
     m_looks.clear();
     m_looks.resize(m_items.size());
-    ++m_looksGeneration;
 }
 
 QString ItemsModel::thumbPathOf(int row) const
@@ -205,11 +201,6 @@ QString ItemsModel::subtitleOf(int row) const
     return l.stars;
 }
 
-bool ItemsModel::movieIsHere(int row) const
-{
-    return row >= 0 && row < count() && presenceOf(row) == CellLook::Here;
-}
-
 QString ItemsModel::labelOf(int row) const
 {
     CellLook& l = look(row);
@@ -220,11 +211,18 @@ QString ItemsModel::labelOf(int row) const
         l.durationText = item.durationAsString();
         l.durationKnown = true;
     }
-    return presenceOf(row) == CellLook::Here ? l.durationText : ZTLocalizedString("MovieMissingBadge");
+    return moviePresence(row) == Presence::Gone ? ZTLocalizedString("MovieMissingBadge") : l.durationText;
 }
 
-ItemsModel::CellLook::Presence ItemsModel::presenceOf(int row) const
+std::chrono::milliseconds ItemsModel::answerLimit()
 {
+    return std::chrono::seconds(3);
+}
+
+ItemsModel::Presence ItemsModel::moviePresence(int row) const
+{
+    if (row < 0 || row >= count())
+        return Presence::Unknown;
     CellLook& l = look(row);
     const ZTItem& item = m_items[row];
     const QString raw = storedPath(item, QStringLiteral("MoviePath"));
@@ -232,69 +230,83 @@ ItemsModel::CellLook::Presence ItemsModel::presenceOf(int row) const
         l.movieRaw = raw;
         l.movie = raw.isNull() ? QString() : StandardPaths::expandTilde(raw);
         l.movieKnown = true;
-        l.presence = CellLook::Unchecked;
+        l.asked = false;
     }
-    if (l.presence == CellLook::Unchecked) {
+    if (!l.asked) {
         // Once, as the cell is first drawn; afterwards the folder's changes, the program
-        // becoming active and new items ask again.
-        l.presence = QFileInfo::exists(l.movie) ? CellLook::Here : CellLook::Gone;
-        watchFolderOf(l.movie);
+        // becoming active and new items ask again. Never here: painting must not wait.
+        l.asked = true;
+        l.presence = l.movie.isEmpty() ? Presence::Gone : m_known.value(l.movie, Presence::Unknown);
+        if (!l.movie.isEmpty())
+            ask({l.movie});
     }
     return l.presence;
 }
 
-void ItemsModel::watchFolderOf(const QString& moviePath) const
+void ItemsModel::ask(const QStringList& movies) const
 {
     // A bound on the watches a library of movies in thousands of folders takes; rows
     // beyond it are still checked again when the program becomes active.
     constexpr int kMostFolders = 512;
-    const QString folder = folderOf(moviePath);
-    if (folder.isEmpty() || m_watched.contains(folder) || m_watched.size() >= kMostFolders)
+    for (const QString& movie : movies) {
+        m_toAsk.insert(movie);
+        const QString folder = folderOf(movie);
+        if (!folder.isEmpty() && !m_watched.contains(folder) && m_watched.size() < kMostFolders) {
+            m_watched.insert(folder);
+            m_toAsk.insert(folder);
+        }
+    }
+    if (m_askQueued || m_toAsk.isEmpty())
         return;
-    m_watched.insert(folder);
-    if (QFileInfo(folder).isDir())
-        m_folders->addPath(folder);
+    m_askQueued = true;
+    QMetaObject::invokeMethod(const_cast<ItemsModel*>(this), [this] { askNow(); }, Qt::QueuedConnection);
+}
+
+void ItemsModel::askNow() const
+{
+    m_askQueued = false;
+    const QStringList paths(m_toAsk.cbegin(), m_toAsk.cend());
+    m_toAsk.clear();
+    auto* self = const_cast<ItemsModel*>(this);
+    PathPresence::ask(paths, self, [self](const QHash<QString, PathPresence::Found>& answers) { self->takeAnswers(answers); },
+                      answerLimit());
+}
+
+void ItemsModel::takeAnswers(const QHash<QString, PathPresence::Found>& answers)
+{
+    for (auto a = answers.cbegin(); a != answers.cend(); ++a) {
+        if (!m_watched.contains(a.key()))
+            m_known.insert(a.key(), a->exists ? Presence::Here : Presence::Gone);
+        // A folder of the movies shown: watched once it answered as one. Its drive answered
+        // a moment ago, so adding the watch (which looks the folder up) does not wait.
+        if (m_watched.contains(a.key()) && a->answered && a->isDir && !m_folders->directories().contains(a.key()))
+            m_folders->addPath(a.key());
+    }
+    for (int r = 0; r < m_looks.size(); ++r) {
+        CellLook& l = m_looks[r];
+        if (!l.asked || l.movie.isEmpty())
+            continue;
+        const auto a = answers.constFind(l.movie);
+        if (a == answers.cend())
+            continue;
+        // A drive that did not answer in time: gone for now, asked again later.
+        const Presence now = a->exists ? Presence::Here : Presence::Gone;
+        if (l.presence == now)
+            continue;
+        l.presence = now;
+        const QModelIndex cell = index(r, 0);
+        emit dataChanged(cell, cell, {ImageBrowserRole::LabelText});
+    }
 }
 
 void ItemsModel::checkAgain(const QString& folder)
 {
-    struct Ask {
-        int row;
-        QString path;
-        bool here = false;
-    };
-    auto asks = std::make_shared<std::vector<Ask>>();
-    for (int r = 0; r < m_looks.size(); ++r) {
-        const CellLook& l = m_looks[r];
-        if (l.presence != CellLook::Unchecked && (folder.isEmpty() || folderOf(l.movie) == folder))
-            asks->push_back({r, l.movie});
-    }
-    if (asks->empty())
-        return;
-    const quint64 generation = m_looksGeneration;
-    QPointer<ItemsModel> self(this);
-    QThreadPool::globalInstance()->start([asks, generation, self] {
-        for (Ask& a : *asks)
-            a.here = QFileInfo::exists(a.path);
-        QMetaObject::invokeMethod(
-            self,
-            [asks, generation, self] {
-                if (!self || generation != self->m_looksGeneration)
-                    return;  // a new item list asks for itself
-                for (const Ask& a : *asks) {
-                    if (a.row >= self->m_looks.size())
-                        continue;
-                    CellLook& l = self->m_looks[a.row];
-                    const auto now = a.here ? CellLook::Here : CellLook::Gone;
-                    if (l.presence == CellLook::Unchecked || l.movie != a.path || l.presence == now)
-                        continue;
-                    l.presence = now;
-                    const QModelIndex cell = self->index(a.row, 0);
-                    emit self->dataChanged(cell, cell, {ImageBrowserRole::LabelText});
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    QStringList movies;
+    for (const CellLook& l : std::as_const(m_looks))
+        if (l.asked && !l.movie.isEmpty() && (folder.isEmpty() || folderOf(l.movie) == folder))
+            movies << l.movie;
+    if (!movies.isEmpty())
+        ask(movies);
 }
 
 QVariant ItemsModel::headerData(int section, Qt::Orientation o, int role) const

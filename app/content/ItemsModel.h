@@ -7,11 +7,16 @@
 // A new set of items never resets the model: rows are inserted or removed and the rest
 // reported changed, so a selection model shared by two views is never thrown away.
 //
-// Whether a movie's file is there is checked when its cell is first drawn, and again,
-// off the main thread, when a file comes or goes in a folder of the movies shown, when
-// the program becomes active again, and when the items are set or changed; a row whose
-// answer changed is reported changed, so its cell is redrawn with its new label.
+// Whether a movie's file is there is asked, always off the main thread (a movie on a
+// network drive that stopped answering would hold it for good), when its cell is first
+// drawn, and again when a file comes or goes in a folder of the movies shown, when the
+// program becomes active again, and when the items are set or changed; a row whose answer
+// changed is reported changed, so its cell is redrawn with its new label. Until the first
+// answer a cell shows what was last known of its file, or, for a file never asked, shows
+// it as there (no missing badge); a drive that does not answer within a few seconds
+// counts as gone until it is asked again.
 #include "library/ZTItem.h"
+#include "platform/PathPresence.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -19,6 +24,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <chrono>
 #include <functional>
 
 class ItemsModel : public QAbstractTableModel {
@@ -59,9 +65,15 @@ public:
     // Checks again, off the main thread, whether the movies drawn so far are still (or
     // again) where their records say; the rows whose answer changed are reported changed.
     void checkMoviesAgain() { checkAgain(QString()); }
-    // Whether the row's movie file was there when the model last checked (checked now
-    // when it never was): the answer the grid's badge shows.
-    bool movieIsHere(int row) const;
+    // What is known of the row's movie file, the answer the grid's badge shows; a row
+    // never asked is asked now, and its answer is reported as a change of its label.
+    enum class Presence : quint8 { Unknown, Here, Gone };
+    Presence moviePresence(int row) const;
+    // Whether the row's movie is not known to be gone (an unanswered question counts as
+    // there, as its cell shows it).
+    bool movieIsHere(int row) const { return moviePresence(row) != Presence::Gone; }
+    // How long a drive may take to answer before its movies count as gone.
+    static std::chrono::milliseconds answerLimit();
 
 private:
     // What a grid cell shows of a row, kept while the record holds the values it was
@@ -74,22 +86,29 @@ private:
         double rating = 0;
         QString stars;
         bool thumbKnown = false, movieKnown = false, durationKnown = false, starsKnown = false;
-        enum Presence : quint8 { Unchecked, Here, Gone } presence = Unchecked;
+        bool asked = false;  // the movie's presence was asked (and is followed from then on)
+        Presence presence = Presence::Unknown;
     };
     CellLook& look(int row) const;
     QString thumbPathOf(int row) const;
     QString labelOf(int row) const;
-    CellLook::Presence presenceOf(int row) const;  // checked once, then kept until asked again
     QString subtitleOf(int row) const;
-    void watchFolderOf(const QString& moviePath) const;
+    // Asks about the paths (and the folders of the movies among them not watched yet)
+    // with the next pass of the event loop, together with any others asked meanwhile.
+    void ask(const QStringList& movies) const;
+    void askNow() const;
+    void takeAnswers(const QHash<QString, PathPresence::Found>& answers);
     // Checks the drawn rows of `folder` (every drawn row for an empty one) on a worker.
     void checkAgain(const QString& folder);
     void forgetLooks();
 
     mutable QVector<CellLook> m_looks;  // by row, as m_items
-    quint64 m_looksGeneration = 0;      // a new item list makes older answers stale
+    // The last answer for each movie path, across new item lists: shown until the new one.
+    mutable QHash<QString, Presence> m_known;
+    mutable QSet<QString> m_toAsk;
+    mutable bool m_askQueued = false;
     class QFileSystemWatcher* m_folders = nullptr;
-    mutable QSet<QString> m_watched;
+    mutable QSet<QString> m_watched;  // folders asked about for a watch
 
     QList<ZTItem> m_items;
     // The newest picture version seen for each thumbnail path, kept across new item lists.

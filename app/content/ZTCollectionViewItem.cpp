@@ -2,6 +2,7 @@
 
 #include "platform/CharsetDetection.h"
 #include "platform/MainThread.h"
+#include "platform/PathPresence.h"
 #include "platform/TextEncoding.h"
 #include "platform/Workers.h"
 #include "views/ZTAlertWindow.h"
@@ -117,10 +118,38 @@ void ZTCollectionViewItem::awakeFromNib() {
 
 QString ZTCollectionViewItem::summary() const {
     if (m_item.hasSubtitle()) return ZTLocalizedString("AvailableMarquetdeSubtitle");
-    const QString files = m_item.availableSubtitleFiles();
-    const QString none = ZTLocalizedString("SubtitleNotFound");
-    if (files == none) return none;
-    return ZTLocalizedString("AvailableExternalSubtitle").arg(files);
+    if (!m_filesKnown) return QString();
+    if (m_subtitleTypes.isEmpty()) return ZTLocalizedString("SubtitleNotFound");
+    return ZTLocalizedString("AvailableExternalSubtitle").arg(m_subtitleTypes);
+}
+
+void ZTCollectionViewItem::askForFilesBeside() {
+    m_askingForFiles = true;
+    const QString movie = m_item.moviePath();
+    QStringList candidates;
+    QStringList types;
+    if (!movie.isEmpty()) {
+        const QFileInfo info(movie);  // names only
+        const QString base = info.dir().filePath(info.completeBaseName());
+        // In the supported list's order (smi, SMI, srt, SRT), the order in which playback
+        // and the encoding check look for the file.
+        for (const QString& ext : ZTSupportedSubtitles()) {
+            candidates << base + QLatin1Char('.') + ext;
+            types << ext;
+        }
+    }
+    PathPresence::ask(candidates, this, [this, candidates, types](const QHash<QString, PathPresence::Found>& found) {
+        QStringList present;
+        for (int i = 0; i < candidates.size(); ++i) {
+            if (!found.value(candidates[i]).isFile) continue;
+            if (m_subtitleFile.isEmpty()) m_subtitleFile = candidates[i];
+            if (!present.contains(types[i])) present << types[i];
+        }
+        m_subtitleTypes = present.join(QStringLiteral(", "));
+        m_filesKnown = true;
+        m_askingForFiles = false;
+        setupAllValues();
+    });
 }
 
 void ZTCollectionViewItem::selectCurrentEncoding() {
@@ -154,9 +183,13 @@ void ZTCollectionViewItem::proposeEncoding() {
 
 void ZTCollectionViewItem::setupAllValues() {
     selectCurrentEncoding();
-    proposeEncoding();
+    if (!m_filesKnown && !m_item.hasSubtitle()) {
+        if (!m_askingForFiles) askForFilesBeside();
+    }
+    else
+        proposeEncoding();
     const QString s = summary();
-    const bool settable = s != ZTLocalizedString("AvailableMarquetdeSubtitle") && s != ZTLocalizedString("SubtitleNotFound");
+    const bool settable = m_filesKnown && s != ZTLocalizedString("AvailableMarquetdeSubtitle") && s != ZTLocalizedString("SubtitleNotFound");
     mLanguagePopupBtn->setEnabled(settable);
     mEncodingPopupBtn->setEnabled(settable);
     m_updating = true;
@@ -175,7 +208,6 @@ void ZTCollectionViewItem::changeLanguageAction() {
 }
 
 // The same file that playback takes.
-QString ZTCollectionViewItem::subtitleFilePath() const { return ZTSubTitle::fileBesideMovie(m_item.moviePath()); }
 
 void ZTCollectionViewItem::changeEncodingAction(int index) {
     if (m_updating) return;

@@ -61,7 +61,10 @@ private:
     // Works out, off the main thread, the encoding the subtitle file reads in, and shows
     // it once known (ZTSubTitle::proposedEncoding).
     void proposeEncoding();
-    QString subtitleFilePath() const;
+    // The subtitle file beside the movie that playback reads (empty for none or while not
+    // known): the movie's drive is asked off the main thread, once, as the row is made.
+    QString subtitleFilePath() const { return m_subtitleFile; }
+    void askForFilesBeside();
     static void runAlert(const QString& message);
 
     QLabel* mFileNameField = nullptr;
@@ -77,4 +80,8 @@ private:
     // in place of the recorded one.
     QString m_proposed;
     bool m_updating = false;
+    bool m_filesKnown = false;
+    bool m_askingForFiles = false;
+    QString m_subtitleFile;   // the first beside the movie in the supported order
+    QString m_subtitleTypes;  // every type beside it ("smi, srt"), empty for none
 };

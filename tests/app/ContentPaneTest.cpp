@@ -523,7 +523,12 @@ TEST_F(ContentPaneTest, SummaryAndMultipleSelectionTexts)
     EXPECT_TRUE(values.contains(ZTLocalizedString("PixelsFormat").arg(QStringLiteral("640"), QStringLiteral("360"))));
     EXPECT_TRUE(values.contains(ZTConvertSecsToString(float(5999.0 / 600))));
     EXPECT_TRUE(values.contains(ZTFormattedFileSizeWithBytes(2048)));
-    EXPECT_TRUE(values.contains(ContentTexts::subtitleText(pane->model()->item(0))));
+    // The subtitle files beside the movie are asked about off the main thread: the line
+    // says what is there once the answer came.
+    const QString subtitles =
+        ContentTexts::subtitleText(pane->model()->item(0), [](const QString& path) { return QFileInfo(path).isFile(); });
+    const QList<QLabel*> valueLabels = view->findChildren<QLabel*>(QStringLiteral("value"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return valueLabels.last()->text() == subtitles; }, 20000)) << valueLabels.last()->text().toStdString();
 
     // Several movies: all counted, time and size only of those whose files exist.
     pane->setItemArray({makeItem({"A", "P", 60, 0, 1000}), makeItem({"B", "P", 120, 0, 3000}),

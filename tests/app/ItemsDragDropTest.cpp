@@ -33,6 +33,7 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -670,7 +671,9 @@ TEST_F(ItemsDragDropTest, SubtitleNoteOfTheSummary)
     for (const Case& c : cases) {
         for (const QString& f : c.files)
             touch(home.file(f));
-        EXPECT_EQ(ItemsDataSource::checkSubtitleForMovie(c.path, c.record), c.expected) << c.what;
+        EXPECT_EQ(ItemsDataSource::checkSubtitleForMovie(c.path, c.record, [](const QString& p) { return QFileInfo(p).isFile(); }),
+                  c.expected)
+            << c.what;
         for (const QString& f : c.files)
             QFile::remove(home.file(f));
     }

@@ -6,6 +6,8 @@
 #include "views/ImageBrowserView.h"
 #include "views/ThumbnailCache.h"
 #include "views/ZTTransitionImageView.h"
+#include "platform/Workers.h"
+#include "tests/support/SilentMount.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -238,6 +242,29 @@ TEST(PictureFiles, TheCacheGoesWhileAReaderIsHeldInTheFileSystem) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 0);
+}
+
+// Posters on a drive that stopped answering hold the decoders that read them; the other
+// posters still come (a held decoder no longer counts among those at work), and the
+// quit's bounded wait counts the held ones.
+TEST(PictureFiles, PostersOnADriveThatDoesNotAnswerHoldNoOtherPoster) {
+    QTemporaryDir dir;
+    const QString share = dir.filePath("Share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString local = dir.filePath("local.png");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(local));
+    SilentMount mount(share);
+    if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
+    auto cache = std::make_unique<ThumbnailCache>();
+    QStringList ready;
+    QObject::connect(cache.get(), &ThumbnailCache::imageReady, [&ready](const QString& path) { ready << path; });
+    cache->setWanted({{share + "/a.jpg", 1, 128}, {share + "/b.jpg", 1, 128}, {share + "/c.jpg", 1, 128}, {local, 1, 128}});
+    ASSERT_TRUE(mount.waitForRequest(60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ready.contains(local); }, 120000)) << "the local poster waited behind the held ones";
+    EXPECT_FALSE(cache->image(local, 1, 128).image.isNull());
+    EXPECT_GE(Workers::waitForAll(std::chrono::milliseconds(0)), 1);
 }
 
 }  // namespace

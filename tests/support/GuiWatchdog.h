@@ -1,0 +1,33 @@
+#pragma once
+// A test of something that must never hold the main thread (a drive that stopped
+// answering) fails instead of hanging the suite: a timer on the main thread beats, and a
+// thread of its own ends the test program with a message when the beats stop for `limit`.
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class GuiWatchdog {
+public:
+    explicit GuiWatchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(60));
+    ~GuiWatchdog();
+    GuiWatchdog(const GuiWatchdog&) = delete;
+    GuiWatchdog& operator=(const GuiWatchdog&) = delete;
+
+    // How often the main thread's timer fired so far.
+    int beats() const { return m_beats.load(); }
+
+private:
+    void watch(std::string what, std::chrono::seconds limit);
+
+    QTimer m_timer;
+    std::atomic<int> m_beats{0};
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
