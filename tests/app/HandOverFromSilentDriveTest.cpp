@@ -7,7 +7,7 @@
 #include "library/windows/ImportManager.h"
 #include "platform/Plist.h"
 #include "platform/UserDefaults.h"
-#include "tests/support/MainThreadWatchdog.h"
+#include "tests/support/GuiWatchdog.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/SilentMount.h"
 #include "tests/support/TempHome.h"
@@ -75,9 +75,8 @@ protected:
 
 // A movie, a subtitle and a folder on the silent share are handed over together with a
 // local movie. The main thread never waits for the share (a timer on it keeps firing; a
-// watchdog would otherwise have to end the mount's connection to free it), the local
-// movie is imported, and the share's files are named in one alert once their drive has
-// had its time.
+// watchdog ends the test program otherwise), the local movie is imported, and the share's
+// files are named in one alert once their drive has had its time.
 TEST_F(HandOverFromSilentDrive, TheWindowGoesOnTheLocalMovieIsImportedAndTheRestIsNamed) {
     const QString local = home.file(QStringLiteral("Local.mov"));
     ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), local));
@@ -85,14 +84,13 @@ TEST_F(HandOverFromSilentDrive, TheWindowGoesOnTheLocalMovieIsImportedAndTheRest
     if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
     AppController& app = start();
 
-    MainThreadWatchdog watchdog(share);
+    GuiWatchdog watchdog("files handed over from a silent share");
     app.openFiles({share + QStringLiteral("/Lost.mov"), local, share + QStringLiteral("/Lost.srt"),
                    share + QStringLiteral("/Season 1")});
     const int beatsAtHandOver = watchdog.beats();
     ASSERT_TRUE(QTest::qWaitFor([&] { return moviesOnDisk().contains(QStringLiteral("Local.mov")); }, 120000))
         << moviesOnDisk().join(QStringLiteral(", ")).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 120000));
-    EXPECT_FALSE(watchdog.hadToFreeTheMainThread()) << "the main thread waited for the silent share";
     EXPECT_GT(watchdog.beats(), beatsAtHandOver);
     ASSERT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
     for (const char* name : {"Lost.mov", "Lost.srt", "Season 1"})

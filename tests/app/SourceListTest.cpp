@@ -14,7 +14,7 @@
 #include "library/windows/SourceListModel.h"
 #include "platform/StandardPaths.h"
 #include "library/windows/ImportManager.h"
-#include "tests/support/MainThreadWatchdog.h"
+#include "tests/support/GuiWatchdog.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/SilentMount.h"
 #include "tests/support/TempHome.h"
@@ -379,7 +379,7 @@ TEST_F(SourceListTest, FileDropsGoWhereTheyCanImport) {
 // drive never says it is one; dropped onto a project with a local movie, the local movie
 // is imported and the share's file is named as not imported once its drive has had its
 // time. A timer on the main thread keeps firing throughout (else a watchdog ends the
-// share's connection to free it, and the test fails).
+// test program).
 TEST_F(SourceListTest, FilesDraggedFromADriveThatDoesNotAnswerHoldNothing) {
     const QString share = home.file("NAS");
     ASSERT_TRUE(QDir().mkpath(share));
@@ -393,7 +393,7 @@ TEST_F(SourceListTest, FilesDraggedFromADriveThatDoesNotAnswerHoldNothing) {
     ImportManager* import = browser->importManager();
     import->hooks().alert = [&importAlerts](const QString&, const QString& m) { importAlerts << m; };
     import->hooks().showImportResult = [](const Value&, const QString&) {};
-    MainThreadWatchdog watchdog(share);
+    GuiWatchdog watchdog("files dragged from a silent share");
 
     const QList<QUrl> folderOnShare{QUrl::fromLocalFile(share + "/Season 1")};
     EXPECT_FALSE(drop(fileDrag(folderOnShare), QModelIndex(), true));
@@ -403,7 +403,7 @@ TEST_F(SourceListTest, FilesDraggedFromADriveThatDoesNotAnswerHoldNothing) {
     EXPECT_TRUE(drop(fileDrag({QUrl::fromLocalFile(share + "/Lost.mov"), QUrl::fromLocalFile(local)}), indexOf("A")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !importAlerts.isEmpty(); }, 120000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return source->nodeWithID("A")["KeyList"].size() == 1 && !browser->isImporting(); }, 120000));
-    EXPECT_FALSE(watchdog.hadToFreeTheMainThread()) << "the main thread waited for the silent share";
+    EXPECT_GT(watchdog.beats(), 0);
     EXPECT_EQ(importAlerts, QStringList{ZTLocalizedString("OpenFileIgnored").arg(
                                 ZTLocalizedString("OpenFileReason").arg("Lost.mov", ZTLocalizedString("OpenFileNoAnswer")))});
     const Value master = source->libraryDictionary()["MasterList"];

@@ -2,7 +2,7 @@
 // program ends (or fails to), the queue goes back to Start, says what happened, and
 // its rows stay removable.
 #include "tests/project/QueueFixture.h"
-#include "tests/support/MainThreadWatchdog.h"
+#include "tests/support/GuiWatchdog.h"
 #include "tests/support/SilentMount.h"
 
 #include <sys/stat.h>
@@ -337,8 +337,8 @@ TEST_F(ExportQueue, DroppedFilesQueueOnlyMatroskaMovies) {
 
 // Matroska movies dropped from a drive that stopped answering (a network share whose
 // server went away) never hold the window (a timer on it keeps firing, else a watchdog
-// frees it by ending the share's connection): a local movie dropped with them is queued,
-// and they are named in one alert once their drive has had its time.
+// ends the test program): a local movie dropped with them is queued, and they are named
+// in one alert once their drive has had its time.
 TEST_F(ExportQueue, DroppedMoviesFromADriveThatDoesNotAnswerHoldNothing) {
     makeQueue(script("helper.sh", "exit 0\n"));
     const QString local = home.file("Local.mkv");
@@ -347,10 +347,10 @@ TEST_F(ExportQueue, DroppedMoviesFromADriveThatDoesNotAnswerHoldNothing) {
     ASSERT_TRUE(QDir().mkpath(share));
     SilentMount mount(share);
     if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
-    MainThreadWatchdog watchdog(share);
+    GuiWatchdog watchdog("movies dropped from a silent share");
     queue->setBatchItems({share + "/Concert.mkv", local, share + "/Opera.MKV"});
     ASSERT_TRUE(waitUntil([&] { return !alerts.isEmpty(); }));
-    EXPECT_FALSE(watchdog.hadToFreeTheMainThread()) << "the main thread waited for the silent share";
+    EXPECT_GT(watchdog.beats(), 0);
     EXPECT_EQ(queue->fileArray(), QStringList{local});
     EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFilesNoAnswer").arg("Concert.mkv\nOpera.MKV")});
 }
