@@ -7,6 +7,7 @@
 #include "tests/support/MovieFixtures.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnwritableFolder.h"
 #include "platform/UserDefaults.h"
 #include "library/windows/ZTCodecGuide.h"
 #include "utilities/ZTFunctions.h"
@@ -161,6 +162,38 @@ TEST_F(AppTest, QuitFromTheMenuSavesTheLibraryThenTheWindowStateAndEnds) {
     EXPECT_EQ(saved.value(QStringLiteral("WINDOWFRAME")).toData().size(), 16);
     for (const char* key : {"LASTSELECTEDINDEX", "LASTSAVEDLIBWIDTH", "LASTSAVEDMIBWIDTH", "TURNONSPLITVIEWMODE", "LASTSAVEDTHUMBVALUE"})
         EXPECT_TRUE(saved.contains(QString::fromLatin1(key))) << key;
+}
+
+// A library file the user made a link into a folder that cannot be written (a synced
+// folder, a drive mounted read-only) opens as ever but cannot be saved: the quit tells the
+// user so, naming the file and why, and asks before it goes; the link stays a link to the
+// user's file, whose bytes stay as they were.
+TEST_F(AppTest, ALibraryLinkedIntoAFolderThatCannotBeWrittenIsKeptAndTheUserIsTold) {
+    const QString synced = home.file(QStringLiteral("Synced"));
+    const QString target = synced + QStringLiteral("/Marquetide.plist");
+    ASSERT_TRUE(QDir().mkpath(synced));
+    Value lib = ZTDefaultXML();
+    lib[QStringLiteral("Library")].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Films"}, {"KeyList", Value::array()}}));
+    ASSERT_TRUE(Plist::writeFile(target, lib));
+    ASSERT_TRUE(QDir().mkpath(ZTArchiveDataPath()));
+    ASSERT_TRUE(QFile::link(target, ZTCurrentWorkingPath()));
+    const QByteArray bytes = libraryBytesOf(target);
+    UnwritableFolder unwritable(synced);
+    if (!unwritable.unwritable()) GTEST_SKIP() << "this file system lets the superuser write everywhere";
+
+    confirmAnswer = true;  // Quit Anyway
+    AppController& app = start();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    app.browser()->createProjectAction();
+    app.browser()->hooks().quit();
+    EXPECT_EQ(exits, QList<int>{0});
+    const QString told = (libraryAlerts + alerts).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(ZTCurrentWorkingPath())) << told.toStdString();
+    EXPECT_TRUE(told.contains(ZTLocalizedString("QuitAfterSaveErr"))) << told.toStdString();
+    EXPECT_TRUE(QFileInfo(ZTCurrentWorkingPath()).isSymLink());
+    EXPECT_EQ(QFileInfo(ZTCurrentWorkingPath()).symLinkTarget(), target);
+    EXPECT_EQ(libraryBytesOf(target), bytes);
+    EXPECT_EQ(QDir(synced).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Marquetide.plist")});
 }
 
 TEST_F(AppTest, CloseButtonQuitsThroughTheSameRoad) {
