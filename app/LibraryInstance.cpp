@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -90,7 +91,7 @@ QString whatIsNoLockAt(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QString();
     switch (st.st_mode & S_IFMT) {
     case S_IFREG:
-        return st.st_size > kMostLockBytes ? ZTLocalizedString("LockNameHoldsLargeFile").arg(QString::number(st.st_size))
+        return st.st_size > kMostLockBytes ? ZTLocalizedString("LockNameHoldsLargeFile").arg(QLocale().toString(qlonglong(st.st_size)))
                                            : QString();
     case S_IFDIR: return ZTLocalizedString("LockNameHoldsFolder");
     case S_IFIFO: return ZTLocalizedString("LockNameHoldsPipe");
