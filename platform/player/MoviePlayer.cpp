@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QMetaObject>
+#include <QPointer>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -844,7 +845,11 @@ QString MoviePlayer::propertyString(const char* name) const {
 
 void MoviePlayer::drainEvents() {
     m_wakeupPosted = false;
-    while (m_mpv) {
+    // A slot of a signal sent from here may delete this player: a playlist that finds its
+    // last movie loaded at its end opens its first movie in a new player at once. Its
+    // memory may be another object's by the time the loop would read the core again.
+    const QPointer<MoviePlayer> self(this);
+    while (self && m_mpv) {
         mpv_event* ev = mpv_wait_event(m_mpv, 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE) break;
         handleEvent(*ev);
@@ -956,15 +961,19 @@ void MoviePlayer::handlePropertyChange(const mpv_event& ev) {
         if (!eof) break;
         double pos = 0.0;
         if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) >= 0) m_position = pos;
+        // The slots of each signal may delete this player.
+        const QPointer<MoviePlayer> self(this);
         if (m_pending != Pending::None) {
             m_pending = Pending::None;
             emit seekFinished();
+            if (!self) break;
         }
         m_backwardTimer.stop();
         if (m_rate != 0.0) {
             m_rate = 0.0;
             mpv_set_property_string(m_mpv, "pause", "yes");
             emit rateChanged(0.0);
+            if (!self) break;
         }
         emit endReached();
         break;
@@ -1000,8 +1009,9 @@ void MoviePlayer::takeFrame() {
     if (m_loadState == LoadState::None || serial <= m_openFloor) return;
     m_frame = std::move(image);
     m_frameSerial = serial;
+    const QPointer<MoviePlayer> self(this);
     emit frameChanged();
-    checkPendingDone();
+    if (self) checkPendingDone();
 }
 
 void MoviePlayer::checkPendingDone() {

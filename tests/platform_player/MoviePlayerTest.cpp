@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -426,6 +427,59 @@ TEST_F(MoviePlayerTest, AKeptCoreShowsNoOldPictureForAMovieWithoutPictures) {
     EXPECT_FALSE(p.hasVideo());
     EXPECT_TRUE(p.currentFrame().isNull());
     EXPECT_EQ(frames, 0);
+}
+
+// A slot of the player's own signal may delete it: a playlist whose last movie loads
+// at its end opens its first movie in a new player right then. Nothing of the deleted
+// player is read after that, whichever signal it was: its memory is the next
+// allocation's (here a block of its size filled with other bytes, as the playlist's own
+// allocations fill it). The core it left behind serves the next player.
+TEST_F(MoviePlayerTest, APlayerDeletedBySlotsOfItsOwnSignalsIsNotTouchedAgain) {
+    using Release = std::function<void()>;
+    const struct {
+        const char* what;
+        bool playToTheEnd;
+        std::function<void(MoviePlayer&, const Release&)> watch;
+    } cases[] = {
+        {"its movie loaded", false,
+         [](MoviePlayer& p, const Release& release) {
+             QObject::connect(&p, &MoviePlayer::loadStateChanged, [release](MoviePlayer::LoadState state) {
+                 if (state == MoviePlayer::LoadState::Loaded) release();
+             });
+         }},
+        {"its first picture came", false,
+         [](MoviePlayer& p, const Release& release) { QObject::connect(&p, &MoviePlayer::frameChanged, release); }},
+        {"it paused at its end", true,
+         [](MoviePlayer& p, const Release& release) {
+             QObject::connect(&p, &MoviePlayer::rateChanged, [&p, release](double rate) {
+                 if (rate == 0.0 && p.eofReached()) release();
+             });
+         }},
+        {"it reached its end", true,
+         [](MoviePlayer& p, const Release& release) { QObject::connect(&p, &MoviePlayer::endReached, release); }},
+    };
+    const QString movie = MovieFixtures::mp4Movie();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto player = std::make_unique<MoviePlayer>();
+        std::unique_ptr<char[]> reused;
+        c.watch(*player, [&] {
+            player.reset();
+            reused.reset(new char[sizeof(MoviePlayer)]);
+            std::memset(reused.get(), 0x5a, sizeof(MoviePlayer));
+        });
+        ASSERT_TRUE(player->open(movie));
+        if (c.playToTheEnd) {
+            ASSERT_TRUE(waitUntil([&] { return player->isLoaded(); }));
+            seekAndWait(*player, 2.5);
+            player->play();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !player; }));
+        MoviePlayer next;
+        openAndWait(next, movie);
+        seekAndWait(next, 1.0);
+        expectFrameAt(next.currentFrame(), movie, 1.0);
+    }
 }
 
 // A player that takes the last kept core has another one made ready while its movie
