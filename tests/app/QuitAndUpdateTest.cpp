@@ -621,15 +621,19 @@ TEST_F(AppTest, MoviesHandedOverAreSelectedOnceImported) {
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
 }
 
-// A quit that comes while handed-over files wait ends as ever: they are not imported. The
-// quit names each of them on the error output, one a line; when the user quit (the menu,
-// the close button), an alert names them too. A quit by the session's end (SIGTERM) asks
-// nobody anything.
+// A quit that comes while handed-over files wait (behind a running import, or behind the
+// first start's guide) ends as ever: they are not imported. The quit names each of them on
+// the error output, one a line; when the user quit (the menu, the close button), an alert
+// names them too. A quit by the session's end (SIGTERM) asks nobody anything.
 TEST_F(AppTest, QuitWhileHandedOverFilesWaitNamesThemButImportsNone) {
     const struct {
         const char* what;
-        bool byTheUser;
-    } cases[] = {{"the user quits", true}, {"the session ends", false}};
+        bool byTheUser, behindTheGuide;
+    } cases[] = {
+        {"the user quits", true, false},
+        {"the session ends", false, false},
+        {"the user quits while the first start's guide is up", true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Each case is a start of its own, with movies of its own.
@@ -638,8 +642,12 @@ TEST_F(AppTest, QuitWhileHandedOverFilesWaitNamesThemButImportsNone) {
         Workers::forgetQuit();
         alerts.clear();
         exits.clear();
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, c.behindTheGuide);
+        // The guide waits to be shown, not run: the files wait for it all the same.
+        if (c.behindTheGuide) BrowserController::defaultController()->codecGuide()->setShowDelay(60'000);
         AppController& app = start();
         app.browser()->window();
+        if (c.behindTheGuide) ASSERT_TRUE(app.browser()->codecGuide()->isPending());
         const QString folder = home.file(QString::fromLatin1(c.what));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString first = folder + QStringLiteral("/First.mov");
@@ -647,8 +655,10 @@ TEST_F(AppTest, QuitWhileHandedOverFilesWaitNamesThemButImportsNone) {
         ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), first));
         ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), waiting[0]));
         ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), waiting[1]));
-        app.openFiles({first});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.browser()->isImporting(); }, 60000));
+        if (!c.behindTheGuide) {
+            app.openFiles({first});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app.browser()->isImporting(); }, 60000));
+        }
         app.openFiles({waiting[0]});
         app.openFiles({waiting[1]});
         testing::internal::CaptureStderr();
@@ -670,6 +680,7 @@ TEST_F(AppTest, QuitWhileHandedOverFilesWaitNamesThemButImportsNone) {
         } else {
             EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
         }
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
     }
 }
 
