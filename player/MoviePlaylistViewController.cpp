@@ -3,6 +3,7 @@
 #include "platform/CharsetDetection.h"
 #include "platform/player/MoviePlayer.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathPresence.h"
 #include "controls/Slider.h"
 #include "subtitles/SubtitleStore.h"
 #include "platform/TextEncoding.h"
@@ -22,7 +23,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -161,8 +161,24 @@ void MoviePlaylistViewController::updatePlayMovie() {
     if (!validIndex(mPlayIndex)) return;
     m_ended = false;
     const ZTItem item = mMovieArray[mPlayIndex];
+    const int index = mPlayIndex;
+    const quint64 asked = ++m_entryQuestion;
+    // The movie's drive may have stopped answering (a network share whose server went
+    // away, a NAS gone to sleep while its movies play one after another): whether the
+    // movie and a subtitle file beside it are there is asked on workers, and the entry is
+    // set up with the answer. A file whose drive does not answer in time is not there now.
+    QStringList paths;
+    if (!item.moviePath().isEmpty()) paths << item.moviePath();
+    if (!item.hasSubtitle()) paths << ZTSubTitle::filesBesideMovie(item.moviePath());
+    PathPresence::ask(paths, this, [this, item, index, asked](const QHash<QString, PathPresence::Found>& found) {
+        // Another entry was asked for meanwhile.
+        if (asked == m_entryQuestion && index == mPlayIndex) loadEntry(item, found);
+    });
+}
+
+void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found) {
     const QString path = item.moviePath();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || !found.value(path).isFile) {
         setCanBePlay(false);
         m_playOnLoad = false;
         emit entryDidLoad(mPlayIndex, false);
@@ -183,7 +199,9 @@ void MoviePlaylistViewController::updatePlayMovie() {
         const SubtitleStore::ReadResult store = SubtitleStore::read(project, language);
         if (store.ok()) subtitles = store.store;
         fromStore = true;
-    } else if (const QString external = ZTSubTitle::fileBesideMovie(path); !external.isEmpty()) {
+    } else if (const QString external =
+                   ZTSubTitle::fileBesideMovie(path, [&found](const QString& file) { return found.value(file).isFile; });
+               !external.isEmpty()) {
         language = item.language().isEmpty() ? PlaybackDefaults::subtitleLanguage() : item.language();
         // The record may say there is no store while one stands in the project (edited
         // by the user): it is shown as it is, never written over from here.
