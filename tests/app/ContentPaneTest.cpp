@@ -377,9 +377,12 @@ TEST_F(ContentPaneTest, MissingMoviesAreMarkedInTheGridUnselected)
     };
     auto badge = [&](const QString& name) { return model->index(rowOf(name), 0).data(ImageBrowserRole::LabelText).toString(); };
     const QString gone = ZTLocalizedString("MovieMissingBadge");
+    // Asked off the main thread as the cells are first drawn: shown as there until the
+    // answer comes.
+    EXPECT_EQ(badge(QStringLiteral("Gone")), QStringLiteral("0:03"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge(QStringLiteral("Gone")) == gone && badge(QStringLiteral("Offline")) == gone; }, 20000));
     EXPECT_EQ(badge(QStringLiteral("Here")), QStringLiteral("0:03"));
-    EXPECT_EQ(badge(QStringLiteral("Gone")), gone);
-    EXPECT_EQ(badge(QStringLiteral("Offline")), gone);
+    EXPECT_EQ(model->moviePresence(rowOf(QStringLiteral("Here"))), ItemsModel::Presence::Here);
     // The grid is told of each row that changes, and draws the new label.
     QList<int> reported;
     QObject::connect(model, &QAbstractItemModel::dataChanged, model, [&](const QModelIndex& from, const QModelIndex& to) {
@@ -443,7 +446,9 @@ TEST_F(ContentPaneTest, WorkspaceViewForEachSelection)
     for (const Case& c : cases) {
         selectNode(c.type);
         pane->setItemArray({makeItem(c.shape)});
-        EXPECT_EQ(workspaceName(), c.view) << c.shape.name.toStdString();
+        // A missing movie's view comes with its drive's answer, asked off the main thread.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceName() == c.view; }, 20000))
+            << c.shape.name.toStdString() << ": " << workspaceName().toStdString();
     }
     // The missing poster shows the fallback picture in the movie view.
     selectNode(NodeType::Project);
@@ -479,7 +484,8 @@ TEST_F(ContentPaneTest, TheSelectedMoviesViewFollowsItsFileComingAndGoing)
         pane->grid()->setSelectionIndexes({row}, false);
         const QString path = pane->model()->item(row).moviePath();
         ASSERT_FALSE(QFileInfo::exists(path));
-        EXPECT_EQ(workspaceName(), c.type == NodeType::Folder ? "playView" : "movieErrorView");
+        const QString first = c.type == NodeType::Folder ? "playView" : "movieErrorView";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceName() == first; }, 20000)) << workspaceName().toStdString();
         // Drawn once by the grid: from then on its file is followed.
         pane->model()->index(row, 0).data(ImageBrowserRole::LabelText);
         auto waitForView = [&](const QString& name) {
@@ -623,7 +629,8 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(open->isEnabled());
     open->click();
-    ASSERT_NE(pane->openPane(), nullptr);
+    // The movie's drive is asked first, off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->openPane() != nullptr; }, 20000));
     EXPECT_EQ(log.calls, (QStringList{"project:set Two", "project:play"}));
     EXPECT_EQ(workspaceName(), QStringLiteral("project"));
     EXPECT_TRUE(pane->isEditingMode());
@@ -661,8 +668,8 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
         return p;
     }, {}, {}, {}});
     pane->clickToPlayAction();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceName() == QLatin1String("encodingErrorView"); }, 20000));
     EXPECT_EQ(pane->openPane(), nullptr);
-    EXPECT_EQ(workspaceName(), QStringLiteral("encodingErrorView"));
     // Book node: play opens the editor once; the trailer builder gets begin/end.
     pane->setPaneFactory({{}, {}, [&] { return std::make_unique<FakeTrailer>(&log, "trailer"); },
                           [&] { return std::make_unique<FakeBook>(&log, "book"); }});

@@ -1,6 +1,7 @@
 // The content pane's multiple-selection view lists the selected movies with their
 // subtitle language and encoding: the road to the encoding check in the main window.
 #include "app/BrowserController.h"
+#include "tests/app/MovieAnswers.h"
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"
 #include "app/content/ItemsDataSource.h"
@@ -44,7 +45,14 @@ ZTCollectionView* showEncodingList(BrowserController* browser, const QList<ZTIte
     pane->setItemArray(items);
     pane->grid()->selectAll();
     QWidget* view = pane->currentWorkspaceView();
-    return view ? view->findChild<ZTCollectionView*>(QStringLiteral("encodingCollectionView")) : nullptr;
+    ZTCollectionView* list = view ? view->findChild<ZTCollectionView*>(QStringLiteral("encodingCollectionView")) : nullptr;
+    // The files beside each movie are asked about off the main thread.
+    EXPECT_TRUE(list && QTest::qWaitFor([list] {
+        for (const CollectionItemView* item : list->items())
+            if (auto* row = dynamic_cast<const ZTCollectionViewItem*>(item); row && row->summary().isEmpty()) return false;
+        return true;
+    }, 20000));
+    return list;
 }
 
 TEST(EncodingList, SeveralSelectedMoviesShowTheirEncodingRows) {

@@ -3,6 +3,7 @@
 // or several movies, playlist entries reordered, list cells edited. Every change is
 // looked for in the saved library file.
 #include "app/BrowserController.h"
+#include "tests/app/MovieAnswers.h"
 #include "library/BrowserDataSource.h"
 #include "library/DragTypes.h"
 #include "app/content/HostedPanes.h"
@@ -131,6 +132,7 @@ protected:
         for (const QString& key : n["KeyList"].toStringList())
             items << ZTItem(ds->libraryDictionary()["MasterList"][key]);
         pane->setItemArray(items);
+        EXPECT_TRUE(waitForMovieAnswers(pane));
         QApplication::processEvents();
     }
     int rowOf(const QString& id) const
@@ -588,6 +590,8 @@ TEST_F(ItemsDragDropTest, KeysOfGridAndList)
         EXPECT_EQ(!savedKeyList("P").contains(c.selected) && !ds->nodeWithID("P")["KeyList"].toStringList().contains(c.selected),
                   c.removed)
             << c.what;
+        if (c.played)  // the movie's drive is asked first, off the main thread
+            QTest::qWaitFor([&] { return plays > playsBefore; }, 20000);
         EXPECT_EQ(plays > playsBefore, c.played) << c.what;
         if (!c.removed)  // after a removal the pane shows the node again, its first movie selected
             EXPECT_EQ(pane->grid()->selectionIndexes().isEmpty(), c.deselected) << c.what;

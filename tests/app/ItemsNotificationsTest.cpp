@@ -2,6 +2,7 @@
 // the real main window on a small library, the test posts each announcement as its
 // sender would and reads the saved library file for exactly the keys that changed.
 #include "app/BrowserController.h"
+#include "tests/app/MovieAnswers.h"
 #include "controls/ZTMButton.h"
 #include "library/BrowserDataSource.h"
 #include "app/content/HostedPanes.h"
@@ -88,6 +89,7 @@ public:
         for (int i = 1; i <= 4; ++i)
             items << ZTItem(ds->libraryDictionary()["MasterList"][QStringLiteral("M%1").arg(i)]);
         pane->setItemArray(items);
+        EXPECT_TRUE(waitForMovieAnswers(pane));
         ASSERT_EQ(pane->model()->rowCount(), 4);
         // What the file holds now: each case compares with it.
         ASSERT_TRUE(ds->saveLibrary());
@@ -202,6 +204,8 @@ TEST_F(ItemsNotificationsTest, RatingAndSnapshotFromAnOpenProjectPaneKeepItOpen)
     pane->setPaneFactory({[] { return std::make_unique<IdleProject>(); }, {}, {}, {}});
     pane->grid()->setSelectionIndexes(rowsOf({"M2"}), false);
     pane->clickToPlayAction();
+    // The movie's drive is asked first, off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pane->openPane() != nullptr; }, 20000));
     HostedPane* open = pane->openPane();
     ASSERT_NE(open, nullptr);
     const unsigned version = versionOf("M2");
@@ -228,6 +232,7 @@ TEST_F(ItemsNotificationsTest, PlaylistTicksAreKeptWithTheNodeAndTheTotalsFollow
     for (const char* id : {"M1", "M2", "M3", "M4"})
         items << ZTItem(record(id));
     pane->setItemArray(items);
+    ASSERT_TRUE(waitForMovieAnswers(pane));
     auto field = [this](const char* name) {
         auto* label = pane->currentWorkspaceView()->findChild<QLabel*>(QString::fromLatin1(name));
         return label ? label->text().toStdString() : std::string("(none)");

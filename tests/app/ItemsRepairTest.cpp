@@ -3,6 +3,7 @@
 // subtitles cannot be read gets another text encoding. Results are read back from the
 // saved library file.
 #include "app/BrowserController.h"
+#include "tests/app/MovieAnswers.h"
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"
 #include "library/ImportMovie.h"
@@ -91,6 +92,7 @@ protected:
         ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
         pane->setItemArray({ZTItem(ds->libraryDictionary()["MasterList"]["M1"]),
                             ZTItem(ds->libraryDictionary()["MasterList"]["M2"])});
+        EXPECT_TRUE(waitForMovieAnswers(pane));
         pane->repairHooks().alert = [this](const QString&, const QString& message) { alerts.messages << message; };
         pane->repairHooks().chooseMovieFile = [this](const QString& message, const QString& ext, const QString& folder) {
             panelAsked << message << ext << folder;
@@ -126,6 +128,8 @@ protected:
     // Clicks Search in the missing-movie view and waits for the chosen file's check.
     void search(bool expectCheck)
     {
+        // The missing-movie view comes with the drive's answer, asked off the main thread.
+        QTest::qWaitFor([this] { return workspaceButton(QStringLiteral("movieSearchButton")) != nullptr; }, 20000);
         QAbstractButton* button = workspaceButton(QStringLiteral("movieSearchButton"));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
@@ -210,7 +214,8 @@ TEST_F(ItemsRepairTest, SearchTakesOnlyTheSameMovie)
         chosenFile = c.pick.isEmpty() ? QString() : home.file(c.pick);
         const int row = rowOf(QStringLiteral("M1"));
         selectMovie(QStringLiteral("M1"));
-        ASSERT_EQ(workspaceName(), QStringLiteral("movieErrorView"));
+        // The missing file is told by its drive's answer, asked off the main thread.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return workspaceName() == QLatin1String("movieErrorView"); }, 20000)) << workspaceName().toStdString();
         search(!c.pick.isEmpty() && !c.pick.endsWith(QStringLiteral(".txt")));
 
         // The panel offers only the missing file's extension and starts where it was.
@@ -323,7 +328,8 @@ TEST_F(ItemsRepairTest, RemoveTakesTheMissingMovieOutOfTheLibrary)
     open(original, QStringLiteral("Gone"));
     ASSERT_TRUE(QFile::remove(original));
     selectMovie(QStringLiteral("M1"));
-    ASSERT_EQ(workspaceName(), QStringLiteral("movieErrorView"));
+    // The missing file is told by its drive's answer, asked off the main thread.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return workspaceName() == QLatin1String("movieErrorView"); }, 20000)) << workspaceName().toStdString();
     QAbstractButton* remove = workspaceButton(QStringLiteral("movieRemoveButton"));
     ASSERT_NE(remove, nullptr);
     remove->click();
@@ -361,7 +367,8 @@ TEST_F(ItemsRepairTest, EncodingViewSavesOrCancels)
         QAbstractButton* open = workspaceButton(QStringLiteral("openProjectButton"));
         ASSERT_NE(open, nullptr);
         open->click();
-        ASSERT_EQ(workspaceName(), QStringLiteral("encodingErrorView"));
+        // The movie's drive is asked first, off the main thread.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceName() == QLatin1String("encodingErrorView"); }, 20000)) << workspaceName().toStdString();
         EXPECT_EQ(pane->openPane(), nullptr);
 
         // The pop-up: the 37 subtitle encodings in the table's order, the movie's own chosen.
@@ -394,6 +401,8 @@ TEST_F(ItemsRepairTest, EncodingViewSavesOrCancels)
         QApplication::processEvents();
         EXPECT_EQ(savedMovie(QStringLiteral("M1"))["SubtitleEncoding"].toString(), c.stored);
         EXPECT_EQ(pane->grid()->selectionIndexes(), c.selected ? QVector<int>{row} : QVector<int>{});
+        if (c.paneOpen)  // the movie's drive is asked first, off the main thread
+            QTest::qWaitFor([this] { return pane->openPane() != nullptr; }, 20000);
         EXPECT_EQ(pane->openPane() != nullptr, c.paneOpen);
         EXPECT_EQ(savedMovie(QStringLiteral("M2"))["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"));
     }
@@ -419,7 +428,8 @@ TEST_F(ItemsRepairTest, EncodingViewProposesTheEncodingTheFileReadsIn)
     QAbstractButton* openButton = workspaceButton(QStringLiteral("openProjectButton"));
     ASSERT_NE(openButton, nullptr);
     openButton->click();
-    ASSERT_EQ(workspaceName(), QStringLiteral("encodingErrorView"));
+    // The movie's drive is asked first, off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workspaceName() == QLatin1String("encodingErrorView"); }, 20000)) << workspaceName().toStdString();
     QComboBox* popup = pane->encodingPopupButton();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->currentData().toString(), QStringLiteral("windows-1251"));
@@ -428,6 +438,7 @@ TEST_F(ItemsRepairTest, EncodingViewProposesTheEncodingTheFileReadsIn)
     save->click();
     QApplication::processEvents();
     EXPECT_EQ(savedMovie(QStringLiteral("M1"))["SubtitleEncoding"].toString(), QStringLiteral("windows-1251"));
-    EXPECT_NE(pane->openPane(), nullptr) << "the movie opens with its subtitles";
+    // The movie's drive is asked first, off the main thread.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return pane->openPane() != nullptr; }, 20000)) << "the movie opens with its subtitles";
     EXPECT_TRUE(alerts.messages.isEmpty()) << alerts.messages.join('\n').toStdString();
 }

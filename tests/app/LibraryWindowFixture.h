@@ -5,6 +5,7 @@
 #include "app/BrowserController.h"
 #include "library/BrowserDataSource.h"
 #include "app/content/ItemsDataSource.h"
+#include "tests/app/MovieAnswers.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
@@ -54,6 +55,8 @@ protected:
     }
 
     void TearDown() override { BrowserController::releaseDefaultController(); }
+
+    bool waitForMovieAnswers() const { return ::waitForMovieAnswers(pane); }
 
     TempHome home;
     BrowserController* browser = nullptr;

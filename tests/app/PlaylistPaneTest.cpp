@@ -127,6 +127,7 @@ protected:
         QList<ZTItem> items;
         for (const QString& id : kIDs) items << ZTItem(ds->libraryDictionary()["MasterList"][id]);
         pane->setItemArray(items);
+        EXPECT_TRUE(waitForMovieAnswers());
     }
     // Records each entry the player loads, and where.
     void watchLoads(MoviePlaylistViewController* c) {

@@ -1,6 +1,7 @@
 // The playlist's poster slideshow in the real main window: selecting a playlist shows
 // the posters of its movies one after another, with a page curl between them.
 #include "platform/graphics/Animation.h"
+#include "tests/app/MovieAnswers.h"
 #include "app/BrowserController.h"
 #include "library/BrowserDataSource.h"
 #include "app/content/ItemsDataSource.h"
@@ -81,6 +82,7 @@ TEST_F(PlaylistSlideshowTest, PostersTurnOverInThePlaylistView)
     for (int i = 1; i <= 4; ++i)
         items << ZTItem(ds->libraryDictionary()["MasterList"][QStringLiteral("M%1").arg(i)]);
     pane->setItemArray(items);
+    ASSERT_TRUE(waitForMovieAnswers(pane));
     ASSERT_NE(pane->currentWorkspaceView(), nullptr);
     ASSERT_EQ(pane->currentWorkspaceView()->objectName(), QStringLiteral("playlistView"));
     auto* slides = pane->currentWorkspaceView()->findChild<ZTTransitionImageView*>(QStringLiteral("playlistImageView"));

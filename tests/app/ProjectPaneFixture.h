@@ -81,6 +81,11 @@ protected:
         EXPECT_NE(open, nullptr);
         if (!open) return nullptr;
         open->click();
+        // The movie's drive is asked first, off the main thread.
+        waitFor([this] {
+            const QString shown = pane->currentWorkspaceView() ? pane->currentWorkspaceView()->objectName() : QString();
+            return pane->openPane() || shown == QLatin1String("encodingErrorView") || shown == QLatin1String("movieErrorView");
+        });
         auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
         if (!host) return nullptr;
         MovieProjectViewController* c = host->controller();

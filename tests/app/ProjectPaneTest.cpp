@@ -360,8 +360,9 @@ TEST_F(ProjectPaneTest, AWindows1251SubRipFileIsReadInTheRecordedEncodingAndDraw
     openLibrary({{"M1", movie}});
     selectMovie(QStringLiteral("M1"));
     pane->currentWorkspaceView()->findChild<QAbstractButton*>(QStringLiteral("openProjectButton"))->click();
+    // The movie's drive is asked first, off the main thread.
+    EXPECT_TRUE(waitFor([this] { return pane->currentWorkspaceView()->objectName() == QLatin1String("encodingErrorView"); }));
     EXPECT_EQ(pane->openPane(), nullptr);
-    EXPECT_EQ(pane->currentWorkspaceView()->objectName(), QStringLiteral("encodingErrorView"));
 
     // Recorded as windows-1251 it opens, converts the cues at the movie's frame rate and draws them.
     record(QStringLiteral("M1")).set(QStringLiteral("SubtitleEncoding"), Value(QStringLiteral("windows-1251")));
