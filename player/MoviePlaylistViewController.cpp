@@ -163,6 +163,7 @@ void MoviePlaylistViewController::updatePlayMovie() {
     const ZTItem item = mMovieArray[mPlayIndex];
     const int index = mPlayIndex;
     const quint64 asked = ++m_entryQuestion;
+    m_askingIndex = index;
     // The movie's drive may have stopped answering (a network share whose server went
     // away, a NAS gone to sleep while its movies play one after another): whether the
     // movie and a subtitle file beside it are there is asked on workers, and the entry is
@@ -177,6 +178,7 @@ void MoviePlaylistViewController::updatePlayMovie() {
 }
 
 void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found) {
+    m_askingIndex = -1;
     const QString path = item.moviePath();
     if (path.isEmpty() || !found.value(path).isFile) {
         setCanBePlay(false);
@@ -368,6 +370,12 @@ int64_t MoviePlaylistViewController::lastFrameTime() const {
 }
 
 void MoviePlaylistViewController::playWhenLoaded() {
+    // The entry's drive has not answered yet: the view still holds the entry before it.
+    if (m_askingIndex == mPlayIndex) {
+        m_playOnLoad = true;
+        updatePlaylistController(true);
+        return;
+    }
     if (mMovieViewWidget->isMovieLoaded() && !m_alertPending) {
         m_playOnLoad = false;
         playAction(nullptr);
@@ -379,7 +387,7 @@ void MoviePlaylistViewController::playWhenLoaded() {
 
 void MoviePlaylistViewController::playListAction() {
     // Before the movie has loaded, the toggle says whether it starts once it has.
-    if (!mMovieViewWidget->isMovieLoaded()) {
+    if (m_askingIndex == mPlayIndex || !mMovieViewWidget->isMovieLoaded()) {
         if (m_playOnLoad) {
             m_playOnLoad = false;
             updatePlaylistController(false);
@@ -466,7 +474,7 @@ void MoviePlaylistViewController::requestPlayMovieAtIndex(PlaylistController* co
     const int index = controller->playIndex();
     if (!validIndex(index)) return;
     // The last entry of a playlist that was played to its end starts again from its beginning.
-    if (index == mPlayIndex && m_loadedIndex == mPlayIndex && !m_ended) {
+    if (index == mPlayIndex && (m_loadedIndex == mPlayIndex || m_askingIndex == mPlayIndex) && !m_ended) {
         if (!mMovieViewWidget->playRate()) playWhenLoaded();
         return;
     }
@@ -490,6 +498,8 @@ QString MoviePlaylistViewController::playedItemID() const {
 }
 
 int64_t MoviePlaylistViewController::playedTimeValue() const {
+    // While its drive is asked, the position the entry is going to start at.
+    if (m_askingIndex == mPlayIndex && validIndex(mPlayIndex)) return mPlayStartTimeValue;
     if (!mMovieViewWidget || !mMovieViewWidget->currentMovie() || m_loadedIndex != mPlayIndex) return 0;
     // Before the movie has loaded, the position it is going to start at.
     if (!mMovieViewWidget->isMovieLoaded()) return mPlayStartTimeValue;

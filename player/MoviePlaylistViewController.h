@@ -146,5 +146,8 @@ private:
     int m_loadedIndex = -1;
     // Counts the entries asked about: an answer for one asked before the last is dropped.
     quint64 m_entryQuestion = 0;
+    // The entry whose drive is being asked whether its files are there (-1: none); the view
+    // still holds the entry before it meanwhile.
+    int m_askingIndex = -1;
     Environment m_environment;
 };
