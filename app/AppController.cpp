@@ -846,7 +846,9 @@ void AppController::openFoundFiles(const HandOver& handOver) {
             for (const QString& p : movies) refuse(p, "OpenFileNotImported");
         }
     }
-    tellFilesNotOpened(refused);
+    // Told after the files answered with these are taken too: the alert waits for the user
+    // in an event loop of its own.
+    if (!refused.isEmpty()) QTimer::singleShot(0, this, [this, refused] { tellFilesNotOpened(refused); });
 }
 
 bool AppController::importHandedOverMovies(const QStringList& movies) {

@@ -1,6 +1,7 @@
 #include "library/ZTItem.h"
 
 #include "subtitles/SubtitleStore.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include "library/LibraryFiles.h"
 #include "platform/StandardPaths.h"
@@ -88,17 +89,17 @@ QString ZTItem::currentLanguage() const {
 QStringList ZTItem::availableMarquetideSubtitles() const { return SubtitleStore::languages(projectPath()); }
 
 QString ZTItem::availableSubtitleFiles() const {
+    return availableSubtitleFiles([](const QString& path) { return QFileInfo(path).isFile(); });
+}
+
+QString ZTItem::availableSubtitleFiles(const std::function<bool(const QString& path)>& isFile) const {
     QStringList found;
-    const QString movie = moviePath();
-    if (!movie.isEmpty()) {
-        const QFileInfo movieInfo(movie);
-        const QString base = movieInfo.completeBaseName();
-        const QDir folder = movieInfo.absoluteDir();
-        // In the supported list's order (smi, SMI, srt, SRT), which is also the order
-        // in which playback and the encoding check look for the file: both then use
-        // the same one when a movie has several.
-        for (const QString& ext : ZTSupportedSubtitles())
-            if (QFileInfo(folder.filePath(base + QLatin1Char('.') + ext)).isFile() && !found.contains(ext)) found << ext;
+    // In the supported list's order (smi, SMI, srt, SRT), which is also the order in which
+    // playback and the encoding check look for the file: both then use the same one when a
+    // movie has several.
+    for (const QString& file : ZTSubTitle::filesBesideMovie(moviePath())) {
+        const QString ext = QFileInfo(file).suffix();
+        if (!found.contains(ext) && isFile(file)) found << ext;
     }
     if (found.isEmpty()) return ZTLocalizedString(QStringLiteral("SubtitleNotFound"));
     return found.join(QStringLiteral(", "));

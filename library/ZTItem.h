@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class ZTItem {
 public:
     ZTItem();  // an empty record of its own, image version 1
@@ -53,7 +55,12 @@ public:
     QString currentLanguage() const;  // the language, or the "NotAssigned" text
     QString language() const;
     QStringList availableMarquetideSubtitles() const;  // languages with a store in the project folder
-    QString availableSubtitleFiles() const;             // subtitle types beside the movie file
+    // The subtitle types beside the movie file ("smi, SRT"), or the text for none. The first
+    // form asks the movie's drive (not on the main thread: a drive that stopped answering
+    // holds the caller); the second takes the answers it gave a worker (PathPresence) for
+    // ZTSubTitle::filesBesideMovie.
+    QString availableSubtitleFiles() const;
+    QString availableSubtitleFiles(const std::function<bool(const QString& path)>& isFile) const;
     void setHasSubtitle(bool b);
     bool hasSubtitle() const;
 

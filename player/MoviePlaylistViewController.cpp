@@ -3,6 +3,7 @@
 #include "platform/CharsetDetection.h"
 #include "platform/player/MoviePlayer.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathPresence.h"
 #include "controls/Slider.h"
 #include "subtitles/SubtitleStore.h"
 #include "platform/TextEncoding.h"
@@ -22,7 +23,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -161,8 +161,26 @@ void MoviePlaylistViewController::updatePlayMovie() {
     if (!validIndex(mPlayIndex)) return;
     m_ended = false;
     const ZTItem item = mMovieArray[mPlayIndex];
+    const int index = mPlayIndex;
+    const quint64 asked = ++m_entryQuestion;
+    m_askingIndex = index;
+    // The movie's drive may have stopped answering (a network share whose server went
+    // away, a NAS gone to sleep while its movies play one after another): whether the
+    // movie and a subtitle file beside it are there is asked on workers, and the entry is
+    // set up with the answer. A file whose drive does not answer in time is not there now.
+    QStringList paths;
+    if (!item.moviePath().isEmpty()) paths << item.moviePath();
+    if (!item.hasSubtitle()) paths << ZTSubTitle::filesBesideMovie(item.moviePath());
+    PathPresence::ask(paths, this, [this, item, index, asked](const QHash<QString, PathPresence::Found>& found) {
+        // Another entry was asked for meanwhile.
+        if (asked == m_entryQuestion && index == mPlayIndex) loadEntry(item, found);
+    });
+}
+
+void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found) {
+    m_askingIndex = -1;
     const QString path = item.moviePath();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || !found.value(path).isFile) {
         setCanBePlay(false);
         m_playOnLoad = false;
         emit entryDidLoad(mPlayIndex, false);
@@ -183,7 +201,9 @@ void MoviePlaylistViewController::updatePlayMovie() {
         const SubtitleStore::ReadResult store = SubtitleStore::read(project, language);
         if (store.ok()) subtitles = store.store;
         fromStore = true;
-    } else if (const QString external = ZTSubTitle::fileBesideMovie(path); !external.isEmpty()) {
+    } else if (const QString external =
+                   ZTSubTitle::fileBesideMovie(path, [&found](const QString& file) { return found.value(file).isFile; });
+               !external.isEmpty()) {
         language = item.language().isEmpty() ? PlaybackDefaults::subtitleLanguage() : item.language();
         // The record may say there is no store while one stands in the project (edited
         // by the user): it is shown as it is, never written over from here.
@@ -350,6 +370,12 @@ int64_t MoviePlaylistViewController::lastFrameTime() const {
 }
 
 void MoviePlaylistViewController::playWhenLoaded() {
+    // The entry's drive has not answered yet: the view still holds the entry before it.
+    if (m_askingIndex == mPlayIndex) {
+        m_playOnLoad = true;
+        updatePlaylistController(true);
+        return;
+    }
     if (mMovieViewWidget->isMovieLoaded() && !m_alertPending) {
         m_playOnLoad = false;
         playAction(nullptr);
@@ -361,7 +387,7 @@ void MoviePlaylistViewController::playWhenLoaded() {
 
 void MoviePlaylistViewController::playListAction() {
     // Before the movie has loaded, the toggle says whether it starts once it has.
-    if (!mMovieViewWidget->isMovieLoaded()) {
+    if (m_askingIndex == mPlayIndex || !mMovieViewWidget->isMovieLoaded()) {
         if (m_playOnLoad) {
             m_playOnLoad = false;
             updatePlaylistController(false);
@@ -448,7 +474,7 @@ void MoviePlaylistViewController::requestPlayMovieAtIndex(PlaylistController* co
     const int index = controller->playIndex();
     if (!validIndex(index)) return;
     // The last entry of a playlist that was played to its end starts again from its beginning.
-    if (index == mPlayIndex && m_loadedIndex == mPlayIndex && !m_ended) {
+    if (index == mPlayIndex && (m_loadedIndex == mPlayIndex || m_askingIndex == mPlayIndex) && !m_ended) {
         if (!mMovieViewWidget->playRate()) playWhenLoaded();
         return;
     }
@@ -472,6 +498,8 @@ QString MoviePlaylistViewController::playedItemID() const {
 }
 
 int64_t MoviePlaylistViewController::playedTimeValue() const {
+    // While its drive is asked, the position the entry is going to start at.
+    if (m_askingIndex == mPlayIndex && validIndex(mPlayIndex)) return mPlayStartTimeValue;
     if (!mMovieViewWidget || !mMovieViewWidget->currentMovie() || m_loadedIndex != mPlayIndex) return 0;
     // Before the movie has loaded, the position it is going to start at.
     if (!mMovieViewWidget->isMovieLoaded()) return mPlayStartTimeValue;

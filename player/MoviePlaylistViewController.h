@@ -9,6 +9,7 @@
 // start of playback, the resume position, the import of a subtitle file) waits for its
 // movieLoaded; nothing runs on a timer that could fire before it.
 #include "player/PlaylistController.h"
+#include "platform/PathPresence.h"
 #include "platform/Value.h"
 #include "library/ZTItem.h"
 #include "player/ZTTransportButton.h"
@@ -110,6 +111,8 @@ private:
     void setupButtons();
     void setupSliders();
     void updatePlayMovie();
+    // Sets the entry up once its drive has said what is there (updatePlayMovie).
+    void loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found);
     // Opens entry `index` from its beginning, played once loaded when m_playOnLoad is set.
     void openEntryFromStart(int index);
     void movieDidLoad(bool ok);
@@ -141,5 +144,10 @@ private:
     bool m_alertPending = false;
     // The index of the entry whose movie the view holds (loaded or loading).
     int m_loadedIndex = -1;
+    // Counts the entries asked about: an answer for one asked before the last is dropped.
+    quint64 m_entryQuestion = 0;
+    // The entry whose drive is being asked whether its files are there (-1: none); the view
+    // still holds the entry before it meanwhile.
+    int m_askingIndex = -1;
     Environment m_environment;
 };

@@ -3,14 +3,17 @@
 #include "controls/Button.h"
 #include "platform/graphics/NamedImage.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathPresence.h"
 #include "platform/graphics/Text.h"
 #include "utilities/ZTImageExtension.h"
 #include "platform/WindowFrame.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
 #include "utilities/SettingsKeys.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -361,8 +364,12 @@ void PlaylistController::updatePlayStatusAtIndex(int index, bool wasPlaying) {
 // ---- The information page -------------------------------------------------------------------
 
 QString PlaylistController::subtitleStatus(const ZTItem& item) {
+    return subtitleStatus(item, [](const QString& path) { return QFileInfo(path).isFile(); });
+}
+
+QString PlaylistController::subtitleStatus(const ZTItem& item, const std::function<bool(const QString& path)>& isFile) {
     if (item.hasSubtitle()) return ZTLocalizedString("AvailableMarquetdeSubtitle");
-    const QString files = item.availableSubtitleFiles();
+    const QString files = item.availableSubtitleFiles(isFile);
     if (files == ZTLocalizedString("SubtitleNotFound")) return files;
     return ZTLocalizedString("AvailableExternalSubtitle").arg(files);
 }
@@ -378,13 +385,25 @@ void PlaylistController::parsedDetailInformation(const ZTItem& item) {
         {"SizeMsg", item.movieSizeAsString()},
         {"DataSizeMsg", item.fileSizeAsString()},
         {"SubtitleLang", item.currentLanguage()},
-        {"SubtitleMsg", subtitleStatus(item)},
+        // Filled in once the movie's drive has said which subtitle files stand beside it.
+        {"SubtitleMsg", item.hasSubtitle() ? subtitleStatus(item, {}) : QString()},
         {"SubtitleEncodingMsg", item.currentEncodingName()},
         {"FormatMsg", item.format()},
         {"KeywordMsg", item.keywords()},
     };
     for (const auto& [key, text] : values)
         if (QLabel* field = informationField(key)) field->setText(textForOneLine(text));
+    const quint64 generation = ++m_informationGeneration;
+    if (item.hasSubtitle()) return;
+    // A drive that stopped answering (a network share) must not hold the window: it is
+    // asked on workers, and a file it did not answer for in time is taken as not there.
+    PathPresence::ask(ZTSubTitle::filesBesideMovie(item.moviePath()), this,
+                      [this, item, generation](const QHash<QString, PathPresence::Found>& found) {
+                          if (generation != m_informationGeneration) return;
+                          if (QLabel* field = informationField("SubtitleMsg"))
+                              field->setText(textForOneLine(
+                                  subtitleStatus(item, [&found](const QString& path) { return found.value(path).isFile; })));
+                      });
 }
 
 void PlaylistController::showInformationAtIndex(int index) {

@@ -105,6 +105,9 @@ public:
     static bool isShown();
     // What subtitles a movie has: its own store, the files beside it, or none.
     static QString subtitleStatus(const ZTItem& item);
+    // The same from the answers the movie's drive gave a worker for the subtitle files
+    // that may stand beside it (ZTSubTitle::filesBesideMovie).
+    static QString subtitleStatus(const ZTItem& item, const std::function<bool(const QString& path)>& isFile);
 
     ~PlaylistController() override;
 
@@ -149,6 +152,9 @@ private:
     void setupViews();
     void calculateTotalTime();
     void parsedDetailInformation(const ZTItem& item);
+    // Counts the items shown on the information page: an answer about an earlier one's
+    // subtitle files is not shown.
+    quint64 m_informationGeneration = 0;
     void updatePrevAndNextButtons();
     int firstSelectedIndex() const;
     void selectOnly(int index);

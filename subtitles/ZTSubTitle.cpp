@@ -93,15 +93,23 @@ std::optional<QString> ZTSubTitle::proposedEncoding(const QString& path, const Q
     return QString::fromLatin1(entry->ianaName);
 }
 
-QString ZTSubTitle::fileBesideMovie(const QString& moviePath) {
-    if (moviePath.isEmpty()) return QString();
-    const QFileInfo info(moviePath);
+QStringList ZTSubTitle::filesBesideMovie(const QString& moviePath) {
+    QStringList files;
+    if (moviePath.isEmpty()) return files;
+    const QFileInfo info(moviePath);  // names only
     const QString base = info.dir().filePath(info.completeBaseName());
-    for (const QString& ext : ZTSupportedSubtitles()) {
-        const QString candidate = base + QLatin1Char('.') + ext;
-        if (QFileInfo(candidate).isFile()) return candidate;
-    }
+    for (const QString& ext : ZTSupportedSubtitles()) files << base + QLatin1Char('.') + ext;
+    return files;
+}
+
+QString ZTSubTitle::fileBesideMovie(const QString& moviePath, const std::function<bool(const QString& path)>& isFile) {
+    for (const QString& candidate : filesBesideMovie(moviePath))
+        if (isFile(candidate)) return candidate;
     return QString();
+}
+
+QString ZTSubTitle::fileBesideMovie(const QString& moviePath) {
+    return fileBesideMovie(moviePath, [](const QString& path) { return QFileInfo(path).isFile(); });
 }
 
 void ZTSubTitle::startParsingSRT(const QString& path) {

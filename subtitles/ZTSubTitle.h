@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class ZTSubTitle {
@@ -52,8 +53,13 @@ public:
     static std::optional<QString> proposedEncoding(const QString& path, const QString& recorded, const QString& fallback);
     // The subtitle file beside the movie at `moviePath` that playback, the project pane
     // and the movie's row all take: the first of ZTSupportedSubtitles (.smi, .SMI, .srt,
-    // .SRT) at which a file lies; empty when there is none.
+    // .SRT) at which a file lies; empty when there is none. It asks the movie's drive,
+    // which may have stopped answering (a network share): not on the main thread, where
+    // the other form takes the answers the drive gave a worker (PathPresence).
     static QString fileBesideMovie(const QString& moviePath);
+    static QString fileBesideMovie(const QString& moviePath, const std::function<bool(const QString& path)>& isFile);
+    // The files fileBesideMovie looks for, in its order (names only: nothing is asked).
+    static QStringList filesBesideMovie(const QString& moviePath);
 
     // The result; a shared dictionary, so callers that change it take a deepCopy().
     Value subTitleItems() const { return mSubTitleDict; }

@@ -210,14 +210,12 @@ bool ImportManager::importWhenAnswered(const Value& node, const QStringList& pat
             else lines << ZTLocalizedString("OpenFileReason").arg(QFileInfo(p).fileName(), ZTLocalizedString("OpenFileNoAnswer"));
         }
         if (m_closing || Workers::quitHasBegun()) return;
-        if (!lines.isEmpty()) {
-            const QString title = ZTLocalizedString("Alert");
-            const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
-            if (m_hooks.alert) m_hooks.alert(title, message);
-            else ZTAlertWindow::runNotice(title, message);
-        }
-        if (answered.isEmpty()) return;
-        whenIdle([this, node, answered] { startFileImport(node, answered); });
+        if (!answered.isEmpty()) whenIdle([this, node, answered] { startFileImport(node, answered); });
+        if (lines.isEmpty()) return;
+        const QString title = ZTLocalizedString("Alert");
+        const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
+        if (m_hooks.alert) m_hooks.alert(title, message);
+        else ZTAlertWindow::runNotice(title, message);
     });
     return true;
 }

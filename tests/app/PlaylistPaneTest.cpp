@@ -13,7 +13,9 @@
 #include "tests/app/LibraryWindowFixture.h"
 #include "platform/media/MediaFile.h"
 #include "platform/player/MoviePlayer.h"
+#include "tests/support/GuiWatchdog.h"
 #include "tests/support/MovieFixtures.h"
+#include "tests/support/SilentMount.h"
 #include "player/MoviePlaylistViewController.h"
 #include "platform/NotificationCenter.h"
 #include "player/PlaylistController.h"
@@ -250,6 +252,38 @@ TEST_F(PlaylistPaneTest, AStoreThatStandsIsShownAndNeverWrittenOver) {
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
     EXPECT_TRUE(alerts.isEmpty());
+}
+
+// The drive of an entry stopped answering while the playlist plays (a NAS gone to sleep):
+// the player asks it off the main thread, which goes on answering (a timer on it keeps
+// firing, else a watchdog ends the test program); the entry does not load once the drive
+// has had its time, and the next entry, on a drive that answers, plays.
+TEST_F(PlaylistPaneTest, AnEntryOnADriveThatDoesNotAnswerHoldsNothing) {
+    const QString share = home.file(QStringLiteral("NAS"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    openWindow();
+    MoviePlaylistViewController* c = playPlaylist();
+    ASSERT_NE(c, nullptr);
+    // Paused in its first movie, so that no end of it moves the playlist on meanwhile.
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty() && c->movieView()->playRate(); }));
+    c->playListAction();
+    ASSERT_TRUE(waitFor([&] { return !c->movieView()->playRate(); }));
+    SilentMount mount(share);
+    if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
+    GuiWatchdog watchdog("a playlist entry on a silent share");
+    Value far = ds->libraryDictionary()["MasterList"]["A"].deepCopy();
+    far.set(QStringLiteral("MoviePath"), Value(share + QStringLiteral("/Far.mov")));
+    loads.clear();
+    loadedAt.clear();
+    const QList<ZTItem> entries{ZTItem(far), ZTItem(ds->libraryDictionary()["MasterList"]["B"])};
+    c->setMovieArray(entries, false, 0, QStringLiteral("L"), 0);
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty(); }, 60000));
+    EXPECT_EQ(loads.first(), 0);
+    EXPECT_EQ(loadedAt.first(), -1) << "the entry on the silent share does not load";
+    EXPECT_GT(watchdog.beats(), 0);
+    c->setMovieArray(entries, false, 1, QStringLiteral("L"), 0);
+    ASSERT_TRUE(waitFor([&] { return loads.contains(1) && c->movieView()->playRate(); }, 60000));
+    EXPECT_EQ(c->playedItemID(), QStringLiteral("B"));
 }
 
 TEST_F(PlaylistPaneTest, TheResumeFileBringsTheSecondMovieBackAfterARestart) {

@@ -684,6 +684,36 @@ TEST_F(AppTest, QuitWhileHandedOverFilesWaitNamesThemButImportsNone) {
     }
 }
 
+// What the last guard of SIGTERM asks before it ends a program whose main thread is held:
+// whether ending it at once would lose anything. A program at rest after its start loses
+// nothing; a change to the library, the settings or a hand-over on its way does, until
+// it is written or taken.
+TEST_F(AppTest, NothingIsUnsavedOnlyWhileEverythingIsWrittenAndNothingWaits) {
+    AppController& app = start();
+    BrowserDataSource* source = app.browser()->dataSource();
+    app.browser()->importManager()->hooks().showImportResult = [](const Value&, const QString&) {};
+    const auto settled = [&] { return QTest::qWaitFor([&] { return app.nothingUnsaved(); }, 30000); };
+    ASSERT_TRUE(settled()) << "a program at rest after its start";
+
+    Value library = source->libraryDictionary();
+    library.set(QStringLiteral("KeywordsList"), Value::array({Value(QStringLiteral("Holiday"))}));
+    EXPECT_FALSE(app.nothingUnsaved()) << "a change to the library";
+    ASSERT_TRUE(source->saveLibrary());
+    EXPECT_TRUE(app.nothingUnsaved()) << "the change written";
+
+    UserDefaults::standard().setString(QStringLiteral("MOVIEIMPORTLOCATION"), home.file(QStringLiteral("Elsewhere")));
+    EXPECT_FALSE(app.nothingUnsaved()) << "a changed setting";
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_TRUE(app.nothingUnsaved()) << "the setting written";
+
+    const QString movie = home.file(QStringLiteral("Handed.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    app.openFiles({movie});
+    EXPECT_FALSE(app.nothingUnsaved()) << "a handed-over movie on its way";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moviesOnDisk().contains(QStringLiteral("Handed.mov")); }, 60000));
+    EXPECT_TRUE(settled()) << "the movie imported and written";
+}
+
 TEST_F(AppTest, HelpOpensADocumentThatExists) {
     AppController& app = start();
     app.openHelpAction();

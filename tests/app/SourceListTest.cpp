@@ -655,6 +655,11 @@ TEST_F(SourceListTest, RowsAreDrawnAsBarsWithTheirLabelsAndDropFrames) {
     QCoreApplication::sendEvent(view->viewport(), &enter);
     QDragMoveEvent move(QPoint(20, view->viewport()->height() - 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view->viewport(), &move);
+    // The dragged folder is known as one once its drive has answered; the drag's next move
+    // shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->draggedFilesAnswered(); }, 60000));
+    QDragMoveEvent moved(QPoint(20, view->viewport()->height() - 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &moved);
     EXPECT_EQ(view->indicatedSpot(), ZTProOutlineView::DropSpot::OnViewport);
     const QImage framed = view->viewport()->grab().toImage();
     EXPECT_EQ(framed.pixelColor(view->viewport()->width() / 2, 2), QColor(0, 0, 0));

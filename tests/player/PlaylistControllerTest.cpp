@@ -3,14 +3,19 @@
 #include "player/PlaylistController.h"
 
 #include "controls/Button.h"
+#include "tests/support/GuiWatchdog.h"
+#include "tests/support/SilentMount.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +158,36 @@ TEST_F(PlaylistControllerTest, InformationPageStepsThroughTheEntries) {
     EXPECT_FALSE(w->nextButton()->isEnabled());
     w->showInformationAtIndex(-1);  // ignored
     EXPECT_EQ(page(), QStringLiteral("Movie 0"));
+}
+
+// The information page names the subtitle files beside the movie from what its drive
+// answers off the main thread: a movie on a share that stopped answering leaves the window
+// answering (a timer on it keeps firing, else a watchdog ends the test program) and reads
+// as without subtitles once the drive has had its time; a local movie's files are named.
+TEST_F(PlaylistControllerTest, InformationPageAsksTheMoviesDriveForSubtitlesWithoutWaiting) {
+    const QString share = home.file("NAS");
+    ASSERT_TRUE(QDir().mkpath(share));
+    QList<ZTItem> items = movies(home, 1);
+    for (const char* name : {"Movie 0.SMI", "Movie 0.srt"}) {
+        QFile f(home.file(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    items << ZTItem(Value::dict({{"ID", "Far"}, {"MoviePath", share + "/Far.mov"}, {"Duration", 60.0}}));
+    SilentMount mount(share);
+    if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
+    GuiWatchdog watchdog("the playlist's information page on a silent share");
+    PlaylistController* w = PlaylistController::sharedController();
+    w->setItemList(items);
+    QLabel* subtitles = w->informationField("SubtitleMsg");
+    ASSERT_TRUE(subtitles);
+    w->showInformationAtIndex(1);
+    EXPECT_TRUE(subtitles->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !subtitles->text().isEmpty(); }, 60000));
+    EXPECT_EQ(subtitles->text(), ZTLocalizedString("SubtitleNotFound"));
+    EXPECT_GT(watchdog.beats(), 0);
+    w->showInformationAtIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !subtitles->text().isEmpty(); }, 60000));
+    EXPECT_EQ(subtitles->text(), ZTLocalizedString("AvailableExternalSubtitle").arg("SMI, srt"));
 }
 
 TEST_F(PlaylistControllerTest, ClosingTellsThePlayerAndKeepsTheFrameForTheNextWindow) {
