@@ -8,6 +8,7 @@
 #include "app/browsers/MediaBrowser.h"
 #include "app/browsers/MovieBrowserController.h"
 #include "library/windows/ImportManager.h"
+#include "library/ProjectFolderSweep.h"
 #include "app/content/InfoInspector.h"
 #include "app/content/MultipleInfoInspector.h"
 #include "app/LeftoverSweep.h"
@@ -53,6 +54,7 @@
 #include <QVersionNumber>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -89,13 +91,21 @@ void writeWhenMissing(const QString& path, const Value& contents) {
     if (nothingAt(path)) Plist::writeFile(path, contents);
 }
 
+// What a desktop leaves in any folder it shows, besides hidden files: a Windows desktop's
+// picture cache and folder settings.
+bool leftByADesktop(const QString& name) {
+    return name.compare(QLatin1String("Thumbs.db"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("desktop.ini"), Qt::CaseInsensitive) == 0;
+}
+
 // Whether the library folder holds what the user's library leaves there besides its
 // file: its movies' folders in Data, or its other files. A folder without them (or no
-// folder) is a new library's. Hidden entries in Data are the desktop's (a file manager's
-// view settings), not the library's.
+// folder) is a new library's. Hidden entries in Data, and the other files a desktop
+// leaves there, are the desktop's (a file manager's view settings), not the library's.
 bool holdsLibraryData(const QString& folder) {
     const QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
-    if (!QDir(folder + QStringLiteral("/Data")).entryList(entries).isEmpty()) return true;
+    const QStringList inData = QDir(folder + QStringLiteral("/Data")).entryList(entries);
+    if (std::any_of(inData.begin(), inData.end(), [](const QString& n) { return !leftByADesktop(n); })) return true;
     const QStringList others{QFileInfo(ZTCurrentMetadataPath()).fileName(), QFileInfo(ZTCurrentParagraphStylesPath()).fileName(),
                              ZTLocalizedString("LibraryKeptCopyName").arg(QStringLiteral("*"))};
     return !QDir(folder).entryList(others, entries | QDir::Hidden).isEmpty();
@@ -192,17 +202,17 @@ Value AppController::userDefaultsTable() {
 }
 
 int AppController::initialize() {
-    UserDefaults& defaults = UserDefaults::standard();
-    const int written = defaults.setMissingDefaults(userDefaultsTable());
-    // Every default becomes a stored value at the first start.
-    if (written > 0) defaults.synchronize();
-    return written;
+    // Every default becomes a stored value at the first start, once the start goes on
+    // (see awakeFromNib): a start that is refused leaves the settings file as it was.
+    return UserDefaults::standard().setMissingDefaults(userDefaultsTable());
 }
 
 AppController::AppController(Environment environment)
     : m_env(std::move(environment)),
       m_dropView(std::make_unique<MediaDropView>()),
       m_batchExportController(std::make_unique<BatchExportController>()) {
+    // Nothing of the start reaches the settings file until the start goes on.
+    UserDefaults::standard().holdWrites();
     if (!m_env.runAlert)
         m_env.runAlert = [](const QString& title, const QString& message) {
             return ZTAlertWindow::runNotice(title, message);
@@ -252,7 +262,7 @@ AppController::AppController(Environment environment)
 
 void AppController::wireBrowser() {
     BrowserController::Hooks& h = m_browser->hooks();
-    h.quit = [this] { quitAction(); };
+    h.quit = [this] { quitAction(QuitFrom::User); };
     h.openBatchExport = [this] { openBatchExport(); };
     h.openMKV = [this] { openMKV(); };
     h.about = [this] { openAbout(); };
@@ -270,6 +280,7 @@ void AppController::wireBrowser() {
 }
 
 AppController::~AppController() {
+    if (UserDefaults::standard().writesHeld()) UserDefaults::standard().releaseWrites(false);
     ZTDesktopOpenFailedHandler() = nullptr;
     if (m_browser && BrowserController::defaultController() == m_browser) m_browser->hooks() = {};
     GeneralController::environment() = {};
@@ -306,9 +317,12 @@ void AppController::readLibraryFile() {
 }
 
 bool AppController::startNewLibraryBesideData() {
-    const bool quit = m_env.runCautiousConfirm(ZTLocalizedString("Alert"),
-                                       ZTLocalizedString("LibraryFileMissing").arg(ZTCurrentArchivePath(), m_libraryPath),
-                                       ZTLocalizedString("QuitMarquetide"), ZTLocalizedString("StartNewLibrary"));
+    const QString message = ZTLocalizedString("LibraryFileMissing").arg(ZTCurrentArchivePath(), m_libraryPath);
+    // Also where a start from a terminal waits for the answer.
+    std::fprintf(stderr, "Marquetide: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    const bool quit = m_env.runCautiousConfirm(ZTLocalizedString("Alert"), message, ZTLocalizedString("QuitMarquetide"),
+                                               ZTLocalizedString("StartNewLibrary"));
     // A quit that came while the question waited (the session ending) has ended the
     // program: the alert was not answered.
     if (m_quitting) return false;
@@ -322,7 +336,8 @@ bool AppController::startNewLibraryBesideData() {
 void AppController::makeFoldersAndFirstFiles() {
     makeFolder(ZTCurrentArchivePath());
     makeFolder(ZTArchiveDataPath());
-    if (m_libraryFileMissing) writeWhenMissing(m_libraryPath, ZTDefaultXML());
+    // A new library beside the folders of one whose file is elsewhere lists them as not its own.
+    if (m_libraryFileMissing) writeWhenMissing(m_libraryPath, ProjectFolderSweep::newLibrary(ZTArchiveDataPath()));
     writeWhenMissing(ZTCurrentMetadataPath(), Value::dict({{QStringLiteral("studio"), Value(ZTDefaultStudioList())},
                                                            {QStringLiteral("genre"), Value(ZTDefaultGenreList())},
                                                            {QStringLiteral("videoKind"), Value(ZTDefaultVideoKindList())}}));
@@ -339,7 +354,11 @@ void AppController::awakeFromNib() {
     // Until the window is up, a quit ends the program instead (see endWhileStarting).
     struct Started {
         bool& starting;
-        ~Started() { starting = false; }
+        ~Started() {
+            starting = false;
+            // A start that ends here writes nothing of the settings it held.
+            if (UserDefaults::standard().writesHeld()) UserDefaults::standard().releaseWrites(false);
+        }
     } started{m_startingUp};
     setupUI();
     if (!m_env.checkSystemVersion()) {
@@ -360,7 +379,8 @@ void AppController::awakeFromNib() {
         return;
     }
     if (m_libraryFileLost && !startNewLibraryBesideData()) return;
-    // Only a start that goes on makes anything in the library folder.
+    // Only a start that goes on writes the settings, and makes anything in the library folder.
+    UserDefaults::standard().releaseWrites(true);
     makeFoldersAndFirstFiles();
     m_env.showMainWindow();
     // A quit that came while the window's start asked the user something has ended
@@ -383,7 +403,11 @@ void AppController::awakeFromNib() {
 }
 
 void AppController::refuseToRun(const QString& messageKey, const QString& message) {
-    m_env.runAlert(ZTLocalizedString("Alert"), messageKey.isEmpty() ? message : ZTLocalizedString(messageKey));
+    const QString text = messageKey.isEmpty() ? message : ZTLocalizedString(messageKey);
+    // Also where a start from a terminal is refused.
+    std::fprintf(stderr, "Marquetide: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    m_env.runAlert(ZTLocalizedString("Alert"), text);
     // The alert has no Cancel button: whatever ends it, the program cannot go on.
     terminate();
 }
@@ -436,9 +460,15 @@ bool AppController::endWhileStarting() {
     return true;
 }
 
-bool AppController::quitAction() {
-    if (m_quitting) return false;
-    if (m_startingUp) return endWhileStarting();
+bool AppController::quitAction(QuitFrom from) {
+    if (m_quitting) {
+        // The session ends while the quit names the files it leaves: the alert goes, and
+        // the quit goes on.
+        if (m_tellingAtQuit) m_env.exitApp(0);
+        return false;
+    }
+    m_quitFrom = from;
+    if (m_startingUp || m_terminated) return endWhileStarting();
     m_quitting = true;
     commitOpenInspectors();
     if (m_batchExportController->isProcessing()) {
@@ -465,6 +495,10 @@ bool AppController::quitAction() {
     }
     // From here the quit is not called off: no new work starts.
     Workers::beginQuit();
+    // What was handed over and still waited never reaches the library: the user hears which.
+    QStringList left = std::exchange(m_waitingForGuide, {});
+    left << std::exchange(m_waitingMovies, {});
+    tellFilesNotImported(left);
     ZTQuitHelper();
     waitForHelpers();
     UserDefaults::standard().synchronize();
@@ -662,7 +696,11 @@ void AppController::openFiles(const QStringList& paths) {
     // The codec guide of a first start comes first; the files' answer (one alert at most)
     // follows it rather than stacking over it.
     if (ZTCodecGuide* guide = m_browser ? m_browser->codecGuide() : nullptr; guide && guide->isPending()) {
-        connect(guide, &ZTCodecGuide::guideClosed, this, [this, paths] { openFiles(paths); }, Qt::SingleShotConnection);
+        // They wait with those that came before them; a quit meanwhile names them.
+        if (m_waitingForGuide.isEmpty())
+            connect(guide, &ZTCodecGuide::guideClosed, this, [this] { openFiles(std::exchange(m_waitingForGuide, {})); },
+                    Qt::SingleShotConnection);
+        m_waitingForGuide << paths;
         return;
     }
     QStringList movies, refused;
@@ -726,6 +764,22 @@ void AppController::importWaitingMovies() {
     QStringList refused;
     for (const QString& p : movies) refused << notOpenedLine(p, "OpenFileNotImported");
     tellFilesNotOpened(refused);
+}
+
+void AppController::tellFilesNotImported(const QStringList& paths) {
+    QStringList files;
+    for (const QString& p : paths)
+        if (!p.isEmpty()) files << QDir::toNativeSeparators(QFileInfo(p).absoluteFilePath());
+    if (files.isEmpty()) return;
+    for (const QString& file : files)
+        std::fprintf(stderr, "Marquetide: %s\n", qPrintable(ZTLocalizedString("FileNotImportedAtQuit").arg(file)));
+    std::fflush(stderr);
+    // Nobody may be there to answer an alert when the session ends the program.
+    if (m_quitting && m_quitFrom != QuitFrom::User) return;
+    m_tellingAtQuit = true;
+    const QString message = ZTLocalizedString("FilesNotImportedAtQuit").arg(files.join(QLatin1Char('\n')));
+    m_env.runAlert(ZTLocalizedString("Alert"), message);
+    m_tellingAtQuit = false;
 }
 
 void AppController::tellFilesNotOpened(const QStringList& lines) {

@@ -92,13 +92,17 @@ public:
     bool isMovieImporting() const;
 
     // ---- quitting and relaunching ----
+    // Who asked for the quit: the user (the menu, the close button), or the session (its
+    // end, SIGTERM), when nobody may be there to answer an alert.
+    enum class QuitFrom { Session, User };
     // The orderly quit every road takes (menu, close button, session end, SIGTERM):
     // asks while a conversion runs, stops the jobs and waits for the conversion
     // program, saves the library (asking Quit anyway / Cancel when that fails), then
-    // the window state, tells the conversion program to quit and waits for it
-    // (bounded), writes the defaults and ends. False when the user cancelled. While
-    // the start-up is still under way (one of its alerts up) it only ends the program.
-    bool quitAction();
+    // the window state, names the handed-over files it leaves unimported, tells the
+    // conversion program to quit and waits for it (bounded), writes the defaults and
+    // ends. False when the user cancelled. While the start-up is still under way (one
+    // of its alerts up), or after it was refused, it only ends the program.
+    bool quitAction(QuitFrom from = QuitFrom::Session);
     bool isQuitting() const { return m_quitting; }
     // Window state only (the library stays as it is on disk), then a new start. Stays
     // (with an alert) when the new start cannot be arranged.
@@ -142,6 +146,11 @@ public:
     // wait for its end, in the order they came. Anything else is named in an alert as not
     // opened, with its reason.
     void openFiles(const QStringList& paths);
+    // Files handed to the program that never reach the library because the program ends
+    // first (a start refused or left at its question, a quit while they waited): each is
+    // named on the error output, one a line, and in an alert unless the session is
+    // ending the program.
+    void tellFilesNotImported(const QStringList& paths);
 
     BrowserController* browser() const { return m_browser; }
     BatchExportController* batchExportController() const { return m_batchExportController.get(); }
@@ -203,4 +212,9 @@ private:
     void tellFilesNotOpened(const QStringList& lines);
     // Handed-over movies waiting for the running import's end, in the order they came.
     QStringList m_waitingMovies;
+    // Handed-over files waiting for the first start's codec guide to close.
+    QStringList m_waitingForGuide;
+    QuitFrom m_quitFrom = QuitFrom::Session;
+    // The quit's alert naming the files it leaves is up.
+    bool m_tellingAtQuit = false;
 };

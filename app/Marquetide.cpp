@@ -118,7 +118,13 @@ int Marquetide::startAndRun() {
     m_controller->awakeFromNib();
     // A start-up refused ends with 1; a quit that came during it (SIGTERM while one of
     // its alerts was up) is a quit like any other.
-    if (m_controller->isTerminated()) return m_controller->isQuitting() ? 0 : 1;
+    if (m_controller->isTerminated()) {
+        const int status = m_controller->isQuitting() ? 0 : 1;
+        // The files given to this start, and those later starts handed over meanwhile,
+        // reach no library: the user hears which.
+        m_controller->tellFilesNotImported(files + std::exchange(m_handedOver, {}));
+        return status;
+    }
     if (m_terminateRequested) m_controller->quitAction();
 
     AppController* controller = m_controller.get();

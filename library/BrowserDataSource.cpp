@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryKeys.h"
+#include "library/ProjectFolderSweep.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Plist.h"
 #include "utilities/ZTFunctions.h"
@@ -206,7 +207,9 @@ void BrowserDataSource::readLibrary() {
     Plist::ReadResult r = readLibraryFile();
     if (r.fileMissing) {
         // Nothing to lose: start from the first contents; the next save creates the file.
-        m_libraryDictionary = ZTDefaultXML();
+        // Folders already in Data are not this library's.
+        const QString data = QFileInfo(m_libraryPath).absolutePath() + QStringLiteral("/Data");
+        m_libraryDictionary = ProjectFolderSweep::newLibrary(data);
         m_usable = true;
         m_written.valid = false;
         return;

@@ -24,4 +24,8 @@ public:
     virtual void stopEditing() = 0;
     // The pane's grid of items takes the keyboard focus (after a selection).
     virtual void focusImageBrowser() = 0;
+    // Selects the movies of these record IDs among those shown (the first of them scrolled
+    // into view), as an import does with the movies it brought. None of them shown: the
+    // selection stays. A pane without a selection of its own ignores it.
+    virtual void selectItems(const QStringList& movieIDs) { (void)movieIDs; }
 };

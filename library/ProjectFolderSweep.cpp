@@ -1,6 +1,7 @@
 #include "library/ProjectFolderSweep.h"
 
 #include "library/LibraryKeys.h"
+#include "utilities/ZTFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +82,25 @@ bool ProjectFolderSweep::isOwnIdentifier(const QString& name) {
     return true;
 }
 
+Value ProjectFolderSweep::newLibrary(const QString& dataFolder) {
+    Value library = ZTDefaultXML();
+    if (dataFolder.isEmpty()) return library;
+    // Hidden ones and links too: whatever is there, this library did not make it.
+    const QDir::Filters folders = QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList found = QDir(dataFolder).entryList(folders, QDir::Name);
+    if (!found.isEmpty()) library.set(kFoldersOfOtherLibraries, Value(found));
+    return library;
+}
+
+QSet<QString> ProjectFolderSweep::othersIn(const Value& library) {
+    QSet<QString> others;
+    const Value listed = library.value(kFoldersOfOtherLibraries);
+    if (listed.isArray())
+        for (const Value& name : *listed.arrayStorage())
+            if (name.isString()) others.insert(name.toString());
+    return others;
+}
+
 QSet<QString> ProjectFolderSweep::namedIn(const Value& library) {
     QSet<QString> named;
     const Value nodes = library.value(LibraryKeys::Library);
@@ -108,13 +128,14 @@ QSet<QString> ProjectFolderSweep::namedIn(const Value& library) {
 }
 
 QStringList ProjectFolderSweep::sweep(const QString& dataFolder, const QSet<QString>& named,
-                                      const std::function<bool()>& stop) {
+                                      const std::function<bool()>& stop, const QSet<QString>& others) {
     QStringList removed;
     if (dataFolder.isEmpty()) return removed;
     // Linked folders may lead anywhere, out of the library: they are not entered.
     const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
     for (const QFileInfo& node : QDir(dataFolder).entryInfoList(folders)) {
         if (stop && stop()) break;
+        if (others.contains(node.fileName())) continue;
         // A node folder is the program's when a node of the library has its name, or its
         // name is of the program's form; a folder of the user's is not looked into.
         const bool ownForm = isOwnIdentifier(node.fileName());

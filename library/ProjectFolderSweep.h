@@ -12,6 +12,12 @@
 // an empty one may belong to a node being made. Anything else (a user's file inside,
 // another name, a link) stays, however much it looks like a leftover.
 //
+// Nor is anything taken from the folders of another library: a library started in a
+// library folder that already held folders in Data (the file of the library that made
+// them moved away, or on a drive not connected) lists them in its file as another's, and
+// its sweep never looks into them. So that library's file, put back, finds them as it left
+// them.
+//
 // The caller makes sure no import runs while the sweep does: an import makes folders
 // that its records name only later.
 #include "platform/Value.h"
@@ -24,6 +30,17 @@
 
 namespace ProjectFolderSweep {
 
+// The key of the library file under which a library lists the folders that were in its
+// Data folder when it was started: an array of folder names.
+inline const QString kFoldersOfOtherLibraries = QStringLiteral("FoldersOfOtherLibraries");
+
+// The first contents of a library started in the library folder whose Data folder is
+// `dataFolder`: the empty library, listing every folder already there as another's.
+Value newLibrary(const QString& dataFolder);
+
+// The folders a library lists as another library's.
+QSet<QString> othersIn(const Value& library);
+
 // Every identifier the library names: node IDs, record IDs and the keys they are
 // filed under, the nodes' KeyList entries, the records' PIDs, and the folder names in
 // their ProjectPath and ThumbPath. Reads the library: main thread.
@@ -32,9 +49,10 @@ QSet<QString> namedIn(const Value& library);
 // True for an identifier of the form the program makes (ZTUUID: upper-case hex, 8-4-4-4-12).
 bool isOwnIdentifier(const QString& name);
 
-// Removes from `dataFolder` the leftovers described above that `named` does not name.
-// `stop` is asked between folders; a true answer ends the sweep where it is. Answers the
-// folders removed. Any thread.
-QStringList sweep(const QString& dataFolder, const QSet<QString>& named, const std::function<bool()>& stop);
+// Removes from `dataFolder` the leftovers described above that `named` does not name,
+// never looking into the folders `others` names. `stop` is asked between folders; a true
+// answer ends the sweep where it is. Answers the folders removed. Any thread.
+QStringList sweep(const QString& dataFolder, const QSet<QString>& named, const std::function<bool()>& stop,
+                  const QSet<QString>& others = {});
 
 }  // namespace ProjectFolderSweep

@@ -27,6 +27,7 @@ void UserDefaults::reload() {
     m_loadProblem.clear();
     m_registered = Value::dict();
     m_dirty = false;
+    m_writesHeld = false;
     ensureLoaded();
 }
 
@@ -140,9 +141,14 @@ void UserDefaults::scheduleSave() {
     });
 }
 
+void UserDefaults::releaseWrites(bool write) {
+    m_writesHeld = false;
+    if (write) synchronize();
+}
+
 bool UserDefaults::synchronize() {
     ensureLoaded();
-    if (!m_dirty) return true;
+    if (!m_dirty || m_writesHeld) return true;
     QDir().mkpath(StandardPaths::configFolder());
     QString error;
     if (!Plist::writeFile(filePath(), m_values, &error)) {

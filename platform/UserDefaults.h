@@ -47,7 +47,17 @@ public:
     int setMissingDefaults(const Value& dict);
 
     // Writes the store now. False (see lastError) when the file could not be written.
+    // While writes are held it writes nothing and answers true.
     bool synchronize();
+
+    // While held, changes stay in memory: neither the save soon after a change nor
+    // synchronize() writes the file. For a start that may yet be refused, which must
+    // leave the user's settings file as it was.
+    void holdWrites() { m_writesHeld = true; }
+    // Ends the hold: writes what changed meanwhile now (`write`), or leaves the file as
+    // it is, the changes kept in memory for the next write.
+    void releaseWrites(bool write);
+    bool writesHeld() const { return m_writesHeld; }
     QString lastError() const { return m_lastError; }
     // What happened at load time: empty, or a description of a damaged file set aside.
     QString loadProblem() const { return m_loadProblem; }
@@ -62,5 +72,6 @@ private:
     Value m_registered = Value::dict();
     bool m_dirty = false;
     bool m_saveScheduled = false;
+    bool m_writesHeld = false;
     QString m_lastError;
 };

@@ -11,6 +11,7 @@
 #include "subtitles/ZTSubtitleDisplayView.h"
 #include "utilities/SettingsKeys.h"
 #include "utilities/ZTNotifications.h"
+#include "utilities/ZTFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,9 +214,11 @@ void ZTQTMovieView::importParsedSubtitles(const Value& parsed, const QString& pa
         parsed, mFps, [this](int64_t f) { return subtitleTimeValueForFrame(f); }, std::max<int64_t>(0, totalFrame() - 1),
         &leftOut);
     // Said in the log, so cues missing from the project can be traced.
-    if (leftOut > 0)
-        std::fprintf(stderr, "Marquetide: %d subtitle cues of %s left out: they start after the movie's end\n", leftOut,
-                     qPrintable(lang));
+    if (leftOut > 0) {
+        const QString said = leftOut == 1 ? ZTLocalizedString("SubtitleCueLeftOut").arg(lang)
+                                          : ZTLocalizedString("SubtitleCuesLeftOut").arg(QString::number(leftOut), lang);
+        std::fprintf(stderr, "Marquetide: %s\n", qPrintable(said));
+    }
     setSubtitleDictionary(store);
     QPointer<ZTQTMovieView> self(this);
     // The notification names the project folder too, so a pane takes only its own imports.

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -342,6 +343,22 @@ QWidget* ItemsDataSource::imageBrowserView() const
 void ItemsDataSource::focusImageBrowser()
 {
     imageBrowserView()->setFocus();
+}
+
+void ItemsDataSource::selectItems(const QStringList& movieIDs)
+{
+    const QSet<QString> wanted(movieIDs.begin(), movieIDs.end());
+    QVector<int> rows;
+    for (int row = 0; row < m_items.size() && !wanted.isEmpty(); ++row)
+        if (wanted.contains(m_items[row].itemID()))
+            rows << row;
+    if (rows.isEmpty())
+        return;
+    // A trailer's movies are chosen one at a time.
+    if (!m_grid->allowsMultipleSelection())
+        rows.resize(1);
+    m_grid->setSelectionIndexes(rows, false);
+    m_grid->scrollIndexToVisible(rows.first());
 }
 
 void ItemsDataSource::setItemArray(const QList<ZTItem>& items)

@@ -85,6 +85,7 @@ public:
     bool isEditingMode() const override;
     void stopEditing() override;
     void focusImageBrowser() override;
+    void selectItems(const QStringList& movieIDs) override;
 
     // ContentPaneInterface
     QWidget* imageBrowserView() const override;

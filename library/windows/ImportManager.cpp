@@ -4,6 +4,7 @@
 #include "library/windows/ImportController.h"
 #include "library/windows/ImportProgressSheet.h"
 #include "library/ImportQueue.h"
+#include "library/ItemsDataSourceInterface.h"
 #include "library/ProjectFolderSweep.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryKeys.h"
@@ -234,17 +235,20 @@ void ImportManager::importMovie(const FileJob& job) {
     const QStringList files = expandFolders(job.paths);
     const int total = int(files.size());
     const Value node = job.node;
+    // The movies that joined the node, selected once it is shown again (main thread only).
+    auto imported = std::make_shared<QStringList>();
     ImportQueue::run(files, job.target, m_workers, [&](ImportMovie::Result&& r, int index) {
         auto result = std::make_shared<ImportMovie::Result>(std::move(r));
-        onMain([this, result, node, index, total] {
+        onMain([this, result, node, index, total, imported] {
             commit(*result, node, true);
+            if (result->imported()) *imported << result->record.value(LibraryKeys::ID).toString();
             updateImportProgress(QFileInfo(result->path).completeBaseName(), index + 1, total);
         });
         return !m_cancelImport.load();
     });
-    onMain([this, node] {
+    onMain([this, node, imported] {
         const bool written = writeImported();
-        updateSelectedItem(node);
+        updateSelectedItem(node, *imported);
         setIsImporting(false);
         hideImportProgress();
         finish(node.value(LibraryKeys::Name).toString());
@@ -383,11 +387,15 @@ void ImportManager::finish(const QString& projectTitle) {
     controller->showWindow();
 }
 
-void ImportManager::updateSelectedItem(const Value& node) {
+void ImportManager::updateSelectedItem(const Value& node, const QStringList& imported) {
     if (m_closing || !m_source.checkExistItem(node)) return;
     if (m_source.hooks().reloadData) m_source.hooks().reloadData();
     m_source.deselectAllItem();
     m_source.selectItem(node);
+    // What the import brought is what the user looks for next, however the files came
+    // (the import command, a drop, a later start): not the movie that sorts first.
+    ItemsDataSourceInterface* pane = m_source.itemsDataSource();
+    if (pane && !imported.isEmpty()) pane->selectItems(imported);
 }
 
 void ImportManager::updateImportedItems() {
@@ -532,11 +540,12 @@ void ImportManager::sweepOrphanedProjectFolders() {
     // The Data folder of the library the names come from, which is the one read.
     const QString data = QFileInfo(m_source.libraryPath()).absolutePath() + QStringLiteral("/Data");
     QSet<QString> named = ProjectFolderSweep::namedIn(m_source.libraryDictionary());
+    QSet<QString> others = ProjectFolderSweep::othersIn(m_source.libraryDictionary());
     m_stopSweep = false;
     m_sweepRunning = true;
-    m_sweepThread = std::thread([this, data, named = std::move(named)] {
+    m_sweepThread = std::thread([this, data, named = std::move(named), others = std::move(others)] {
         const auto stop = [this] { return m_stopSweep.load() || Workers::quitHasBegun(); };
-        ProjectFolderSweep::sweep(data, named, stop);
+        ProjectFolderSweep::sweep(data, named, stop, others);
         m_sweepStopped = stop();
         m_sweepRunning = false;
     });

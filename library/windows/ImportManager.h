@@ -147,7 +147,8 @@ private:
     void runWhenIdleSoon();
     void stopSweep();
     void finish(const QString& projectTitle);
-    void updateSelectedItem(const Value& node);
+    // Shows the node again, its movies `imported` selected.
+    void updateSelectedItem(const Value& node, const QStringList& imported);
     // Folders stand for their movie files, searched through.
     static QStringList expandFolders(const QStringList& paths);
 

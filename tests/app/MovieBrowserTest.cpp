@@ -2,6 +2,8 @@
 // a folder chosen in its list, the movies below it listed on a worker and shown at
 // once, then opened on the probes' workers.
 #include "library/BrowserDataSource.h"
+#include "app/content/ItemsDataSource.h"
+#include "app/content/ItemsModel.h"
 #include "tests/app/BrowserWindowsFixture.h"
 #include "views/ImageBrowserView.h"
 #include "app/browsers/MovieBrowserController.h"
@@ -12,6 +14,7 @@
 #include "library/windows/SourceListModel.h"
 #include "views/SpinningIndicator.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -104,6 +107,14 @@ protected:
         QStringList out;
         for (const MovieItem& i : b->itemArray()) out << i.imageTitle();
         return out;
+    }
+    // The library file, holding one empty project "P".
+    static void writeLibraryWithOneProject() {
+        QDir().mkpath(ZTArchiveDataPath());
+        Value lib = ZTDefaultXML();
+        lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"}, {"KeyList", Value(QStringList{})},
+                                           {"Label", -1}, {"Index", 0}}));
+        ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
     }
     static void selectRow(MovieBrowserController* b, int row) {
         b->movieOutlineView()->setCurrentItem(b->movieOutlineView()->topLevelItem(row));
@@ -366,11 +377,7 @@ TEST_F(MovieBrowserTest, MoviesDraggedOutOfTheGridAreImportedWhereTheyAreDropped
     QDir().mkpath(videos);
     ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), videos + "/Trip 10.mp4"));
     ASSERT_TRUE(QFile::copy(MovieFixtures::mkvMovie(), videos + "/Trip 9.mkv"));
-    QDir().mkpath(ZTArchiveDataPath());
-    Value lib = ZTDefaultXML();
-    lib["Library"].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Project"}, {"KeyList", Value(QStringList{})},
-                                       {"Label", -1}, {"Index", 0}}));
-    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+    writeLibraryWithOneProject();
     MovieBrowserController* browser = openBrowserOn("~/Videos");
     ASSERT_TRUE(browser);
     QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
@@ -416,6 +423,69 @@ TEST_F(MovieBrowserTest, MoviesDraggedOutOfTheGridAreImportedWhereTheyAreDropped
         imported << ds->libraryDictionary()["MasterList"][key]["Name"].toString();
     imported.sort();
     EXPECT_EQ(imported, (QStringList{"Trip 10", "Trip 9"}));
+}
+
+// Movies dragged out of the browser onto the movies the main window shows, or onto their
+// project in the source list, are selected once imported, as the movies an import brings
+// always are, though the project held a movie before whose name comes first.
+TEST_F(MovieBrowserTest, MoviesDroppedFromTheBrowserAreSelectedOnceImported) {
+    const QString videos = home.file("Videos");
+    QDir().mkpath(videos);
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), videos + "/Trip 10.mp4"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), videos + "/Trip 9.mov"));
+    const QString earlier = home.file("Earlier/Arrival.mov");
+    QDir().mkpath(QFileInfo(earlier).path());
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), earlier));
+    writeLibraryWithOneProject();
+    MovieBrowserController* browser = openBrowserOn("~/Videos");
+    ASSERT_TRUE(browser);
+    BrowserDataSource* ds = app->browser()->dataSource();
+    ItemsDataSource* pane = app->browser()->itemsDataSource();
+    const auto selected = [&] {
+        QStringList out;
+        for (int row : pane->grid()->selectionIndexes()) out << QFileInfo(pane->model()->item(row).moviePath()).fileName();
+        out.sort();
+        return out;
+    };
+    const auto inProject = [&] { return ds->nodeWithID("P")["KeyList"].toStringList().size(); };
+    ds->selectItem(ds->nodeWithID("P"));
+    app->openFiles({earlier});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->browser()->isImporting() && inProject() == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selected() == QStringList{"Arrival.mov"}; }, 20000)) << selected().join(", ").toStdString();
+
+    QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
+    selectRow(browser, 0);
+    ASSERT_TRUE(probed.wait(30000));
+    ASSERT_EQ(names(browser), (QStringList{"Trip 9.mov", "Trip 10.mp4"}));
+    ImageBrowserView* grid = browser->movieGridView();
+    const auto drag = [&](int row) { return grid->model()->mimeData({grid->model()->index(row, 0)}); };
+    const auto drop = [](QWidget* target, const QPoint& at, QMimeData* data) {
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        delete data;
+        return dropped.isAccepted();
+    };
+
+    // Onto the movies shown in the main window.
+    QWidget* items = pane->grid()->viewport();
+    ASSERT_TRUE(drop(items, QPoint(6, items->height() - 6), drag(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->browser()->isImporting() && inProject() == 2; }, 60000));
+    QTest::qWaitFor([&] { return selected() == QStringList{"Trip 10.mp4"}; }, 20000);
+    EXPECT_EQ(selected().join(", ").toStdString(), "Trip 10.mp4") << "dropped onto the movies shown";
+
+    // Onto the project in the source list.
+    auto* list = dynamic_cast<SourceList*>(app->browser()->sourceList());
+    ASSERT_TRUE(list);
+    const QPoint at = list->libraryView()->visualRect(list->model()->indexForNode(ds->nodeWithID("P"))).center();
+    ASSERT_TRUE(drop(list->libraryView()->viewport(), at, drag(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->browser()->isImporting() && inProject() == 3; }, 60000));
+    QTest::qWaitFor([&] { return selected() == QStringList{"Trip 9.mov"}; }, 20000);
+    EXPECT_EQ(selected().join(", ").toStdString(), "Trip 9.mov") << "dropped onto the project in the source list";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
 }
 
 TEST(MovieBrowserCount, OneFormForFewerThanTwoAnotherForMore) {

@@ -1,7 +1,9 @@
 #include "app/LibraryInstance.h"
+#include "tests/app/UsedLibrary.h"
 #include "tests/support/MovieFixtures.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnwritableFolder.h"
 #include "platform/UserDefaults.h"
 #include "utilities/ZTFunctions.h"
 
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -235,48 +238,6 @@ const Unreadable kUnreadableLocks[] = {
     {"text that is no lock", QByteArray("garbage\nmore garbage\n")},
     {"binary garbage", QByteArray("\x00\xff\x13\x37\x00\x00\x01\xfe", 8)},
     {"no process", QByteArray("\nMarquetide\nsomewhere\n")},
-};
-
-// A folder in which nothing can be created, not even by the superuser (who passes over
-// permission bits): made immutable where the file system allows it.
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(const QString& path) : m_path(QFile::encodeName(path)) {
-        QDir().mkpath(path);
-        ::chmod(m_path.constData(), 0555);
-        if (!canCreateIn()) return;
-        setImmutable(true);
-    }
-    ~UnwritableFolder() {
-        if (m_immutable) setImmutable(false);
-        ::chmod(m_path.constData(), 0755);
-    }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-    bool unwritable() const { return !canCreateIn(); }
-
-private:
-    bool canCreateIn() const {
-        const QByteArray probe = m_path + "/.probe";
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) return false;
-        ::close(fd);
-        ::unlink(probe.constData());
-        return true;
-    }
-    void setImmutable(bool on) {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && on;
-        }
-        ::close(fd);
-    }
-
-    QByteArray m_path;
-    bool m_immutable = false;
 };
 
 struct ChildClaim {
@@ -551,7 +512,7 @@ QString makeStranger(Stranger stranger, const QString& path, const TempHome& hom
         constexpr qint64 kBytes = qint64(1) << 30;
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || !f.resize(kBytes)) return {};
-        return ZTLocalizedString("LockNameHoldsLargeFile").arg(QString::number(kBytes));
+        return ZTLocalizedString("LockNameHoldsLargeFile").arg(QLocale().toString(kBytes));
     }
     }
     return {};
@@ -612,6 +573,32 @@ TEST(OneLibrary, WhatIsNoLockAtTheLocksNameIsRefusedAtOnceAndLeftAsItIs) {
         EXPECT_EQ(lookAt(at), before);
         if (c.atGuard) EXPECT_EQ(readLock(library), lockBefore);
     }
+}
+
+// The size of a file too large to be a lock is written as the user's language groups
+// the digits of a number.
+TEST(OneLibrary, TheSizeOfAFileAtTheLocksNameIsGroupedAsTheUsersLanguageDoes) {
+    const QLocale was;
+    const struct {
+        QLocale locale;
+        const char* size;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "1.073.741.824"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,073,741,824"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        QLocale::setDefault(c.locale);
+        TempHome home;
+        const QString library = home.file(QStringLiteral("Documents/Marquetide.mqlib"));
+        ASSERT_TRUE(QDir().mkpath(library));
+        ASSERT_FALSE(makeStranger(Stranger::GigabyteFile, lockPathIn(library), home).isEmpty());
+        LibraryInstance start(library);
+        EXPECT_EQ(int(start.claim({})), int(LibraryInstance::Claim::Unlockable));
+        EXPECT_TRUE(start.refusal().contains(ZTLocalizedString("LockNameHoldsLargeFile").arg(QLatin1String(c.size))))
+            << qPrintable(start.refusal());
+    }
+    QLocale::setDefault(was);
 }
 
 // The lock of a program that is gone cannot be taken over in a folder that cannot be
@@ -740,6 +727,42 @@ TEST(OneLibrary, SecondProgramHandsItsMovieToTheRunningOne) {
     EXPECT_EQ(first.terminate(), 0);
     EXPECT_EQ(moviesInLibrary(), QStringList{QStringLiteral("Handed over.mov")});
     EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
+}
+
+// A start that stops at its question about a library folder without its file still holds
+// the library, so a later start hands its movie over to it and ends with 0. When that
+// start then ends without a library (here: the session ends while the question is up),
+// neither that movie nor the one on its own command line reaches a library: the start
+// names each on the error output, one a line, and makes nothing in the library folder.
+TEST(OneLibrary, MoviesHandedToAStartThatEndsAtItsQuestionAreNamed) {
+    TempHome home;
+    quietDefaults();
+    const UsedLibrary used;
+    const QString own = home.file(QStringLiteral("Videos/On the command line.mov"));
+    const QString handed = home.file(QStringLiteral("Videos/Handed over.mp4"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), own));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), handed));
+    const Tree before = treeOf(ZTCurrentArchivePath());
+
+    Program first;
+    const QString shown = home.file(QStringLiteral("first-window"));
+    QProcessEnvironment env = first.process().processEnvironment();
+    env.insert(QStringLiteral("MQ_FIRST_EXPOSED_FILE"), shown);
+    first.process().setProcessEnvironment(env);
+    ASSERT_TRUE(first.start({own}));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(shown).size() > 0 || !first.running(); })) << "the question never came up";
+    ASSERT_TRUE(first.running());
+
+    Program second;
+    ASSERT_TRUE(second.start({handed}));
+    ASSERT_TRUE(second.process().waitForFinished(60000));
+    EXPECT_EQ(second.process().exitCode(), 0) << second.process().readAllStandardError().constData();
+
+    EXPECT_EQ(first.terminate(), 0);
+    const QString said = QString::fromLocal8Bit(first.process().readAllStandardError());
+    for (const QString& path : {own, handed})
+        EXPECT_EQ(said.split(QLatin1Char('\n')).filter(path).size(), 1) << qPrintable(path) << " in:\n" << qPrintable(said);
+    EXPECT_EQ(treeOf(ZTCurrentArchivePath()), before);
 }
 
 // Starts at the same moment, each with a movie (a Matroska one among them), while the

@@ -7,6 +7,7 @@
 #include "tests/support/MovieFixtures.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnwritableFolder.h"
 #include "platform/UserDefaults.h"
 #include "library/windows/ZTCodecGuide.h"
 #include "utilities/ZTFunctions.h"
@@ -17,9 +18,12 @@
 #include "views/ImageBrowserView.h"
 #include "app/content/InfoInspector.h"
 #include "app/content/ItemsDataSource.h"
+#include "library/ZTItem.h"
+#include "app/content/ItemsModel.h"
 #include "app/content/MultipleInfoInspector.h"
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/SettingsKeys.h"
+#include "platform/Workers.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,6 +43,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -156,6 +162,38 @@ TEST_F(AppTest, QuitFromTheMenuSavesTheLibraryThenTheWindowStateAndEnds) {
     EXPECT_EQ(saved.value(QStringLiteral("WINDOWFRAME")).toData().size(), 16);
     for (const char* key : {"LASTSELECTEDINDEX", "LASTSAVEDLIBWIDTH", "LASTSAVEDMIBWIDTH", "TURNONSPLITVIEWMODE", "LASTSAVEDTHUMBVALUE"})
         EXPECT_TRUE(saved.contains(QString::fromLatin1(key))) << key;
+}
+
+// A library file the user made a link into a folder that cannot be written (a synced
+// folder, a drive mounted read-only) opens as ever but cannot be saved: the quit tells the
+// user so, naming the file and why, and asks before it goes; the link stays a link to the
+// user's file, whose bytes stay as they were.
+TEST_F(AppTest, ALibraryLinkedIntoAFolderThatCannotBeWrittenIsKeptAndTheUserIsTold) {
+    const QString synced = home.file(QStringLiteral("Synced"));
+    const QString target = synced + QStringLiteral("/Marquetide.plist");
+    ASSERT_TRUE(QDir().mkpath(synced));
+    Value lib = ZTDefaultXML();
+    lib[QStringLiteral("Library")].append(Value::dict({{"ID", "P"}, {"Type", 0}, {"Name", "Films"}, {"KeyList", Value::array()}}));
+    ASSERT_TRUE(Plist::writeFile(target, lib));
+    ASSERT_TRUE(QDir().mkpath(ZTArchiveDataPath()));
+    ASSERT_TRUE(QFile::link(target, ZTCurrentWorkingPath()));
+    const QByteArray bytes = libraryBytesOf(target);
+    UnwritableFolder unwritable(synced);
+    if (!unwritable.unwritable()) GTEST_SKIP() << "this file system lets the superuser write everywhere";
+
+    confirmAnswer = true;  // Quit Anyway
+    AppController& app = start();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    app.browser()->createProjectAction();
+    app.browser()->hooks().quit();
+    EXPECT_EQ(exits, QList<int>{0});
+    const QString told = (libraryAlerts + alerts).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(ZTCurrentWorkingPath())) << told.toStdString();
+    EXPECT_TRUE(told.contains(ZTLocalizedString("QuitAfterSaveErr"))) << told.toStdString();
+    EXPECT_TRUE(QFileInfo(ZTCurrentWorkingPath()).isSymLink());
+    EXPECT_EQ(QFileInfo(ZTCurrentWorkingPath()).symLinkTarget(), target);
+    EXPECT_EQ(libraryBytesOf(target), bytes);
+    EXPECT_EQ(QDir(synced).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Marquetide.plist")});
 }
 
 TEST_F(AppTest, CloseButtonQuitsThroughTheSameRoad) {
@@ -530,24 +568,120 @@ TEST_F(AppTest, FilesHandedOverWhileAnImportRunsWaitAndAreAllImported) {
     EXPECT_TRUE(app.batchExportController()->fileArray().isEmpty());
 }
 
-// A quit that comes while handed-over files wait ends as ever: they are not imported, and
-// nobody is asked or told anything.
-TEST_F(AppTest, QuitWhileHandedOverFilesWaitEndsWithoutImportingThem) {
+namespace {
+// The file names of the movies the content pane shows selected, sorted.
+QStringList selectedMovies(AppController& app) {
+    QStringList names;
+    ItemsDataSource* pane = app.browser()->itemsDataSource();
+    for (int row : pane->grid()->selectionIndexes()) names << QFileInfo(pane->model()->item(row).moviePath()).fileName();
+    names.sort();
+    return names;
+}
+}  // namespace
+
+// What an import of handed-over movies selects in the content pane: the movies it
+// brought, one or several, though the project held a movie before whose name comes first.
+TEST_F(AppTest, MoviesHandedOverAreSelectedOnceImported) {
     AppController& app = start();
     app.browser()->window();
-    const QString first = home.file(QStringLiteral("First.mov"));
-    const QString waiting = home.file(QStringLiteral("Waiting.mp4"));
-    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), first));
-    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), waiting));
-    app.openFiles({first});
-    ASSERT_TRUE(app.browser()->isImporting());
-    app.openFiles({waiting});
-    ASSERT_TRUE(app.quitAction());
-    EXPECT_EQ(exits, QList<int>{0});
-    QTest::qWait(1);
-    EXPECT_FALSE(app.browser()->isImporting());
+    const auto copy = [&](const QString& name) {
+        const QString path = home.file(QStringLiteral("Movies/") + name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        EXPECT_TRUE(QFile::copy(name.endsWith(QLatin1String(".mp4")) ? MovieFixtures::mp4Movie() : MovieFixtures::movMovie(), path));
+        return path;
+    };
+    const auto imported = [&](const QStringList& names) {
+        return QTest::qWaitFor([&] {
+            if (app.browser()->isImporting()) return false;
+            const QStringList in = moviesOnDisk();
+            return std::all_of(names.begin(), names.end(), [&](const QString& n) { return in.contains(n); });
+        }, 60000);
+    };
+    app.openFiles({copy(QStringLiteral("Arrival.mov"))});
+    ASSERT_TRUE(imported({QStringLiteral("Arrival.mov")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedMovies(app) == QStringList{QStringLiteral("Arrival.mov")}; }, 20000))
+        << selectedMovies(app).join(QStringLiteral(", ")).toStdString();
+
+    const struct {
+        const char* what;
+        QStringList names;
+    } cases[] = {
+        {"one movie handed over", {QStringLiteral("Zebra.mp4")}},
+        {"movies handed over together", {QStringLiteral("Xenon.mov"), QStringLiteral("Yak.mp4")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList paths;
+        for (const QString& name : c.names) paths << copy(name);
+        app.openFiles(paths);
+        ASSERT_TRUE(imported(c.names));
+        QTest::qWaitFor([&] { return selectedMovies(app) == c.names; }, 20000);
+        EXPECT_EQ(selectedMovies(app).join(QStringLiteral(", ")).toStdString(), c.names.join(QStringLiteral(", ")).toStdString());
+    }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(moviesOnDisk().contains(QStringLiteral("Waiting.mp4")));
+}
+
+// A quit that comes while handed-over files wait (behind a running import, or behind the
+// first start's guide) ends as ever: they are not imported. The quit names each of them on
+// the error output, one a line; when the user quit (the menu, the close button), an alert
+// names them too. A quit by the session's end (SIGTERM) asks nobody anything.
+TEST_F(AppTest, QuitWhileHandedOverFilesWaitNamesThemButImportsNone) {
+    const struct {
+        const char* what;
+        bool byTheUser, behindTheGuide;
+    } cases[] = {
+        {"the user quits", true, false},
+        {"the session ends", false, false},
+        {"the user quits while the first start's guide is up", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case is a start of its own, with movies of its own.
+        controller.reset();
+        BrowserController::releaseDefaultController();
+        Workers::forgetQuit();
+        alerts.clear();
+        exits.clear();
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, c.behindTheGuide);
+        // The guide waits to be shown, not run: the files wait for it all the same.
+        if (c.behindTheGuide) BrowserController::defaultController()->codecGuide()->setShowDelay(60'000);
+        AppController& app = start();
+        app.browser()->window();
+        if (c.behindTheGuide) ASSERT_TRUE(app.browser()->codecGuide()->isPending());
+        const QString folder = home.file(QString::fromLatin1(c.what));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString first = folder + QStringLiteral("/First.mov");
+        const QStringList waiting{folder + QStringLiteral("/Waiting one.mp4"), folder + QStringLiteral("/Waiting two.mov")};
+        ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), first));
+        ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), waiting[0]));
+        ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), waiting[1]));
+        if (!c.behindTheGuide) {
+            app.openFiles({first});
+            ASSERT_TRUE(app.browser()->isImporting());
+        }
+        app.openFiles({waiting[0]});
+        app.openFiles({waiting[1]});
+        testing::internal::CaptureStderr();
+        if (c.byTheUser) app.browser()->hooks().quit();
+        else EXPECT_TRUE(app.quitAction());
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(exits, QList<int>{0});
+        QTest::qWait(1);
+        EXPECT_FALSE(app.browser()->isImporting());
+        for (const QString& path : waiting) {
+            EXPECT_FALSE(moviesOnDisk().contains(QFileInfo(path).fileName()));
+            // One line of the error output names it.
+            EXPECT_EQ(said.split(QLatin1Char('\n')).filter(path).size(), 1) << qPrintable(said);
+        }
+        EXPECT_FALSE(said.contains(first)) << qPrintable(said);
+        if (c.byTheUser) {
+            EXPECT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
+            for (const QString& path : waiting) EXPECT_TRUE(alerts.value(0).contains(path)) << qPrintable(alerts.value(0));
+        } else {
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+        }
+        UserDefaults::standard().setBool(SettingsKey::ZTSHOWGUIDE, false);
+    }
 }
 
 TEST_F(AppTest, HelpOpensADocumentThatExists) {

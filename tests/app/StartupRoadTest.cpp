@@ -1,5 +1,7 @@
 #include "tests/app/RealProgram.h"
 #include "tests/app/UsedLibrary.h"
+#include "app/LibraryInstance.h"
+#include "platform/StandardPaths.h"
 #include "platform/LargePages.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
@@ -11,11 +13,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,5 +174,143 @@ TEST(StartupRoad, SigtermWhileTheMissingLibraryFileAlertIsUpKeepsEverything) {
         EXPECT_TRUE(stillUp) << "the alert waited for the user";
         EXPECT_EQ(treeOf(ZTCurrentArchivePath()), before);
         EXPECT_EQ(used.thumbnailsLeft(), used.thumbnails.size());
+    }
+}
+
+namespace {
+
+// What a start the program refuses says, and how it ends: it runs until its first window
+// (the alert that refuses) is up, then the session ends it (SIGTERM).
+struct Refused {
+    bool shown = false;
+    int status = -1;
+    QString said;
+};
+Refused refusedStart(const QString& program) {
+    const QString shown = QDir::homePath() + QStringLiteral("/first-window");
+    QFile::remove(shown);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("MQ_FIRST_EXPOSED_FILE"), shown);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, {});
+    Refused out;
+    if (!process.waitForStarted(10000)) return out;
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(shown).size() == 0 && clock.elapsed() < 60000 && process.state() == QProcess::Running)
+        process.waitForFinished(50);
+    out.shown = QFileInfo(shown).size() > 0;
+    if (process.state() == QProcess::Running) ::kill(pid_t(process.processId()), SIGTERM);
+    if (process.waitForFinished(30000) || process.state() == QProcess::NotRunning)
+        out.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    out.said = QString::fromLocal8Bit(process.readAllStandardError());
+    return out;
+}
+
+}  // namespace
+
+// A start the program refuses (it stops at the question about a library folder without
+// its file, or at any refusal: a damaged library, a link that leads nowhere, a library
+// held elsewhere, a lock it cannot use, the conversion program missing) writes nothing
+// of the user's settings: the settings file stays as it was, byte for byte and with its
+// time, and a first start that is refused makes none. Each says why on the error output,
+// as in its alert.
+TEST(StartupRoad, ARefusedStartLeavesTheSettingsAsTheyWereAndSaysWhy) {
+    enum class Kind { Question, QuestionFirstStart, FileLinkToNowhere, FolderLinkToNowhere, Damaged, OtherMachine, Pipe, NoHelper };
+    const struct {
+        const char* what;
+        Kind kind;
+    } cases[] = {
+        {"the question of a library folder without its file", Kind::Question},
+        {"the same question at a first start, before any settings", Kind::QuestionFirstStart},
+        {"a library file that is a link leading nowhere", Kind::FileLinkToNowhere},
+        {"a library folder that is a link leading nowhere", Kind::FolderLinkToNowhere},
+        {"a damaged library file", Kind::Damaged},
+        {"a library held on another machine", Kind::OtherMachine},
+        {"a named pipe at the lock's name", Kind::Pipe},
+        {"the conversion program missing", Kind::NoHelper},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        // The settings an earlier version left: the user's choices, not every key this
+        // version seeds.
+        UserDefaults::standard().setInteger(QStringLiteral("MOVIEDEFAULTSEEKTIME"), 30);
+        ASSERT_TRUE(quietDefaults());
+        const QString settings = UserDefaults::standard().filePath();
+        QString program = QStringLiteral(MQ_PROGRAM);
+        QString says;
+        switch (c.kind) {
+        case Kind::Question:
+        case Kind::QuestionFirstStart: {
+            const UsedLibrary used;
+            says = ZTLocalizedString("LibraryFileMissing").arg(ZTCurrentArchivePath(), ZTCurrentWorkingPath());
+            if (c.kind == Kind::QuestionFirstStart) ASSERT_TRUE(QDir(StandardPaths::configFolder()).removeRecursively());
+            break;
+        }
+        case Kind::FileLinkToNowhere:
+            ASSERT_TRUE(QDir().mkpath(ZTCurrentArchivePath()));
+            ASSERT_TRUE(QFile::link(home.file(QStringLiteral("media/Films/Marquetide.plist")), ZTCurrentWorkingPath()));
+            says = LibraryInstance::unreachableText(ZTCurrentArchivePath(), ZTCurrentWorkingPath());
+            break;
+        case Kind::FolderLinkToNowhere:
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(ZTCurrentArchivePath()).path()));
+            ASSERT_TRUE(QFile::link(home.file(QStringLiteral("media/Films/Marquetide.mqlib")), ZTCurrentArchivePath()));
+            says = LibraryInstance::unreachableText(ZTCurrentArchivePath(), ZTCurrentArchivePath());
+            break;
+        case Kind::Damaged: {
+            ASSERT_TRUE(QDir().mkpath(ZTCurrentArchivePath()));
+            QFile f(ZTCurrentWorkingPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("<?xml version=\"1.0\"?><plist><dict><key>Library</key>");
+            says = ZTLocalizedString("DamagedLibraryErr").section(QStringLiteral("%2"), 0, 0).arg(ZTCurrentWorkingPath());
+            break;
+        }
+        case Kind::OtherMachine: {
+            ASSERT_TRUE(QDir().mkpath(ZTCurrentArchivePath()));
+            QFile lock(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName());
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write("4242\nMarquetide\nfilm-server.example\n0123456789abcdef0123456789abcdef\n" + QSysInfo::bootUniqueId() + "\n");
+            says = QStringLiteral("film-server.example");
+            break;
+        }
+        case Kind::Pipe: {
+            ASSERT_TRUE(QDir().mkpath(ZTCurrentArchivePath()));
+            const QString lock = ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName();
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0644), 0);
+            says = lock;
+            break;
+        }
+        case Kind::NoHelper: {
+            // The program alone in a folder, without the conversion program beside it.
+            program = home.file(QStringLiteral("bin/Marquetide"));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MQ_PROGRAM), program));
+            ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(QStringLiteral(MQ_PROGRAM))));
+            says = ZTLocalizedString("InvalidMarquetide");
+            break;
+        }
+        }
+        // The file's time is set back an hour: a write, even of the same bytes, shows.
+        QDateTime written;
+        if (QFileInfo::exists(settings)) {
+            QFile f(settings);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            f.close();
+            written = QFileInfo(settings).lastModified();
+        }
+        const Tree before = treeOf(StandardPaths::configFolder());
+
+        const Refused start = refusedStart(program);
+        EXPECT_TRUE(start.shown) << "no alert came up: " << qPrintable(start.said);
+        EXPECT_NE(start.status, -1) << "the program did not end normally";
+        EXPECT_EQ(treeOf(StandardPaths::configFolder()), before);
+        if (written.isValid()) EXPECT_EQ(QFileInfo(settings).lastModified(), written);
+        EXPECT_EQ(QFileInfo::exists(StandardPaths::configFolder()), c.kind != Kind::QuestionFirstStart);
+        EXPECT_TRUE(start.said.contains(says)) << "not said: " << qPrintable(says) << "\nsaid: " << qPrintable(start.said);
     }
 }

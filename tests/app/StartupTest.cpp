@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -476,6 +479,81 @@ TEST(Startup, AFolderWithTheUsersDataButNoLibraryFileIsNotANewLibrary) {
     }
 }
 
+// A new library started beside the folders and pictures of a library whose file was moved
+// away owns none of them: at its later starts, when it has a project of its own and so
+// sweeps what its killed imports left, every folder and picture of the old library stays
+// where it is, while a leftover of its own goes. Putting the old file back then finds
+// every picture of the old library in its place, and its own sweep still works.
+TEST(Startup, ANewLibraryBesideAnOldOnesFoldersNeverSweepsThem) {
+    TempHome home;
+    AppController::initialize();
+    const UsedLibrary used;
+    // The old library's file, moved away by the user.
+    const QString movedAway = home.file(QStringLiteral("Backup/Marquetide.plist"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(movedAway).path()));
+    ASSERT_TRUE(Plist::writeFile(movedAway, used.contents()));
+    // A node folder the old library had emptied, and a leftover of one of its killed imports.
+    const QString emptyOldNode = ZTArchiveDataPath() + QLatin1Char('/') + ZTUUID();
+    ASSERT_TRUE(QDir().mkpath(emptyOldNode));
+    const QString oldLeftID = ZTUUID();
+    const QString oldNode = QFileInfo(QFileInfo(used.thumbnails.first()).path()).path();
+    const QString oldLeftover = oldNode + QLatin1Char('/') + oldLeftID + QStringLiteral(".mqprj");
+    writeBytes(oldLeftover + QLatin1Char('/') + oldLeftID + QStringLiteral(".jpg"), QByteArray("\xff\xd8\xff\xe0", 4));
+    const Tree oldData = treeOf(ZTArchiveDataPath());
+
+    {
+        const StartWithWindow start("StartNewLibrary");
+        ASSERT_EQ(start.questions.size(), 1);
+        ASSERT_TRUE(start.windowShown);
+        // The question no longer says the pictures may be cleared away.
+        EXPECT_FALSE(start.questions[0].contains(QStringLiteral("clear away"))) << qPrintable(start.questions[0]);
+    }
+    // The new library has a project of its own now; one of its imports was killed.
+    const Value made = readPlist(ZTCurrentWorkingPath());
+    ASSERT_EQ(made.value(QStringLiteral("Library")).size(), 1u);
+    const QString newNode = made.value(QStringLiteral("Library")).at(0).value(QStringLiteral("ID")).toString();
+    const QString newLeftID = ZTUUID();
+    const QString newLeftover = ZTArchiveDataPath() + QLatin1Char('/') + newNode + QLatin1Char('/') + newLeftID + QStringLiteral(".mqprj");
+    writeBytes(newLeftover + QLatin1Char('/') + newLeftID + QStringLiteral(".jpg"), QByteArray("\xff\xd8\xff\xe0", 4));
+
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE(again);
+        const StartWithWindow start("");
+        EXPECT_TRUE(start.questions.isEmpty()) << qPrintable(start.questions.join('\n'));
+        EXPECT_TRUE(start.alerts.isEmpty()) << qPrintable(start.alerts.join('\n'));
+        EXPECT_TRUE(start.windowShown);
+        EXPECT_EQ(used.thumbnailsLeft(), used.thumbnails.size()) << "of the old library's pictures are left";
+        const Tree now = treeOf(ZTArchiveDataPath());
+        Tree gone;
+        std::copy_if(oldData.begin(), oldData.end(), std::back_inserter(gone),
+                     [&](const std::string& e) { return std::find(now.begin(), now.end(), e) == now.end(); });
+        EXPECT_EQ(gone, Tree{}) << "of the old library's folders and pictures are gone";
+        EXPECT_FALSE(QFileInfo::exists(newLeftover)) << "the new library's own leftover stays";
+    }
+
+    // The old file put back: every picture of the old library is there for its movies,
+    // and its own sweep takes its own leftover.
+    ASSERT_TRUE(QFile::remove(ZTCurrentWorkingPath()));
+    ASSERT_TRUE(QFile::copy(movedAway, ZTCurrentWorkingPath()));
+    {
+        const StartWithWindow start("");
+        EXPECT_TRUE(start.questions.isEmpty()) << qPrintable(start.questions.join('\n'));
+        EXPECT_TRUE(start.windowShown);
+    }
+    EXPECT_EQ(used.thumbnailsLeft(), used.thumbnails.size());
+    const Value old = readPlist(ZTCurrentWorkingPath());
+    EXPECT_EQ(old.value(QStringLiteral("MasterList")).size(), 6u);
+    for (const QString& id : old.value(QStringLiteral("MasterList")).keys()) {
+        const QString node = old.value(QStringLiteral("MasterList")).value(id).value(QStringLiteral("PID")).toString();
+        EXPECT_TRUE(QFileInfo(ZTArchiveDataPath() + QLatin1Char('/') + node + QLatin1Char('/') + id + QStringLiteral(".mqprj/") + id +
+                              QStringLiteral(".jpg"))
+                        .isFile())
+            << qPrintable(id);
+    }
+    EXPECT_TRUE(QFileInfo(emptyOldNode).isDir());
+    EXPECT_FALSE(QFileInfo::exists(oldLeftover)) << "the old library's sweep takes its own leftover";
+}
+
 // The question about a library folder without its file, as the user meets it: Escape,
 // the key that leaves a dialog without doing anything, quits and makes nothing there, as
 // Return does; only the button itself starts a new library.
@@ -546,6 +624,8 @@ TEST(Startup, WhatTellsTheRestOfALibraryFromANewOne) {
         {"the file kept before a repair", "Marquetide before repair 2024-03-01 10.15.plist", true},
         {"an empty Data folder", "Data/", false},
         {"a file manager's settings in Data", "Data/.directory", false},
+        {"the picture cache of a Windows desktop in Data", "Data/Thumbs.db", false},
+        {"the folder settings of a Windows desktop in Data", "Data/desktop.ini", false},
         {"the lock of an earlier start", ".Marquetide.lock", false},
         {"a file manager's settings", ".directory", false},
     };

@@ -171,6 +171,31 @@ TEST_F(MovieViewSubtitlesTest, ImportBeforeLoadWaitsAndStoresTheSameWhenever) {
     EXPECT_EQ(SubtitleStore::read(project, "French").store, first.store);
 }
 
+// Cues that start after the movie's end are left out of the store, and the log says how
+// many: one cue in the singular, more in the plural.
+TEST_F(MovieViewSubtitlesTest, CuesLeftOutAfterTheEndAreCountedInTheLogInTheirNumber) {
+    openAndWait([&] { view.setCurrentMovie(blackMovie()); });
+    const struct {
+        int after;
+        const char* said;
+    } cases[] = {
+        {1, "1 subtitle cue of English left out: it starts after the movie's end"},
+        {2, "2 subtitle cues of English left out: they start after the movie's end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        Value parsed = Value::dict();
+        parsed.set("0", parsedCue("Kept", 1.0f, 2.0f));
+        for (int i = 0; i < c.after; ++i) parsed.set(QString::number(i + 1), parsedCue("After", 10.0f + float(i), 11.0f + float(i)));
+        testing::internal::CaptureStderr();
+        view.loadSubtitle(parsed, false, project, "English");
+        const std::string said = testing::internal::GetCapturedStderr();
+        SubtitleStore::waitForWriter();
+        EXPECT_TRUE(said.find(c.said) != std::string::npos) << said;
+        EXPECT_EQ(view.subtitleDictionary().size(), 1u);
+    }
+}
+
 TEST_F(MovieViewSubtitlesTest, DamagedHugeOverlappingAndEmptyStores) {
     openAndWait([&] { view.setCurrentMovie(blackMovie()); });
     // A cue over a hundred thousand hours costs the movie's frames, not its own; a
