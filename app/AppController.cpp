@@ -114,7 +114,7 @@ bool leftByADesktop(const QString& name) {
 bool holdsLibraryData(const QString& folder) {
     const QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
     const QStringList inData = QDir(folder + QStringLiteral("/Data")).entryList(entries);
-    if (std::any_of(inData.begin(), inData.end(), [](const QString& name) { return !leftByADesktop(name); })) return true;
+    if (std::any_of(inData.begin(), inData.end(), [](const QString& n) { return !leftByADesktop(n); })) return true;
     const QStringList others{QFileInfo(ZTCurrentMetadataPath()).fileName(), QFileInfo(ZTCurrentParagraphStylesPath()).fileName(),
                              ZTLocalizedString("LibraryKeptCopyName").arg(QStringLiteral("*"))};
     return !QDir(folder).entryList(others, entries | QDir::Hidden).isEmpty();
@@ -886,7 +886,8 @@ void AppController::tellFilesNotImported(const QStringList& paths) {
     // Nobody may be there to answer an alert when the session ends the program.
     if (m_quitting && m_quitFrom != QuitFrom::User) return;
     m_tellingAtQuit = true;
-    m_env.runAlert(ZTLocalizedString("Alert"), ZTLocalizedString("FilesNotImportedAtQuit").arg(files.join(QLatin1Char('\n'))));
+    const QString message = ZTLocalizedString("FilesNotImportedAtQuit").arg(files.join(QLatin1Char('\n')));
+    m_env.runAlert(ZTLocalizedString("Alert"), message);
     m_tellingAtQuit = false;
 }
 

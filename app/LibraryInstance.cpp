@@ -91,8 +91,10 @@ QString whatIsNoLockAt(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QString();
     switch (st.st_mode & S_IFMT) {
     case S_IFREG:
-        return st.st_size > kMostLockBytes ? ZTLocalizedString("LockNameHoldsLargeFile").arg(QLocale().toString(qlonglong(st.st_size)))
-                                           : QString();
+        // The size as the user's language writes numbers (1,073,741,824 or 1.073.741.824).
+        return st.st_size > kMostLockBytes
+                   ? ZTLocalizedString("LockNameHoldsLargeFile").arg(QLocale().toString(qlonglong(st.st_size)))
+                   : QString();
     case S_IFDIR: return ZTLocalizedString("LockNameHoldsFolder");
     case S_IFIFO: return ZTLocalizedString("LockNameHoldsPipe");
     case S_IFSOCK: return ZTLocalizedString("LockNameHoldsSocket");

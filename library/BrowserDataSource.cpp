@@ -208,7 +208,8 @@ void BrowserDataSource::readLibrary() {
     if (r.fileMissing) {
         // Nothing to lose: start from the first contents; the next save creates the file.
         // Folders already in Data are not this library's.
-        m_libraryDictionary = ProjectFolderSweep::newLibrary(QFileInfo(m_libraryPath).absolutePath() + QStringLiteral("/Data"));
+        const QString data = QFileInfo(m_libraryPath).absolutePath() + QStringLiteral("/Data");
+        m_libraryDictionary = ProjectFolderSweep::newLibrary(data);
         m_usable = true;
         m_written.valid = false;
         return;

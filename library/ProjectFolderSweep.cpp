@@ -84,11 +84,10 @@ bool ProjectFolderSweep::isOwnIdentifier(const QString& name) {
 
 Value ProjectFolderSweep::newLibrary(const QString& dataFolder) {
     Value library = ZTDefaultXML();
+    if (dataFolder.isEmpty()) return library;
     // Hidden ones and links too: whatever is there, this library did not make it.
-    const QStringList found = dataFolder.isEmpty() ? QStringList()
-                                                   : QDir(dataFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::System |
-                                                                                    QDir::NoDotAndDotDot,
-                                                                                QDir::Name);
+    const QDir::Filters folders = QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList found = QDir(dataFolder).entryList(folders, QDir::Name);
     if (!found.isEmpty()) library.set(kFoldersOfOtherLibraries, Value(found));
     return library;
 }

@@ -418,7 +418,8 @@ void ImportManager::updateSelectedItem(const Value& node, const QStringList& imp
     m_source.selectItem(node);
     // What the import brought is what the user looks for next, however the files came
     // (the import command, a drop, a later start): not the movie that sorts first.
-    if (ItemsDataSourceInterface* pane = m_source.itemsDataSource(); pane && !imported.isEmpty()) pane->selectItems(imported);
+    ItemsDataSourceInterface* pane = m_source.itemsDataSource();
+    if (pane && !imported.isEmpty()) pane->selectItems(imported);
 }
 
 void ImportManager::updateImportedItems() {
