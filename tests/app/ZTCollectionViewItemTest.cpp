@@ -45,6 +45,11 @@ protected:
     }
     static int indexOf(QComboBox* box, const char* iana) { return box->findData(QString::fromLatin1(iana)); }
     static QString display(const char* iana) { return TextEncoding::findByName(iana, true)->displayName; }
+    // The files beside the movie are asked about off the main thread: the row says what
+    // it found once the answer is in.
+    static bool answered(const ZTCollectionViewItem& row) {
+        return QTest::qWaitFor([&row] { return !row.subtitleField()->text().isEmpty(); }, 20000);
+    }
 
     QTemporaryDir dir;
     QStringList alerts;
@@ -69,6 +74,7 @@ TEST_F(EncodingRowTest, OnlyMoviesWithAnExternalFileAndNoProjectSubtitlesCanBeSe
     };
     for (const Case& c : cases) {
         ZTCollectionViewItem row{ZTItem(c.record)};
+        ASSERT_TRUE(answered(row)) << c.what;
         EXPECT_EQ(row.subtitleField()->text(), c.summary) << c.what;
         EXPECT_EQ(row.languagePopup()->isEnabled(), c.enabled) << c.what;
         EXPECT_EQ(row.encodingPopup()->isEnabled(), c.enabled) << c.what;
@@ -85,6 +91,7 @@ TEST_F(EncodingRowTest, ChoosingAnEncodingTestReadsTheFile) {
     ZTItem item(record("Korean.mov", "Korean"));
     item.setEncodingType("windows-1251");
     ZTCollectionViewItem row(item);
+    ASSERT_TRUE(answered(row));
     EXPECT_EQ(row.languagePopup()->currentText(), "Korean");
     EXPECT_EQ(row.encodingPopup()->currentText(), display("windows-1251"));
 
@@ -109,6 +116,7 @@ TEST_F(EncodingRowTest, NoLanguageOrNoCueIsRefused) {
     noLanguage.setEncodingType("windows-1251");
     {
         ZTCollectionViewItem row(noLanguage);
+        ASSERT_TRUE(answered(row));
         row.changeEncodingAction(indexOf(row.encodingPopup(), "UTF-8"));
         ASSERT_EQ(alerts.size(), 1);
         EXPECT_EQ(alerts[0], ZTLocalizedString("SubtitleAddLangFirstMsg"));
@@ -118,6 +126,7 @@ TEST_F(EncodingRowTest, NoLanguageOrNoCueIsRefused) {
     ZTItem item(record("Plain.mov", "English"));
     item.setEncodingType("windows-1251");
     ZTCollectionViewItem row(item);
+    ASSERT_TRUE(answered(row));
     row.changeEncodingAction(indexOf(row.encodingPopup(), "UTF-8"));
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[1], ZTLocalizedString("SubtitleConvertingErr").arg(display("UTF-8")));
@@ -170,6 +179,7 @@ TEST_F(EncodingRowTest, RowFitsANarrowPane) {
     file("Film.mov", "");
     file("Film.srt", "1\n00:00:01,000 --> 00:00:02,000\nHi\n\n");
     ZTCollectionViewItem row{ZTItem(record("Film.mov"))};
+    ASSERT_TRUE(answered(row));
     EXPECT_LE(row.minimumSizeHint().width(), 400);
     row.resize(420, row.sizeHint().height());
     row.show();
