@@ -18,5 +18,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStartEachTest);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the program's own quit does: workers no object joins (a thumbnail decoder the
+    // last test's grid left decoding on a loaded machine) end before the application
+    // object and the statics they draw with go.
+    Workers::beginQuit();
+    Workers::waitForAll(std::chrono::minutes(1));
+    return result;
 }
