@@ -166,17 +166,24 @@ void ZTCollectionViewItem::proposeEncoding() {
     if (file.isEmpty()) return;
     // A row for each of hundreds of selected movies: the files are read on a worker.
     const QString recorded = m_item.encodingType();
+    proposeEncodingLater(this, file, recorded, [this, recorded](const QString& name) {
+        // An encoding the user chose meanwhile stands: the answer was for the old one.
+        if (m_item.encodingType() != recorded) return;
+        m_proposed = name;
+        selectCurrentEncoding();
+    });
+}
+
+void ZTCollectionViewItem::proposeEncodingLater(QObject* receiver, const QString& file, const QString& recorded,
+                                                std::function<void(const QString& iana)> done) {
     const QString fallback = PlaybackDefaults::subtitleEncoding();
-    QPointer<ZTCollectionViewItem> self(this);
-    QThreadPool::globalInstance()->start([self, file, recorded, fallback] {
+    QPointer<QObject> self(receiver);
+    QThreadPool::globalInstance()->start([self, file, recorded, fallback, done = std::move(done)] {
         if (Workers::quitHasBegun()) return;
         const std::optional<QString> proposed = ZTSubTitle::proposedEncoding(file, recorded, fallback);
         if (!proposed) return;
-        MainThread::post([self, recorded, name = *proposed] {
-            // An encoding the user chose meanwhile stands: the answer was for the old one.
-            if (!self || self->m_item.encodingType() != recorded) return;
-            self->m_proposed = name;
-            self->selectCurrentEncoding();
+        MainThread::post([self, done, name = *proposed] {
+            if (self) done(name);
         });
     });
 }

@@ -38,6 +38,12 @@ public:
     QString name() const { return m_item.name(); }
     // The 37 subtitle encodings as (display name, IANA name), in menu order.
     static std::vector<std::pair<QString, QString>> textEncodingMenu();
+    // Works out on a worker the encoding `file` reads in (ZTSubTitle::proposedEncoding with
+    // the record's `recorded` one) and hands it to `done` on `receiver`'s thread, unless the
+    // receiver went meanwhile or the file gave nothing. The file may be one of hundreds, on
+    // a drive that is slow to read.
+    static void proposeEncodingLater(QObject* receiver, const QString& file, const QString& recorded,
+                                     std::function<void(const QString& iana)> done);
     void changeLanguageAction();
     // The encoding item at `index` was chosen.
     void changeEncodingAction(int index);

@@ -6,7 +6,6 @@
 #include "utilities/ZTImageExtension.h"
 #include "app/content/ZTCollectionViewItem.h"
 #include "utilities/ZTDefaultLists.h"
-#include "utilities/PlaybackDefaults.h"
 #include "utilities/ZTFunctions.h"
 #include "subtitles/ZTSubTitle.h"
 #include "views/ZTPlainLabel.h"
@@ -139,6 +138,28 @@ ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, b
         if (useChanged) useChanged(checked);
     });
     setupValueForUIComponents();
+    askForFilesBeside();
+}
+
+void ZTPlaylistCollectionViewItem::askForFilesBeside() {
+    PathPresence::ask(ZTSubTitle::filesBesideMovie(m_item.moviePath()), this,
+                      [this](const QHash<QString, PathPresence::Found>& found) {
+                          m_besideMovie = found;
+                          m_filesKnown = true;
+                          setupValueForUIComponents();
+                          proposeEncoding();
+                      });
+}
+
+void ZTPlaylistCollectionViewItem::proposeEncoding() {
+    m_proposed.clear();
+    if (!m_filesKnown || m_item.hasSubtitle()) return;
+    const QString file = ZTSubTitle::fileBesideMovie(m_item.moviePath(), [this](const QString& path) { return isFileBeside(path); });
+    if (file.isEmpty()) return;
+    const QString recorded = m_item.encodingType();
+    ZTCollectionViewItem::proposeEncodingLater(this, file, recorded, [this, recorded](const QString& name) {
+        if (m_item.encodingType() == recorded) m_proposed = name;  // else asked again for the new one
+    });
 }
 
 void ZTPlaylistCollectionViewItem::setUse(bool use) {
@@ -152,7 +173,10 @@ QString ZTPlaylistCollectionViewItem::rating() const {
     return ZTLocalizedString("NoRating");
 }
 
-QString ZTPlaylistCollectionViewItem::subtitleStatus() const { return PlaylistController::subtitleStatus(m_item); }
+QString ZTPlaylistCollectionViewItem::subtitleStatus() const {
+    if (!m_item.hasSubtitle() && !m_filesKnown) return QString();
+    return PlaylistController::subtitleStatus(m_item, [this](const QString& path) { return isFileBeside(path); });
+}
 
 QString ZTPlaylistCollectionViewItem::hdImage() const { return m_item.isHD() ? QStringLiteral("hd_icon") : QStringLiteral("sd_icon"); }
 
@@ -161,7 +185,9 @@ QString ZTPlaylistCollectionViewItem::subtitleImage() const {
 }
 
 bool ZTPlaylistCollectionViewItem::hasExternalFiles() const {
-    return m_item.availableSubtitleFiles() != ZTLocalizedString("SubtitleNotFound");
+    return m_filesKnown &&
+           m_item.availableSubtitleFiles([this](const QString& path) { return isFileBeside(path); }) !=
+               ZTLocalizedString("SubtitleNotFound");
 }
 
 void ZTPlaylistCollectionViewItem::setupValueForUIComponents() {
@@ -201,15 +227,12 @@ void ZTPlaylistCollectionViewItem::menuWillOpen() {
         a->setChecked(a->text() == language);
     }
     // Marked: the encoding the file reads in (the recorded one when it does), as the
-    // player's own encoding choice proposes it.
-    const std::optional<QString> proposed =
-        encodings ? ZTSubTitle::proposedEncoding(ZTSubTitle::fileBesideMovie(m_item.moviePath()),
-                                                 m_item.encodingType(), PlaybackDefaults::subtitleEncoding())
-                  : std::nullopt;
+    // player's own encoding choice proposes it (the record's until the file was read).
+    const bool proposed = encodings && !m_proposed.isEmpty();
     const QString encoding = m_item.currentEncodingName();
     for (QAction* a : m_encodingMenu->actions()) {
         a->setEnabled(encodings);
-        a->setChecked(proposed ? a->data().toString() == *proposed : a->text() == encoding);
+        a->setChecked(proposed ? a->data().toString() == m_proposed : a->text() == encoding);
     }
 }
 
@@ -226,4 +249,5 @@ void ZTPlaylistCollectionViewItem::changeLanguageAction(const QString& language)
 void ZTPlaylistCollectionViewItem::changeEncodingAction(const QString& ianaName) {
     m_item.setEncodingType(ianaName);
     setupValueForUIComponents();
+    proposeEncoding();
 }

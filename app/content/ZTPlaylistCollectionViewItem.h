@@ -6,6 +6,7 @@
 // into the movie's record.
 #include "views/ZTCollectionView.h"
 #include "library/ZTItem.h"
+#include "platform/PathPresence.h"
 
 #include <QImage>
 
@@ -82,6 +83,14 @@ protected:
 private:
     void setupValueForUIComponents();
     bool hasExternalFiles() const;
+    // The movie's drive is asked, off the main thread and once, which subtitle files stand
+    // beside the movie (a network share may have stopped answering); until it answers the
+    // entry says nothing of them and its menu offers no choice.
+    void askForFilesBeside();
+    bool isFileBeside(const QString& path) const { return m_besideMovie.value(path).isFile; }
+    // The encoding the file beside the movie reads in, worked out on a worker for the
+    // menu's mark; asked again when the record's encoding changes.
+    void proposeEncoding();
 
     ZTItem m_item;
     bool m_use = true;
@@ -99,4 +108,7 @@ private:
     QMenu* mToolMenu = nullptr;
     QMenu* m_languageMenu = nullptr;
     QMenu* m_encodingMenu = nullptr;
+    bool m_filesKnown = false;
+    QHash<QString, PathPresence::Found> m_besideMovie;
+    QString m_proposed;  // IANA name; empty while not known
 };

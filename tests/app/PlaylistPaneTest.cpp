@@ -384,6 +384,12 @@ TEST_F(PlaylistPaneTest, EditorEntriesSwitchUseAndChooseLanguageAndEncoding) {
     ASSERT_EQ(list->count(), 3);
     auto row = [&](int r) { return qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(r))); };
     ASSERT_TRUE(row(0) && row(1) && row(2));
+    // Each entry asks its movie's drive what stands beside the movie, off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int r = 0; r < 3; ++r)
+            if (row(r)->subtitleField()->text().isEmpty()) return false;
+        return true;
+    }, 20000));
 
     // What each entry shows.
     EXPECT_EQ(row(0)->ratingField()->text(), ZTLocalizedString("NoRating"));
@@ -745,12 +751,17 @@ TEST_F(PlaylistPaneTest, AnEntrysEncodingMenuMarksTheEncodingItsFileReadsIn) {
     ASSERT_NE(list, nullptr);
     auto* entry = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(0)));
     ASSERT_NE(entry, nullptr);
-    emit entry->toolMenu()->aboutToShow();
-    QStringList checked;
-    for (QAction* a : entry->textEncodingMenu()->actions())
-        if (a->isChecked()) checked << a->data().toString();
-    emit entry->toolMenu()->aboutToHide();
-    EXPECT_EQ(checked, QStringList{QStringLiteral("windows-1251")});
+    // The file is read on a worker: the menu marks what it reads in once that is known.
+    const auto marked = [entry] {
+        emit entry->toolMenu()->aboutToShow();
+        QStringList checked;
+        for (QAction* a : entry->textEncodingMenu()->actions())
+            if (a->isChecked()) checked << a->data().toString();
+        emit entry->toolMenu()->aboutToHide();
+        return checked;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked() == QStringList{QStringLiteral("windows-1251")}; }, 20000))
+        << marked().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(ds->libraryDictionary()["MasterList"]["A"]["SubtitleEncoding"].toString(), QStringLiteral("UTF-8"))
         << "proposing stores nothing";
 }

@@ -3,7 +3,9 @@
 // has had its time, and the movies beside them on a drive that answers are shown as there.
 #include "tests/app/LibraryWindowFixture.h"
 
+#include "app/content/ItemsDragDrop.h"
 #include "app/content/ItemsModel.h"
+#include "app/content/ZTPlaylistCollectionViewItem.h"
 #include "app/content/ProjectPaneHost.h"
 #include "library/ImportMovie.h"
 #include "platform/media/MediaFile.h"
@@ -15,6 +17,9 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QImage>
 
 #include <memory>
@@ -32,6 +37,8 @@ protected:
         Value lib = newLibrary();
         lib["Library"].append(node(QStringLiteral("P"), 0, QStringLiteral("Project"),
                                    {QStringLiteral("Here"), QStringLiteral("Far"), QStringLiteral("Farther")}));
+        lib["Library"].append(node(QStringLiteral("L"), 1, QStringLiteral("Evening"),
+                                   {QStringLiteral("Far"), QStringLiteral("Here"), QStringLiteral("Farther")}));
         const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         const std::unique_ptr<MediaFile> movie = MediaFile::open(local);
@@ -52,6 +59,7 @@ protected:
             lib["MasterList"].set(id, record);
         }
         // The share stops answering before the program starts.
+        this->share = share;
         mount = std::make_unique<SilentMount>(share);
         if (!mount->mounted())
             GTEST_SKIP() << "no file system can be mounted here: " << mount->error();
@@ -90,6 +98,7 @@ protected:
     // Generous: the drive has a few seconds, and the machine may be loaded.
     static bool waitLong(const std::function<bool()>& done) { return waitFor(done, 120000); }
 
+    QString share;
     std::unique_ptr<SilentMount> mount;
     std::unique_ptr<GuiWatchdog> dog;
 };
@@ -172,4 +181,57 @@ TEST_F(SilentDriveTest, OpeningAMovieOnASilentDriveShowsItMissingAndTheLocalOneO
             EXPECT_EQ(pane->openPane(), nullptr);
         }
     }
+}
+
+// The share answered, and its movies are known to be there, then it stops answering (a NAS
+// gone to sleep while the program runs): the playlist's entries are made for them, and each
+// asks its drive what stands beside its movie off the main thread. The window keeps
+// answering, and each entry says what its drive answered once it has had its time.
+TEST_F(SilentDriveTest, APlaylistsEntriesWhoseDriveStoppedAnsweringKeepTheWindowAnswering)
+{
+    mount.reset();
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), share + QStringLiteral("/far.mov")));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), share + QStringLiteral("/Series/farther.mov")));
+    QFile subtitle(share + QStringLiteral("/far.srt"));
+    ASSERT_TRUE(subtitle.open(QIODevice::WriteOnly));
+    subtitle.write("1\n00:00:01,000 --> 00:00:02,000\nHi\n\n");
+    subtitle.close();
+    pane->model()->checkMoviesAgain();
+    ASSERT_TRUE(waitLong([&] {
+        return pane->model()->moviePresence(rowOf(QStringLiteral("Far"))) == ItemsModel::Presence::Here &&
+               pane->model()->moviePresence(rowOf(QStringLiteral("Farther"))) == ItemsModel::Presence::Here;
+    }));
+    mount = std::make_unique<SilentMount>(share);
+    ASSERT_TRUE(mount->mounted()) << mount->error();
+
+    ds->selectItem(ds->nodeWithID(QStringLiteral("L")));
+    QList<ZTItem> items;
+    for (const char* id : {"Far", "Here", "Farther"})
+        items << ZTItem(ds->libraryDictionary()["MasterList"][QLatin1String(id)]);
+    const int before = dog->beats();
+    pane->setItemArray(items);
+    pane->grid()->setSelectionIndexes({}, false);  // the node's own view, not a movie's
+    // The view is made again as the movies' answers come: each look takes the one shown now.
+    const auto list = [&] { return pane->dragDrop()->playlistView(); };
+    auto row = [&](int r) {
+        QListWidget* shown = list();
+        return shown ? qobject_cast<ZTPlaylistCollectionViewItem*>(shown->itemWidget(shown->item(r))) : nullptr;
+    };
+    // Made for the three while the share is known to be there.
+    ASSERT_TRUE(waitLong([&] { return list() && list()->count() == 3; })) << workspaceName().toStdString();
+    list()->grab();
+    EXPECT_TRUE(waitLong([&] { return dog->beats() > before + 3; }));
+    // Each entry says what its drive answered: nothing stands beside a movie on the silent
+    // share (its subtitle file included) and its menu offers no choice; the local one says.
+    const QString none = ZTLocalizedString("SubtitleNotFound");
+    const auto subtitles = [&](int r) { return row(r) ? row(r)->subtitleField()->text() : QString(); };
+    EXPECT_TRUE(waitLong([&] { return subtitles(0) == none && subtitles(2) == none && !subtitles(1).isEmpty(); }))
+        << subtitles(0).toStdString() << " / " << subtitles(1).toStdString() << " / " << subtitles(2).toStdString();
+    ZTPlaylistCollectionViewItem* far = row(0);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->representedObject().itemID(), QStringLiteral("Far"));
+    emit far->toolMenu()->aboutToShow();
+    EXPECT_FALSE(far->languageMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(far->textEncodingMenu()->menuAction()->isEnabled());
+    emit far->toolMenu()->aboutToHide();
 }
