@@ -100,6 +100,13 @@ void writeWhenMissing(const QString& path, const Value& contents) {
     if (nothingAt(path)) Plist::writeFile(path, contents);
 }
 
+// What the user is told, also on the error output, where a start from a terminal or the
+// session's log shows it at once (before an alert that waits for an answer).
+void sayOnErrorOutput(const QString& text) {
+    std::fprintf(stderr, "Marquetide: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
 // What a desktop leaves in any folder it shows, besides hidden files: a Windows desktop's
 // picture cache and folder settings.
 bool leftByADesktop(const QString& name) {
@@ -336,9 +343,7 @@ void AppController::readLibraryFile() {
 
 bool AppController::startNewLibraryBesideData() {
     const QString message = ZTLocalizedString("LibraryFileMissing").arg(ZTCurrentArchivePath(), m_libraryPath);
-    // Also where a start from a terminal waits for the answer.
-    std::fprintf(stderr, "Marquetide: %s\n", qPrintable(message));
-    std::fflush(stderr);
+    sayOnErrorOutput(message);  // also where a start from a terminal waits for the answer
     const bool quit = m_env.runCautiousConfirm(ZTLocalizedString("Alert"), message, ZTLocalizedString("QuitMarquetide"),
                                                ZTLocalizedString("StartNewLibrary"));
     // A quit that came while the question waited (the session ending) has ended the
@@ -422,9 +427,7 @@ void AppController::awakeFromNib() {
 
 void AppController::refuseToRun(const QString& messageKey, const QString& message) {
     const QString text = messageKey.isEmpty() ? message : ZTLocalizedString(messageKey);
-    // Also where a start from a terminal is refused.
-    std::fprintf(stderr, "Marquetide: %s\n", qPrintable(text));
-    std::fflush(stderr);
+    sayOnErrorOutput(text);  // also where a start from a terminal is refused
     m_env.runAlert(ZTLocalizedString("Alert"), text);
     // The alert has no Cancel button: whatever ends it, the program cannot go on.
     terminate();
@@ -880,9 +883,7 @@ void AppController::tellFilesNotImported(const QStringList& paths) {
     for (const QString& p : paths)
         if (!p.isEmpty()) files << QDir::toNativeSeparators(QFileInfo(p).absoluteFilePath());
     if (files.isEmpty()) return;
-    for (const QString& file : files)
-        std::fprintf(stderr, "Marquetide: %s\n", qPrintable(ZTLocalizedString("FileNotImportedAtQuit").arg(file)));
-    std::fflush(stderr);
+    for (const QString& file : files) sayOnErrorOutput(ZTLocalizedString("FileNotImportedAtQuit").arg(file));
     // Nobody may be there to answer an alert when the session ends the program.
     if (m_quitting && m_quitFrom != QuitFrom::User) return;
     m_tellingAtQuit = true;
@@ -894,7 +895,6 @@ void AppController::tellFilesNotImported(const QStringList& paths) {
 void AppController::tellFilesNotOpened(const QStringList& lines) {
     if (lines.isEmpty()) return;
     const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
-    // Also where a start from a terminal named them.
-    std::fprintf(stderr, "Marquetide: %s\n", qPrintable(message));
+    sayOnErrorOutput(message);  // also where a start from a terminal named them
     m_env.runAlert(ZTLocalizedString("Alert"), message);
 }

@@ -13,7 +13,6 @@
 #include "subtitles/ZTSubTitle.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -362,10 +361,6 @@ void PlaylistController::updatePlayStatusAtIndex(int index, bool wasPlaying) {
 }
 
 // ---- The information page -------------------------------------------------------------------
-
-QString PlaylistController::subtitleStatus(const ZTItem& item) {
-    return subtitleStatus(item, [](const QString& path) { return QFileInfo(path).isFile(); });
-}
 
 QString PlaylistController::subtitleStatus(const ZTItem& item, const std::function<bool(const QString& path)>& isFile) {
     if (item.hasSubtitle()) return ZTLocalizedString("AvailableMarquetdeSubtitle");

@@ -103,10 +103,9 @@ public:
     static PlaylistController* existingController();
     // A window exists and is shown.
     static bool isShown();
-    // What subtitles a movie has: its own store, the files beside it, or none.
-    static QString subtitleStatus(const ZTItem& item);
-    // The same from the answers the movie's drive gave a worker for the subtitle files
-    // that may stand beside it (ZTSubTitle::filesBesideMovie).
+    // What subtitles a movie has: its own store, the files beside it, or none, from the
+    // answers the movie's drive gave a worker for the subtitle files that may stand beside
+    // it (ZTSubTitle::filesBesideMovie).
     static QString subtitleStatus(const ZTItem& item, const std::function<bool(const QString& path)>& isFile);
 
     ~PlaylistController() override;

@@ -25,12 +25,12 @@
 #include <QVector>
 
 #include <functional>
+#include <list>
+#include <memory>
 
 namespace Workers {
 class Running;
 }
-#include <list>
-#include <memory>
 
 class ThumbnailCache : public QObject {
     Q_OBJECT

@@ -1,5 +1,5 @@
 #include "app/content/ContentTexts.h"
-#include "utilities/ZTDefaultLists.h"
+#include "subtitles/ZTSubTitle.h"
 
 #include "platform/DateFormat.h"
 #include "app/content/ItemsDataSource.h"
@@ -67,14 +67,9 @@ QString besideMovie(const ZTItem& item)
 
 QStringList subtitleFilesToAsk(const ZTItem& item)
 {
-    QStringList files;
     if (item.hasSubtitle() && !item.language().isEmpty())
-        return files;
-    const QString base = besideMovie(item);
-    if (!base.isEmpty())
-        for (const QString& ext : ZTSupportedSubtitles())
-            files << base + QLatin1Char('.') + ext;
-    return files;
+        return {};
+    return ZTSubTitle::filesBesideMovie(item.moviePath());
 }
 
 QString subtitleText(const ZTItem& item, const std::function<bool(const QString&)>& isFile)

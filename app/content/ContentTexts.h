@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 // The texts of the content pane: count line, rating stars, the movie summary, and the
 // orders the list can be sorted in.
 #include "platform/Value.h"
@@ -8,6 +7,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <functional>
 
 namespace ContentTexts {
 

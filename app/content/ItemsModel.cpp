@@ -232,15 +232,15 @@ ItemsModel::Presence ItemsModel::moviePresence(int row) const
         l.movieKnown = true;
         l.asked = false;
     }
+    if (l.movie.isEmpty())
+        return Presence::Gone;
     if (!l.asked) {
         // Once, as the cell is first drawn; afterwards the folder's changes, the program
         // becoming active and new items ask again. Never here: painting must not wait.
         l.asked = true;
-        l.presence = l.movie.isEmpty() ? Presence::Gone : m_known.value(l.movie, Presence::Unknown);
-        if (!l.movie.isEmpty())
-            ask({l.movie});
+        ask({l.movie});
     }
-    return l.presence;
+    return m_known.value(l.movie, Presence::Unknown);
 }
 
 void ItemsModel::ask(const QStringList& movies) const
@@ -274,28 +274,32 @@ void ItemsModel::askNow() const
 
 void ItemsModel::takeAnswers(const QHash<QString, PathPresence::Found>& answers)
 {
+    QSet<QString> changed;
     for (auto a = answers.cbegin(); a != answers.cend(); ++a) {
-        if (!m_watched.contains(a.key()))
-            m_known.insert(a.key(), a->exists ? Presence::Here : Presence::Gone);
-        // A folder of the movies shown: watched once it answered as one. Its drive answered
-        // a moment ago, so adding the watch (which looks the folder up) does not wait.
-        if (m_watched.contains(a.key()) && a->answered && a->isDir && !m_folders->directories().contains(a.key()))
-            m_folders->addPath(a.key());
-    }
-    for (int r = 0; r < m_looks.size(); ++r) {
-        CellLook& l = m_looks[r];
-        if (!l.asked || l.movie.isEmpty())
+        if (m_watched.contains(a.key())) {
+            // A folder of the movies shown: watched once it answered as one. Its drive
+            // answered a moment ago, so adding the watch (which looks the folder up) does not wait.
+            if (a->answered && a->isDir && !m_folders->directories().contains(a.key()))
+                m_folders->addPath(a.key());
             continue;
-        const auto a = answers.constFind(l.movie);
-        if (a == answers.cend())
-            continue;
+        }
         // A drive that did not answer in time: gone for now, asked again later.
         const Presence now = a->exists ? Presence::Here : Presence::Gone;
-        if (l.presence == now)
-            continue;
-        l.presence = now;
-        const QModelIndex cell = index(r, 0);
-        emit dataChanged(cell, cell, {ImageBrowserRole::LabelText});
+        Presence& known = m_known[a.key()];
+        if (known != now) {
+            known = now;
+            changed.insert(a.key());
+        }
+    }
+    if (changed.isEmpty())
+        return;
+    // The drawn rows of the movies whose answer changed get their new label.
+    for (int r = 0; r < m_looks.size(); ++r) {
+        const CellLook& l = m_looks[r];
+        if (l.asked && changed.contains(l.movie)) {
+            const QModelIndex cell = index(r, 0);
+            emit dataChanged(cell, cell, {ImageBrowserRole::LabelText});
+        }
     }
 }
 

@@ -87,7 +87,6 @@ private:
         QString stars;
         bool thumbKnown = false, movieKnown = false, durationKnown = false, starsKnown = false;
         bool asked = false;  // the movie's presence was asked (and is followed from then on)
-        Presence presence = Presence::Unknown;
     };
     CellLook& look(int row) const;
     QString thumbPathOf(int row) const;
@@ -103,8 +102,9 @@ private:
     void forgetLooks();
 
     mutable QVector<CellLook> m_looks;  // by row, as m_items
-    // The last answer for each movie path, across new item lists: shown until the new one.
-    mutable QHash<QString, Presence> m_known;
+    // The last answer for each movie path, across new item lists: shown until the new one;
+    // what a row shows is what is known of its movie.
+    QHash<QString, Presence> m_known;
     mutable QSet<QString> m_toAsk;
     mutable bool m_askQueued = false;
     class QFileSystemWatcher* m_folders = nullptr;

@@ -1,6 +1,7 @@
 #include "app/content/ZTCollectionViewItem.h"
 
 #include "platform/CharsetDetection.h"
+#include "player/PlaylistController.h"
 #include "platform/MainThread.h"
 #include "platform/PathPresence.h"
 #include "platform/TextEncoding.h"
@@ -113,43 +114,27 @@ void ZTCollectionViewItem::awakeFromNib() {
     m_updating = false;
     connect(mLanguagePopupBtn, &QComboBox::activated, this, [this] { changeLanguageAction(); });
     connect(mEncodingPopupBtn, &QComboBox::activated, this, [this](int index) { changeEncodingAction(index); });
+    if (!m_item.hasSubtitle()) askForFilesBeside();
     setupAllValues();
 }
 
 QString ZTCollectionViewItem::summary() const {
-    if (m_item.hasSubtitle()) return ZTLocalizedString("AvailableMarquetdeSubtitle");
+    if (!m_item.hasSubtitle() && !m_filesKnown) return QString();
+    return PlaylistController::subtitleStatus(m_item, [this](const QString& path) { return isFileBeside(path); });
+}
+
+QString ZTCollectionViewItem::subtitleFilePath() const {
     if (!m_filesKnown) return QString();
-    if (m_subtitleTypes.isEmpty()) return ZTLocalizedString("SubtitleNotFound");
-    return ZTLocalizedString("AvailableExternalSubtitle").arg(m_subtitleTypes);
+    return ZTSubTitle::fileBesideMovie(m_item.moviePath(), [this](const QString& path) { return isFileBeside(path); });
 }
 
 void ZTCollectionViewItem::askForFilesBeside() {
-    m_askingForFiles = true;
-    const QString movie = m_item.moviePath();
-    QStringList candidates;
-    QStringList types;
-    if (!movie.isEmpty()) {
-        const QFileInfo info(movie);  // names only
-        const QString base = info.dir().filePath(info.completeBaseName());
-        // In the supported list's order (smi, SMI, srt, SRT), the order in which playback
-        // and the encoding check look for the file.
-        for (const QString& ext : ZTSupportedSubtitles()) {
-            candidates << base + QLatin1Char('.') + ext;
-            types << ext;
-        }
-    }
-    PathPresence::ask(candidates, this, [this, candidates, types](const QHash<QString, PathPresence::Found>& found) {
-        QStringList present;
-        for (int i = 0; i < candidates.size(); ++i) {
-            if (!found.value(candidates[i]).isFile) continue;
-            if (m_subtitleFile.isEmpty()) m_subtitleFile = candidates[i];
-            if (!present.contains(types[i])) present << types[i];
-        }
-        m_subtitleTypes = present.join(QStringLiteral(", "));
-        m_filesKnown = true;
-        m_askingForFiles = false;
-        setupAllValues();
-    });
+    PathPresence::ask(ZTSubTitle::filesBesideMovie(m_item.moviePath()), this,
+                      [this](const QHash<QString, PathPresence::Found>& found) {
+                          m_besideMovie = found;
+                          m_filesKnown = true;
+                          setupAllValues();
+                      });
 }
 
 void ZTCollectionViewItem::selectCurrentEncoding() {
@@ -190,11 +175,7 @@ void ZTCollectionViewItem::proposeEncodingLater(QObject* receiver, const QString
 
 void ZTCollectionViewItem::setupAllValues() {
     selectCurrentEncoding();
-    if (!m_filesKnown && !m_item.hasSubtitle()) {
-        if (!m_askingForFiles) askForFilesBeside();
-    }
-    else
-        proposeEncoding();
+    proposeEncoding();
     const QString s = summary();
     const bool settable = m_filesKnown && s != ZTLocalizedString("AvailableMarquetdeSubtitle") && s != ZTLocalizedString("SubtitleNotFound");
     mLanguagePopupBtn->setEnabled(settable);
@@ -213,8 +194,6 @@ void ZTCollectionViewItem::changeLanguageAction() {
     if (m_updating || mLanguagePopupBtn->currentIndex() < 0) return;
     m_item.setLanguage(mLanguagePopupBtn->currentText());
 }
-
-// The same file that playback takes.
 
 void ZTCollectionViewItem::changeEncodingAction(int index) {
     if (m_updating) return;

@@ -6,6 +6,7 @@
 // the encoding is stored with the movie.
 #include "views/ZTCollectionView.h"
 #include "library/ZTItem.h"
+#include "platform/PathPresence.h"
 
 #include <QString>
 
@@ -69,8 +70,9 @@ private:
     void proposeEncoding();
     // The subtitle file beside the movie that playback reads (empty for none or while not
     // known): the movie's drive is asked off the main thread, once, as the row is made.
-    QString subtitleFilePath() const { return m_subtitleFile; }
+    QString subtitleFilePath() const;
     void askForFilesBeside();
+    bool isFileBeside(const QString& path) const { return m_besideMovie.value(path).isFile; }
     static void runAlert(const QString& message);
 
     QLabel* mFileNameField = nullptr;
@@ -87,7 +89,5 @@ private:
     QString m_proposed;
     bool m_updating = false;
     bool m_filesKnown = false;
-    bool m_askingForFiles = false;
-    QString m_subtitleFile;   // the first beside the movie in the supported order
-    QString m_subtitleTypes;  // every type beside it ("smi, srt"), empty for none
+    QHash<QString, PathPresence::Found> m_besideMovie;  // the drive's answers for the files beside the movie
 };
