@@ -55,6 +55,9 @@ public:
 
     void setSelected(bool selected) override;
 
+    // Whether the movie's drive has answered which subtitle files stand beside the movie.
+    bool filesBesideKnown() const { return m_filesKnown; }
+
     // The tool menu: its first item holds the language submenu, its second the encoding
     // submenu. aboutToShow/aboutToHide run the opening and closing rules.
     QMenu* toolMenu() const { return mToolMenu; }

@@ -385,11 +385,9 @@ TEST_F(PlaylistPaneTest, EditorEntriesSwitchUseAndChooseLanguageAndEncoding) {
     auto row = [&](int r) { return qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(r))); };
     ASSERT_TRUE(row(0) && row(1) && row(2));
     // Each entry asks its movie's drive what stands beside the movie, off the main thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (int r = 0; r < 3; ++r)
-            if (row(r)->subtitleField()->text().isEmpty()) return false;
-        return true;
-    }, 20000));
+    // An entry with a store says so before the answer comes, so its text tells nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(0)->filesBesideKnown() && row(1)->filesBesideKnown() && row(2)->filesBesideKnown(); },
+                                20000));
 
     // What each entry shows.
     EXPECT_EQ(row(0)->ratingField()->text(), ZTLocalizedString("NoRating"));
