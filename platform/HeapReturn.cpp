@@ -38,6 +38,11 @@ void giveBackNow() {
     });
 }
 
+// Main thread only: movies and decoders opening now, and whether a close left memory
+// to give back.
+int g_opening = 0;
+bool g_owed = false;
+
 // The main thread's timer that waits for the quiet; made on first use, it goes with
 // the application object.
 QTimer* quietTimer() {
@@ -46,9 +51,22 @@ QTimer* quietTimer() {
         timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);
         timer->setInterval(HeapReturn::kQuietMs);
-        QObject::connect(timer, &QTimer::timeout, [] { giveBackNow(); });
+        QObject::connect(timer, &QTimer::timeout, [] {
+            g_owed = false;
+            giveBackNow();
+        });
     }
     return timer;
+}
+
+// The quiet is counted from the last close or the end of the last open, and only while
+// nothing opens: on a busy machine an open outlasts kQuietMs, and a give-back in its
+// middle made its pictures fresh memory again.
+void waitForQuiet() {
+    QTimer* timer = quietTimer();
+    if (!timer) return;
+    if (g_owed && g_opening == 0) timer->start();
+    else timer->stop();
 }
 }  // namespace
 
@@ -68,14 +86,24 @@ void install() {
 void movieClosed() {
     if (!kOwnHeap || !QCoreApplication::instance()) return;
     MainThread::post([] {
-        if (QTimer* timer = quietTimer()) timer->start();
+        g_owed = true;
+        waitForQuiet();
     });
 }
 
 void movieOpening() {
     if (!kOwnHeap || !QCoreApplication::instance()) return;
     MainThread::post([] {
-        if (QTimer* timer = quietTimer(); timer && timer->isActive()) timer->start();
+        ++g_opening;
+        waitForQuiet();
+    });
+}
+
+void movieOpened() {
+    if (!kOwnHeap || !QCoreApplication::instance()) return;
+    MainThread::post([] {
+        if (g_opening > 0) --g_opening;
+        waitForQuiet();
     });
 }
 

@@ -20,8 +20,9 @@
 //   heaps with bounded tops, whatever was freed before;
 // - when a movie or a decoder closes, the free memory inside every heap goes back to
 //   the system on a worker thread (it walks every heap: milliseconds, tens on a busy
-//   machine), once nothing has opened for kQuietMs, so a movie opened right after
-//   another reuses the memory the last one freed.
+//   machine), once nothing has opened for kQuietMs and nothing is opening, so a movie
+//   opened right after another reuses the memory the last one freed, however long its
+//   opening takes.
 #include <QtGlobal>
 
 #include <cstddef>
@@ -37,7 +38,7 @@ constexpr std::size_t kMappedFromBytes = 16 * 1024 * 1024;
 // for the screen, or two decoded ones).
 constexpr std::size_t kKeptAtTopBytes = 8 * 1024 * 1024;
 // A closed movie's memory goes back this long after the last movie or decoder closed
-// or opened.
+// or finished opening, with none opening.
 constexpr int kQuietMs = 1000;
 
 // Fixes the heap's policy for the whole process; the first call does it, later calls
@@ -48,8 +49,12 @@ void install();
 // once nothing opens for kQuietMs. Any thread; without an application object nothing
 // is given back.
 void movieClosed();
-// A movie or a decoder opens: a give-back still waiting waits on. Any thread.
+// A movie or a decoder opens: a give-back still waiting waits until it has opened.
+// Every call is followed by one of movieOpened. Any thread.
 void movieOpening();
+// The movie or decoder has opened (a player: its first picture is up), failed or gone.
+// Any thread.
+void movieOpened();
 
 // How many times free memory was given back so far (for tests and benchmarks, which
 // wait for the next one).

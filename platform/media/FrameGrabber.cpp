@@ -11,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QScopeGuard>
 #include <QTransform>
 
 #include <algorithm>
@@ -363,6 +364,7 @@ struct FrameGrabber::Impl : VideoSource {
 FrameGrabber::FrameGrabber(const QString& path, int decoderThreads, int drawingThreads) : d(std::make_unique<Impl>()) {
     // A decoder opening takes the memory the last one freed: not given back meanwhile.
     HeapReturn::movieOpening();
+    const auto openingEnds = qScopeGuard([] { HeapReturn::movieOpened(); });
     d->drawingThreads = std::max(1, drawingThreads);
     const bool opened = openVideoSource(path, d.get());
     if (d->fmt) d->last = MediaTime{0, d->scale};

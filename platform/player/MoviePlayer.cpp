@@ -462,8 +462,13 @@ void MoviePlayer::settleSpare(Core& core, int timeoutMs) {
     }
 }
 
+void MoviePlayer::openingEnded() {
+    if (std::exchange(m_opening, false)) HeapReturn::movieOpened();
+}
+
 void MoviePlayer::releaseCore() {
     m_backwardTimer.stop();
+    openingEnded();
     if (!m_core) return;
     std::unique_ptr<Core> core = std::move(m_core);
     m_mpv = nullptr;
@@ -576,14 +581,19 @@ void MoviePlayer::prepareSpare(const QString& ao) {
 
 bool MoviePlayer::acquireCore() {
     // The new movie's pictures take the memory the last movie freed, not fresh memory.
+    openingEnded();
     HeapReturn::movieOpening();
+    m_opening = true;
     std::unique_ptr<Core> core = takeSpareCore(m_ao, m_aoFile);
     const bool reused = core != nullptr;
     if (!core) {
         useCNumbers();
         core = createCore(m_ao, m_aoFile);
     }
-    if (!core) return false;
+    if (!core) {
+        openingEnded();
+        return false;
+    }
     if (m_aoFile.isEmpty()) prepareSpare(m_ao);
     m_coreIdle = reused;
     m_mpv = core->mpv;
@@ -684,6 +694,7 @@ void MoviePlayer::close() {
 
 void MoviePlayer::setLoadState(LoadState s) {
     if (m_loadState == s) return;
+    if (s == LoadState::None || s == LoadState::Failed || (s == LoadState::Loaded && !m_hasVideo)) openingEnded();
     m_loadState = s;
     emit loadStateChanged(s);
 }
@@ -1007,6 +1018,7 @@ void MoviePlayer::takeFrame() {
     quint64 serial = 0;
     if (!m_renderer->take(image, serial)) return;
     if (m_loadState == LoadState::None || serial <= m_openFloor) return;
+    openingEnded();
     m_frame = std::move(image);
     m_frameSerial = serial;
     const QPointer<MoviePlayer> self(this);

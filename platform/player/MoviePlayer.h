@@ -134,6 +134,9 @@ private:
     static void prepareSpare(const QString& ao);
     bool acquireCore();
     void releaseCore();
+    // The heaps' give-back waits while the movie opens (see HeapReturn.h): until its
+    // first picture, its loading without one, its failure or its close.
+    void openingEnded();
     void drainEvents();
     void handleEvent(const mpv_event& ev);
     void handlePropertyChange(const mpv_event& ev);
@@ -190,6 +193,7 @@ private:
     QImage m_frame;
     quint64 m_frameSerial = 0;
     quint64 m_openFloor = 0;  // pictures counted before the movie was opened
+    bool m_opening = false;   // told the heaps a movie opens, and not yet that it ended
     uint64_t m_factsReply = 0;  // the questions about a loaded movie, and how many are open
     int m_factsLeft = 0;
     std::atomic<bool> m_wakeupPosted{false};

@@ -3,6 +3,8 @@
 #include "tests/support/MovieFixtures.h"
 #include "tests/platform_player/PlayerTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -527,6 +529,30 @@ TEST_F(MoviePlayerTest, AMovieOpenedAfterAnotherDecodesIntoTheMemoryTheLastOneFr
     const long pictureBytes = 1920L * 1080 * 4;
     const long fewest = *std::min_element(laterOpens.begin(), laterOpens.end());
     EXPECT_LT(fewest * sysconf(_SC_PAGESIZE), 4 * pictureBytes) << fewest << " pages faulted in by the thriftiest open";
+#endif
+}
+
+// The memory a closed movie freed is not given back while another movie opens, however
+// long the opening takes (on a busy machine longer than the quiet the give-back waits
+// for): the opening movie's pictures would be fresh memory again. Once it has opened,
+// the give-back comes after the quiet.
+TEST_F(MoviePlayerTest, FreedMemoryIsGivenBackOnlyOnceTheMovieOpeningHasOpened) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the C library's own heap is not in use";
+#else
+    // Nothing left owed from before.
+    quint64 given = HeapReturn::givenBack();
+    HeapReturn::movieClosed();
+    ASSERT_TRUE(waitUntil([&] { return HeapReturn::givenBack() > given; }));
+    given = HeapReturn::givenBack();
+    HeapReturn::movieOpening();
+    HeapReturn::movieClosed();  // another movie closes meanwhile
+    QElapsedTimer opening;
+    opening.start();
+    while (opening.elapsed() < 3 * HeapReturn::kQuietMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(HeapReturn::givenBack(), given) << "given back while a movie opened";
+    HeapReturn::movieOpened();
+    EXPECT_TRUE(waitUntil([&] { return HeapReturn::givenBack() > given; }));
 #endif
 }
 
