@@ -116,6 +116,7 @@ void ZTQTMovieView::teardownMovie() {
     if (m_openingCancel) *m_openingCancel = true;
     m_openingCancel.reset();
     m_playerOwed = m_playerAt = -1;
+    m_playerStepped = false;
     m_holdTimer.stop();
     m_mouseTimer.stop();
     m_preventSleepTimer.stop();
@@ -185,6 +186,16 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
         update();
     });
     connect(p, &MoviePlayer::seekFinished, this, [this] {
+        // A step of the player's own can land a frame away from where it was sent: on a
+        // busy machine its core may drop a picture it counts as late (the last frame
+        // before a join, above all), and every later step then showed the frame after the
+        // one the time said. The player goes to the frame the view stands on.
+        if (std::exchange(m_playerStepped, false) && mMovie && mQTTime.scale > 0 && m_playerAt >= 0 &&
+            mMovie->rate() == 0.0 && !playerStandsAt(m_playerAt)) {
+            if (m_playerOwed >= 0) m_playerAt = std::exchange(m_playerOwed, -1);
+            mMovie->seek(double(m_playerAt) / mQTTime.scale);
+            return;
+        }
         // Steps asked for while the player moved: it goes straight to the last one.
         if (m_playerOwed >= 0 && mMovie && mQTTime.scale > 0) {
             const int64_t owed = std::exchange(m_playerOwed, -1);
@@ -192,6 +203,7 @@ void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath)
             // one picture; anything else is an exact seek.
             const bool nextFrame = m_playerAt >= 0 && owed != m_playerAt && nextTimeValue(m_playerAt) == owed;
             m_playerAt = owed;
+            m_playerStepped = nextFrame;
             if (nextFrame) mMovie->frameStep();
             else mMovie->seek(double(owed) / mQTTime.scale);
             return;
@@ -493,6 +505,7 @@ void ZTQTMovieView::stepPlayer(bool forward) {
     if (mMovie->hasHeldMove() && mQTTime.scale > 0) {
         // Still waiting for the seek's picture: the player goes straight to the step's.
         m_playerAt = m_time;
+        m_playerStepped = false;
         mMovie->seekHeld(double(m_time) / mQTTime.scale);
         if (m_stillShown) releasePlayer();
         return;
@@ -503,7 +516,14 @@ void ZTQTMovieView::stepPlayer(bool forward) {
         return;
     }
     m_playerAt = m_time;
+    m_playerStepped = true;
     forward ? mMovie->frameStep() : mMovie->frameBackStep();
+}
+
+bool ZTQTMovieView::playerStandsAt(int64_t value) const {
+    // Within half a frame of the frame's start.
+    const double half = mFps > 0.0 ? 0.5 / mFps : 0.02;
+    return std::abs(mMovie->position() - double(value) / mQTTime.scale) < half;
 }
 
 bool ZTQTMovieView::showsPictureOfCurrentTime() const {
@@ -541,6 +561,7 @@ void ZTQTMovieView::seekTo(int64_t value) {
     if (index < 0) dropStill();
     m_playerOwed = -1;
     m_playerAt = target;
+    m_playerStepped = false;
     if (still && !m_stillShown) {
         mMovie->seekHeld(double(target) / mQTTime.scale);
         m_holdTimer.start();

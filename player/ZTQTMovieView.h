@@ -302,6 +302,8 @@ private:
     void openingStillDecoded(const QImage& picture);
     void stillReady(int64_t frameTime);
     void stepPlayer(bool forward);
+    // Whether the player stands on the frame that starts at `value`.
+    bool playerStandsAt(int64_t value) const;
     void releasePlayer();
     int64_t secondsToValue(double seconds) const;
     int64_t frameIndexAt(int64_t value) const;  // -1 without an index
@@ -365,6 +367,7 @@ private:
     // Where the player goes once its current move is over (a step asked for meanwhile).
     int64_t m_playerOwed = -1;
     int64_t m_playerAt = -1;  // where the player's last move (while paused) takes it
+    bool m_playerStepped = false;  // that move is one of the player's own steps
     QTimer m_holdTimer;  // the longest a seek holds the player back for its still
     bool m_endArmed = false;  // the movie is playing forward and may reach its end
     int16_t mBalance = 0, mBass = 0, mTreble = 0;

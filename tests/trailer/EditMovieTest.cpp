@@ -39,13 +39,23 @@ bool settle(ZTQTMovieView& view, const std::function<void()>& move) {
     return ok;
 }
 
+// The numbered movie (25 frames a second) and its time scale; at(f) is frame f's start.
+struct NumberedMovie {
+    QString path = TrailerFixtures::numberedMovie();
+    int32_t S = 0;
+    NumberedMovie() {
+        MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
+        if (const std::unique_ptr<MediaFile> m = MediaFile::open(path)) S = m->timeScale();
+    }
+    int64_t at(int frame) const { return int64_t(frame) * S / 25; }
+};
+
 TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
-    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
-    const QString movie = TrailerFixtures::numberedMovie();
-    const std::unique_ptr<MediaFile> m = MediaFile::open(movie);
-    ASSERT_TRUE(m);
-    const int32_t S = m->timeScale();
-    const auto at = [S](int frame) { return int64_t(frame) * S / 25; };
+    const NumberedMovie n;
+    ASSERT_GT(n.S, 0);
+    const QString& movie = n.path;
+    const int32_t S = n.S;
+    const auto at = [&n](int frame) { return n.at(frame); };
     // Frames 50-87, 150-199 and 20-29.
     const MovieComposition c(movie, S, {{at(50), at(88)}, {at(150), at(200)}, {at(20), at(30)}});
     ZTQTMovieView view;
@@ -123,6 +133,45 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
 }  // namespace
 
 namespace {
+
+// A step of the player that lands a frame away from where the view sent it (its core
+// dropped a picture it counted as late, as on a busy machine at a join) is put right:
+// the picture is the frame of the time shown, and later steps are right again. The
+// player is first moved a frame on behind the view's back, so its next step lands one
+// frame too far, as the dropped picture made it.
+TEST(EditMovie, AStepThatLandsAFrameAwayIsPutOnTheFrameOfTheTime) {
+    const NumberedMovie n;
+    ASSERT_GT(n.S, 0);
+    const auto at = [&n](int frame) { return n.at(frame); };
+    // Frames 50-87, then 150-199: edit frame 37 is the last before the join.
+    const MovieComposition c(n.path, n.S, {{at(50), at(88)}, {at(150), at(200)}});
+    ZTQTMovieView view;
+    view.resize(320, 240);
+    view.setComposition(c);
+    ASSERT_TRUE(waitFor([&] { return view.isMovieLoaded() && view.hasFrameIndex(); }));
+    const struct {
+        const char* what;
+        int from;
+        bool forward;
+        std::vector<int> shown;  // after each of three steps
+        int endsAt;              // the edit frame the time then shows
+    } cases[] = {
+        {"forward up to the join", 35, true, {86, 87, 150}, 38},
+        {"backward over the join", 40, false, {151, 150, 87}, 37},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        ASSERT_TRUE(settle(view, [&] { view.moveToPlayedFrame(at(tc.from)); }));
+        ASSERT_TRUE(settle(view, [&] { view.currentMovie()->frameStep(); }));
+        std::vector<int> shown;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(settle(view, [&] { tc.forward ? view.stepForwardAction() : view.stepBackwardAction(); }));
+            shown.push_back(frameShown(view));
+        }
+        EXPECT_EQ(shown, tc.shown);
+        EXPECT_EQ(view.currentTime().value, at(tc.endsAt));
+    }
+}
 
 // The source and the edit movie of one trailer open together, as the pane opens them.
 TEST(EditMovie, OpensBesideItsSourceMovie) {
