@@ -50,7 +50,6 @@ QTimer* quietTimer() {
     if (!timer && QCoreApplication::instance()) {
         timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);
-        timer->setInterval(HeapReturn::kQuietMs);
         QObject::connect(timer, &QTimer::timeout, [] {
             g_owed = false;
             giveBackNow();
@@ -65,8 +64,8 @@ QTimer* quietTimer() {
 void waitForQuiet() {
     QTimer* timer = quietTimer();
     if (!timer) return;
-    if (g_owed && g_opening == 0) timer->start();
-    else timer->stop();
+    if (!g_owed) timer->stop();
+    else timer->start(g_opening == 0 ? HeapReturn::kQuietMs : HeapReturn::kLongestOpeningMs);
 }
 }  // namespace
 

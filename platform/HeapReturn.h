@@ -40,6 +40,9 @@ constexpr std::size_t kKeptAtTopBytes = 8 * 1024 * 1024;
 // A closed movie's memory goes back this long after the last movie or decoder closed
 // or finished opening, with none opening.
 constexpr int kQuietMs = 1000;
+// An opening that does not end (its file's drive stopped answering) holds the give-back
+// no longer than this after the last close or opening.
+constexpr int kLongestOpeningMs = 10000;
 
 // Fixes the heap's policy for the whole process; the first call does it, later calls
 // do nothing. Cheap; any thread, best before the first thread starts.

@@ -535,7 +535,7 @@ TEST_F(MoviePlayerTest, AMovieOpenedAfterAnotherDecodesIntoTheMemoryTheLastOneFr
 // The memory a closed movie freed is not given back while another movie opens, however
 // long the opening takes (on a busy machine longer than the quiet the give-back waits
 // for): the opening movie's pictures would be fresh memory again. Once it has opened,
-// the give-back comes after the quiet.
+// the give-back comes after the quiet; an opening that never ends holds it only so long.
 TEST_F(MoviePlayerTest, FreedMemoryIsGivenBackOnlyOnceTheMovieOpeningHasOpened) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the C library's own heap is not in use";
@@ -553,6 +553,13 @@ TEST_F(MoviePlayerTest, FreedMemoryIsGivenBackOnlyOnceTheMovieOpeningHasOpened) 
     EXPECT_EQ(HeapReturn::givenBack(), given) << "given back while a movie opened";
     HeapReturn::movieOpened();
     EXPECT_TRUE(waitUntil([&] { return HeapReturn::givenBack() > given; }));
+    // An opening that never ends (its drive stopped answering) holds the give-back only
+    // for a while.
+    given = HeapReturn::givenBack();
+    HeapReturn::movieOpening();
+    HeapReturn::movieClosed();
+    EXPECT_TRUE(waitUntil([&] { return HeapReturn::givenBack() > given; }, 3 * HeapReturn::kLongestOpeningMs));
+    HeapReturn::movieOpened();
 #endif
 }
 
