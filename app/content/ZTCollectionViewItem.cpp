@@ -1,9 +1,7 @@
 #include "app/content/ZTCollectionViewItem.h"
 
 #include "platform/CharsetDetection.h"
-#include "player/PlaylistController.h"
 #include "platform/MainThread.h"
-#include "platform/PathPresence.h"
 #include "platform/TextEncoding.h"
 #include "platform/Workers.h"
 #include "views/ZTAlertWindow.h"
@@ -114,28 +112,11 @@ void ZTCollectionViewItem::awakeFromNib() {
     m_updating = false;
     connect(mLanguagePopupBtn, &QComboBox::activated, this, [this] { changeLanguageAction(); });
     connect(mEncodingPopupBtn, &QComboBox::activated, this, [this](int index) { changeEncodingAction(index); });
-    if (!m_item.hasSubtitle()) askForFilesBeside();
+    if (!m_item.hasSubtitle()) m_beside.ask(m_item.moviePath(), this, [this] { setupAllValues(); });
     setupAllValues();
 }
 
-QString ZTCollectionViewItem::summary() const {
-    if (!m_item.hasSubtitle() && !m_filesKnown) return QString();
-    return PlaylistController::subtitleStatus(m_item, [this](const QString& path) { return isFileBeside(path); });
-}
-
-QString ZTCollectionViewItem::subtitleFilePath() const {
-    if (!m_filesKnown) return QString();
-    return ZTSubTitle::fileBesideMovie(m_item.moviePath(), [this](const QString& path) { return isFileBeside(path); });
-}
-
-void ZTCollectionViewItem::askForFilesBeside() {
-    PathPresence::ask(ZTSubTitle::filesBesideMovie(m_item.moviePath()), this,
-                      [this](const QHash<QString, PathPresence::Found>& found) {
-                          m_besideMovie = found;
-                          m_filesKnown = true;
-                          setupAllValues();
-                      });
-}
+QString ZTCollectionViewItem::summary() const { return m_beside.status(m_item); }
 
 void ZTCollectionViewItem::selectCurrentEncoding() {
     m_updating = true;
@@ -147,7 +128,7 @@ void ZTCollectionViewItem::selectCurrentEncoding() {
 
 void ZTCollectionViewItem::proposeEncoding() {
     if (m_item.hasSubtitle()) return;
-    const QString file = subtitleFilePath();
+    const QString file = m_beside.file(m_item.moviePath());
     if (file.isEmpty()) return;
     // A row for each of hundreds of selected movies: the files are read on a worker.
     const QString recorded = m_item.encodingType();
@@ -177,7 +158,7 @@ void ZTCollectionViewItem::setupAllValues() {
     selectCurrentEncoding();
     proposeEncoding();
     const QString s = summary();
-    const bool settable = m_filesKnown && s != ZTLocalizedString("AvailableMarquetdeSubtitle") && s != ZTLocalizedString("SubtitleNotFound");
+    const bool settable = m_beside.known() && s != ZTLocalizedString("AvailableMarquetdeSubtitle") && s != ZTLocalizedString("SubtitleNotFound");
     mLanguagePopupBtn->setEnabled(settable);
     mEncodingPopupBtn->setEnabled(settable);
     m_updating = true;
@@ -203,7 +184,7 @@ void ZTCollectionViewItem::changeEncodingAction(int index) {
         return;
     }
     const QString iana = mEncodingPopupBtn->itemData(index).toString();
-    const QString file = subtitleFilePath();
+    const QString file = m_beside.file(m_item.moviePath());
     if (file.isEmpty() || iana.isEmpty()) return;
     // A file that decodes but holds no cue is as unreadable as one that does not
     // decode: either way the user needs another encoding.

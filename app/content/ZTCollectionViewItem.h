@@ -6,7 +6,7 @@
 // the encoding is stored with the movie.
 #include "views/ZTCollectionView.h"
 #include "library/ZTItem.h"
-#include "platform/PathPresence.h"
+#include "app/content/SubtitleFilesBeside.h"
 
 #include <QString>
 
@@ -68,11 +68,6 @@ private:
     // Works out, off the main thread, the encoding the subtitle file reads in, and shows
     // it once known (ZTSubTitle::proposedEncoding).
     void proposeEncoding();
-    // The subtitle file beside the movie that playback reads (empty for none or while not
-    // known): the movie's drive is asked off the main thread, once, as the row is made.
-    QString subtitleFilePath() const;
-    void askForFilesBeside();
-    bool isFileBeside(const QString& path) const { return m_besideMovie.value(path).isFile; }
     static void runAlert(const QString& message);
 
     QLabel* mFileNameField = nullptr;
@@ -88,6 +83,6 @@ private:
     // in place of the recorded one.
     QString m_proposed;
     bool m_updating = false;
-    bool m_filesKnown = false;
-    QHash<QString, PathPresence::Found> m_besideMovie;  // the drive's answers for the files beside the movie
+    // Asked of the movie's drive once, as the row is made (unless the movie has a store).
+    SubtitleFilesBeside m_beside;
 };

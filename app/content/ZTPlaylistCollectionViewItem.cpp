@@ -1,13 +1,11 @@
 #include "app/content/ZTPlaylistCollectionViewItem.h"
 
 #include "platform/graphics/NamedImage.h"
-#include "player/PlaylistController.h"
 #include "platform/graphics/Text.h"
 #include "utilities/ZTImageExtension.h"
 #include "app/content/ZTCollectionViewItem.h"
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/ZTFunctions.h"
-#include "subtitles/ZTSubTitle.h"
 #include "views/ZTPlainLabel.h"
 
 #include <QCheckBox>
@@ -138,23 +136,16 @@ ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, b
         if (useChanged) useChanged(checked);
     });
     setupValueForUIComponents();
-    askForFilesBeside();
-}
-
-void ZTPlaylistCollectionViewItem::askForFilesBeside() {
-    PathPresence::ask(ZTSubTitle::filesBesideMovie(m_item.moviePath()), this,
-                      [this](const QHash<QString, PathPresence::Found>& found) {
-                          m_besideMovie = found;
-                          m_filesKnown = true;
-                          setupValueForUIComponents();
-                          proposeEncoding();
-                      });
+    m_beside.ask(m_item.moviePath(), this, [this] {
+        setupValueForUIComponents();
+        proposeEncoding();
+    });
 }
 
 void ZTPlaylistCollectionViewItem::proposeEncoding() {
     m_proposed.clear();
-    if (!m_filesKnown || m_item.hasSubtitle()) return;
-    const QString file = ZTSubTitle::fileBesideMovie(m_item.moviePath(), [this](const QString& path) { return isFileBeside(path); });
+    if (m_item.hasSubtitle()) return;
+    const QString file = m_beside.file(m_item.moviePath());
     if (file.isEmpty()) return;
     const QString recorded = m_item.encodingType();
     ZTCollectionViewItem::proposeEncodingLater(this, file, recorded, [this, recorded](const QString& name) {
@@ -173,10 +164,7 @@ QString ZTPlaylistCollectionViewItem::rating() const {
     return ZTLocalizedString("NoRating");
 }
 
-QString ZTPlaylistCollectionViewItem::subtitleStatus() const {
-    if (!m_item.hasSubtitle() && !m_filesKnown) return QString();
-    return PlaylistController::subtitleStatus(m_item, [this](const QString& path) { return isFileBeside(path); });
-}
+QString ZTPlaylistCollectionViewItem::subtitleStatus() const { return m_beside.status(m_item); }
 
 QString ZTPlaylistCollectionViewItem::hdImage() const { return m_item.isHD() ? QStringLiteral("hd_icon") : QStringLiteral("sd_icon"); }
 
@@ -184,11 +172,6 @@ QString ZTPlaylistCollectionViewItem::subtitleImage() const {
     return m_item.hasSubtitle() ? QStringLiteral("sub_ok") : QStringLiteral("no_sub");
 }
 
-bool ZTPlaylistCollectionViewItem::hasExternalFiles() const {
-    return m_filesKnown &&
-           m_item.availableSubtitleFiles([this](const QString& path) { return isFileBeside(path); }) !=
-               ZTLocalizedString("SubtitleNotFound");
-}
 
 void ZTPlaylistCollectionViewItem::setupValueForUIComponents() {
     mUseBtn->setChecked(m_use);
@@ -215,7 +198,7 @@ void ZTPlaylistCollectionViewItem::setSelected(bool selected) {
 void ZTPlaylistCollectionViewItem::menuWillOpen() {
     // Languages need a subtitle file beside the movie; encodings also need the movie
     // to have no store (a store is already text).
-    const bool languages = hasExternalFiles();
+    const bool languages = m_beside.any(m_item);
     const bool encodings = languages && !m_item.hasSubtitle();
     m_languageMenu->menuAction()->setEnabled(languages);
     m_encodingMenu->menuAction()->setEnabled(encodings);

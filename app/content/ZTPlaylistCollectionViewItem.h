@@ -6,7 +6,7 @@
 // into the movie's record.
 #include "views/ZTCollectionView.h"
 #include "library/ZTItem.h"
-#include "platform/PathPresence.h"
+#include "app/content/SubtitleFilesBeside.h"
 
 #include <QImage>
 
@@ -56,7 +56,7 @@ public:
     void setSelected(bool selected) override;
 
     // Whether the movie's drive has answered which subtitle files stand beside the movie.
-    bool filesBesideKnown() const { return m_filesKnown; }
+    bool filesBesideKnown() const { return m_beside.known(); }
 
     // The tool menu: its first item holds the language submenu, its second the encoding
     // submenu. aboutToShow/aboutToHide run the opening and closing rules.
@@ -85,12 +85,6 @@ protected:
 
 private:
     void setupValueForUIComponents();
-    bool hasExternalFiles() const;
-    // The movie's drive is asked, off the main thread and once, which subtitle files stand
-    // beside the movie (a network share may have stopped answering); until it answers the
-    // entry says nothing of them and its menu offers no choice.
-    void askForFilesBeside();
-    bool isFileBeside(const QString& path) const { return m_besideMovie.value(path).isFile; }
     // The encoding the file beside the movie reads in, worked out on a worker for the
     // menu's mark; asked again when the record's encoding changes.
     void proposeEncoding();
@@ -111,7 +105,8 @@ private:
     QMenu* mToolMenu = nullptr;
     QMenu* m_languageMenu = nullptr;
     QMenu* m_encodingMenu = nullptr;
-    bool m_filesKnown = false;
-    QHash<QString, PathPresence::Found> m_besideMovie;
+    // Asked of the movie's drive once, as the entry is made; until it answers the entry
+    // says nothing of the files and its menu offers no choice.
+    SubtitleFilesBeside m_beside;
     QString m_proposed;  // IANA name; empty while not known
 };

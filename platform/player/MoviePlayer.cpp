@@ -580,8 +580,8 @@ void MoviePlayer::prepareSpare(const QString& ao) {
 }
 
 bool MoviePlayer::acquireCore() {
-    // The new movie's pictures take the memory the last movie freed, not fresh memory.
-    openingEnded();
+    // The new movie's pictures take the memory the last movie freed, not fresh memory
+    // (open() has ended the last movie's opening with its core).
     HeapReturn::movieOpening();
     m_opening = true;
     std::unique_ptr<Core> core = takeSpareCore(m_ao, m_aoFile);

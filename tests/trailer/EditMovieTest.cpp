@@ -175,11 +175,10 @@ TEST(EditMovie, AStepThatLandsAFrameAwayIsPutOnTheFrameOfTheTime) {
 
 // The source and the edit movie of one trailer open together, as the pane opens them.
 TEST(EditMovie, OpensBesideItsSourceMovie) {
-    MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
-    const QString movie = TrailerFixtures::numberedMovie();
-    const std::unique_ptr<MediaFile> m = MediaFile::open(movie);
-    ASSERT_TRUE(m);
-    const int32_t S = m->timeScale();
+    const NumberedMovie n;
+    ASSERT_GT(n.S, 0);
+    const QString& movie = n.path;
+    const int32_t S = n.S;
     ZTQTMovieView source, edit;
     source.resize(160, 120);
     edit.resize(160, 120);
