@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,11 +22,25 @@ public:
     // How often the main thread's timer fired so far.
     int beats() const { return m_beats.load(); }
 
+    // The longest the main thread went without running its timer since the last
+    // resetPauses(), a pause still going on included.
+    std::chrono::milliseconds longestPause() const;
+    void resetPauses();
+    // Once the main thread has been held for `after`, `release` runs on the watchdog's
+    // own thread (once per pause): a test wakes the drive that holds it there, so a held
+    // window ends as a failed check instead of a hung test.
+    void onHeld(std::chrono::milliseconds after, std::function<void()> release);
+
 private:
+    static long long nowMs();
     void watch(std::string what, std::chrono::seconds limit);
 
     QTimer m_timer;
     std::atomic<int> m_beats{0};
+    std::atomic<long long> m_lastBeatMs{0};
+    std::atomic<long long> m_longestMs{0};
+    std::chrono::milliseconds m_heldAfter{0};
+    std::function<void()> m_release;
     std::mutex m_mutex;
     std::condition_variable m_stop;
     bool m_stopping = false;

@@ -1,0 +1,75 @@
+#pragma once
+// A network share that serves a real folder, then falls asleep while it is in use (a NAS
+// that sleeps, a server that drops off the network): a file system mounted over
+// /dev/fuse that answers every request from `source` until sleep(), and from then on
+// reads nothing, so every stat, open and read on it waits, exactly as on such a share.
+// wake() answers again, the waiting requests first. Nothing is cached by the kernel
+// (entry and attribute timeouts 0, direct reads), so a sleeping drive holds every
+// question, even one asked before. Mounting takes /dev/fuse and the right to mount; a
+// test where that fails skips with error().
+//
+// A thread may be named as the trap: its first request puts the drive to sleep before
+// it is answered, so the moment the drive falls silent is the moment that thread asks.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+class SleepyMount {
+public:
+    SleepyMount(const QString& source, const QString& folder);
+    // Closing the device ends every request still waiting (with an error), so the mount
+    // can go and the threads held in it come back.
+    ~SleepyMount();
+    SleepyMount(const SleepyMount&) = delete;
+    SleepyMount& operator=(const SleepyMount&) = delete;
+
+    bool mounted() const { return m_serving; }
+    const char* error() const { return m_error; }
+
+    void sleep();
+    void wake();
+    bool asleep() const { return m_asleep.load(); }
+    // The first request of thread `tid` (of any process) puts the drive to sleep.
+    void trapThread(pid_t tid) { m_trap.store(tid); }
+    // Waits at most `ms` until a request waits unanswered on the sleeping drive.
+    bool waitForHeldRequest(int ms) const;
+    // Requests answered so far.
+    int answered() const { return m_answered.load(); }
+
+private:
+    void serve();
+    void handle(const char* request, size_t length);
+    void reply(uint64_t unique, int error, const void* data = nullptr, size_t size = 0);
+    uint64_t node(const std::string& path);
+    std::string pathOf(uint64_t id);
+
+    QByteArray m_folder;
+    std::string m_source;
+    int m_fd = -1;
+    int m_wakePipe[2] = {-1, -1};
+    bool m_mounted = false;
+    bool m_serving = false;
+    const char* m_error = "";
+    std::atomic_bool m_asleep{false};
+    std::atomic_bool m_stopping{false};
+    std::atomic<pid_t> m_trap{0};
+    std::atomic<int> m_answered{0};
+    // The request the trap took and holds until the drive wakes (the serving thread's own).
+    std::vector<char> m_trapped;
+    std::atomic_bool m_holdsTrapped{false};
+    // Node ids and the real paths they stand for; open files by handle.
+    std::mutex m_mutex;
+    std::map<uint64_t, std::string> m_paths;
+    std::map<std::string, uint64_t> m_ids;
+    uint64_t m_nextId = 2;
+    std::map<uint64_t, int> m_handles;
+    uint64_t m_nextHandle = 1;
+    std::thread m_thread;
+};
