@@ -4,6 +4,7 @@
 #include "app/LibraryInstance.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/SilentMount.h"
+#include "tests/support/SleepyMount.h"
 #include "tests/support/TempHome.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
@@ -133,5 +134,77 @@ TEST(EndToEnd, MoviesOnADriveThatDoesNotAnswerLeaveTheProgramAnsweringAndSigterm
     EXPECT_EQ(movieNamesOnDisk(), (QStringList{QStringLiteral("Beach.mov"), QStringLiteral("Local.mov"),
                                                QStringLiteral("Mountains.mp4"), QStringLiteral("Pilot.mkv"),
                                                QStringLiteral("Second.mp4")}));
+    EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
+}
+
+// The share served the movies the program shows, then falls asleep while the program runs
+// (a NAS that sleeps mid-session): a later start hands over a movie from the share and
+// hears the program's answer, another a local movie, which is imported; SIGTERM then ends
+// the program with status 0 within the quit's bound, every record kept and the lock gone.
+TEST(EndToEnd, AShareThatFallsAsleepWhileItsMoviesAreShownLeavesTheProgramAnsweringAndSigtermEndsIt) {
+    TempHome home;
+    ASSERT_TRUE(quietDefaults());
+    UserDefaults::standard().setInteger(QStringLiteral("LASTSELECTEDINDEX"), 0);
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    const QString disk = home.file(QStringLiteral("NAS-disk"));
+    const QString share = home.file(QStringLiteral("NAS"));
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/Series")));
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), disk + QStringLiteral("/Beach.mov")));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), disk + QStringLiteral("/Series/Pilot.mp4")));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mkvMovie(), disk + QStringLiteral("/Later.mkv")));
+    const QString local = home.file(QStringLiteral("Movies/Local.mov"));
+    const QString secondLocal = home.file(QStringLiteral("Movies/Second.mp4"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(local).absolutePath()));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), local));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), secondLocal));
+
+    const QString node = ZTUUID();
+    Value master = Value::dict();
+    Value keys = Value::array();
+    for (const QString& movie : {share + QStringLiteral("/Beach.mov"), share + QStringLiteral("/Series/Pilot.mp4"), local}) {
+        const Value record = movieRecord(node, movie);
+        master.set(record.value(QStringLiteral("ID")).toString(), record);
+        keys.append(record.value(QStringLiteral("ID")));
+    }
+    Value library = ZTDefaultXML();
+    library.set(QStringLiteral("Library"), Value::array({Value::dict({{QStringLiteral("ID"), node},
+                                                                       {QStringLiteral("Type"), 0},
+                                                                       {QStringLiteral("Name"), QStringLiteral("Holidays")},
+                                                                       {QStringLiteral("KeyList"), keys},
+                                                                       {QStringLiteral("Label"), -1},
+                                                                       {QStringLiteral("Index"), 0}})}));
+    library.set(QStringLiteral("MasterList"), master);
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
+    SleepyMount drive(disk, share);
+    if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+
+    RealProgram program({});
+    ASSERT_TRUE(program.started());
+    // The program shows the share's movies: it has asked the share about them.
+    ASSERT_TRUE(program.waitFor([&] { return drive.answered() > 4; }));
+    drive.sleep();
+
+    RealProgram handOver({share + QStringLiteral("/Later.mkv")});
+    ASSERT_TRUE(handOver.started());
+    ASSERT_TRUE(handOver.process().waitForFinished(60000));
+    EXPECT_EQ(handOver.process().exitCode(), 0) << "the program did not answer the hand-over";
+    RealProgram second({secondLocal});
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(second.process().waitForFinished(60000));
+    EXPECT_EQ(second.process().exitCode(), 0) << "the program did not answer the hand-over";
+    EXPECT_TRUE(program.waitFor([] { return movieNamesOnDisk().contains(QStringLiteral("Second.mp4")); }))
+        << movieNamesOnDisk().join(QStringLiteral(", ")).toStdString();
+
+    ASSERT_TRUE(program.running());
+    program.signal(SIGTERM);
+    // The quit's bound is 5 s; the margin is for a loaded machine.
+    ASSERT_TRUE(program.process().waitForFinished(20000)) << "SIGTERM was not taken up";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    const Plist::ReadResult saved = Plist::readFile(ZTCurrentWorkingPath());
+    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    EXPECT_EQ(movieNamesOnDisk(), (QStringList{QStringLiteral("Beach.mov"), QStringLiteral("Local.mov"),
+                                               QStringLiteral("Pilot.mp4"), QStringLiteral("Second.mp4")}));
     EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
 }

@@ -65,8 +65,10 @@ protected:
         Value lib = newLibrary();
         lib["Library"].append(node(QStringLiteral("P"), 0, QStringLiteral("Project"),
                                    {QStringLiteral("Here"), QStringLiteral("Far"), QStringLiteral("Farther")}));
-        lib["Library"].append(node(QStringLiteral("L"), 1, QStringLiteral("Evening"),
-                                   {QStringLiteral("Far"), QStringLiteral("Farther"), QStringLiteral("Here")}));
+        Value playlist = node(QStringLiteral("L"), 1, QStringLiteral("Evening"),
+                              {QStringLiteral("Far"), QStringLiteral("Farther"), QStringLiteral("Here")});
+        playlist.set(QStringLiteral("Index"), 1);
+        lib["Library"].append(playlist);
         const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         for (const auto& [id, path] : paths) {
@@ -121,11 +123,16 @@ protected:
 
     // Puts the share to sleep, does `action` and lets the window run until `settled` (at
     // most 3 s; always at least 1.5 s, so a freeze that begins late is seen): answers the
-    // longest pause of the main thread meanwhile. The share stays asleep.
+    // longest pause of the main thread meanwhile. The share stays asleep. With
+    // `onceSomethingWaits`, the action comes once a question to the share waits
+    // unanswered (a movie playing from it has run out of what it had read).
     std::chrono::milliseconds asleepThen(const std::function<void()>& action,
-                                         const std::function<bool()>& settled = {})
+                                         const std::function<bool()>& settled = {}, bool onceSomethingWaits = false)
     {
         drive->sleep();
+        if (onceSomethingWaits) {
+            EXPECT_TRUE(waitFor([this] { return drive->waitForHeldRequest(10); }, 30000)) << "nothing asked the share";
+        }
         dog->resetPauses();
         action();
         QElapsedTimer clock;

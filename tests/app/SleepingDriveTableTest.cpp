@@ -1,0 +1,283 @@
+// A share that served the movies falls asleep while the program uses them (a NAS that
+// sleeps mid-session): every user action of the table below, done once the share went
+// silent, leaves the window answering (no pause of the main thread longer than a second).
+// Each row prepares what a user had done with the share answering (a movie open and
+// playing, a playlist playing, a movie selected), puts the share to sleep and does one
+// action. A held window is let go after a few seconds by waking the share, so a freeze
+// shows as the pause it caused.
+#include "tests/app/SleepingDriveFixture.h"
+
+#include "app/content/InfoInspector.h"
+#include "app/content/ItemsDragDrop.h"
+#include "app/content/PlaylistPaneHost.h"
+#include "app/content/ProjectPaneHost.h"
+#include "controls/ZTMButton.h"
+#include "player/MoviePlaylistViewController.h"
+#include "player/ZTQTMovieView.h"
+#include "project/MovieProjectViewController.h"
+#include "platform/player/MoviePlayer.h"
+#include "views/ZTProTableView.h"
+
+#include <QAbstractButton>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+// The share itself: it serves, holds what is asked while asleep, and answers the held
+// question once it wakes.
+TEST(SleepyMountTest, ServesThenHoldsWhileAsleepThenAnswersAgain)
+{
+    TempHome home;
+    const QString source = home.file(QStringLiteral("disk"));
+    const QString share = home.file(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/folder")));
+    ASSERT_TRUE(QDir().mkpath(share));
+    QFile file(source + QStringLiteral("/folder/a.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    SleepyMount drive(source, share);
+    if (!drive.mounted())
+        GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+    QFile read(share + QStringLiteral("/folder/a.txt"));
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), QByteArray("hello"));
+    read.close();
+    // Written through the share too (a library may live there).
+    QFile written(share + QStringLiteral("/b.txt"));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("there");
+    written.close();
+    EXPECT_TRUE(QFile::rename(share + QStringLiteral("/b.txt"), share + QStringLiteral("/c.txt")));
+    QFile back(source + QStringLiteral("/c.txt"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("there"));
+
+    drive.sleep();
+    std::atomic_bool answered{false};
+    const QByteArray path = QFile::encodeName(share + QStringLiteral("/folder/a.txt"));
+    std::thread asker([&] {
+        struct stat st {};
+        ::stat(path.constData(), &st);
+        answered = true;
+    });
+    EXPECT_TRUE(drive.waitForHeldRequest(10000));
+    EXPECT_FALSE(answered.load());
+    drive.wake();
+    asker.join();
+    EXPECT_TRUE(answered.load());
+}
+
+class SleepingDriveActions : public SleepingDriveTest {
+public:
+    static void SetUpTestSuite() { MoviePlayer::setDefaultAudioOutput(QStringLiteral("null")); }
+    // What the rows of the table reach.
+    using LibraryWindowTest::browser;
+    using LibraryWindowTest::ds;
+    using LibraryWindowTest::pane;
+    using LibraryWindowTest::home;
+    using SleepingDriveTest::drive;
+    using SleepingDriveTest::share;
+    using SleepingDriveTest::source;
+    using SleepingDriveTest::showNode;
+    using SleepingDriveTest::rowOf;
+    using SleepingDriveTest::waitLong;
+    using SleepingDriveTest::workspaceName;
+
+    void selectMovie(const QString& id)
+    {
+        pane->grid()->setSelectionIndexes({}, false);
+        pane->grid()->setSelectionIndexes({rowOf(id)}, false);
+        QApplication::processEvents();
+    }
+    // Selects the movie, clicks Open and lets it play, as a user does.
+    MovieProjectViewController* openAndPlay(const QString& id)
+    {
+        showNode(QStringLiteral("P"));
+        selectMovie(id);
+        QWidget* w = pane->currentWorkspaceView();
+        auto* open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
+        EXPECT_NE(open, nullptr);
+        if (!open)
+            return nullptr;
+        open->click();
+        EXPECT_TRUE(waitLong([this] { return pane->openPane() != nullptr; }));
+        auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
+        if (!host)
+            return nullptr;
+        MovieProjectViewController* c = host->controller();
+        EXPECT_TRUE(waitLong([c] { return c->movieView()->isMovieLoaded() && c->movieView()->hasFrameIndex(); }));
+        if (!c->movieView()->isPlaying())
+            pane->playAction();
+        EXPECT_TRUE(waitLong([c] { return c->movieView()->isPlaying() && c->movieView()->currentTime().value > 0; }))
+            << "playing " << c->movieView()->isPlaying() << " at " << c->movieView()->currentTime().value;
+        return c;
+    }
+    // Selects the playlist node and clicks its Play button.
+    MoviePlaylistViewController* playPlaylist()
+    {
+        showNode(QStringLiteral("L"));
+        QWidget* view = pane->currentWorkspaceView();
+        EXPECT_TRUE(waitLong([&] {
+            view = pane->currentWorkspaceView();
+            auto* play = view ? view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton")) : nullptr;
+            return play && play->isEnabled();
+        })) << workspaceName().toStdString();
+        auto* play = view ? view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton")) : nullptr;
+        if (!play)
+            return nullptr;
+        play->click();
+        auto* host = dynamic_cast<PlaylistPaneHost*>(pane->openPane());
+        EXPECT_NE(host, nullptr);
+        if (!host)
+            return nullptr;
+        MoviePlaylistViewController* c = host->controller();
+        c->setEnvironment({[](const QString&, const QString&) { return true; },
+                           [](const QString&, const QString&, const QString&) { return std::optional<QString>(); }});
+        EXPECT_TRUE(waitLong([c] { return c->movieView()->isPlaying() && c->movieView()->currentTime().value > 0; }));
+        return c;
+    }
+    void leaveForNode(const QString& id)
+    {
+        ds->selectItem(ds->nodeWithID(id));
+        pane->setItemArray({});
+    }
+};
+
+struct Row {
+    const char* name;
+    // With the share answering: what the user did before it fell asleep.
+    std::function<void(SleepingDriveActions&)> prepare;
+    // Once it sleeps: the one action.
+    std::function<void(SleepingDriveActions&)> act;
+    // The action waits until something asks the sleeping share in vain.
+    bool onceSomethingWaits = false;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class SleepingDriveTable : public SleepingDriveActions, public ::testing::WithParamInterface<Row> {};
+
+const Row kRows[] = {
+    {"SelectAnotherNodeWhileAMovieOfTheSharePlays",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions& t) { t.leaveForNode(QStringLiteral("L")); }},
+    {"PauseAMovieOfTheSharePlaying",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions& t) { t.pane->playAction(); }},
+    {"PauseAPlaylistPlayingFromTheShare",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.playPlaylist(), nullptr); },
+     [](SleepingDriveActions& t) { t.pane->playAction(); }},
+    {"LeaveAPlaylistPlayingFromTheShare",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.playPlaylist(), nullptr); },
+     [](SleepingDriveActions& t) { t.leaveForNode(QStringLiteral("P")); }},
+    {"SelectAnotherNodeWhenAMovieOfTheShareHasRunDry",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions& t) { t.leaveForNode(QStringLiteral("L")); }, true},
+    {"PauseAMovieOfTheShareThatHasRunDry",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions& t) { t.pane->playAction(); }, true},
+    {"PauseAPlaylistWhoseMovieHasRunDry",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.playPlaylist(), nullptr); },
+     [](SleepingDriveActions& t) { t.pane->playAction(); }, true},
+    {"LeaveAPlaylistWhoseMovieHasRunDry",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.playPlaylist(), nullptr); },
+     [](SleepingDriveActions& t) { t.leaveForNode(QStringLiteral("P")); }, true},
+    // The window's part of the quit, after the library is saved.
+    {"QuitWhileAMovieOfTheShareHasRunDry",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions&) { BrowserController::releaseDefaultController(); }, true},
+    {"QuitWhileAPlaylistsMovieHasRunDry",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.playPlaylist(), nullptr); },
+     [](SleepingDriveActions&) { BrowserController::releaseDefaultController(); }, true},
+    {"ShowTheGridAndTheListAndSelectMoviesOfTheShare",
+     [](SleepingDriveActions& t) { t.showNode(QStringLiteral("P")); },
+     [](SleepingDriveActions& t) {
+         t.pane->showAsListAction();
+         t.pane->table()->grab();
+         t.pane->showAsGridAction();
+         t.pane->grid()->grab();
+         t.selectMovie(QStringLiteral("Far"));
+         t.pane->grid()->setSelectionIndexes({t.rowOf(QStringLiteral("Far")), t.rowOf(QStringLiteral("Farther"))}, false);
+         t.pane->grid()->setSelectionIndexes({t.rowOf(QStringLiteral("Farther"))}, false);
+     }},
+    {"OpenTheInspectorOnAMovieOfTheShare",
+     [](SleepingDriveActions& t) { t.showNode(QStringLiteral("P")); },
+     [](SleepingDriveActions& t) {
+         const QPoint cell = t.pane->grid()->visualRect(t.pane->model()->index(t.rowOf(QStringLiteral("Far")), 0)).center();
+         QWidget* vp = t.pane->grid()->viewport();
+         QMouseEvent press(QEvent::MouseButtonPress, QPointF(cell), QPointF(vp->mapToGlobal(cell)), Qt::LeftButton,
+                           Qt::LeftButton, {});
+         QApplication::sendEvent(vp, &press);
+         QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(cell), QPointF(vp->mapToGlobal(cell)), Qt::LeftButton,
+                         Qt::LeftButton, {});
+         QApplication::sendEvent(vp, &dbl);
+     }},
+    {"SelectEveryMovieForTheEncodingRows",
+     [](SleepingDriveActions& t) { t.showNode(QStringLiteral("P")); },
+     [](SleepingDriveActions& t) {
+         t.pane->grid()->selectAll();
+         if (QWidget* view = t.pane->currentWorkspaceView())
+             view->grab();
+     }},
+    {"DragAMovieOfTheShareOutOfTheGrid",
+     [](SleepingDriveActions& t) { t.showNode(QStringLiteral("P")); },
+     [](SleepingDriveActions& t) {
+         const QModelIndexList rows{t.pane->model()->index(t.rowOf(QStringLiteral("Far")), 0),
+                                    t.pane->model()->index(t.rowOf(QStringLiteral("Farther")), 0)};
+         std::unique_ptr<QMimeData> dragged(t.pane->model()->mimeData(rows));
+         EXPECT_NE(dragged, nullptr);
+     }},
+    {"DropFilesOfTheShareOnTheGrid",
+     [](SleepingDriveActions& t) {
+         t.showNode(QStringLiteral("P"));
+         ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), t.source + QStringLiteral("/New.mov")));
+     },
+     [](SleepingDriveActions& t) {
+         QMimeData dropped;
+         dropped.setUrls({QUrl::fromLocalFile(t.share + QStringLiteral("/New.mov")),
+                          QUrl::fromLocalFile(t.share + QStringLiteral("/Series"))});
+         t.pane->dragDrop()->dragEntered(t.pane->grid(), &dropped);
+         t.pane->dragDrop()->validateDrop(t.pane->grid(), &dropped, ImageBrowserDropLocation{});
+     }},
+};
+
+}  // namespace
+
+// Every action of the table leaves the window answering once the share is asleep.
+TEST_P(SleepingDriveTable, LeavesTheWindowAnswering)
+{
+    const Row& row = GetParam();
+    row.prepare(*this);
+    if (HasFatalFailure())
+        return;
+    const std::chrono::milliseconds pause = asleepThen([&] { row.act(*this); }, {}, row.onceSomethingWaits);
+    EXPECT_LT(pause.count(), kLongestPause.count()) << row.name << ": the window stopped answering";
+}
+
+INSTANTIATE_TEST_SUITE_P(UserActions, SleepingDriveTable, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Whatever the main thread asks the share puts it to sleep unanswered: showing the movies
+// of the share in the grid and the list, and hearing the answers about them (a folder of
+// theirs is then watched), asks it nothing on the main thread.
+TEST_F(SleepingDriveActions, ShowingMoviesOfTheShareAsksItNothingOnTheMainThread)
+{
+    drive->trapThread(pid_t(gettid()));
+    dog->resetPauses();
+    showNode(QStringLiteral("P"));
+    pane->showAsListAction();
+    pane->table()->grab();
+    pane->showAsGridAction();
+    pane->grid()->grab();
+    // The answers came from the share, on other threads.
+    EXPECT_EQ(pane->model()->moviePresence(rowOf(QStringLiteral("Far"))), ItemsModel::Presence::Here);
+    QTest::qWait(1000);
+    EXPECT_FALSE(drive->asleep()) << "the main thread asked the share";
+    EXPECT_LT(dog->longestPause().count(), kLongestPause.count());
+}
