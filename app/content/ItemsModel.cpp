@@ -3,11 +3,11 @@
 #include "app/content/ContentTexts.h"
 #include "library/DragTypes.h"
 #include "views/ImageBrowserView.h"
+#include "platform/FolderWatch.h"
 #include "platform/StandardPaths.h"
 #include "platform/graphics/Text.h"
 #include "utilities/ZTFunctions.h"
 
-#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -25,9 +25,9 @@ QString ItemsModel::columnKey(int column)
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumnKeys[column]) : QString();
 }
 
-ItemsModel::ItemsModel(QObject* parent) : QAbstractTableModel(parent), m_folders(new QFileSystemWatcher(this))
+ItemsModel::ItemsModel(QObject* parent) : QAbstractTableModel(parent), m_folders(new FolderWatch(this))
 {
-    connect(m_folders, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) { checkAgain(folder); });
+    connect(m_folders, &FolderWatch::directoryChanged, this, [this](const QString& folder) { checkAgain(folder); });
     // Back from the file manager or a disk mounted meanwhile: every drawn movie again.
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -278,7 +278,8 @@ void ItemsModel::takeAnswers(const QHash<QString, PathPresence::Found>& answers)
     for (auto a = answers.cbegin(); a != answers.cend(); ++a) {
         if (m_watched.contains(a.key())) {
             // A folder of the movies shown: watched once it answered as one. Its drive
-            // answered a moment ago, so adding the watch (which looks the folder up) does not wait.
+            // answered a moment ago, but may have fallen asleep since: the watch looks the
+            // folder up on a thread of its own.
             if (a->answered && a->isDir && !m_folders->directories().contains(a.key()))
                 m_folders->addPath(a.key());
             continue;

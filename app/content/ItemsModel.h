@@ -107,7 +107,7 @@ private:
     QHash<QString, Presence> m_known;
     mutable QSet<QString> m_toAsk;
     mutable bool m_askQueued = false;
-    class QFileSystemWatcher* m_folders = nullptr;
+    class FolderWatch* m_folders = nullptr;
     mutable QSet<QString> m_watched;  // folders asked about for a watch
 
     QList<ZTItem> m_items;
