@@ -4,6 +4,8 @@
 #include "platform/player/MoviePlayer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PathPresence.h"
+#include "platform/player/DriveReading.h"
+#include "platform/player/MovieHeader.h"
 #include "controls/Slider.h"
 #include "subtitles/SubtitleStore.h"
 #include "platform/TextEncoding.h"
@@ -178,54 +180,87 @@ void MoviePlaylistViewController::updatePlayMovie() {
 }
 
 void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found) {
-    m_askingIndex = -1;
     const QString path = item.moviePath();
     if (path.isEmpty() || !found.value(path).isFile) {
+        m_askingIndex = -1;
         setCanBePlay(false);
         m_playOnLoad = false;
         emit entryDidLoad(mPlayIndex, false);
         return;
     }
-    const QString project = item.projectPath();
-    Value subtitles;
-    bool fromStore = false;
-    bool parseFailed = false;
-    QString language;
-    // A subtitle file that gave nothing, and an encoding it does give its cues in.
-    QString unreadFile;
-    std::optional<QString> readableIn;
+    EntryFiles files;
+    files.project = item.projectPath();
     if (item.hasSubtitle()) {
-        language = item.language();
+        files.language = item.language();
         // A language that cannot name a store (or a missing, damaged store) plays
         // without subtitles.
-        const SubtitleStore::ReadResult store = SubtitleStore::read(project, language);
-        if (store.ok()) subtitles = store.store;
-        fromStore = true;
+        const SubtitleStore::ReadResult store = SubtitleStore::read(files.project, files.language);
+        if (store.ok()) files.subtitles = store.store;
+        files.fromStore = true;
     } else if (const QString external =
                    ZTSubTitle::fileBesideMovie(path, [&found](const QString& file) { return found.value(file).isFile; });
                !external.isEmpty()) {
-        language = item.language().isEmpty() ? PlaybackDefaults::subtitleLanguage() : item.language();
+        files.language = item.language().isEmpty() ? PlaybackDefaults::subtitleLanguage() : item.language();
         // The record may say there is no store while one stands in the project (edited
         // by the user): it is shown as it is, never written over from here.
-        const SubtitleStore::ReadResult existing = SubtitleStore::read(project, language);
+        const SubtitleStore::ReadResult existing = SubtitleStore::read(files.project, files.language);
         if (existing.ok()) {
-            subtitles = existing.store;
-            fromStore = true;
+            files.subtitles = existing.store;
+            files.fromStore = true;
         } else if (existing.status != SubtitleStore::Status::Damaged) {
-            const ZTSubTitle parsed(external, subtitleEncoding(item), item.duration());
-            const Value entries = parsed.subTitleItems();
-            parseFailed = entries.size() == 0;
-            if (!parseFailed) subtitles = entries.deepCopy();
-            if (parseFailed) {
-                unreadFile = external;
-                readableIn = ZTSubTitle::proposedEncoding(external, item.encodingType(), PlaybackDefaults::subtitleEncoding());
-            }
+            files.subtitleFile = external;
         }
     }
+    // The movie's header and the subtitle file beside it are read off the GUI thread:
+    // the drive answered a moment ago, but may have fallen asleep since (a share that
+    // drops off while the playlist goes from one movie to the next).
+    const QString subtitleFile = files.subtitleFile;
+    const QString encoding = subtitleEncoding(item);
+    const QString recordedEncoding = item.encodingType();
+    const QString fallbackEncoding = PlaybackDefaults::subtitleEncoding();
+    const double duration = item.duration();
+    const quint64 asked = m_entryQuestion;
+    const int index = mPlayIndex;
+    DriveReading::read<EntryFiles>(
+        this,
+        [path, subtitleFile, encoding, recordedEncoding, fallbackEncoding, duration] {
+            EntryFiles read;
+            read.header = MovieHeader::readFast(path);
+            if (subtitleFile.isEmpty()) return read;
+            const ZTSubTitle parsed(subtitleFile, encoding, duration);
+            read.subtitles = parsed.subTitleItems().deepCopy();
+            read.parseFailed = read.subtitles.size() == 0;
+            if (read.parseFailed) read.readableIn = ZTSubTitle::proposedEncoding(subtitleFile, recordedEncoding, fallbackEncoding);
+            return read;
+        },
+        [this, item, files, asked, index](EntryFiles read) {
+            // Another entry was asked for meanwhile.
+            if (asked != m_entryQuestion || index != mPlayIndex) return;
+            EntryFiles all = files;
+            all.header = read.header;
+            if (!all.subtitleFile.isEmpty()) {
+                all.parseFailed = read.parseFailed;
+                all.readableIn = read.readableIn;
+                if (!read.parseFailed) all.subtitles = read.subtitles;
+            }
+            playEntry(item, all);
+        });
+}
+
+void MoviePlaylistViewController::playEntry(const ZTItem& item, const EntryFiles& files) {
+    m_askingIndex = -1;
+    const QString path = item.moviePath();
+    const QString& project = files.project;
+    const QString& language = files.language;
+    const Value& subtitles = files.subtitles;
+    const bool fromStore = files.fromStore;
+    const bool parseFailed = files.parseFailed;
+    const QString unreadFile = files.parseFailed ? files.subtitleFile : QString();
+    const std::optional<QString> readableIn = files.readableIn;
     setCanBePlay(true);
 
     m_loadedIndex = mPlayIndex;
-    mMovieViewWidget->setCurrentMovie(path);
+    mMovieViewWidget->setCurrentMovie(path, files.header);
     if (!mMovieViewWidget->currentMovie()) {
         // The file is there but no player could open it.
         setCanBePlay(false);

@@ -11,6 +11,7 @@
 #include "player/PlaylistController.h"
 #include "platform/PathPresence.h"
 #include "platform/Value.h"
+#include "platform/player/MovieHeader.h"
 #include "library/ZTItem.h"
 #include "player/ZTTransportButton.h"
 #include "player/ZTTransportController.h"
@@ -113,6 +114,19 @@ private:
     void updatePlayMovie();
     // Sets the entry up once its drive has said what is there (updatePlayMovie).
     void loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found);
+    // What an entry reads from its movie's drive and its project before it opens.
+    struct EntryFiles {
+        QString project;
+        QString language;
+        Value subtitles;        // the store, or the subtitle file's cues
+        bool fromStore = false;
+        QString subtitleFile;   // the file beside the movie to read, when no store stands
+        bool parseFailed = false;
+        std::optional<QString> readableIn;  // an encoding the unread file gives its cues in
+        HeaderFacts header;
+    };
+    // Opens the entry with what was read (loadEntry, then off the GUI thread).
+    void playEntry(const ZTItem& item, const EntryFiles& files);
     // Opens entry `index` from its beginning, played once loaded when m_playOnLoad is set.
     void openEntryFromStart(int index);
     void movieDidLoad(bool ok);

@@ -3,6 +3,8 @@
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaFile.h"
 #include "platform/media/MovieComposition.h"
+#include "platform/player/DriveReading.h"
+#include "platform/player/MovieHeader.h"
 #include "platform/player/MoviePlayer.h"
 #include "platform/player/MovieStills.h"
 #include "platform/graphics/NamedImage.h"
@@ -109,7 +111,8 @@ void ZTQTMovieView::setStillBudget(qint64 bytes) { g_stillBudget = bytes; }
 void ZTQTMovieView::setLongestPlayerHold(int ms) { g_longestPlayerHoldMs = ms > 0 ? ms : kLongestPlayerHoldMs; }
 
 void ZTQTMovieView::teardownMovie() {
-    // The stills' decoder is stopped and waited for before anything it reads goes.
+    // The stills' decoder is stopped (and left behind when a drive that stopped answering
+    // holds it: what it reads is its own).
     m_stills.reset();
     dropStill();
     m_openingStill = false;
@@ -129,7 +132,9 @@ void ZTQTMovieView::teardownMovie() {
         mMovie->close();
     }
     mMovie.reset();
-    m_media.reset();
+    // Closing the file asks its drive, which may have stopped answering.
+    DriveReading::closeOffThread(std::move(m_media));
+    m_statedBits = -1.0;
     m_composition.reset();
     m_path.clear();
     m_frameTimes.clear();
@@ -152,6 +157,11 @@ void ZTQTMovieView::setCurrentMovie(const QString& path) {
     openMovie(path, path);
 }
 
+void ZTQTMovieView::setCurrentMovie(const QString& path, const HeaderFacts& header) {
+    teardownMovie();
+    openMovie(path, path, &header);
+}
+
 void ZTQTMovieView::setComposition(const MovieComposition& composition) {
     teardownMovie();
     if (composition.isEmpty()) return;
@@ -160,11 +170,11 @@ void ZTQTMovieView::setComposition(const MovieComposition& composition) {
     if (!mMovie) m_composition.reset();
 }
 
-void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath) {
+void ZTQTMovieView::openMovie(const QString& playPath, const QString& mediaPath, const HeaderFacts* header) {
     auto player = std::make_unique<MoviePlayer>();
     // The core starts loading first; the file's facts are read meanwhile, off the GUI
     // thread (reading them takes several milliseconds of decoding).
-    if (!player->open(playPath, mediaPath)) return;
+    if (!(header ? player->open(playPath, mediaPath, *header) : player->open(playPath, mediaPath))) return;
     mMovie = std::move(player);
     m_path = mediaPath;
     readMovieFacts();
@@ -245,11 +255,12 @@ void ZTQTMovieView::readMovieFacts() {
     QThreadPool::globalInstance()->start(
         [path, cancel, handOver, self] {
             auto media = std::make_shared<std::unique_ptr<MediaFile>>(MediaFile::open(path));
+            const double bits = *media ? statedBitRate(path) : -1.0;
             std::lock_guard<std::mutex> lk(handOver->mutex);
             if (!handOver->alive || *cancel) return;
-            QMetaObject::invokeMethod(self.data(), [self, cancel, media] {
+            QMetaObject::invokeMethod(self.data(), [self, cancel, media, bits] {
                 if (!self || *cancel || self->m_factsCancel != cancel) return;
-                self->movieFactsRead(std::move(*media));
+                self->movieFactsRead(std::move(*media), bits);
             }, Qt::QueuedConnection);
         },
         // Ahead of frame indexes waiting for a thread: a movie is waiting for this.
@@ -295,8 +306,9 @@ void ZTQTMovieView::openingStillDecoded(const QImage& picture) {
     update();
 }
 
-void ZTQTMovieView::movieFactsRead(std::unique_ptr<MediaFile> media) {
+void ZTQTMovieView::movieFactsRead(std::unique_ptr<MediaFile> media, double statedBits) {
     m_factsCancel.reset();
+    m_statedBits = statedBits;
     if (!media) {
         teardownMovie();
         emit movieLoaded(false);

@@ -34,6 +34,7 @@ class MediaFile;
 class MovieComposition;
 class MoviePlayer;
 class MovieStills;
+struct HeaderFacts;
 class QLabel;
 class ScreenSaverInhibitor;
 struct FrameIndexHandOver;
@@ -81,6 +82,9 @@ public:
     // Opens the movie file; the set-up follows when the movie has loaded. A file that
     // cannot be opened leaves the view without a movie.
     void setCurrentMovie(const QString& path);
+    // The same for a file found there, whose header was read off the GUI thread
+    // (MovieHeader::readFast): the view asks the file's drive nothing on the GUI thread.
+    void setCurrentMovie(const QString& path, const HeaderFacts& header);
     // Shows a composition of spans of one movie (a trailer's edit movie) as one movie:
     // its duration, time scale and frame steps are the composition's, and playing,
     // seeking and stepping cross from one span to the next. An empty composition
@@ -280,9 +284,11 @@ protected:
 
 private:
     void teardownMovie();
-    void openMovie(const QString& playPath, const QString& mediaPath);
+    void openMovie(const QString& playPath, const QString& mediaPath, const HeaderFacts* header = nullptr);
     void readMovieFacts();
-    void movieFactsRead(std::unique_ptr<MediaFile> media);
+    void movieFactsRead(std::unique_ptr<MediaFile> media, double statedBits);
+    // Read with the facts, off the GUI thread (dataRate()).
+    static double statedBitRate(const QString& path);
     void handleLoadStateChanged();
     void setupMovie();
     void timeUpdated();
@@ -347,6 +353,7 @@ private:
     // The movie.
     std::unique_ptr<MoviePlayer> mMovie;
     std::unique_ptr<MediaFile> m_media;
+    double m_statedBits = -1.0;  // statedBitRate() of the movie
     std::shared_ptr<const MovieComposition> m_composition;
     QString m_path;
     double mFps = 0.0;

@@ -16,7 +16,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
@@ -48,9 +47,11 @@ bool writeJpegAtomically(const QImage& image, const QString& path, int quality) 
     return !bytes.isEmpty() && AtomicFile::write(path, bytes);
 }
 
-// Bits per second of the picture and sound tracks as the file states them; the file's
-// whole rate when a track does not say.
-double mediaBitRate(const QString& path, double seconds) {
+}
+
+// Bits per second of the picture and sound tracks as the file states them; 0 when a track
+// does not say (the file's whole rate counts then), -1 when the file cannot be read.
+double ZTQTMovieView::statedBitRate(const QString& path) {
     if (!LazyLibraries::ready(LazyLibraries::Set::FFmpeg)) return -1.0;
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0) return -1.0;
@@ -65,10 +66,7 @@ double mediaBitRate(const QString& path, double seconds) {
         bits += double(st->codecpar->bit_rate);
     }
     avformat_close_input(&fmt);
-    if (complete) return bits;
-    const qint64 size = QFileInfo(path).size();
-    return seconds > 0.0 ? double(size) * 8.0 / seconds : -1.0;
-}
+    return complete ? bits : 0.0;
 }
 
 // ---- Full screen --------------------------------------------------------------------
@@ -318,7 +316,11 @@ QString ZTQTMovieView::dataSize() const {
 QString ZTQTMovieView::dataRate() const {
     if (!m_media) return QStringLiteral("N/A");
     const double seconds = mQTTime.scale > 0 ? double(mQTTime.value) / mQTTime.scale : m_media->duration().seconds();
-    const double bits = mediaBitRate(m_path, seconds);
+    // Read off the GUI thread with the movie's facts.
+    const double bits = m_statedBits > 0.0   ? m_statedBits
+                        : m_statedBits < 0.0 ? -1.0
+                        : seconds > 0.0      ? double(m_media->dataSize()) * 8.0 / seconds
+                                             : -1.0;
     if (bits < 0.0) return QStringLiteral("N/A");
     return ZTBitRateInMovie(bits);
 }

@@ -4,6 +4,7 @@
 #include "project/MovieProjectViewController.h"
 
 #include "platform/media/MediaFile.h"
+#include "platform/player/DriveReading.h"
 #include "platform/SafeImageReader.h"
 #include "project/ProjectChapters.h"
 #include "platform/StandardPaths.h"
@@ -268,11 +269,27 @@ void MovieProjectViewController::addChapterWithIntervalAction(int seconds) {
 
 void MovieProjectViewController::loadChaptersInMovie() {
     if (!mMovieView || !mMovieView->isMovieLoaded() || m_chapterMaker) return;
-    const std::unique_ptr<MediaFile> media = MediaFile::open(mMovieView->moviePath());
+    // The movie's own chapters are read off the GUI thread: its drive may have fallen
+    // asleep since it opened.
+    const QString path = mMovieView->moviePath();
     const int32_t scale = movieTimeScale();
-    std::vector<ProjectChapterMaker::Point> points;
-    if (media)
-        for (const MediaChapter& c : media->chapters()) points.push_back({c.start.convertedTo(scale).value, c.name});
+    const quint64 asked = ++m_movieChaptersQuestion;
+    DriveReading::read<std::vector<ProjectChapterMaker::Point>>(
+        this,
+        [path, scale] {
+            std::vector<ProjectChapterMaker::Point> points;
+            if (const std::unique_ptr<MediaFile> media = MediaFile::open(path))
+                for (const MediaChapter& c : media->chapters()) points.push_back({c.start.convertedTo(scale).value, c.name});
+            return points;
+        },
+        [this, asked, path](std::vector<ProjectChapterMaker::Point> points) {
+            // Still the movie the chapters were read for, and nothing else making pictures.
+            if (asked != m_movieChaptersQuestion || !mMovieView || mMovieView->moviePath() != path || m_chapterMaker) return;
+            movieChaptersRead(std::move(points));
+        });
+}
+
+void MovieProjectViewController::movieChaptersRead(std::vector<ProjectChapterMaker::Point> points) {
     if (points.empty()) {
         // Nothing to copy: the empty list is the project's list from now on.
         updateChaperInformation();

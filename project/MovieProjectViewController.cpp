@@ -371,7 +371,28 @@ void MovieProjectViewController::setupSliders() {
 
 // ---- Opening a movie -------------------------------------------------------------------------
 
+bool MovieProjectViewController::hasCaption(const ZTItem& item) {
+    return item.itemDict().value(QStringLiteral("HasCaption")).toBool();
+}
+
+MovieProjectViewController::OpeningFiles MovieProjectViewController::readOpeningFiles(const QString& moviePath,
+                                                                                       bool hasCaption,
+                                                                                       const QString& encoding) {
+    OpeningFiles files;
+    files.isFile = !moviePath.isEmpty() && QFileInfo(moviePath).isFile();
+    if (!files.isFile) return files;
+    files.header = MovieHeader::readFast(moviePath);
+    if (hasCaption) return files;
+    files.subtitleFile = currentMovieSubtitlePath(moviePath);
+    if (!files.subtitleFile.isEmpty()) files.subtitles = ZTSubTitle(files.subtitleFile, encoding).subTitleItems().deepCopy();
+    return files;
+}
+
 void MovieProjectViewController::setMovieItem(const ZTItem& item) {
+    setMovieItem(item, readOpeningFiles(item.moviePath(), hasCaption(item), recordedEncoding(item)));
+}
+
+void MovieProjectViewController::setMovieItem(const ZTItem& item, const OpeningFiles& files) {
     mMovieItem = item;
     m_hasRecord = true;
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -380,18 +401,15 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
 
     const QString moviePath = item.moviePath();
     mCanBePlay = false;
-    if (moviePath.isEmpty() || !QFileInfo(moviePath).isFile()) return;
+    if (!files.isFile) return;
 
     const Value record = item.itemDict();
-    const bool hasCaption = record.value(QStringLiteral("HasCaption")).toBool();
     m_projectFolder = item.projectPath();
-    const QString external = currentMovieSubtitlePath(moviePath);
-    const QString encoding = recordedEncoding(item);
     QString language = PlaybackDefaults::subtitleLanguage();
 
     m_openSubtitles = Value();
     m_openSubtitlesFromStore = false;
-    if (hasCaption) {
+    if (hasCaption(item)) {
         language = record.value(QStringLiteral("SubtitleLang")).toString();
         const SubtitleStore::ReadResult store = SubtitleStore::read(m_projectFolder, language);
         if (store.ok()) {
@@ -399,11 +417,9 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
             m_openSubtitlesFromStore = true;
         }
         mCanBePlay = true;
-    } else if (!external.isEmpty()) {
-        const ZTSubTitle parsed(external, encoding);
-        const Value items = parsed.subTitleItems();
-        mCanBePlay = items.size() > 0;
-        if (mCanBePlay) m_openSubtitles = items.deepCopy();
+    } else if (!files.subtitleFile.isEmpty()) {
+        mCanBePlay = files.subtitles.size() > 0;
+        if (mCanBePlay) m_openSubtitles = files.subtitles;
     } else {
         mCanBePlay = true;
     }
@@ -412,7 +428,7 @@ void MovieProjectViewController::setMovieItem(const ZTItem& item) {
     if (mCanBePlay) {
         connect(mMovieView, &ZTQTMovieView::movieLoaded, this, &MovieProjectViewController::movieDidLoadHandler,
                 Qt::UniqueConnection);
-        mMovieView->setCurrentMovie(moviePath);
+        mMovieView->setCurrentMovie(moviePath, files.header);
         mChapterPath = QDir(m_projectFolder).filePath(QStringLiteral("Chapters"));
         QDir().mkpath(mChapterPath);
         loadChapterList();

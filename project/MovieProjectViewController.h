@@ -22,6 +22,7 @@
 #include "subtitles/ZTSubTitle.h"
 #include "subtitles/editor/SubtitleControllerDelegate.h"
 #include "platform/Value.h"
+#include "project/MovieOpeningFiles.h"
 #include "library/ZTItem.h"
 #include "player/ZTTransportController.h"
 
@@ -74,8 +75,19 @@ public:
     QWidget* view() const { return mMainView; }
     QWidget* playControlView() const { return mMainPlayControlView; }
 
-    // Opens the movie of a record (the record is shared with the library).
+    // Reads what opening the movie reads from its drive (MovieOpeningFiles.h); may wait
+    // for a drive that stopped answering: called off the GUI thread.
+    using OpeningFiles = MovieOpeningFiles;
+    static OpeningFiles readOpeningFiles(const QString& moviePath, bool hasCaption, const QString& encoding);
+    // What readOpeningFiles needs of a record, taken on the GUI thread.
+    static bool hasCaption(const ZTItem& item);
+    // The movie's recorded subtitle encoding, else the default one (UTF-8 when unset).
+    static QString recordedEncoding(const ZTItem& item);
+    // Opens the movie of a record (the record is shared with the library), reading its
+    // files first.
     void setMovieItem(const ZTItem& item);
+    // The same with its files read: nothing here asks the movie's drive anything.
+    void setMovieItem(const ZTItem& item, const OpeningFiles& files);
     ZTItem movieItem() const { return mMovieItem; }
     bool canBePlay() const { return mCanBePlay; }
     void setCanBePlay(bool can) { mCanBePlay = can; }
@@ -147,8 +159,6 @@ public:
     // menu lacks it).
     static QComboBox* makeEncodingPopup(QWidget* parent, const QString& selected);
     static bool useLastSavedFrame();
-    // The movie's recorded subtitle encoding, else the default one (UTF-8 when unset).
-    static QString recordedEncoding(const ZTItem& item);
     // The encoding the prompts propose for a subtitle file: the recorded one when the
     // file reads in it, else the one it reads in (ZTSubTitle::proposedEncoding).
     QString proposedEncoding(const QString& subtitlePath) const;
@@ -246,6 +256,8 @@ private:
     bool alert(const QString& titleKey, const QString& message, bool showCancel, const QString& okKey = QString(),
                const QString& cancelKey = QString());
     // Chapters.
+    // The movie's own chapters, read off the GUI thread (loadChaptersInMovie).
+    void movieChaptersRead(std::vector<ProjectChapterMaker::Point> points);
     void startChapterMaker(std::vector<ProjectChapterMaker::Point> points, bool intervalSheet);
     void chapterMade(const ProjectChapterMaker::Result& result);
     void chapterMakerFinished();
@@ -309,6 +321,7 @@ private:
     ProjectPreviewTools* m_previewTools = nullptr;
 
     std::unique_ptr<ProjectChapterMaker> m_chapterMaker;
+    quint64 m_movieChaptersQuestion = 0;  // counts the reads of the movie's own chapters
     bool m_chapterSheetShown = false;
     // Decoded chapter thumbnails by path, with the file's modification time.
     struct Thumb {

@@ -1,6 +1,7 @@
 #include "project/ProjectChapterMaker.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Workers.h"
 #include "platform/media/FrameGrabber.h"
 #include "project/ProjectChapters.h"
 #include "utilities/ZTImageExtension.h"
@@ -9,51 +10,106 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+// How long the maker's end waits for its worker: a picture is made well within it; a
+// worker held longer is held by the movie's drive and is left behind.
+constexpr std::chrono::milliseconds kLeftBehindAfter{250};
+}
+
+// What the worker uses, owned jointly by the maker and its worker.
+struct ProjectChapterMaker::Work {
+    QString moviePath;
+    QString folder;
+    int32_t scale = 0;
+    std::vector<Point> points;
+    std::vector<int64_t> existing;
+    std::atomic_bool cancel{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;                  // the worker has returned
+    ProjectChapterMaker* owner = nullptr;   // cleared when the maker goes
+
+    // Calls `call` on the maker's thread, unless the maker has gone (then never).
+    template <typename Call>
+    void post(Call call) {
+        std::lock_guard<std::mutex> lk(mutex);
+        // Posted under the lock: the maker's end clears `owner` under it, and what was
+        // posted before goes with the maker.
+        if (ProjectChapterMaker* o = owner) QMetaObject::invokeMethod(o, [o, call] { call(o); }, Qt::QueuedConnection);
+    }
+};
 
 ProjectChapterMaker::ProjectChapterMaker(const QString& moviePath, const QString& chapterFolder, int32_t timeScale,
                                          std::vector<Point> points, std::vector<int64_t> existingTimes, QObject* parent)
-    : QObject(parent),
-      m_moviePath(moviePath),
-      m_folder(chapterFolder),
-      m_scale(timeScale),
-      m_points(std::move(points)),
-      m_existing(std::move(existingTimes)) {
-    std::sort(m_existing.begin(), m_existing.end());
+    : QObject(parent), m_work(std::make_shared<Work>()) {
+    m_work->moviePath = moviePath;
+    m_work->folder = chapterFolder;
+    m_work->scale = timeScale;
+    m_work->points = std::move(points);
+    m_work->existing = std::move(existingTimes);
+    std::sort(m_work->existing.begin(), m_work->existing.end());
+    m_work->owner = this;
 }
 
 ProjectChapterMaker::~ProjectChapterMaker() {
-    m_cancel = true;
-    if (m_thread.joinable()) m_thread.join();
+    std::unique_lock<std::mutex> lk(m_work->mutex);
+    m_work->cancel = true;
+    m_work->owner = nullptr;
+    if (!m_thread.joinable()) return;
+    if (m_work->ended.wait_for(lk, kLeftBehindAfter, [this] { return m_work->finished; })) {
+        lk.unlock();
+        m_thread.join();
+    } else {
+        m_thread.detach();
+    }
 }
+
+void ProjectChapterMaker::cancel() { m_work->cancel = true; }
+
+bool ProjectChapterMaker::isCancelled() const { return m_work->cancel; }
+
+int ProjectChapterMaker::total() const { return int(m_work->points.size()); }
 
 void ProjectChapterMaker::start() {
     if (m_thread.joinable()) return;
-    m_thread = std::thread([this] { run(); });
+    // Counted from before it starts, so the quit cannot miss a worker left behind.
+    m_thread = std::thread([work = m_work, running = Workers::running()] {
+        run(work);
+        std::lock_guard<std::mutex> lk(work->mutex);
+        work->finished = true;
+        work->ended.notify_all();
+    });
 }
 
-void ProjectChapterMaker::run() {
-    FrameGrabber grabber(m_moviePath);
-    const int total = int(m_points.size());
-    for (int i = 0; i < total && !m_cancel; ++i) {
+void ProjectChapterMaker::run(const std::shared_ptr<Work>& work) {
+    Work& w = *work;
+    std::unique_ptr<FrameGrabber> grabber = std::make_unique<FrameGrabber>(w.moviePath);
+    const int total = int(w.points.size());
+    for (int i = 0; i < total && !w.cancel; ++i) {
         Result r;
-        r.point = m_points[size_t(i)];
+        r.point = w.points[size_t(i)];
         r.index = i + 1;
         r.total = total;
-        r.skipped = std::binary_search(m_existing.begin(), m_existing.end(), r.point.time);
-        if (!r.skipped && grabber.isValid()) {
+        r.skipped = std::binary_search(w.existing.begin(), w.existing.end(), r.point.time);
+        if (!r.skipped && grabber->isValid()) {
             // A time inside a frame shows that frame: the grabber answers the last frame
             // starting at or before the time (the one on screen then). The chapter keeps
             // the time it was asked for, so the numbering of intervals stays exact.
-            const QImage image = grabber.imageAt(MediaTime{r.point.time, m_scale}, FrameGrabber::Mode::Exact);
+            const QImage image = grabber->imageAt(MediaTime{r.point.time, w.scale}, FrameGrabber::Mode::Exact);
             const QByteArray bytes =
                 ZTImageExtension::representationForFileType(image, ZTImageExtension::JPEG, 0.8);
-            r.imagePath = ProjectChapters::imagePath(m_folder, r.point.time);
+            r.imagePath = ProjectChapters::imagePath(w.folder, r.point.time);
             r.written = !bytes.isEmpty() && AtomicFile::write(r.imagePath, bytes);
         }
-        // Queued to this object: when the owner is gone (it waited for this thread
-        // first), Qt drops the call.
-        QMetaObject::invokeMethod(this, [this, r] { emit pictureDone(r); }, Qt::QueuedConnection);
+        w.post([r](ProjectChapterMaker* o) { emit o->pictureDone(r); });
     }
-    const bool cancelled = m_cancel;
-    QMetaObject::invokeMethod(this, [this, cancelled] { emit finished(cancelled); }, Qt::QueuedConnection);
+    // The movie is closed before the maker hears the end.
+    grabber.reset();
+    const bool cancelled = w.cancel;
+    w.post([cancelled](ProjectChapterMaker* o) { emit o->finished(cancelled); });
 }

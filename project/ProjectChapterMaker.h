@@ -6,13 +6,16 @@
 // and writes the list. Points whose time was already in the list when the worker
 // started are passed over without a picture.
 //
-// cancel() is seen before each point; the destructor cancels and waits, so the worker
-// never outlives its owner.
+// cancel() is seen before each point; the destructor cancels and joins the worker when it
+// ends at once. A worker held by the movie's drive (a share that fell asleep while the
+// pictures were made) is left behind instead: what it uses is its own, it tells nobody
+// anything more, and it is counted as a worker of the quit (Workers.h).
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -37,9 +40,9 @@ public:
     ~ProjectChapterMaker() override;
 
     void start();
-    void cancel() { m_cancel = true; }
-    bool isCancelled() const { return m_cancel; }
-    int total() const { return int(m_points.size()); }
+    void cancel();
+    bool isCancelled() const;
+    int total() const;
 
 signals:
     // On the main thread, once per point in order.
@@ -48,13 +51,9 @@ signals:
     void finished(bool cancelled);
 
 private:
-    void run();
+    struct Work;
+    static void run(const std::shared_ptr<Work>& work);
 
-    QString m_moviePath;
-    QString m_folder;
-    int32_t m_scale;
-    std::vector<Point> m_points;
-    std::vector<int64_t> m_existing;
-    std::atomic_bool m_cancel{false};
+    const std::shared_ptr<Work> m_work;
     std::thread m_thread;
 };

@@ -12,6 +12,8 @@
 #include "library/BrowserDataSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PathPresence.h"
+#include "platform/player/DriveReading.h"
+#include "project/MovieProjectViewController.h"
 #include "platform/Plist.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/NamedImage.h"
@@ -732,18 +734,29 @@ void ContentWorkspace::openProjectOnceAnswered(const ZTItem& item)
             QTimer::singleShot(300, &m_pane, [this, item] { changeWorkspace(makeMissingMovieView(item)); });
             return;
         }
-        openProject(item);
+        // What the pane reads of the movie and of the subtitle file beside it is read off
+        // the GUI thread too: the drive answered a moment ago, but may have fallen asleep
+        // since.
+        const QString path = item.moviePath();
+        const bool hasCaption = MovieProjectViewController::hasCaption(item);
+        const QString encoding = MovieProjectViewController::recordedEncoding(item);
+        DriveReading::read<MovieOpeningFiles>(
+            &m_pane, [path, hasCaption, encoding] { return MovieProjectViewController::readOpeningFiles(path, hasCaption, encoding); },
+            [this, item, generation](MovieOpeningFiles files) {
+                if (generation == m_openGeneration)
+                    openProject(item, files);
+            });
     }, ItemsModel::answerLimit());
 }
 
-void ContentWorkspace::openProject(const ZTItem& item)
+void ContentWorkspace::openProject(const ZTItem& item, const MovieOpeningFiles& files)
 {
     if (m_project)
         resetAllPanes();
     std::unique_ptr<ProjectPane> pane = m_pane.m_factory.project();
     if (!pane)
         return;
-    pane->setMovieItem(item);
+    pane->setMovieItem(item, files);
     if (!pane->canBePlay()) {
         pane.reset();
         changeWorkspace(makeEncodingErrorView(item));

@@ -110,7 +110,7 @@ private:
     // The movie's drive is asked (off the main thread) whether its file is there before
     // anything opens it: a drive that stopped answering would hold the window for good.
     void openProjectOnceAnswered(const ZTItem& item);
-    void openProject(const ZTItem& item);
+    void openProject(const ZTItem& item, const MovieOpeningFiles& files);
 
     std::unique_ptr<ProjectPane> m_project;
     std::unique_ptr<PlaylistPane> m_playlist;

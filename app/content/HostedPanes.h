@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include "project/MovieOpeningFiles.h"
+
 #include <functional>
 #include <memory>
 
@@ -47,6 +49,12 @@ public:
 class ProjectPane : public PlayerPane {
 public:
     virtual void setMovieItem(const ZTItem& item) = 0;
+    // The same with what opening reads from the movie's drive read already, off the GUI
+    // thread (ContentWorkspace reads it first).
+    virtual void setMovieItem(const ZTItem& item, const MovieOpeningFiles& files) {
+        (void)files;
+        setMovieItem(item);
+    }
     // False when the movie's subtitles cannot be read in its text encoding.
     virtual bool canBePlay() const = 0;
     virtual void playAction() = 0;       // starts playing once opened

@@ -18,6 +18,10 @@ void ProjectPaneHost::transport(TransportCommand command) { sendTransportCommand
 
 void ProjectPaneHost::setMovieItem(const ZTItem& item) { m_controller->setMovieItem(item); }
 
+void ProjectPaneHost::setMovieItem(const ZTItem& item, const MovieOpeningFiles& files) {
+    m_controller->setMovieItem(item, files);
+}
+
 bool ProjectPaneHost::canBePlay() const { return m_controller->canBePlay(); }
 
 void ProjectPaneHost::playAction() { m_controller->playWhenLoaded(); }

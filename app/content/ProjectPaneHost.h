@@ -17,6 +17,7 @@ public:
     QWidget* playControlView() override;
     void transport(TransportCommand command) override;
     void setMovieItem(const ZTItem& item) override;
+    void setMovieItem(const ZTItem& item, const MovieOpeningFiles& files) override;
     bool canBePlay() const override;
     void playAction() override;
     void playMovieAction() override;

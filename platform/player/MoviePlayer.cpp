@@ -56,6 +56,9 @@ constexpr int kPendingWatchdogMs = 5000;
 constexpr std::chrono::milliseconds kLateRequest{120};
 // Backward motion: how often a new backward seek may be issued.
 constexpr int kBackwardIntervalMs = 80;
+// How long the kept cores may take to become idle at the application's end, in all: a
+// core stops within milliseconds unless a drive holds it.
+constexpr qint64 kLongestEndOfKeptCoresMs = 500;
 
 }
 
@@ -427,6 +430,20 @@ std::vector<std::unique_ptr<MoviePlayer::Core>>& MoviePlayer::spareCores() {
 
 bool MoviePlayer::hasSpareCore() { return !spareCores().empty(); }
 
+// A core whose movie's drive stopped answering while it played cannot stop: its stop,
+// and ending it, wait for the read the drive holds. Such a core is left to end with the
+// process; the others end here, each as soon as it is idle.
+void MoviePlayer::endKeptCores() {
+    std::vector<std::unique_ptr<Core>> spares = std::exchange(spareCores(), {});
+    QElapsedTimer waited;
+    waited.start();
+    for (std::unique_ptr<Core>& core : spares) {
+        settleSpare(*core, int(std::max<qint64>(0, kLongestEndOfKeptCoresMs - waited.elapsed())));
+        if (core->idle) core.reset();
+        else (void)core.release();
+    }
+}
+
 void MoviePlayer::destroyLater(std::unique_ptr<Core> core) {
     if (!core) return;
     mpv_set_wakeup_callback(core->mpv, nullptr, nullptr);
@@ -512,7 +529,7 @@ void MoviePlayer::keepSpare(std::unique_ptr<Core> core) {
     if (!cleanupInstalled) {
         cleanupInstalled = true;
         // The kept cores end with the application, before the libraries unload.
-        qAddPostRoutine([] { spareCores().clear(); });
+        qAddPostRoutine(&MoviePlayer::endKeptCores);
     }
     std::vector<std::unique_ptr<Core>>& spares = spareCores();
     spares.push_back(std::move(core));
@@ -643,6 +660,19 @@ bool MoviePlayer::open(const QString& path) { return open(path, path); }
 bool MoviePlayer::open(const QString& path, const QString& mediaPath) {
     close();
     if (!QFileInfo(mediaPath).isFile()) return false;
+    // One read of the header gives both the rotation, which must be in the filter
+    // chain before the first picture is decoded, and the picture size. It is on the
+    // way to the first picture (the core starts loading after it), so an MP4 or
+    // QuickTime file is read only as far as its headers, not its sample tables.
+    return start(path, mediaPath, MovieHeader::readFast(mediaPath));
+}
+
+bool MoviePlayer::open(const QString& path, const QString& mediaPath, const HeaderFacts& header) {
+    close();
+    return start(path, mediaPath, header);
+}
+
+bool MoviePlayer::start(const QString& path, const QString& mediaPath, const HeaderFacts& header) {
     // A core of its own state for every movie: the audio output may have changed,
     // and nothing of the previous movie (filters, speed, a half-finished seek) may
     // leak over. The core is a kept one when there is one (see Core).
@@ -658,11 +688,6 @@ bool MoviePlayer::open(const QString& path, const QString& mediaPath) {
     setPropertyLater("mute", m_muted ? "yes" : "no");
     // Filters chosen before opening apply from the movie's first sample on.
     setPropertyLater("af", m_audioFilters.toUtf8());
-    // One read of the header gives both the rotation, which must be in the filter
-    // chain before the first picture is decoded, and the picture size. It is on the
-    // way to the first picture (the core starts loading after it), so an MP4 or
-    // QuickTime file is read only as far as its headers, not its sample tables.
-    const HeaderFacts header = MovieHeader::readFast(mediaPath);
     m_rotationFilter = header.rotationFilter;
     setPropertyLater("vf", videoFilterChainText());
     if (header.displaySize.isValid()) m_renderer->knowSize(header.displaySize);

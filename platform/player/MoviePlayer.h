@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+struct HeaderFacts;
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
@@ -46,6 +47,10 @@ public:
     // The same for a movie that is no file of its own (an mpv "edl://" composition):
     // `mediaPath` is the file its pictures come from, which must exist.
     bool open(const QString& path, const QString& mediaPath);
+    // The same for a file whose header the caller has read (MovieHeader::readFast) off the
+    // GUI thread, and found there: nothing here asks the file's drive anything, which may
+    // have stopped answering since (the core reads the file on threads of its own).
+    bool open(const QString& path, const QString& mediaPath, const HeaderFacts& header);
     void close();
     QString path() const { return m_path; }
     LoadState loadState() const { return m_loadState; }
@@ -106,6 +111,9 @@ public:
     QString propertyString(const char* name) const;
     // A stopped core is kept for the next movie (for tests and diagnostics).
     static bool hasSpareCore();
+    // Ends the kept cores (the application's end does): a core held by a drive that
+    // stopped answering is left to end with the process instead of being waited for.
+    static void endKeptCores();
     // Whether a core is made ready in the background for the next movie when a player
     // takes the last one kept (on by default; tests of the kept core itself turn it off).
     static void setPreparesSpareCores(bool on);
@@ -119,6 +127,7 @@ signals:
     void rateChanged(double rate);
 
 private:
+    bool start(const QString& path, const QString& mediaPath, const HeaderFacts& header);
     void seek(double seconds, SeekMode mode, bool held);
     void applyVideoFilters();  // the rotation filter, then the equaliser
     QByteArray videoFilterChainText() const;

@@ -13,20 +13,19 @@
 // wanted is a little ahead. Pictures are kept as long as the byte budget allows (the
 // frames held undrawn take at most as much again); when it is full the pictures
 // farthest from the frame the user is at go first. The worker opens the movie as soon as
-// the object is made. Destroying the object stops the worker and waits for it (at most
-// the frame it is decoding, or the opening of the movie).
+// the object is made. Destroying the object stops the worker and joins it when it ends
+// at once (it stops at its next frame); a worker held by a drive that stopped answering
+// (a share that fell asleep while the movie was open) is left behind instead: it owns
+// what it reads jointly with the object, tells nobody anything more, and is counted as
+// a worker of the quit (Workers.h).
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
 
-#include <condition_variable>
-#include <functional>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -66,7 +65,7 @@ public:
     // Called on the worker just before it opens the movie (tests change the file there).
     static std::function<void(const QString& path)>& openingHook();
 
-    qint64 budget() const { return m_budget; }
+    qint64 budget() const;
     qint64 bytes() const;
     // The most bytes the pictures kept ever took.
     qint64 peakBytes() const;
@@ -81,38 +80,9 @@ signals:
     void settled(quint64 request);
 
 private:
-    struct Job {
-        size_t first = 0, last = 0, focus = 0, keepFrom = 0;
-        QSize box;
-        quint64 serial = 0;
-    };
-    struct Kept {
-        QImage image;
-        size_t index;
-    };
-    void run();
-    std::unique_ptr<FrameGrabber> openMovie();  // on the worker
-    bool nextWanted(const Job& job, const std::set<size_t>& passed, qint64 pictureBytes, size_t* index) const;
-    bool keep(size_t index, const QImage& image, const QSize& box, size_t focus);
-    bool hasRoomFor(size_t index, qint64 bytes, size_t focus) const;  // under m_mutex
-    void evictFor(qint64 bytes, size_t focus);                         // under m_mutex
-    ptrdiff_t indexOf(int64_t time) const;
+    struct Shared;
+    static void run(std::shared_ptr<Shared> shared);
 
-    const QString m_path;
-    const std::vector<int64_t> m_times;
-    const int32_t m_scale;
-    const qint64 m_budget;
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    Job m_job;
-    quint64 m_doneSerial = 0;
-    bool m_quit = false;
-    bool m_failed = false;
-    bool m_opened = false;
-    std::map<int64_t, Kept> m_kept;
-    QSize m_keptBox;
-    qint64 m_bytes = 0;
-    qint64 m_peak = 0;
+    const std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
 };

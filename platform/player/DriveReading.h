@@ -1,0 +1,54 @@
+#pragma once
+// Reads a movie's drive off the GUI thread: a drive that stopped answering (a share that
+// fell asleep while its movies were in use) holds any thread that asks it anything, for
+// minutes or for ever. The reading runs on a thread of its own, counted as a worker of
+// the quit (Workers.h), and its answer comes back by a queued call on `context`'s thread,
+// or never when `context` has gone by then. A thread the drive holds is left to end on
+// its own; what it reads is its own. Nothing starts once the quit has begun (no answer).
+// An open file is closed the same way (closeOffThread).
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/Workers.h"
+
+namespace DriveReading {
+
+template <typename Result>
+void read(QObject* context, std::function<Result()> reading, std::function<void(Result)> answer) {
+    if (!context || !QCoreApplication::instance() || Workers::quitHasBegun()) return;
+    QPointer<QObject> guard(context);
+    try {
+        std::thread([reading = std::move(reading), answer = std::move(answer), guard, running = Workers::running()] {
+            auto result = std::make_shared<Result>(reading());
+            // Posted to the application, which outlives every context: the context itself
+            // may go at any moment.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, answer, result] {
+                if (guard) answer(std::move(*result));
+            }, Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: nothing is read, and no answer comes.
+    }
+}
+
+// Ends `object` (an open movie file) on a thread of its own, counted like a reading:
+// closing a file asks its drive (a flush), which a drive that stopped answering holds.
+template <typename T>
+void closeOffThread(std::unique_ptr<T> object) {
+    if (!object) return;
+    std::shared_ptr<T> held(std::move(object));
+    try {
+        std::thread([held, running = Workers::running()]() mutable { held.reset(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: it ends here.
+    }
+}
+
+}  // namespace DriveReading
