@@ -107,11 +107,18 @@ void sayOnErrorOutput(const QString& text) {
     std::fflush(stderr);
 }
 
-// What a desktop leaves in any folder it shows, besides hidden files: a Windows desktop's
-// picture cache and folder settings.
+// What a desktop or a drive leaves in any folder, besides hidden files: a Windows
+// desktop's picture caches (a stream of one shows as a file of its own on some drives),
+// folder settings, wastebasket and drive index; a Mac's folder icon; the folder a Linux
+// file system keeps at a drive's top (a library folder may be a whole drive). Windows
+// names its files without regard to case.
 bool leftByADesktop(const QString& name) {
-    return name.compare(QLatin1String("Thumbs.db"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("desktop.ini"), Qt::CaseInsensitive) == 0;
+    static const char* const windows[] = {"Thumbs.db", "Thumbs.db:encryptable", "ehthumbs.db", "ehthumbs_vista.db",
+                                          "desktop.ini", "$RECYCLE.BIN", "System Volume Information"};
+    static const char* const exact[] = {"Icon\r", "lost+found"};
+    return std::any_of(std::begin(windows), std::end(windows),
+                       [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }) ||
+           std::any_of(std::begin(exact), std::end(exact), [&name](const char* n) { return name == QLatin1String(n); });
 }
 
 // Whether the library folder holds what the user's library leaves there besides its

@@ -55,9 +55,12 @@ std::vector<int64_t> MovieComposition::mappedFrameTimes(const std::vector<int64_
     std::vector<int64_t> out;
     for (size_t i = 0; i < m_spans.size(); ++i) {
         const CompositionSpan& s = m_spans[i];
-        auto first = std::upper_bound(sourceFrameTimes.begin(), sourceFrameTimes.end(), s.start);
-        // The frame on screen at the span's start began at or before it.
-        if (first != sourceFrameTimes.begin()) --first;
+        // The span opens with the first frame that begins inside it: the player leaves out
+        // a frame that began before the span's start (a start set inside a frame), as it
+        // does the frame at its end. Only a span inside one frame opens with the frame on
+        // screen at its start.
+        auto first = std::lower_bound(sourceFrameTimes.begin(), sourceFrameTimes.end(), s.start);
+        if ((first == sourceFrameTimes.end() || *first >= s.end) && first != sourceFrameTimes.begin()) --first;
         bool opening = true;
         for (auto it = first; it != sourceFrameTimes.end() && *it < s.end; ++it) {
             const int64_t t = opening ? m_offsets[i] : m_offsets[i] + (*it - s.start);

@@ -52,8 +52,9 @@ public:
 
     // The composition's frame times from the source's frame times (ascending, source
     // scale): the frames in each span's [start, end), shifted to where the span begins.
-    // A span that starts between two frames begins with the frame shown at its start,
-    // placed at the span's first instant.
+    // A span that starts between two frames begins with the first frame that begins in
+    // it, as the player plays it, placed at the span's first instant; a span inside one
+    // frame holds that frame.
     std::vector<int64_t> mappedFrameTimes(const std::vector<int64_t>& sourceFrameTimes) const;
 
     // The composition as an mpv EDL: "edl://" followed by one

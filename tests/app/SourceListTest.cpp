@@ -96,6 +96,14 @@ void pump(int ms) {
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until `done` holds (at most 30 s, for a machine busy with other work).
+bool pumpUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 class SourceListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -517,8 +525,9 @@ TEST_F(SourceListTest, ArrowButtonEditsItsOwnRowsSmartFolder) {
     EXPECT_EQ(filters["Query"].toStringList(), (QStringList{"Name like[c] '*star*'", "Duration >= 7200"}));
     EXPECT_EQ(filters["Condition"]["ZTSMARTDURATION_OPTION"]["Mins"].toInt(), SmartFolderCriteria::minuteItems().indexOf(120));
     EXPECT_EQ(filters["Operator"].toInt(), 0);
-    pump(150);
-    EXPECT_EQ(source->selectedItem()["ID"].toString(), QStringLiteral("S2"));
+    // The editor selects its folder again once the window has gone (after a timer).
+    EXPECT_TRUE(pumpUntil([&] { return source->selectedItem()["ID"].toString() == QLatin1String("S2"); }))
+        << qPrintable(source->selectedItem()["ID"].toString());
 
     // Reopened, the editor shows what was saved; Cancel (Escape) changes nothing.
     list->editSmartFolderAction();

@@ -6,6 +6,7 @@
 #include "tests/app/UsedLibrary.h"
 #include "tests/support/TempHome.h"
 #include "library/windows/ImportManager.h"
+#include "library/ProjectFolderSweep.h"
 #include "platform/UserDefaults.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTDefaultLists.h"
@@ -626,6 +627,16 @@ TEST(Startup, WhatTellsTheRestOfALibraryFromANewOne) {
         {"a file manager's settings in Data", "Data/.directory", false},
         {"the picture cache of a Windows desktop in Data", "Data/Thumbs.db", false},
         {"the folder settings of a Windows desktop in Data", "Data/desktop.ini", false},
+        {"the picture cache of a Windows desktop in other case", "Data/THUMBS.DB", false},
+        {"the stream of a Windows picture cache, as a file", "Data/Thumbs.db:encryptable", false},
+        {"a Windows desktop's cache of large pictures", "Data/ehthumbs.db", false},
+        {"a Windows desktop's cache of large pictures, later kind", "Data/ehthumbs_vista.db", false},
+        {"a Windows wastebasket", "Data/$RECYCLE.BIN/", false},
+        {"a Windows drive's index", "Data/System Volume Information/", false},
+        {"a Mac's folder icon", "Data/Icon\r", false},
+        {"the top folder of a Linux file system", "Data/lost+found/", false},
+        {"a user's file named like a folder icon", "Data/Icon", true},
+        {"a user's file that only begins like a picture cache", "Data/Thumbs.db.old", true},
         {"the lock of an earlier start", ".Marquetide.lock", false},
         {"a file manager's settings", ".directory", false},
     };
@@ -639,8 +650,16 @@ TEST(Startup, WhatTellsTheRestOfALibraryFromANewOne) {
         const Start start;
         EXPECT_EQ(start.questions.size(), k.asked ? 1 : 0) << qPrintable(start.questions.join('\n'));
         EXPECT_EQ(start.mainWindowShown, k.asked ? 0 : 1);
-        if (k.asked) EXPECT_EQ(treeOf(library(home)), before);
-        else EXPECT_EQ(readPlist(library(home) + QStringLiteral("/Marquetide.plist")), ZTDefaultXML());
+        if (k.asked) {
+            EXPECT_EQ(treeOf(library(home)), before);
+            continue;
+        }
+        // A new library; a folder found in Data is kept as another's, never swept.
+        Value made = ZTDefaultXML();
+        const QString inData = QString::fromLatin1(k.file).section(QLatin1Char('/'), 1, 1);
+        if (path.endsWith(QLatin1Char('/')) && !inData.isEmpty())
+            made.set(ProjectFolderSweep::kFoldersOfOtherLibraries, Value(QStringList{inData}));
+        EXPECT_EQ(readPlist(library(home) + QStringLiteral("/Marquetide.plist")), made);
     }
 }
 

@@ -54,6 +54,9 @@ TEST(LazyLibrariesChild, ReadsNoMovieAndTellsOnce) {
 // The child run above, with each library hidden in turn: it ends normally (no abort),
 // and its one alert names the hidden library and the loader's reason.
 TEST(LazyLibraries, AMissingLibraryIsNamedAndTheProgramGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the loader's audit library and AddressSanitizer's runtime cannot both be first in the child";
+#endif
     const QString movie = MovieFixtures::mp4Movie();  // made before: the ffmpeg tool needs the libraries
     ASSERT_FALSE(movie.isEmpty());
     const QByteArray hidden[] = {

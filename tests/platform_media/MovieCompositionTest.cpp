@@ -45,11 +45,13 @@ TEST(MovieComposition, MappedFrameTimesFollowTheSpans) {
     const std::vector<int64_t> mapped = c.mappedFrameTimes(frames);
     ASSERT_EQ(mapped.size(), 88u);  // 38 + 50 frames, none doubled or dropped
     for (size_t i = 0; i < mapped.size(); ++i) EXPECT_EQ(mapped[i], int64_t(i));
-    // A span starting between frames opens with the frame shown at its start.
+    // A span starting between frames opens with the first frame that begins in it (the
+    // frame shown before its start is not played), placed at the span's start; a span
+    // inside one frame holds that frame.
     std::vector<int64_t> even;
     for (int64_t i = 0; i < 100; i += 2) even.push_back(i);
-    const MovieComposition odd("/m.mov", 25, {{11, 16}, {31, 34}});
-    EXPECT_EQ(odd.mappedFrameTimes(even), (std::vector<int64_t>{0, 1, 3, 5, 6}));
+    const MovieComposition odd("/m.mov", 25, {{11, 16}, {31, 34}, {41, 42}, {60, 62}});
+    EXPECT_EQ(odd.mappedFrameTimes(even), (std::vector<int64_t>{0, 3, 5, 8, 9}));
 }
 
 TEST(MovieComposition, MpvEdlUsesLengthPrefixedPathsAndNineDecimals) {

@@ -173,6 +173,48 @@ TEST(EditMovie, AStepThatLandsAFrameAwayIsPutOnTheFrameOfTheTime) {
     }
 }
 
+// A shot whose start was set by a click on the slider starts inside a frame, not on
+// one's start. Steps across its join show each frame of the edit once, in order, as the
+// edit plays and is exported: the frame that only began before the shot's start is not
+// the shot's.
+TEST(EditMovie, StepsAcrossAJoinIntoAShotThatStartsInsideAFrame) {
+    const NumberedMovie n;
+    ASSERT_GT(n.S, 0);
+    const auto at = [&n](int frame) { return n.at(frame); };
+    const int64_t halfFrame = n.S / 50;
+    ASSERT_GT(halfFrame, 0);
+    // Frames 0-23, then from half way through frame 47 (its picture began before the
+    // shot's start) to the end of frame 79: edit frame 24 is frame 48.
+    const MovieComposition c(n.path, n.S, {{at(0), at(24)}, {at(47) + halfFrame, at(80)}});
+    ZTQTMovieView view;
+    view.resize(320, 240);
+    view.setComposition(c);
+    ASSERT_TRUE(waitFor([&] { return view.isMovieLoaded() && view.hasFrameIndex(); }));
+    EXPECT_EQ(view.totalFrame(), 24 + 32);
+    const struct {
+        const char* what;
+        int from;  // the edit frame the steps start from
+        bool forward;
+        std::vector<int> shown;  // after each step
+    } cases[] = {
+        {"forward over the join", 22, true, {23, 48, 49, 50}},
+        {"backward over the join", 27, false, {49, 48, 23, 22}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        ASSERT_TRUE(settle(view, [&] { view.moveToPlayedFrame(at(tc.from)); }));
+        std::vector<int> shown;
+        for (size_t i = 0; i < tc.shown.size(); ++i) {
+            ASSERT_TRUE(settle(view, [&] { tc.forward ? view.stepForwardAction() : view.stepBackwardAction(); }));
+            shown.push_back(frameShown(view));
+        }
+        EXPECT_EQ(shown, tc.shown);
+    }
+    // The shot's first frame is where it begins in the edit.
+    ASSERT_TRUE(settle(view, [&] { view.moveToPlayedFrame(at(24)); }));
+    EXPECT_EQ(frameShown(view), 48);
+}
+
 // The source and the edit movie of one trailer open together, as the pane opens them.
 TEST(EditMovie, OpensBesideItsSourceMovie) {
     const NumberedMovie n;
