@@ -188,6 +188,23 @@ const Row kRows[] = {
     {"LeaveAPlaylistWhoseMovieHasRunDry",
      [](SleepingDriveActions& t) { ASSERT_NE(t.playPlaylist(), nullptr); },
      [](SleepingDriveActions& t) { t.leaveForNode(QStringLiteral("P")); }, true},
+    {"MakeChapterPicturesThenSelectAnotherNode",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions& t) {
+         if (auto* host = dynamic_cast<ProjectPaneHost*>(t.pane->openPane()))
+             host->controller()->addChapterWithIntervalAction(2);
+         t.leaveForNode(QStringLiteral("L"));
+     }},
+    {"StepThroughAMovieOfTheShare",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions& t) {
+         t.pane->playAction();
+         if (auto* host = dynamic_cast<ProjectPaneHost*>(t.pane->openPane())) {
+             host->controller()->movieView()->stepForwardAction();
+             host->controller()->movieView()->stepForwardAction();
+             host->controller()->movieView()->stepBackwardAction();
+         }
+     }, true},
     // The window's part of the quit, after the library is saved.
     {"QuitWhileAMovieOfTheShareHasRunDry",
      [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
