@@ -9,6 +9,7 @@
 #include "app/browsers/MovieBrowserController.h"
 #include "library/windows/ImportManager.h"
 #include "library/ProjectFolderSweep.h"
+#include "app/content/HostedPanes.h"
 #include "app/content/InfoInspector.h"
 #include "app/content/ItemsDataSource.h"
 #include "app/content/MultipleInfoInspector.h"
@@ -501,15 +502,15 @@ bool AppController::quitAction(QuitFrom from) {
     commitOpenInspectors();
     if (m_batchExportController->isProcessing()) {
         if (!m_env.runConfirm(ZTLocalizedString("Alert"), ZTLocalizedString("ProcessingTranscoding"), QString(), QString())) {
-            m_quitting = false;
-            return false;
+            return cancelQuit();
         }
         m_batchExportController->stopAllJobs();
         ZTQuitHelper();
         waitForHelpers();
     }
     // An import stops after the files in work, which join the library before it is
-    // written; its thread is gone before anything of the application goes.
+    // written; its thread is gone before anything of the application goes. The handed-over
+    // files it had not taken are named below.
     m_browser->importManager()->stopImport();
     if (m_libraryStale) {
         // The library was moved: the copy in memory must not overwrite the moved file.
@@ -517,23 +518,33 @@ bool AppController::quitAction(QuitFrom from) {
     } else if (!m_browser->saveLibraryAction()) {
         if (!m_env.runConfirm(ZTLocalizedString("Alert"), ZTLocalizedString("QuitAfterSaveErr"),
                               ZTLocalizedString("QuitAnyway"), QString())) {
-            m_quitting = false;
-            return false;
+            return cancelQuit();
         }
     }
     // From here the quit is not called off: no new work starts.
     Workers::beginQuit();
-    // What was handed over and still waited never reaches the library: the user hears which.
-    QStringList left = std::exchange(m_waitingForGuide, {});
-    left << std::exchange(m_waitingMovies, {});
-    // And those whose drives were still being asked what they are.
-    for (const std::shared_ptr<HandOver>& handOver : std::exchange(m_handOvers, {})) left << handOver->paths;
+    // What was handed over and never reaches the library (still waiting, its drive still
+    // being asked, left by the stopped import, or come since the quit began): the user
+    // hears which.
+    QStringList left = handedOverFilesNotImported() + std::exchange(m_leftAtQuit, {});
+    m_waitingForGuide.clear();
+    m_waitingMovies.clear();
+    m_handOvers.clear();
+    m_handOverImporting = false;
+    m_toldAtQuit = true;
     tellFilesNotImported(left);
     ZTQuitHelper();
     waitForHelpers();
     UserDefaults::standard().synchronize();
     m_env.exitApp(0);
     return true;
+}
+
+bool AppController::cancelQuit() {
+    m_quitting = false;
+    // What was handed over meanwhile is opened after all.
+    if (!m_leftAtQuit.isEmpty()) openFiles(std::exchange(m_leftAtQuit, {}));
+    return false;
 }
 
 bool AppController::relaunchAction() {
@@ -693,18 +704,41 @@ void AppController::updateBatchStatus(BatchExportController* controller) {
         m_panel->setWindowTitle(ZTLocalizedString("BatchExport") + m_badge);
 }
 
-bool AppController::nothingUnsaved() const {
-    if (m_startingUp || m_quitting || m_terminated || !m_browser || hasHandedOverFilesWaiting()) return false;
-    if (m_batchExportController && m_batchExportController->isProcessing()) return false;
-    if (UserDefaults::standard().hasUnsavedChanges() || m_browser->isImporting()) return false;
-    if (const ItemsDataSource* items = m_browser->itemsDataSource(); items && items->openPane()) return false;
+QStringList AppController::unsavedWork() const {
+    // Diagnostics on standard error, as the guard's own lines are.
+    QStringList lines = handedOverFilesNotImported();
+    for (QString& line : lines) line = ZTLocalizedString("FileNotImportedAtQuit").arg(QDir::toNativeSeparators(line));
+    if (!m_browser) return lines;
+    if (m_batchExportController && m_batchExportController->isProcessing()) lines << QStringLiteral("the conversion under way");
+    if (m_browser->isImporting()) lines << QStringLiteral("the import under way");
+    if (UserDefaults::standard().hasUnsavedChanges()) lines << QStringLiteral("settings not yet written");
+    // A project or playlist pane shows and plays what the library holds; a trailer's or a
+    // book's edits are written when it closes.
+    if (const ItemsDataSource* items = m_browser->itemsDataSource()) {
+        const HostedPane* pane = items->openPane();
+        if (dynamic_cast<const TrailerPane*>(pane)) lines << QStringLiteral("the edits of the open trailer");
+        else if (dynamic_cast<const BookPane*>(pane)) lines << QStringLiteral("the edits of the open book");
+    }
     // Text typed into a field and not yet taken (an inspector's, a rename's).
     const QWidget* focus = QApplication::focusWidget();
-    if (const auto* line = qobject_cast<const QLineEdit*>(focus); line && line->isModified()) return false;
-    if (const auto* text = qobject_cast<const QTextEdit*>(focus); text && text->document()->isModified()) return false;
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus); plain && plain->document()->isModified()) return false;
+    const auto* line = qobject_cast<const QLineEdit*>(focus);
+    const auto* text = qobject_cast<const QTextEdit*>(focus);
+    const auto* plain = qobject_cast<const QPlainTextEdit*>(focus);
+    if ((line && line->isModified()) || (text && text->document()->isModified()) ||
+        (plain && plain->document()->isModified()))
+        lines << QStringLiteral("text typed into a field and not yet taken");
     const BrowserDataSource* source = m_browser->isWindowBuilt() ? m_browser->dataSource() : nullptr;
-    return !source || !source->isLibraryUsable() || source->memoryWritten();
+    if (source && source->isLibraryUsable() && !m_libraryStale && !source->memoryWritten())
+        lines << QStringLiteral("library changes not yet written to %1").arg(QDir::toNativeSeparators(m_libraryPath));
+    return lines;
+}
+
+QStringList AppController::handedOverFilesNotImported() const {
+    QStringList files = m_waitingForGuide;
+    for (const std::shared_ptr<HandOver>& handOver : m_handOvers) files << handOver->paths;
+    files << m_waitingMovies;
+    if (m_handOverImporting && m_browser) files << m_browser->importManager()->filesNotImported();
+    return files;
 }
 
 void AppController::activeBatchWindow(BatchExportController* controller) {
@@ -744,9 +778,13 @@ bool isMatroska(const QString& path) { return QFileInfo(path).suffix().compare(Q
 }  // namespace
 
 void AppController::openFiles(const QStringList& paths) {
-    // Files that were waiting for a question the quit ended are not imported: the
-    // library has been written and the program is going.
-    if (m_quitting || Workers::quitHasBegun()) return;
+    // Files that come once the quit has begun (or waited for a question the quit ended)
+    // are not imported: the library is being written and the program is going. They are
+    // named.
+    if (m_quitting || Workers::quitHasBegun()) {
+        leaveAtQuit(paths);
+        return;
+    }
     // The codec guide of a first start comes first; the files' answer (one alert at most)
     // follows it rather than stacking over it.
     if (ZTCodecGuide* guide = m_browser ? m_browser->codecGuide() : nullptr; guide && guide->isPending()) {
@@ -817,7 +855,10 @@ void AppController::openAnsweredFiles() {
 }
 
 void AppController::openFoundFiles(const HandOver& handOver) {
-    if (m_quitting || Workers::quitHasBegun()) return;
+    if (m_quitting || Workers::quitHasBegun()) {
+        leaveAtQuit(handOver.paths);
+        return;
+    }
     QStringList movies, refused;
     auto refuse = [&refused](const QString& path, const char* reasonKey) { refused << notOpenedLine(path, reasonKey); };
     const QStringList importable = ImportManager::checkQuickTimeFormatList();
@@ -852,7 +893,7 @@ void AppController::openFoundFiles(const HandOver& handOver) {
                     if (self) self->importWaitingMovies();
                 });
             m_waitingMovies << movies;
-        } else if (!importHandedOverMovies(movies)) {
+        } else if (!importHandedOverMovies(movies, false)) {
             for (const QString& p : movies) refuse(p, "OpenFileNotImported");
         }
     }
@@ -861,7 +902,7 @@ void AppController::openFoundFiles(const HandOver& handOver) {
     if (!refused.isEmpty()) QTimer::singleShot(0, this, [this, refused] { tellFilesNotOpened(refused); });
 }
 
-bool AppController::importHandedOverMovies(const QStringList& movies) {
+bool AppController::importHandedOverMovies(const QStringList& movies, bool joinSelection) {
     BrowserDataSource* source = m_browser->dataSource();
     // Into the selected project; else the first project; else a new one.
     Value target = source->selectedItem();
@@ -872,14 +913,31 @@ bool AppController::importHandedOverMovies(const QStringList& movies) {
             if (nodeTypeOrProject(nodes.at(i)) == NodeType::Project) target = nodes.at(i);
     }
     if (target.isNull()) target = source->createDocument(NodeType::Project);
-    return !target.isNull() && m_browser->importManager()->startFileImport(target, movies);
+    ImportManager* import = m_browser->importManager();
+    const bool started = !target.isNull() && import->startFileImport(target, movies, joinSelection);
+    m_lastImportHandedOver = started;
+    if (started) {
+        m_handOverImporting = true;
+        // Queued before anything waiting for this import's end: its files are in the
+        // library or named in its results by then.
+        import->whenIdle([self = QPointer<AppController>(this)] {
+            if (self) self->m_handOverImporting = false;
+        });
+    }
+    return started;
 }
 
 void AppController::importWaitingMovies() {
     const QStringList movies = std::exchange(m_waitingMovies, {});
+    if (movies.isEmpty()) return;
     // Files still waiting when the quit came are not imported: the library is written.
-    if (movies.isEmpty() || m_quitting || Workers::quitHasBegun()) return;
-    if (importHandedOverMovies(movies)) return;
+    if (m_quitting || Workers::quitHasBegun()) {
+        leaveAtQuit(movies);
+        return;
+    }
+    // They came while the last hand-over was imported: all of them end up selected, as
+    // the movies of one hand-over are.
+    if (importHandedOverMovies(movies, m_lastImportHandedOver)) return;
     QStringList refused;
     for (const QString& p : movies) refused << notOpenedLine(p, "OpenFileNotImported");
     tellFilesNotOpened(refused);
@@ -897,6 +955,18 @@ void AppController::tellFilesNotImported(const QStringList& paths) {
     const QString message = ZTLocalizedString("FilesNotImportedAtQuit").arg(files.join(QLatin1Char('\n')));
     m_env.runAlert(ZTLocalizedString("Alert"), message);
     m_tellingAtQuit = false;
+}
+
+void AppController::leaveAtQuit(const QStringList& paths) {
+    // A start that ends (refused, or quit during its questions) names nothing of its own.
+    if (!m_toldAtQuit && !m_terminated) {
+        m_leftAtQuit << paths;
+        return;
+    }
+    // The quit has named its files already, and may be past any alert: standard error only.
+    const QuitFrom from = std::exchange(m_quitFrom, QuitFrom::Session);
+    tellFilesNotImported(paths);
+    m_quitFrom = from;
 }
 
 void AppController::tellFilesNotOpened(const QStringList& lines) {

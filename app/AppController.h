@@ -114,12 +114,17 @@ public:
     bool isLibraryStale() const { return m_libraryStale; }
     // How long quitting waits for conversion programs to end.
     void setHelperWaitMilliseconds(int ms) { m_helperWaitMs = ms; }
-    // Whether ending the process at once would lose nothing: the library file holds the
-    // library and the settings file the settings, and nothing is under way (no pane open
-    // with state of its own, no field being edited, no import, conversion or handed-over
-    // file waiting). Quick, and asks no drive anything: the last guard of SIGTERM asks it
+    // What ending the process at once would lose, one line each: library changes the
+    // library file does not hold yet, settings not written, a conversion or an import under
+    // way, the edits of an open trailer or book, text typed into a field and not yet taken,
+    // and each handed-over file not in the library. A pane that only shows or plays a movie
+    // loses nothing. Quick, and asks no drive anything: the last guard of SIGTERM asks it
     // each time the event loop is about to wait (TerminationSignal::LastGuard).
-    bool nothingUnsaved() const;
+    QStringList unsavedWork() const;
+    bool nothingUnsaved() const { return unsavedWork().isEmpty(); }
+    // The handed-over files not in the library yet: waiting for their drives, for an
+    // import's end or the codec guide, or in the running import (its files not taken).
+    QStringList handedOverFilesNotImported() const;
 
     // ---- update check ----
     // By hand: always answers; `done` runs once the check has ended (the date of the
@@ -217,7 +222,7 @@ private:
 
     // Imports handed-over movies into the selected project, else the first project, else
     // a new one. False when the library cannot take them.
-    bool importHandedOverMovies(const QStringList& movies);
+    bool importHandedOverMovies(const QStringList& movies, bool joinSelection = false);
     // The movies that waited for an import's end.
     void importWaitingMovies();
     // Names the files not opened, each line with its reason.
@@ -236,6 +241,17 @@ private:
     void openFoundFiles(const HandOver& handOver);
     // Handed-over files waiting for the first start's codec guide to close.
     QStringList m_waitingForGuide;
+    // Files handed over once the quit had begun: the quit names them with its own, or at
+    // once when it has named those already.
+    void leaveAtQuit(const QStringList& paths);
+    // The user called the quit off at one of its questions: false.
+    bool cancelQuit();
+    QStringList m_leftAtQuit;
+    bool m_toldAtQuit = false;
+    // The running import is one of handed-over files (its files not taken are named at the
+    // end); and the last one was, for the selection of the next.
+    bool m_handOverImporting = false;
+    bool m_lastImportHandedOver = false;
     QuitFrom m_quitFrom = QuitFrom::Session;
     // The quit's alert naming the files it leaves is up.
     bool m_tellingAtQuit = false;

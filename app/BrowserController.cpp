@@ -1,4 +1,5 @@
 #include "app/BrowserController.h"
+#include "controls/Slider.h"
 
 #include "app/content/BookPaneHost.h"
 #include "app/MenuKeys.h"
@@ -332,6 +333,7 @@ void BrowserController::Browser() {
             });
         }
     }
+    watchLayout();
     // The restored selection asks for the items pane; at start it stays as it was saved.
     if (!UserDefaults::standard().boolForKey(SettingsKey::TURNONSPLITVIEWMODE) && !isItemsPaneCollapsed()) toggleContentSplitViewAction();
 }
@@ -817,6 +819,33 @@ void BrowserController::saveWindowFrameInformation() {
     prefs.setFloat(SettingsKey::LASTSAVEDTHUMBVALUE, m_contentPane ? m_contentPane->zoomValue() : prefs.floatForKey(SettingsKey::LASTSAVEDTHUMBVALUE));
 }
 
+void BrowserController::watchLayout() {
+    // A program ended without its quit (its main thread held when SIGTERM came, and ended
+    // by the last guard) keeps the layout the user last gave it: it is written a moment
+    // after each change, as the library is.
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setSingleShot(true);
+    m_layoutTimer->setInterval(kLayoutWriteDelayMs);
+    connect(m_layoutTimer, &QTimer::timeout, this, [this] { saveWindowFrameInformation(); });
+    m_window->installEventFilter(this);
+    // The dividers: set, or dragged by the user.
+    for (ZTProSplitView* split : {m_mainSplitView, m_contentSplitView}) {
+        connect(split, &ZTProSplitView::didResizeSubviews, this, &BrowserController::layoutChanged);
+        connect(split, &QSplitter::splitterMoved, this, &BrowserController::layoutChanged);
+    }
+    if (Slider* zoom = m_itemsDataSource->zoomSlider()) connect(zoom, &Slider::action, this, &BrowserController::layoutChanged);
+    auto selectionHook = m_dataSource->hooks().selectionDidChange;
+    m_dataSource->hooks().selectionDidChange = [this, selectionHook](const Value& node) {
+        if (selectionHook) selectionHook(node);
+        layoutChanged();
+    };
+}
+
+void BrowserController::layoutChanged() {
+    // Only a window the user has seen has a layout of his; its building changes every part.
+    if (m_layoutTimer && !m_building && m_window && m_window->isVisible()) m_layoutTimer->start();
+}
+
 bool BrowserController::saveLibraryAction() {
     const bool saved = !m_dataSource || m_dataSource->saveLibrary();
     saveWindowFrameInformation();
@@ -847,6 +876,7 @@ void BrowserController::takeKeyboard() {
 }
 
 bool BrowserController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) layoutChanged();
     // A window manager may pass over an activation asked for before the window was
     // on screen: it is asked again once the window is first seen.
     if (m_window && watched == m_window->windowHandle() && event->type() == QEvent::Expose &&

@@ -55,6 +55,8 @@ class ZTProSplitView;
 class ZTProToolbar;
 class ZTProToolTipButton;
 
+class QTimer;
+
 class BrowserController : public QObject {
     Q_OBJECT
 public:
@@ -176,6 +178,7 @@ public:
     // LASTSAVEDLIBWIDTH, LASTSAVEDMIBWIDTH, TURNONSPLITVIEWMODE, LASTSAVEDTHUMBVALUE.
     void saveWindowFrameInformation();
     void saveUIInformation() { saveWindowFrameInformation(); }
+    static constexpr int kLayoutWriteDelayMs = 1000;
     // The library, then the window state. False when the library could not be saved
     // (the user was told why); the window state is saved either way.
     bool saveLibraryAction();
@@ -230,4 +233,9 @@ private:
     bool m_shownOnce = false;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool m_building = false;  // inside Browser()
+    // The window's layout (frame, split widths, selected row, zoom) is written this long
+    // after its last change.
+    void watchLayout();
+    void layoutChanged();
+    QTimer* m_layoutTimer = nullptr;
 };

@@ -11,7 +11,9 @@
 #include "utilities/ZTFunctions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
 #include <QThread>
@@ -25,7 +27,8 @@ namespace {
 // How long the quit waits for workers that no object joins.
 constexpr std::chrono::seconds kWorkersAtQuit{5};
 // How long a SIGTERM may wait for a main thread that does not take it up before the last
-// guard ends the process (where nothing unsaved is lost).
+// guard ends the process where nothing unsaved is lost (else it waits up to
+// TerminationSignal::LastGuard::kHeldLimit, and names what is lost).
 constexpr std::chrono::seconds kSigtermNotTakenUp{10};
 }  // namespace
 
@@ -108,7 +111,10 @@ int Marquetide::startAndRun() {
     // library or hands its files to the program that does.
     m_instance = std::make_unique<LibraryInstance>(ZTCurrentArchivePath());
     switch (m_instance->claim(files)) {
-    case LibraryInstance::Claim::Owner: break;
+    case LibraryInstance::Claim::Owner:
+        // Ahead of those later starts hand over, and named with them should the program end first.
+        m_handedOver = files;
+        break;
     case LibraryInstance::Claim::HandedOver: return 0;
     case LibraryInstance::Claim::HeldElsewhere:
     case LibraryInstance::Claim::NoAnswer:
@@ -118,12 +124,11 @@ int Marquetide::startAndRun() {
         return 1;
     }
     // A main thread held for good (a call into a drive that stopped answering) never takes
-    // a SIGTERM up: the process then ends without it, where nothing is left unsaved, and
-    // gives the library back.
+    // a SIGTERM up: the process then ends without it, at once where nothing is left
+    // unsaved, else after naming what is lost, and gives the library back.
     const QByteArray lock = QFile::encodeName(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName());
     m_lastGuard = std::make_unique<TerminationSignal::LastGuard>(
-        kSigtermNotTakenUp, [this] { return m_controller && m_controller->nothingUnsaved(); },
-        [lock] { ::unlink(lock.constData()); });
+        kSigtermNotTakenUp, [this] { return unsavedWork(); }, [lock] { ::unlink(lock.constData()); });
     QObject::connect(m_instance.get(), &LibraryInstance::filesHandedOver, m_instance.get(),
                      [this](const QStringList& handed) { takeHandedOverFiles(handed); });
     // A program on its way out takes nothing: the later start waits for the lock.
@@ -137,7 +142,7 @@ int Marquetide::startAndRun() {
         const int status = m_controller->isQuitting() ? 0 : 1;
         // The files given to this start, and those later starts handed over meanwhile,
         // reach no library: the user hears which.
-        m_controller->tellFilesNotImported(files + std::exchange(m_handedOver, {}));
+        m_controller->tellFilesNotImported(std::exchange(m_handedOver, {}));
         return status;
     }
     if (m_terminateRequested) m_controller->quitAction();
@@ -148,12 +153,20 @@ int Marquetide::startAndRun() {
     QObject::connect(m_app.get(), &QGuiApplication::commitDataRequest, m_app.get(), [controller](QSessionManager& manager) {
         if (!controller->isQuitting() && !controller->quitAction()) manager.cancel();
     });
-    if (!files.isEmpty()) controller->openFiles(files);
     m_openingFiles = true;
     if (!m_handedOver.isEmpty()) controller->openFiles(std::exchange(m_handedOver, {}));
     // A quit already taken (SIGTERM while an alert above was open) ends here.
     if (controller->isQuitting()) return 0;
     return m_app->exec();
+}
+
+QStringList Marquetide::unsavedWork() const {
+    // The files handed over before the window was up wait here; named as the quit names them.
+    QStringList lines;
+    for (const QString& file : m_handedOver)
+        if (!file.isEmpty()) lines << ZTLocalizedString("FileNotImportedAtQuit").arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+    if (m_controller) lines << m_controller->unsavedWork();
+    return lines;
 }
 
 void Marquetide::takeHandedOverFiles(const QStringList& files) {

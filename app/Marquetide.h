@@ -25,6 +25,8 @@ private:
     // Files a later start handed over: the window comes forward and they are opened as
     // command-line files are (kept until this start has opened its own).
     void takeHandedOverFiles(const QStringList& files);
+    // What ending now would lose, one line each (see TerminationSignal::LastGuard).
+    QStringList unsavedWork() const;
 
 
     std::unique_ptr<QApplication> m_app;

@@ -26,8 +26,10 @@ long long libraryFileBytes() {
 int main(int argc, char** argv) {
     // A large library is built in memory at start-up: ask for large pages (see LargePages.h).
     LargePages::restartWithLargePagesIfUseful(argv, libraryFileBytes());
-    // Before anything else: a SIGTERM while the window system and the library are being
-    // set up waits for the orderly quit instead of killing the program half-started.
+    // Before anything else, and before the first thread (each thread inherits the blocked
+    // signal, so none that a drive holds can swallow it): a SIGTERM while the window system
+    // and the library are being set up waits for the orderly quit instead of killing the
+    // program half-started.
     TerminationSignal::catchEarly();
     // Before the first thread: every movie decoded, played or drawn frees large blocks.
     HeapReturn::install();

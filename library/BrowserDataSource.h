@@ -111,6 +111,9 @@ public:
     // Whether the library file holds what memory holds, as far as this program wrote or
     // read it (the file itself is not looked at).
     bool memoryWritten() const;
+    // Value::mutationCount() as the library file was last written from memory (0: not yet):
+    // what was in memory at a lower count is in the file.
+    unsigned long long writtenAtMutation() const { return m_written.valid ? m_written.mutations : 0; }
 
     Value rootItems() const;
     Value playlists() const;

@@ -12,8 +12,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,26 +28,57 @@ QSocketNotifier* s_notifier = nullptr;
 // Signals caught, and signals the main thread has taken up: the last guard compares them.
 std::atomic<unsigned> s_received{0};
 std::atomic<unsigned> s_takenUp{0};
-// Wakes the last guard: the handler writes 'T' for a signal, the main thread 'U' when it
-// took one up, the guard's owner 'S' to stop it. Made once and never closed, so the
-// handler never writes into a descriptor that was closed and perhaps reused.
+// Wakes the last guard: the signal's thread writes 'T' for a signal, the main thread 'U'
+// when it took one up, the guard's owner 'S' to stop it. Made once and never closed, so
+// nothing ever writes into a descriptor that was closed and perhaps reused.
 std::atomic<int> s_guardWrite{-1};
 int s_guardRead = -1;
 
-void handler(int) {
-    // Only async-signal-safe work here.
-    const int savedErrno = errno;
+// A SIGTERM came: the main thread and the guard hear of it. Only what is safe in a
+// signal handler, which runs it too.
+void received() {
     s_received.fetch_add(1);
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(s_pipe[1], &byte, 1);
     if (const int guard = s_guardWrite.load(); guard >= 0) n = ::write(guard, "T", 1);
+}
+
+// For a thread that was made before catchEarly() and so does not block the signal (a
+// test program's; the program makes none): the signal may be handed to it.
+void handler(int) {
+    const int savedErrno = errno;
+    received();
     errno = savedErrno;
+}
+
+sigset_t terminationSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// The signal's own thread: every SIGTERM sent to the process waits for it, whatever the
+// other threads are doing.
+void listen() {
+    const sigset_t set = terminationSet();
+    for (;;)
+        if (::sigwaitinfo(&set, nullptr) == SIGTERM) received();
 }
 
 void wakeGuard(char why) {
     if (const int guard = s_guardWrite.load(); guard >= 0) [[maybe_unused]] const ssize_t n = ::write(guard, &why, 1);
 }
 }  // namespace
+
+void restoreForChild() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 void catchEarly() {
     if (s_pipe[0] >= 0) return;
@@ -54,6 +88,13 @@ void catchEarly() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    // A child made by fork() (a detached start, system()) gets the signal back before it
+    // runs its program.
+    ::pthread_atfork(nullptr, nullptr, restoreForChild);
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // It inherits the blocked signal, as every later thread does, and waits for it.
+    std::thread(listen).detach();
 }
 
 void install(std::function<void()> onTerminate) {
@@ -75,16 +116,24 @@ void install(std::function<void()> onTerminate) {
 // ---- the last guard ---------------------------------------------------------------------
 
 namespace {
-constexpr unsigned long long kNotClean = ~0ULL;
-}
+constexpr unsigned long long kNotSeen = ~0ULL;
+// How long the last step may take: a lock file on a drive that stopped answering is left
+// for the next start, which takes over a lock whose process is gone.
+constexpr std::chrono::seconds kLastStepAtMost{2};
+
+void say(const QString& line) { std::fprintf(stderr, "Marquetide: %s\n", qPrintable(line)); }
+}  // namespace
 
 struct LastGuard::State {
     std::chrono::milliseconds limit;
-    std::function<bool()> nothingUnsaved;
+    std::chrono::milliseconds heldLimit;
+    std::function<QStringList()> unsaved;
     std::function<void()> lastStep;
-    // The change count at the main thread's last idle moment, when nothing was unsaved
-    // then; kNotClean otherwise.
-    std::atomic<unsigned long long> cleanAt{kNotClean};
+    // The main thread's last answer, given at its last idle moment, and the change count
+    // then (kNotSeen before the first answer, or when the answer itself changed anything).
+    std::mutex mutex;
+    QStringList lines;
+    unsigned long long seenAt = kNotSeen;
     std::atomic_bool stop{false};
     QObject context;
     std::thread thread;
@@ -112,41 +161,85 @@ struct LastGuard::State {
         }
     }
 
-    // A SIGTERM the main thread has not taken up. False once the guard is to stop.
-    bool guard() {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point deadline = Clock::now() + limit;
+    // What ending now would lose, as the main thread last saw it.
+    QStringList lost() {
+        std::lock_guard lock(mutex);
+        QStringList out = lines;
+        if (seenAt == kNotSeen) out << QStringLiteral("the work the main thread was doing (it was never seen idle)");
+        else if (seenAt != Value::mutationCount())
+            out << QStringLiteral("the changes the main thread made after it was last idle");
+        return out;
+    }
+
+    // Waits until every SIGTERM is taken up, or until `deadline`; false once the guard is to stop.
+    template <class TimePoint> bool waitUntil(TimePoint deadline) {
         while (!allTakenUp()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TimePoint::clock::now()).count();
             if (left <= 0) break;
             if (!wait(int(left))) return false;
         }
+        return true;
+    }
+
+    void end(int status) {
+        if (lastStep) {
+            auto done = std::make_shared<std::atomic_bool>(false);
+            std::thread([step = lastStep, done] {
+                step();
+                done->store(true);
+            }).detach();
+            const auto deadline = std::chrono::steady_clock::now() + kLastStepAtMost;
+            while (!done->load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+
+    // A SIGTERM the main thread has not taken up. False once the guard is to stop.
+    bool guard() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point signalled = Clock::now();
+        if (!waitUntil(signalled + limit)) return false;
         if (allTakenUp()) return true;
         const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-        if (cleanAt.load() == Value::mutationCount()) {
+        QStringList work = lost();
+        if (work.isEmpty()) {
             std::fprintf(stderr,
                          "Marquetide: SIGTERM was not taken up within %lld s (the main thread is held, perhaps by a "
                          "drive that does not answer); nothing is unsaved, so the program ends without it\n",
                          seconds);
-            if (lastStep) lastStep();
-            std::fflush(stderr);
-            std::_Exit(0);
+            end(0);
         }
+        const long long more = std::chrono::duration_cast<std::chrono::seconds>(heldLimit - limit).count();
         std::fprintf(stderr,
                      "Marquetide: SIGTERM was not taken up within %lld s (the main thread is held, perhaps by a drive "
-                     "that does not answer); it holds unsaved work, so the program keeps waiting for it\n",
-                     seconds);
-        while (!allTakenUp())
-            if (!wait(-1)) return false;
-        return true;
+                     "that does not answer); it holds unsaved work, so the program keeps waiting for it at most "
+                     "%lld s more:\n",
+                     seconds, std::max<long long>(0, more));
+        for (const QString& line : work) say(QStringLiteral("  ") + line);
+        std::fflush(stderr);
+        if (!waitUntil(signalled + heldLimit)) return false;
+        if (allTakenUp()) return true;
+        // A held program is ended with SIGKILL next, losing the same without a word.
+        work = lost();
+        std::fprintf(stderr,
+                     "Marquetide: the main thread was not free again within %lld s of SIGTERM; the program ends "
+                     "without it, and this is lost:\n",
+                     (long long)std::chrono::duration_cast<std::chrono::seconds>(heldLimit).count());
+        for (const QString& line : work) say(QStringLiteral("  ") + line);
+        end(1);
+        return false;
     }
 };
 
-LastGuard::LastGuard(std::chrono::milliseconds limit, std::function<bool()> nothingUnsaved, std::function<void()> lastStep)
+LastGuard::LastGuard(std::chrono::milliseconds limit, std::function<QStringList()> unsaved,
+                     std::function<void()> lastStep, std::chrono::milliseconds heldLimit)
     : m_state(std::make_unique<State>()) {
     State& s = *m_state;
     s.limit = limit;
-    s.nothingUnsaved = std::move(nothingUnsaved);
+    s.heldLimit = std::max(heldLimit, limit);
+    s.unsaved = std::move(unsaved);
     s.lastStep = std::move(lastStep);
     if (s_guardWrite.load() < 0) {
         int fds[2];
@@ -160,9 +253,11 @@ LastGuard::LastGuard(std::chrono::milliseconds limit, std::function<bool()> noth
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &s.context, [&s] {
             const unsigned long long before = Value::mutationCount();
-            const bool clean = s.nothingUnsaved && s.nothingUnsaved();
+            QStringList lines = s.unsaved ? s.unsaved() : QStringList();
             const unsigned long long after = Value::mutationCount();
-            s.cleanAt.store(clean && before == after ? after : kNotClean);
+            std::lock_guard lock(s.mutex);
+            s.lines = std::move(lines);
+            s.seenAt = before == after ? after : kNotSeen;
         });
     s.thread = std::thread([&s] { s.run(); });
 }

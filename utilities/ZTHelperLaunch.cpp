@@ -2,6 +2,7 @@
 
 #include "platform/HelperChannel.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TerminationSignal.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
 
@@ -104,6 +105,8 @@ ZTHelperLaunch::RunId ZTHelperLaunch::start(const QString& executable, const QSt
     runs().push_back(run);
     // Its diagnostics go where ours go.
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It ends on SIGTERM (the session's end, its parent gone), which this program blocks.
+    p->setChildProcessModifier(TerminationSignal::restoreForChild);
     QObject::connect(p, &QProcess::readyReadStandardOutput, p, [run] {
         if (!run->process) return;
         run->reader.feed(run->process->readAllStandardOutput());

@@ -1,4 +1,5 @@
 #include "utilities/ZTMovieFunctions.h"
+#include "platform/TerminationSignal.h"
 #include "platform/SafeFile.h"
 
 #include "platform/media/MediaFile.h"
@@ -111,6 +112,8 @@ void ZTRunDesktopOpener(const QString& opener, const QString& argument, const QS
     // without its own opening service runs it in the foreground): when this program
     // quits, only the waiting shell ends, never the player.
     auto* shell = new QProcess(owner);
+    // The player it starts ends on SIGTERM, which this program blocks, like any other.
+    shell->setChildProcessModifier(TerminationSignal::restoreForChild);
     shell->setProcessChannelMode(QProcess::ForwardedChannels);
     shell->setStandardInputFile(QProcess::nullDevice());
     QObject::connect(shell, &QProcess::finished, shell, [shell, target](int code, QProcess::ExitStatus status) {
@@ -159,6 +162,7 @@ void RevealSelectedItemsInFinder(const QStringList& paths) {
                            QLatin1Char('[') + uris.join(QStringLiteral(", ")) + QLatin1Char(']'), QStringLiteral("''")};
     const QString folder = QFileInfo(paths.first()).absolutePath();
     auto* gdbus = new QProcess;
+    gdbus->setChildProcessModifier(TerminationSignal::restoreForChild);
     QObject::connect(gdbus, &QProcess::finished, gdbus, [gdbus, folder](int code, QProcess::ExitStatus status) {
         if (status != QProcess::NormalExit || code != 0) ZTOpenWithDesktop(QUrl::fromLocalFile(folder));
         gdbus->deleteLater();

@@ -1,4 +1,5 @@
 #include "utilities/ZTSmallExtensions.h"
+#include "platform/TerminationSignal.h"
 
 #include "platform/UserDefaults.h"
 
@@ -199,6 +200,7 @@ Shadow ZTShadowExtension::initWithColor(const QColor& color, const QSizeF& offse
 
 uint64_t NSTaskExtension::sizeOfFolder(const QString& path) {
     QProcess du;
+    du.setChildProcessModifier(TerminationSignal::restoreForChild);
     du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-k"), QStringLiteral("-d"), QStringLiteral("0"), path});
     if (!du.waitForFinished(-1)) return 0;
     // "1234\t/path": the number before the tab, in kilobytes.

@@ -81,6 +81,7 @@ struct ImportManager::FileJob {
     Value node;  // touched on the main thread only
     ImportMovie::Target target;
     QStringList paths;
+    bool joinSelection = false;
 };
 
 struct ImportManager::FolderJob {
@@ -187,9 +188,16 @@ bool ImportManager::takesMovies(const Value& node) const {
 }
 
 bool ImportManager::startFileImport(const Value& node, const QStringList& paths) {
+    return startFileImport(node, paths, false);
+}
+
+bool ImportManager::startFileImport(const Value& node, const QStringList& paths, bool joinSelection) {
     if (paths.isEmpty() || !takesMovies(node) || !canStart()) return false;
 
     auto job = std::make_shared<FileJob>();
+    job->joinSelection = joinSelection;
+    m_notImported = paths;
+    m_takenAt.clear();
     job->node = node;
     job->target = ImportMovie::targetForNode(node.value(LibraryKeys::ID).toString(), nodeTypeOrProject(node));
     job->paths = paths;
@@ -259,20 +267,25 @@ void ImportManager::importMovie(const FileJob& job) {
     const QStringList files = expandFolders(job.paths);
     const int total = int(files.size());
     const Value node = job.node;
+    // Before any of them is handed over: the files are known now.
+    onMain([this, files] { m_notImported = files; });
     // The movies that joined the node, selected once it is shown again (main thread only).
     auto imported = std::make_shared<QStringList>();
     ImportQueue::run(files, job.target, m_workers, [&](ImportMovie::Result&& r, int index) {
         auto result = std::make_shared<ImportMovie::Result>(std::move(r));
         onMain([this, result, node, index, total, imported] {
             commit(*result, node, true);
-            if (result->imported()) *imported << result->record.value(LibraryKeys::ID).toString();
+            if (result->imported()) {
+                *imported << result->record.value(LibraryKeys::ID).toString();
+                if (m_notImported.removeOne(result->path)) m_takenAt.emplace_back(result->path, Value::mutationCount());
+            }
             updateImportProgress(QFileInfo(result->path).completeBaseName(), index + 1, total);
         });
         return !m_cancelImport.load();
     });
-    onMain([this, node, imported] {
+    onMain([this, node, imported, join = job.joinSelection] {
         const bool written = writeImported();
-        updateSelectedItem(node, *imported);
+        updateSelectedItem(node, *imported, join);
         setIsImporting(false);
         hideImportProgress();
         finish(node.value(LibraryKeys::Name).toString());
@@ -397,7 +410,10 @@ void ImportManager::commit(ImportMovie::Result& result, Value node, bool nodeInL
 void ImportManager::finish(const QString& projectTitle) {
     m_lastResults = m_results;
     m_results = Value::array();
+    // A stopped import's files stay named: nobody sees its results.
     if (m_closing) return;
+    m_notImported.clear();
+    m_takenAt.clear();
     bool failed = false;
     for (size_t i = 0; i < m_lastResults.size() && !failed; ++i)
         failed = !m_lastResults.at(i).value(QStringLiteral("status")).toBool();
@@ -411,15 +427,28 @@ void ImportManager::finish(const QString& projectTitle) {
     controller->showWindow();
 }
 
-void ImportManager::updateSelectedItem(const Value& node, const QStringList& imported) {
+QStringList ImportManager::filesNotImported() const {
+    QStringList files = m_notImported;
+    const unsigned long long written = m_source.writtenAtMutation();
+    for (const auto& [path, takenAt] : m_takenAt)
+        if (written < takenAt) files << path;
+    return files;
+}
+
+void ImportManager::updateSelectedItem(const Value& node, const QStringList& imported, bool joinSelection) {
     if (m_closing || !m_source.checkExistItem(node)) return;
+    const QString nodeID = node.value(LibraryKeys::ID).toString();
+    QStringList selection = imported;
+    if (joinSelection && nodeID == m_lastSelectedNode) selection = m_lastSelected + imported;
+    m_lastSelected = selection;
+    m_lastSelectedNode = nodeID;
     if (m_source.hooks().reloadData) m_source.hooks().reloadData();
     m_source.deselectAllItem();
     m_source.selectItem(node);
     // What the import brought is what the user looks for next, however the files came
     // (the import command, a drop, a later start): not the movie that sorts first.
     ItemsDataSourceInterface* pane = m_source.itemsDataSource();
-    if (pane && !imported.isEmpty()) pane->selectItems(imported);
+    if (pane && !selection.isEmpty()) pane->selectItems(selection);
 }
 
 void ImportManager::updateImportedItems() {

@@ -76,6 +76,10 @@ public:
     // while another import runs, when the library cannot be written, or when the
     // target cannot hold movies.
     bool startFileImport(const Value& node, const QStringList& paths) override;
+    // The same; `joinSelection`: what it imports is selected together with what the last
+    // file import into the same node selected (files handed over in the same instant,
+    // imported one batch after another, end up selected as one hand-over's).
+    bool startFileImport(const Value& node, const QStringList& paths, bool joinSelection);
     bool startFolderImport(const QStringList& folders, const Value& parent = Value()) override;
     bool importWhenAnswered(const Value& node, const QStringList& paths) override;
 
@@ -92,6 +96,11 @@ public:
     // join the library now (without the windows an import ends with), the rest are
     // removed. For the quit, before the library is written.
     void stopImport();
+    // The files of the running file import (a folder's movies once it has been searched
+    // through) that the library file does not hold: not yet taken, taken without success,
+    // or taken but not yet written. Empty again once an import has ended and shown its
+    // results; a stopped import's stay.
+    QStringList filesNotImported() const;
     // Selects the node the last folder import made, once the sheet is gone.
     void updateImportedItems();
     // Runs `fn` once no import runs: soon when none does, else after the running import
@@ -152,7 +161,7 @@ private:
     void stopSweep();
     void finish(const QString& projectTitle);
     // Shows the node again, its movies `imported` selected.
-    void updateSelectedItem(const Value& node, const QStringList& imported);
+    void updateSelectedItem(const Value& node, const QStringList& imported, bool joinSelection);
     // Folders stand for their movie files, searched through.
     static QStringList expandFolders(const QStringList& paths);
 
@@ -167,6 +176,13 @@ private:
     Value m_importItem;  // the node to select once the sheet is gone (null: none)
     Value m_results = Value::array();
     Value m_lastResults = Value::array();
+    // See filesNotImported(): the files not taken (or taken without success), and those
+    // taken with the change count after they joined the library.
+    QStringList m_notImported;
+    std::vector<std::pair<QString, unsigned long long>> m_takenAt;
+    // What the last file import selected, and in which node.
+    QStringList m_lastSelected;
+    QString m_lastSelectedNode;
     int m_workers = 0;
     int m_saveInterval = kSaveInterval;
     QTimer* m_saveTimer = nullptr;  // owned by m_context

@@ -2,6 +2,10 @@
 #include "app/AppWindows.h"
 #include "platform/graphics/Animation.h"
 #include "app/BrowserController.h"
+#include "controls/Slider.h"
+#include "platform/WindowFrame.h"
+#include "views/ZTProSplitView.h"
+#include "library/SourceListInterface.h"
 #include "library/BrowserDataSource.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MovieFixtures.h"
@@ -580,7 +584,9 @@ QStringList selectedMovies(AppController& app) {
 }  // namespace
 
 // What an import of handed-over movies selects in the content pane: the movies it
-// brought, one or several, though the project held a movie before whose name comes first.
+// brought, one or several, though the project held a movie before whose name comes first;
+// and the movies of hand-overs that came in the same instant (imported one batch after
+// another), all of them.
 TEST_F(AppTest, MoviesHandedOverAreSelectedOnceImported) {
     AppController& app = start();
     app.browser()->window();
@@ -605,15 +611,21 @@ TEST_F(AppTest, MoviesHandedOverAreSelectedOnceImported) {
     const struct {
         const char* what;
         QStringList names;
+        bool apart;  // each by a hand-over of its own, all in the same instant
     } cases[] = {
-        {"one movie handed over", {QStringLiteral("Zebra.mp4")}},
-        {"movies handed over together", {QStringLiteral("Xenon.mov"), QStringLiteral("Yak.mp4")}},
+        {"one movie handed over", {QStringLiteral("Zebra.mp4")}, false},
+        {"movies handed over together", {QStringLiteral("Xenon.mov"), QStringLiteral("Yak.mp4")}, false},
+        {"three hand-overs in the same instant",
+         {QStringLiteral("Vole.mov"), QStringLiteral("Walrus.mp4"), QStringLiteral("Wren.mov")},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList paths;
         for (const QString& name : c.names) paths << copy(name);
-        app.openFiles(paths);
+        if (c.apart)
+            for (const QString& path : paths) app.openFiles({path});
+        else app.openFiles(paths);
         ASSERT_TRUE(imported(c.names));
         QTest::qWaitFor([&] { return selectedMovies(app) == c.names; }, 20000);
         EXPECT_EQ(selectedMovies(app).join(QStringLiteral(", ")).toStdString(), c.names.join(QStringLiteral(", ")).toStdString());
@@ -712,6 +724,78 @@ TEST_F(AppTest, NothingIsUnsavedOnlyWhileEverythingIsWrittenAndNothingWaits) {
     EXPECT_FALSE(app.nothingUnsaved()) << "a handed-over movie on its way";
     ASSERT_TRUE(QTest::qWaitFor([&] { return moviesOnDisk().contains(QStringLiteral("Handed.mov")); }, 60000));
     EXPECT_TRUE(settled()) << "the movie imported and written";
+}
+
+// A pane that shows and plays a movie holds nothing the library would lose: with the
+// project pane open on a movie, the program at rest is one the last guard may end at once.
+// Before, any open pane counted as unsaved work, and a held program with a movie open was
+// left waiting for ever.
+TEST_F(AppTest, AnOpenProjectPaneLeavesNothingUnsaved) {
+    AppController& app = start();
+    app.browser()->showWindow();
+    app.browser()->importManager()->hooks().showImportResult = [](const Value&, const QString&) {};
+    const QString movie = home.file(QStringLiteral("Shown.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    app.openFiles({movie});
+    ItemsDataSource* pane = app.browser()->itemsDataSource();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->grid()->selectionIndexes().size() == 1 && !app.browser()->isImporting(); }, 60000));
+    QAbstractButton* open = pane->currentWorkspaceView()->findChild<QAbstractButton*>(QStringLiteral("openProjectButton"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 20000));
+    open->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->openPane() != nullptr; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.nothingUnsaved(); }, 30000)) << "the project pane open";
+    EXPECT_NE(pane->openPane(), nullptr);
+}
+
+// The window's layout is written a moment after each change, not only by the quit: a
+// program ended without its quit (held, and ended by the last guard) comes back as the user
+// left it. Each change reaches the settings file while the program runs on.
+TEST_F(AppTest, TheWindowsLayoutIsWrittenWhenItChanges) {
+    AppController& app = start();
+    BrowserController* browser = app.browser();
+    browser->showWindow();
+    QWidget* window = browser->window();
+    BrowserDataSource* source = browser->dataSource();
+    const Value first = source->createDocument(NodeType::Project);
+    const Value second = source->createDocument(NodeType::Project);
+    ASSERT_TRUE(first.isDict() && second.isDict());
+    auto* mainSplit = window->findChild<ZTProSplitView*>(QStringLiteral("mainSplitView"));
+    auto* contentSplit = window->findChild<ZTProSplitView*>(QStringLiteral("contentSplitView"));
+    Slider* zoom = browser->itemsDataSource()->zoomSlider();
+    ASSERT_TRUE(mainSplit && contentSplit && zoom);
+    const auto onDisk = [](const char* key) {
+        return Plist::readFile(UserDefaults::standard().filePath()).value.value(QString::fromLatin1(key));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* key;
+        std::function<bool(const Value&)> written;
+    } cases[] = {
+        {"the frame", [&] { window->setGeometry(QRect(60, 70, 1040, 720)); }, SettingsKey::WINDOWFRAME,
+         [&](const Value& v) { return v.toData() == WindowFrame::frameData(window->geometry()); }},
+        {"the source list's width", [&] { mainSplit->setSplitPosition(mainSplit->splitPosition() + 17); },
+         SettingsKey::LASTSAVEDLIBWIDTH, [&](const Value& v) { return qRound(v.toDouble()) == qRound(double(mainSplit->splitPosition())); }},
+        {"the items pane's width", [&] { contentSplit->setSplitPosition(contentSplit->splitPosition() + 23); },
+         SettingsKey::LASTSAVEDMIBWIDTH, [&](const Value& v) { return qRound(v.toDouble()) == qRound(double(contentSplit->splitPosition())); }},
+        {"the selected row", [&] { source->selectItem(first); }, SettingsKey::LASTSELECTEDINDEX,
+         [&](const Value& v) { return v.isInteger() && v.toInt() == browser->sourceList()->selectedRow() && v.toInt() >= 0; }},
+        {"another selected row", [&] { source->selectItem(second); }, SettingsKey::LASTSELECTEDINDEX,
+         [&](const Value& v) { return v.isInteger() && v.toInt() == browser->sourceList()->selectedRow() && v.toInt() >= 0; }},
+        {"the zoom",
+         [&] {
+             zoom->setDoubleValue(0.8);
+             emit zoom->action(zoom);
+         },
+         SettingsKey::LASTSAVEDTHUMBVALUE, [](const Value& v) { return qAbs(v.toDouble() - 0.8) < 0.01; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.written(onDisk(c.key)); }, 20000)) << "not written while the program runs";
+    }
+    EXPECT_TRUE(exits.isEmpty());
 }
 
 TEST_F(AppTest, HelpOpensADocumentThatExists) {

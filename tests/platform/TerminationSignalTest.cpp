@@ -23,19 +23,19 @@ bool pumpUntil(const std::function<bool()>& done) {
 
 // A SIGTERM that comes while the program is still starting (caught, no callback yet) is
 // neither lost nor fatal: it reaches the callback once one is installed, and later
-// signals reach it one call each.
+// signals reach it one call each. Sent to the process, as from outside.
 TEST(TerminationSignal, AnEarlySignalWaitsForTheCallbackAndEachLaterOneArrives) {
     TerminationSignal::catchEarly();
-    ASSERT_EQ(std::raise(SIGTERM), 0);  // would end the test program with the default action
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);  // would end the test program with the default action
     int calls = 0;
     TerminationSignal::install([&calls] { ++calls; });
     EXPECT_TRUE(pumpUntil([&] { return calls == 1; }));
-    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
     EXPECT_TRUE(pumpUntil([&] { return calls == 2; }));
     // Installing again replaces the callback; the pipe and its watcher stay one.
     int second = 0;
     TerminationSignal::install([&second] { ++second; });
-    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
     EXPECT_TRUE(pumpUntil([&] { return second == 1; }));
     EXPECT_EQ(calls, 2);
     TerminationSignal::install({});
@@ -58,8 +58,13 @@ TEST(TerminationSignalChild, MainThreadHeldWhenSigtermComes) {
         takenUp = true;
         std::fprintf(stderr, "CHILD: taken up\n");
     });
+    // "lost" holds its work past the guard's second bound.
     TerminationSignal::LastGuard guard(
-        std::chrono::seconds(2), [&mode] { return mode != "unsaved"; }, [] { std::fprintf(stderr, "CHILD: last step\n"); });
+        std::chrono::seconds(2),
+        [&mode] {
+            return mode == "unsaved" || mode == "lost" ? QStringList{QStringLiteral("the edits of the open book")} : QStringList();
+        },
+        [] { std::fprintf(stderr, "CHILD: last step\n"); }, mode == "lost" ? std::chrono::seconds(4) : std::chrono::seconds(600));
     // One idle moment of the event loop, as the program has many before it is held.
     bool idled = false;
     QTimer::singleShot(0, [&idled] { idled = true; });
@@ -77,10 +82,11 @@ TEST(TerminationSignalChild, MainThreadHeldWhenSigtermComes) {
 
 // The last guard: a SIGTERM that a held main thread never takes up ends the program
 // when nothing unsaved is lost that way (status 0, said on standard error, the last
-// step run), and otherwise leaves it waiting, saying so, until the main thread is free
-// again and quits in order itself.
+// step run), and otherwise leaves it waiting, saying what it holds, until the main thread
+// is free again and quits in order itself, or until the second bound: then the program
+// ends with status 1, naming what is lost (a held program is killed next, losing the same).
 TEST(TerminationSignal, AMainThreadHeldForGoodEndsTheProgramOnlyWithNothingUnsaved) {
-    for (const char* mode : {"clean", "unsaved", "changed"}) {
+    for (const char* mode : {"clean", "unsaved", "changed", "lost"}) {
         SCOPED_TRACE(mode);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -113,6 +119,19 @@ TEST(TerminationSignal, AMainThreadHeldForGoodEndsTheProgramOnlyWithNothingUnsav
             continue;
         }
         ASSERT_TRUE(waitForError("so the program keeps waiting for it")) << errors.constData();
+        if (QByteArray(mode) == "lost") {
+            ASSERT_TRUE(child.waitForFinished(60000)) << "the held program did not end at the second bound";
+            errors += child.readAllStandardError();
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 1);
+            EXPECT_TRUE(errors.contains("the program ends without it, and this is lost:\nMarquetide:   the edits of the open book\n"))
+                << errors.constData();
+            EXPECT_TRUE(errors.contains("CHILD: last step")) << errors.constData();
+            continue;
+        }
+        EXPECT_TRUE(errors.contains(QByteArray(mode) == "changed" ? "the changes the main thread made after it was last idle"
+                                                                 : "Marquetide:   the edits of the open book"))
+            << errors.constData();
         EXPECT_EQ(child.state(), QProcess::Running);
         child.write("x");
         child.closeWriteChannel();
