@@ -1,4 +1,5 @@
 #include "book/BookPageTextEditor.h"
+#include "platform/DialogStart.h"
 
 #include "book/BookEditingTools.h"
 #include "book/BookPageDocument.h"
@@ -237,7 +238,7 @@ BookPageTextEditor::BookPageTextEditor(QWidget* parent) : BookPageEditor(parent)
                                                     [this](const Notification&) { updateParagraphStyles(); });
     chooseImageFiles = [this](const QString& folder) {
         const QString filter = QStringLiteral("%1 (*.jpg *.jpeg *.gif *.png)").arg(ZTLocalizedString("BookPictureFiles"));
-        return QFileDialog::getOpenFileNames(this, ZTLocalizedString("ChooseImage"), folder, filter);
+        return QFileDialog::getOpenFileNames(this, ZTLocalizedString("ChooseImage"), DialogStart::folder(folder), filter);
     };
 }
 

@@ -1,4 +1,5 @@
 #include "book/MovieBookViewController.h"
+#include "platform/DialogStart.h"
 
 #include "book/BookExportController.h"
 #include "book/BookMetadataPanel.h"
@@ -97,7 +98,8 @@ MovieBookViewController::MovieBookViewController(QObject* parent) : QObject(pare
         return ZTAlertWindow::runQuestion(title, message, showCancel);
     };
     m_environment.chooseSavePath = [this](const QString& message, const QString& folder, const QString& name) {
-        return QFileDialog::getSaveFileName(mMainView, message, QDir(folder).filePath(name), ZTLocalizedString("EpubFiles"));
+        return QFileDialog::getSaveFileName(mMainView, message, QDir(DialogStart::folder(folder)).filePath(name),
+                                            ZTLocalizedString("EpubFiles"));
     };
     MovieBookViewControllerNib();
 }

@@ -6,6 +6,7 @@
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerCall.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTMovieFunctions.h"
@@ -72,7 +73,6 @@ BatchExportController::BatchExportController(Environment environment, QObject* p
 BatchExportController::~BatchExportController() {
     m_nextJobTimer.stop();
     if (m_run) ZTHelperLaunch::quit(m_run);
-    joinWorker();
     NotificationCenter::defaultCenter().removeObserver(this);
     // No ZTUpdateKeyWindow from here: at exit the main window may already be gone. The
     // conversion panel that shows the queue posts it when it closes.
@@ -380,29 +380,58 @@ void BatchExportController::launchEntry0() {
             marker = cancelFileName(source);
         }
     }
-    // A pipe, socket or device in the movie's place would hold the conversion program
-    // waiting for a writer: only a plain file is handed over (a missing one is the
-    // program's to report).
-    if (QFileInfo::exists(source) && !QFileInfo(source).isFile()) {
+    // What stands in the movie's place, and a marker left from an earlier stop (it would
+    // cancel this run at once), are asked on a worker: the movie or the export folder may
+    // lie on a drive that stopped answering, which would hold the window. The queue waits
+    // meanwhile (Stop stays at hand); a drive that does not answer in time ends the start.
+    m_state = State::Waiting;
+    if (mView) {
+        mJobControlBtn->setText(ZTLocalizedString("Stop"));
+        mJobControlBtn->setEnabled(true);
+    }
+    notifyStatus();
+    const quint64 launch = ++m_launch;
+    Workers::runThen<bool>(
+        this,
+        [source, marker] {
+            // A pipe, socket or device in the movie's place would hold the conversion
+            // program waiting for a writer: only a plain file is handed over (a missing one
+            // is the program's to report).
+            const QFileInfo movie(source);
+            const bool plain = !movie.exists() || movie.isFile();
+            if (QFileInfo::exists(marker)) QFile::remove(marker);
+            return plain;
+        },
+        [this, launch, job, destination, marker, info](const bool& plain) {
+            if (launch != m_launch || m_state != State::Waiting) return;  // stopped or timed out meanwhile
+            ++m_launch;
+            if (!plain) {
+                m_job = job;
+                goIdle();
+                postStatus(job, 0, ZTLocalizedString("Error"), QString(), false);
+                alertLater(errorMessge(QStringLiteral("ZTREEL_ERR_MOVOEPN")));
+                return;
+            }
+            runHelper(job, destination, marker, info);
+        });
+    QTimer::singleShot(kDriveAnswerMs, this, [this, launch, job, source] {
+        if (launch != m_launch || m_state != State::Waiting) return;
+        ++m_launch;
         m_job = job;
         goIdle();
         postStatus(job, 0, ZTLocalizedString("Error"), QString(), false);
-        alertLater(errorMessge(QStringLiteral("ZTREEL_ERR_MOVOEPN")));
-        return;
-    }
-    // A marker left from an earlier stop would cancel this run at once.
-    if (QFileInfo::exists(marker)) QFile::remove(marker);
+        alertLater(ZTLocalizedString("ConvertSourceNoAnswer").arg(QFileInfo(source).fileName()));
+    });
+}
 
+void BatchExportController::runHelper(const QString& job, const QString& destination, const QString& marker,
+                                      const Value& info) {
     m_job = job;
     m_dest = destination;
     m_marker = marker;
     m_jobInfo = info;
     m_state = State::Running;
     mCurrentProcessingValue = 0;
-    if (mView) {
-        mJobControlBtn->setText(ZTLocalizedString("Stop"));
-        mJobControlBtn->setEnabled(true);
-    }
     notifyStatus();
     m_run = ZTHelperLaunch::start(m_env.helperExecutable, job, destination);
     if (!m_run) {
@@ -414,6 +443,7 @@ void BatchExportController::launchEntry0() {
 
 void BatchExportController::goIdle() {
     m_nextJobTimer.stop();
+    ++m_launch;  // a start still asking its drives is dropped
     m_startWhenFree = false;
     const QString entry = !m_job.isEmpty() ? m_job : (mFileArray.isEmpty() ? QString() : mFileArray.first());
     m_state = State::Idle;
@@ -448,10 +478,18 @@ void BatchExportController::stopTranscoding() {
         break;
     }
     // The marker is a courtesy: the quit request ends the run in any case, and the
-    // marker is removed again once the program has ended.
-    if (!m_marker.isEmpty() && QDir().mkpath(QFileInfo(m_marker).absolutePath())) {
-        QFile f(m_marker);
-        if (f.open(QIODevice::WriteOnly)) f.close();
+    // marker is removed again once the program has ended. It lies in the export folder,
+    // maybe on a drive that stopped answering: written on a worker.
+    if (!m_marker.isEmpty()) {
+        const QString marker = m_marker;
+        Workers::runThen<bool>(
+            this,
+            [marker] {
+                if (!QDir().mkpath(QFileInfo(marker).absolutePath())) return false;
+                QFile f(marker);
+                return f.open(QIODevice::WriteOnly);
+            },
+            [](const bool&) {});
     }
     if (m_run) {
         m_leftovers[m_run] = {m_marker, QString()};
@@ -590,22 +628,21 @@ void BatchExportController::startFinishing(const QString& destination) {
         if (!art.isEmpty() && QFileInfo(art).suffix() == QLatin1String("jpg") && index >= 1 && index < 5)
             cover = StandardPaths::expandTilde(art);
     }
-    joinWorker();
     if (cover.isEmpty()) {
         QTimer::singleShot(0, this, [this] { finishCompletedJob(); });
         return;
     }
     postStatus(m_job, 100, ZTLocalizedString("UpdateMeta"), QString(), false);
-    // Rewriting a movie takes as long as copying it: off the main thread.
-    m_worker = std::thread([this, destination, cover] {
-        MovieCoverArt::addMovieJPEGArtworkMetaData(destination, cover);
-        QMetaObject::invokeMethod(this, [this] { finishCompletedJob(); }, Qt::QueuedConnection);
-    });
+    // Rewriting a movie takes as long as copying it, and the export folder may lie on a
+    // drive that stops answering: on a worker nothing joins. The rewrite goes to a copy
+    // renamed over the movie at its end, so a quit that leaves it behind loses nothing.
+    Workers::runThen<bool>(
+        this, [destination, cover] { return MovieCoverArt::addMovieJPEGArtworkMetaData(destination, cover); },
+        [this](const bool&) { finishCompletedJob(); });
 }
 
 void BatchExportController::finishCompletedJob() {
     if (m_state != State::Finishing) return;
-    joinWorker();
     const QString job = m_job;
     const QString destination = m_dest;
     const bool stop = m_stopAfterFinishing;
@@ -633,8 +670,11 @@ void BatchExportController::helperRunEnded(const Notification& n) {
     const ZTHelperLaunch::RunId run = ZTHelperLaunch::runOf(n.userInfo);
     const auto left = m_leftovers.find(run);
     if (left != m_leftovers.end()) {
-        // Only now can nothing read the marker or the job list any more.
-        if (!left->second.marker.isEmpty() && QFileInfo::exists(left->second.marker)) QFile::remove(left->second.marker);
+        // Only now can nothing read the marker or the job list any more. The marker lies in
+        // the export folder: removed on a worker.
+        if (const QString marker = left->second.marker; !marker.isEmpty())
+            Workers::runThen<bool>(
+                this, [marker] { return !QFileInfo::exists(marker) || QFile::remove(marker); }, [](const bool&) {});
         if (!left->second.jobListToDelete.isEmpty() && !mFileArray.contains(left->second.jobListToDelete))
             QFile::remove(left->second.jobListToDelete);
         m_leftovers.erase(left);
@@ -654,6 +694,3 @@ void BatchExportController::helperRunEnded(const Notification& n) {
     }
 }
 
-void BatchExportController::joinWorker() {
-    if (m_worker.joinable()) m_worker.join();
-}

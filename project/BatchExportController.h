@@ -11,7 +11,9 @@
 //             destination and the cancel marker taken when it started. Only the
 //             ending lines of that very run change the state; progress lines never do.
 //   Finishing the job completed; the cover art is written on a worker thread.
-//   Waiting   between two jobs (3 s), or until the previous run has ended.
+//   Waiting   between two jobs (3 s), until the previous run has ended, or while the
+//             drives of the job's movie and export folder are asked (on a worker: one
+//             that does not answer in time ends the start with an alert).
 // Stop goes idle at once whatever the conversion program does; what an earlier run
 // still says is dropped (ZTHelperLaunch). Alerts are shown from the event loop,
 // never inside the notification that caused them.
@@ -28,7 +30,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 
 class BatchExportController;
 class BatchExportViewItem;
@@ -126,6 +127,7 @@ private:
     void resetConvertValues();
     void goIdle();  // any state → Idle: timer off, row unlocked, button "Start"
     void launchEntry0();
+    void runHelper(const QString& job, const QString& destination, const QString& marker, const Value& info);
     void finishCompletedJob();
     void startFinishing(const QString& destination);
     void postLock(const QString& entry, bool enabled);
@@ -134,7 +136,6 @@ private:
     void alertLater(const QString& message);
     void notifyStatus();
     void syncRows();
-    void joinWorker();
 
     // Observers.
     void addNewJob(const Notification& n);
@@ -174,7 +175,10 @@ private:
     std::map<ZTHelperLaunch::RunId, Leftover> m_leftovers;
 
     QTimer m_nextJobTimer;
-    std::thread m_worker;
+    // Counts the starts: the drives' answer to an earlier one, or its time running out, is dropped.
+    quint64 m_launch = 0;
+    // How long the drives of a job's movie and export folder may take to answer its start.
+    static constexpr int kDriveAnswerMs = 3000;
 
     QPointer<QWidget> mView;
     QVBoxLayout* mRowsLayout = nullptr;

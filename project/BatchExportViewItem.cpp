@@ -2,6 +2,7 @@
 
 #include "project/BatchExportController.h"
 #include "platform/graphics/NamedImage.h"
+#include "platform/PathPresence.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 #include "utilities/ZTFunctions.h"
@@ -87,24 +88,32 @@ BatchExportViewItem::BatchExportViewItem(const QString& entry, QWidget* parent) 
 BatchExportViewItem::~BatchExportViewItem() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 void BatchExportViewItem::setupValues() {
-    QString name, size;
+    QString name, movie;
     m_iconName = QStringLiteral("QuickTimeX");
     if (BatchExportController::checkValidFiles(m_entry)) {
         name = QFileInfo(m_entry).fileName();
-        size = ZTGetFileSizeWithPath(m_entry);
+        movie = m_entry;
         m_iconName = QStringLiteral("qt_mkv");
     } else {
         const Plist::ReadResult read = Plist::readFile(m_entry);
         if (read.ok() && read.value.isDict()) {
-            const QString source = StandardPaths::expandTilde(read.value.value(QStringLiteral("source")).toString());
-            name = QFileInfo(source).fileName();
-            size = ZTGetFileSizeWithPath(source);
+            movie = StandardPaths::expandTilde(read.value.value(QStringLiteral("source")).toString());
+            name = QFileInfo(movie).fileName();
             if (read.value.contains(QStringLiteral("ForWeb"))) m_iconName = QStringLiteral("qt_web");
         }
     }
     mFileName->setText(name);
-    mFileSize->setText(size);
     mImageView->setPixmap(QPixmap::fromImage(NamedImage::image(m_iconName).toImage(QSize(40, 40))));
+    if (movie.isEmpty()) return;
+    // The movie's size is asked on a worker: it may lie on a drive that stopped answering
+    // (a sleeping NAS), and the row must not hold the window. Until then, and for a drive
+    // that does not answer, the size is not known.
+    mFileSize->setText(QStringLiteral("N/A"));
+    PathPresence::ask({movie}, this, [this, movie](const QHash<QString, PathPresence::Found>& found) {
+        const PathPresence::Found f = found.value(movie);
+        if (f.exists && f.size >= 0) mFileSize->setText(ZTFormattedFileSizeWithBytes(double(f.size)));
+        emit sizeAnswered();
+    });
 }
 
 bool BatchExportViewItem::isMine(const Notification& n) const {

@@ -49,6 +49,10 @@ public:
     QToolButton* cancelButton() const { return mCancelBtn; }
     QString iconName() const { return m_iconName; }
 
+signals:
+    // The movie's drive answered for its size (or did not in time): the size shows.
+    void sizeAnswered();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,6 +1,7 @@
 // The project pane's subtitle side: the encoding chooser, picking a subtitle file, and
 // importing it into a language's store (plainly, or again with another encoding).
 #include "project/MovieProjectViewController.h"
+#include "platform/DialogStart.h"
 
 #include "controls/Button.h"
 #include "platform/graphics/NamedImage.h"
@@ -40,7 +41,8 @@ QComboBox* MovieProjectViewController::makeEncodingPopup(QWidget* parent, const 
 
 QString MovieProjectViewController::chooseSubtitleFile(const QString& language, QString* encoding) {
     const QString message = ZTLocalizedString("ChooseSubtitleWithLang").arg(language, mMovieItem.itemName());
-    const QString folder = QFileInfo(mMovieItem.moviePath()).absolutePath();
+    // The movie's folder once its drive has answered: the panel lists it on this thread.
+    const QString folder = DialogStart::folder(QFileInfo(mMovieItem.moviePath()).absolutePath());
     if (m_environment.chooseSubtitleFile) return m_environment.chooseSubtitleFile(message, folder, encoding);
     QFileDialog panel(mMainView ? mMainView->window() : nullptr, message, folder,
                       QStringLiteral("*.smi *.SMI *.srt *.SRT"));

@@ -1,5 +1,6 @@
 #include "app/browsers/MovieProbes.h"
 
+#include "platform/Workers.h"
 #include "platform/media/MediaFile.h"
 
 #include <QFile>
@@ -11,11 +12,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <system_error>
+#include <thread>
 
-// What one round's workers and the main thread share, under its mutex.
+namespace {
+std::atomic<int> g_workersAlive{0};
+}  // namespace
+
+// What one round's workers and the main thread share, under its mutex. The workers own it
+// jointly with the prober: a worker held by a drive that does not answer outlives both.
 struct MovieProbes::Round {
     std::mutex mutex;
+    // Whom answers go to; null once the round was stopped. The prober clears it (under the
+    // mutex) before it goes, so a worker that sees it may post to it.
+    MovieProbes* owner = nullptr;
     QStringList paths;
     std::vector<char> claimed;   // taken by a worker
     std::deque<int> wanted;      // on screen: taken first
@@ -33,6 +45,8 @@ std::function<void(const QString&)>& MovieProbes::probingHook() {
 
 MovieProbes::MovieProbes(QObject* parent) : QObject(parent) {}
 
+int MovieProbes::workersAlive() { return g_workersAlive.load(); }
+
 MovieProbes::~MovieProbes() { stop(); }
 
 void MovieProbes::start(const QStringList& paths, const QVector<int>& wanted, int threads) {
@@ -42,6 +56,7 @@ void MovieProbes::start(const QStringList& paths, const QVector<int>& wanted, in
     auto round = std::make_shared<Round>();
     round->paths = paths;
     round->claimed.assign(size_t(paths.size()), 0);
+    round->owner = this;
     m_round = round;
     if (paths.isEmpty()) return;
     m_running = true;
@@ -52,16 +67,27 @@ void MovieProbes::start(const QStringList& paths, const QVector<int>& wanted, in
     // of the rows on screen are decoded on other threads at the same time.
     if (threads <= 0) threads = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
     threads = std::min(threads, int(paths.size()));
-    for (int i = 0; i < threads; ++i) m_workers.emplace_back([this, round] { work(round); });
+    // Counted for the quit before they start, so it cannot miss one; never joined (see the
+    // header): one stuck in a file lives on with the round it shares.
+    for (int i = 0; i < threads; ++i) {
+        try {
+            ++g_workersAlive;
+            std::thread([round, running = Workers::running()] {
+                work(round);
+                --g_workersAlive;
+            }).detach();
+        } catch (const std::system_error&) {
+            --g_workersAlive;  // fewer workers; with none, the files are never answered
+        }
+    }
 }
 
 void MovieProbes::stop() {
     if (m_round) {
         std::lock_guard<std::mutex> lock(m_round->mutex);
         m_round->stopped = true;
+        m_round->owner = nullptr;
     }
-    for (std::thread& t : m_workers) t.join();
-    m_workers.clear();
     m_round.reset();
     m_running = false;
 }
@@ -84,7 +110,7 @@ void MovieProbes::work(const std::shared_ptr<Round>& round) {
         QString path;
         {
             std::lock_guard<std::mutex> lock(round->mutex);
-            if (round->stopped) return;
+            if (round->stopped || Workers::quitHasBegun()) return;
             while (!round->wanted.empty() && id < 0) {
                 const int w = round->wanted.front();
                 round->wanted.pop_front();
@@ -99,14 +125,21 @@ void MovieProbes::work(const std::shared_ptr<Round>& round) {
             path = round->paths[id];
         }
         if (probingHook()) probingHook()(path);
+        {
+            // Stopped while it took the file: nothing more is opened for the round.
+            std::lock_guard<std::mutex> lock(round->mutex);
+            if (round->stopped) return;
+        }
         const MovieProbeAnswer answer = probe(path, id);
         std::lock_guard<std::mutex> lock(round->mutex);
         if (round->stopped) return;
         round->pending.push_back(answer);
         if (!round->deliveryQueued) {
             round->deliveryQueued = true;
-            // stop() joins this thread before the object can go, so `this` is alive here.
-            QMetaObject::invokeMethod(this, [this, round] { deliver(round); }, Qt::QueuedConnection);
+            // Not stopped: the owner is alive while this thread holds the mutex. A call it
+            // has not run when it goes is dropped with it.
+            MovieProbes* owner = round->owner;
+            QMetaObject::invokeMethod(owner, [owner, round] { owner->deliver(round); }, Qt::QueuedConnection);
         }
     }
 }
@@ -122,12 +155,8 @@ void MovieProbes::deliver(const std::shared_ptr<Round>& round) {
     }
     m_answered = round->delivered;
     const bool done = round->delivered >= round->paths.size();
-    if (done) {
-        // Every file is answered: the workers have nothing left and are ending.
-        for (std::thread& t : m_workers) t.join();
-        m_workers.clear();
-        m_running = false;
-    }
+    // Every file is answered: the workers have nothing left and are ending by themselves.
+    if (done) m_running = false;
     emit answered(QVector<MovieProbeAnswer>(answers.begin(), answers.end()));
     if (done && round == m_round) emit finished();
 }

@@ -9,8 +9,11 @@
 // Answers reach the main thread in batches (one queued call for whatever has come in
 // since the last), so thousands of small answers never flood the event loop.
 //
-// start() with a new list, stop() and the destructor stop the workers and join them;
-// nothing of a stopped round is delivered afterwards.
+// start() with a new list, stop() and the destructor stop the workers without waiting for
+// them: a worker ends after the file it is opening, and nothing of a stopped round is
+// delivered afterwards. A file on a drive that stopped answering (a sleeping NAS) holds its
+// worker for as long as the drive sleeps, and the window must not wait for that: the
+// round's state is owned jointly by the workers, and each worker counts for the quit.
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -19,8 +22,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 struct MovieProbeAnswer {
     int id = -1;              // the file's place in the list given to start()
@@ -39,7 +40,7 @@ public:
     // `wanted` ones first (as setWanted), from the workers' very first file; a running
     // round is stopped first.
     void start(const QStringList& paths, const QVector<int>& wanted = {}, int threads = 0);
-    // Stops the workers and waits for them; answers not yet delivered are dropped.
+    // Tells the workers to stop (never waits for them); answers not yet delivered are dropped.
     void stop();
     // The files to probe before any other, nearest the start of the list first.
     void setWanted(const QVector<int>& ids);
@@ -49,6 +50,9 @@ public:
 
     // Called on a worker before each file is opened (tests hold a round with it).
     static std::function<void(const QString& path)>& probingHook();
+    // How many probe workers are alive in the program, stopped ones still opening a file
+    // included.
+    static int workersAlive();
 
 signals:
     // Answers of this round, in the order they came (main thread).
@@ -58,12 +62,11 @@ signals:
 
 private:
     struct Round;
-    void work(const std::shared_ptr<Round>& round);
+    static void work(const std::shared_ptr<Round>& round);
     void deliver(const std::shared_ptr<Round>& round);
     static MovieProbeAnswer probe(const QString& path, int id);
 
     std::shared_ptr<Round> m_round;
-    std::vector<std::thread> m_workers;
     QStringList m_paths;
     bool m_running = false;
     int m_answered = 0;

@@ -229,7 +229,9 @@ void ContentWorkspace::showView(WorkspaceView view, const QList<ZTItem>& selecte
     case WorkspaceView::Unchanged: break;
     case WorkspaceView::Empty: clearWorkspace(); break;
     case WorkspaceView::Movie: changeWorkspace(makeMovieView(selected.first())); break;
-    case WorkspaceView::MissingMovie: changeWorkspace(makeMissingMovieView(selected.first())); break;
+    case WorkspaceView::MissingMovie:
+        changeWorkspace(makeMissingMovieView(selected.first(), m_pane.movieDriveIsSilent(selected.first())));
+        break;
     case WorkspaceView::MultipleSelection: changeWorkspace(makeMultipleSelectionView(selected)); break;
     case WorkspaceView::Playlist: changeWorkspace(makePlaylistView()); break;
     case WorkspaceView::Trailer: changeWorkspace(makeTrailerView(selected.first(), movieHere)); break;
@@ -602,14 +604,16 @@ QWidget* ContentWorkspace::makeMultipleSelectionView(const QList<ZTItem>& select
     return view;
 }
 
-QWidget* ContentWorkspace::makeMissingMovieView(const ZTItem& item)
+QWidget* ContentWorkspace::makeMissingMovieView(const ZTItem& item, bool silent)
 {
     QWidget* view = darkPanel(QStringLiteral("movieErrorView"));
     auto* col = new QVBoxLayout(view);
     col->addStretch(1);
-    QLabel* msg = whiteLabel(ZTLocalizedString("FileNotFound"), 14, true);
+    QLabel* msg = whiteLabel(ZTLocalizedString(silent ? "MovieDriveSilent" : "FileNotFound"), 14, true);
     msg->setObjectName(QStringLiteral("movieErrorMsgField"));
-    QLabel* detail = whiteLabel(ZTLocalizedString("MovieNotFoundErr").arg(QFileInfo(item.moviePath()).fileName()), 11, false);
+    QLabel* detail = whiteLabel(ZTLocalizedString(silent ? "MovieDriveSilentErr" : "MovieNotFoundErr")
+                                    .arg(QFileInfo(item.moviePath()).fileName()),
+                                11, false);
     detail->setObjectName(QStringLiteral("movieErrorDetailField"));
     detail->setWordWrap(true);
     // Centred by the label itself: a wrapping label placed with an alignment gets its
@@ -617,7 +621,7 @@ QWidget* ContentWorkspace::makeMissingMovieView(const ZTItem& item)
     detail->setAlignment(Qt::AlignHCenter);
     col->addWidget(msg, 0, Qt::AlignHCenter);
     col->addWidget(detail);
-    col->addWidget(m_pane.makeMissingMovieButtons(), 0, Qt::AlignHCenter);
+    col->addWidget(m_pane.makeMissingMovieButtons(silent), 0, Qt::AlignHCenter);
     col->addStretch(1);
     return view;
 }
@@ -731,7 +735,8 @@ void ContentWorkspace::openProjectOnceAnswered(const ZTItem& item)
         if (generation != m_openGeneration)
             return;  // another movie was opened meanwhile
         if (!found.value(item.moviePath()).exists) {
-            QTimer::singleShot(300, &m_pane, [this, item] { changeWorkspace(makeMissingMovieView(item)); });
+            const bool silent = !found.value(item.moviePath()).answered;
+            QTimer::singleShot(300, &m_pane, [this, item, silent] { changeWorkspace(makeMissingMovieView(item, silent)); });
             return;
         }
         // What the pane reads of the movie and of the subtitle file beside it is read off

@@ -80,7 +80,9 @@ public:
     QWidget* makeTrailerView(const ZTItem& item, bool movieHere);
     QWidget* makeBookView();
     QWidget* makeMultipleSelectionView(const QList<ZTItem>& selected);
-    QWidget* makeMissingMovieView(const ZTItem& item);
+    // `silent`: the movie's drive did not answer (asleep, off the network), so the file is
+    // not said to be gone.
+    QWidget* makeMissingMovieView(const ZTItem& item, bool silent);
     QWidget* makeEncodingErrorView(const ZTItem& item);
     HostedPane* openPane() const;
     void hostPane(HostedPane* pane, QWidget* playControl);

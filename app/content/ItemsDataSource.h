@@ -154,8 +154,10 @@ public:
 
     // Repair of the movie shown in the workspace (ItemsRepair.cpp). A moved movie file is
     // searched for (Search, tag 1: the user picks the file, which must be the same movie)
-    // or the movie removed (Remove, tag 0); subtitles that cannot be read get another
-    // text encoding (Save, tag 1: stored and the movie opened again; Cancel, tag 0).
+    // or the movie removed (Remove, tag 0); a movie whose drive did not answer (asleep,
+    // off the network) is not said to be gone, and its drive can be asked again (Look
+    // Again, tag 2: the movie is shown once it answers); subtitles that cannot be read get
+    // another text encoding (Save, tag 1: stored and the movie opened again; Cancel, tag 0).
     struct RepairHooks {
         // The open panel: its message, the one extension offered and the folder it
         // starts in; answers the chosen file, or nothing when cancelled.
@@ -224,7 +226,10 @@ private:
     std::optional<NodeType> currentSelectedType() const;
     QString currentSelectedItemPath() const;
     QList<ZTItem> selectedItems() const;
-    QWidget* makeMissingMovieButtons();
+    QWidget* makeMissingMovieButtons(bool silent);
+    // Whether the drive of the item's movie did not answer when last asked.
+    bool movieDriveIsSilent(const ZTItem& item) const;
+    void lookAgainAction();
     QWidget* makeEncodingChoice(const ZTItem& item);
     void relocationChecked(const QString& chosen, int outcome);
     void runRepairAlert(const QString& message);

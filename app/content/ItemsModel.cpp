@@ -211,7 +211,7 @@ QString ItemsModel::labelOf(int row) const
         l.durationText = item.durationAsString();
         l.durationKnown = true;
     }
-    return moviePresence(row) == Presence::Gone ? ZTLocalizedString("MovieMissingBadge") : l.durationText;
+    return movieIsHere(row) ? l.durationText : ZTLocalizedString("MovieMissingBadge");
 }
 
 std::chrono::milliseconds ItemsModel::answerLimit()
@@ -284,8 +284,8 @@ void ItemsModel::takeAnswers(const QHash<QString, PathPresence::Found>& answers)
                 m_folders->addPath(a.key());
             continue;
         }
-        // A drive that did not answer in time: gone for now, asked again later.
-        const Presence now = a->exists ? Presence::Here : Presence::Gone;
+        // A drive that did not answer in time: silent for now, asked again later.
+        const Presence now = !a->answered ? Presence::Silent : a->exists ? Presence::Here : Presence::Gone;
         Presence& known = m_known[a.key()];
         if (known != now) {
             known = now;

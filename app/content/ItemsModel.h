@@ -14,7 +14,7 @@
 // changed is reported changed, so its cell is redrawn with its new label. Until the first
 // answer a cell shows what was last known of its file, or, for a file never asked, shows
 // it as there (no missing badge); a drive that does not answer within a few seconds
-// counts as gone until it is asked again.
+// counts as silent (shown missing, but not said to be gone) until it is asked again.
 #include "library/ZTItem.h"
 #include "platform/PathPresence.h"
 
@@ -67,11 +67,21 @@ public:
     void checkMoviesAgain() { checkAgain(QString()); }
     // What is known of the row's movie file, the answer the grid's badge shows; a row
     // never asked is asked now, and its answer is reported as a change of its label.
-    enum class Presence : quint8 { Unknown, Here, Gone };
+    // Silent: its drive did not answer in time (a share asleep or off the network), so
+    // whether the file is there is not known; the movie cannot be used until it answers.
+    enum class Presence : quint8 { Unknown, Here, Gone, Silent };
     Presence moviePresence(int row) const;
-    // Whether the row's movie is not known to be gone (an unanswered question counts as
-    // there, as its cell shows it).
-    bool movieIsHere(int row) const { return moviePresence(row) != Presence::Gone; }
+    // Whether the row's movie is not known to be missing (a question not answered yet
+    // counts as there, as its cell shows it; a drive that did not answer, as missing).
+    bool movieIsHere(int row) const
+    {
+        const Presence p = moviePresence(row);
+        return p != Presence::Gone && p != Presence::Silent;
+    }
+    // Takes what the drives answered about movie paths (asked by the model, or by the pane
+    // about one movie, as Look Again does): the rows whose answer changed are reported
+    // changed.
+    void takeAnswers(const QHash<QString, PathPresence::Found>& answers);
     // How long a drive may take to answer before its movies count as gone.
     static std::chrono::milliseconds answerLimit();
 
@@ -96,7 +106,6 @@ private:
     // with the next pass of the event loop, together with any others asked meanwhile.
     void ask(const QStringList& movies) const;
     void askNow() const;
-    void takeAnswers(const QHash<QString, PathPresence::Found>& answers);
     // Checks the drawn rows of `folder` (every drawn row for an empty one) on a worker.
     void checkAgain(const QString& folder);
     void forgetLooks();

@@ -2,12 +2,14 @@
 // (the user picks the file, and it is taken only when it holds the same movie), and a
 // movie whose subtitles cannot be read gets another text encoding.
 #include "app/content/ItemsDataSource.h"
+#include "platform/DialogStart.h"
 
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"
 #include "library/ImportMovie.h"
 #include "app/content/ItemsModel.h"
 #include "platform/media/MediaFile.h"
+#include "platform/PathPresence.h"
 #include "platform/StandardPaths.h"
 #include "subtitles/ZTSubTitle.h"
 #include "utilities/PlaybackDefaults.h"
@@ -109,16 +111,20 @@ void ItemsDataSource::runRepairAlert(const QString& message)
 
 // ---- the missing movie ----
 
-QWidget* ItemsDataSource::makeMissingMovieButtons()
+QWidget* ItemsDataSource::makeMissingMovieButtons(bool silent)
 {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
+    QList<QPushButton*> buttons;
+    // A movie whose drive did not answer may only be asleep: its drive is asked again first.
+    if (silent)
+        buttons << taggedButton(ZTLocalizedString("LookAgain"), QStringLiteral("movieLookAgainButton"), 2);
     QPushButton* search = taggedButton(ZTLocalizedString("Search"), QStringLiteral("movieSearchButton"), 1);
-    QPushButton* remove = taggedButton(ZTLocalizedString("MissingRemove"), QStringLiteral("movieRemoveButton"), 0);
     // A file being checked cannot be searched for twice.
     search->setEnabled(!m_relocatingItem);
-    for (QPushButton* b : {search, remove}) {
+    buttons << search << taggedButton(ZTLocalizedString("MissingRemove"), QStringLiteral("movieRemoveButton"), 0);
+    for (QPushButton* b : std::as_const(buttons)) {
         const int tag = b->property("tag").toInt();
         connect(b, &QPushButton::clicked, this, [this, tag] { controlMissingMovieAction(tag); });
         row->addWidget(b);
@@ -126,8 +132,39 @@ QWidget* ItemsDataSource::makeMissingMovieButtons()
     return box;
 }
 
+bool ItemsDataSource::movieDriveIsSilent(const ZTItem& item) const
+{
+    for (int r = 0; r < m_items.size(); ++r)
+        if (m_items[r].itemDict().sameObject(item.itemDict()))
+            return m_model->moviePresence(r) == ItemsModel::Presence::Silent;
+    return false;
+}
+
+void ItemsDataSource::lookAgainAction()
+{
+    QWidget* view = currentWorkspaceView();
+    const QList<ZTItem> sel = selectedItems();
+    auto* button = view ? view->findChild<QPushButton*>(QStringLiteral("movieLookAgainButton")) : nullptr;
+    if (sel.size() != 1 || !button)
+        return;
+    button->setEnabled(false);
+    const QString path = StandardPaths::expandTilde(sel.first().moviePath());
+    // Asked off the main thread, as the grid asks; the answer goes with the view.
+    PathPresence::ask({path}, view, [this, view](const QHash<QString, PathPresence::Found>& found) {
+        // The grid's badge follows; a movie there now replaces this view at once.
+        m_model->takeAnswers(found);
+        // Still this view: shown again with what the drive said now (gone, or still silent).
+        if (currentWorkspaceView() == view)
+            selectionDidChange();
+    }, ItemsModel::answerLimit());
+}
+
 void ItemsDataSource::controlMissingMovieAction(int tag)
 {
+    if (tag == 2) {
+        lookAgainAction();
+        return;
+    }
     if (tag != 1) {
         deleteItemAction();  // asks, then removes the selected movies
         return;
@@ -139,7 +176,9 @@ void ItemsDataSource::controlMissingMovieAction(int tag)
     const QFileInfo stored(item.moviePath());
     const QString message = ZTLocalizedString("SearchQuickTimeFile").arg(stored.fileName());
     const auto& choose = m_repairHooks.chooseMovieFile ? m_repairHooks.chooseMovieFile : defaultChooseMovieFile;
-    const QString chosen = choose(message, stored.suffix(), stored.absolutePath());
+    // The panel lists its folder on this thread: the movie's folder once its drive has
+    // answered, else the home folder.
+    const QString chosen = choose(message, stored.suffix(), DialogStart::folder(stored.absolutePath()));
     if (chosen.isEmpty())
         return;
     if (!checkAcceptableQTFormatList().contains(QFileInfo(chosen).suffix().toLower())) {

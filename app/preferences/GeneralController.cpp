@@ -1,4 +1,5 @@
 #include "app/preferences/GeneralController.h"
+#include "platform/DialogStart.h"
 
 #include "app/preferences/DigitFilter.h"
 #include "app/preferences/PrefsTextField.h"
@@ -18,7 +19,7 @@
 #include "utilities/ZTMovieFunctions.h"
 #include "controls/ZTProCheckboxButton.h"
 #include "controls/ZTRolloverButton.h"
-#include "platform/Workers.h"
+#include "platform/WorkerCall.h"
 #include "utilities/SettingsKeys.h"
 
 #include <QCloseEvent>
@@ -60,18 +61,6 @@ protected:
         else QDialog::closeEvent(event);
     }
 };
-
-// Runs `work` on a worker thread and hands its result to `done` on the main thread,
-// unless `context` is gone by then.
-template <class Result>
-void runOnWorker(QObject* context, std::function<Result()> work, std::function<void(const Result&)> done) {
-    auto result = std::make_shared<Result>();
-    // No object joins the thread: the quit counts it and waits for it.
-    QThread* thread = QThread::create([work = std::move(work), result, running = Workers::running()] { *result = work(); });
-    QObject::connect(thread, &QThread::finished, context, [result, done = std::move(done)] { done(*result); });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-}
 
 ZTProCheckboxButton* makeCheckbox(QWidget* parent, const char* titleKey) {
     auto* box = new ZTProCheckboxButton(parent);
@@ -422,7 +411,8 @@ void GeneralController::revealLibraryLocationAction() {
 }
 
 void GeneralController::assignExportPath() {
-    const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION));
+    const QString start =
+        DialogStart::folder(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION)));
     QString chosen;
     if (environment().chooseFolder) chosen = environment().chooseFolder(ZTLocalizedString("ChooseExportDir"), start);
     else chosen = QFileDialog::getExistingDirectory(this, ZTLocalizedString("ChooseExportDir"), start);
@@ -444,7 +434,7 @@ void GeneralController::changeLibraryLocationAction() {
         return;
     }
     const QString oldLibrary = ZTCurrentArchivePath();
-    const QString start = QFileInfo(oldLibrary).absolutePath();
+    const QString start = DialogStart::folder(QFileInfo(oldLibrary).absolutePath());
     const QString chosen = environment().chooseFolder
                                ? environment().chooseFolder(ZTLocalizedString("SelectNewLocationMsg"), start)
                                : QFileDialog::getExistingDirectory(this, ZTLocalizedString("SelectNewLocationMsg"), start);
@@ -485,7 +475,7 @@ void GeneralController::changeLibraryLocationAction() {
         return;
     }
     const bool replace = plan.destinationExists;
-    runOnWorker<LibraryMove::Result>(
+    Workers::runThen<LibraryMove::Result>(
         this, [plan, replace] { return LibraryMove::copyLibrary(plan, replace); },
         [this, plan](const LibraryMove::Result& r) { copyFinished(plan, r); });
 }
@@ -512,7 +502,7 @@ void GeneralController::copyFinished(const LibraryMove::Plan& plan, const Librar
     mLibraryLocationField->setStringValue(defaults.stringForKey(key));
     mMoveState = MoveState::Removing;
     const QString old = plan.oldLibrary;
-    runOnWorker<LibraryMove::Result>(
+    Workers::runThen<LibraryMove::Result>(
         this, [old] { return LibraryMove::removeLibrary(old); },
         [this, plan](const LibraryMove::Result& r) { removeFinished(plan, r); });
 }

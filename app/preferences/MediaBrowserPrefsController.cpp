@@ -1,4 +1,5 @@
 #include "app/preferences/MediaBrowserPrefsController.h"
+#include "platform/DialogStart.h"
 
 #include "platform/StandardPaths.h"
 #include "platform/graphics/Text.h"
@@ -117,8 +118,8 @@ bool MediaBrowserPrefsController::alert(const QString& message, bool withCancel)
 }
 
 void MediaBrowserPrefsController::addItemAction() {
-    const QString start =
-        mMediaArray.isEmpty() ? QDir::homePath() : StandardPaths::expandTilde(mMediaArray.last().path);
+    const QString start = mMediaArray.isEmpty() ? QDir::homePath()
+                                                : DialogStart::folder(StandardPaths::expandTilde(mMediaArray.last().path));
     QString chosen;
     if (chooseFolderHook()) {
         chosen = chooseFolderHook()(start);

@@ -1,4 +1,5 @@
 #include "library/windows/ImportManager.h"
+#include "platform/DialogStart.h"
 
 #include "library/BrowserDataSource.h"
 #include "library/windows/ImportController.h"
@@ -134,7 +135,10 @@ void ImportManager::importAction() {
     if (type != NodeType::Project && type != NodeType::Playlist && type != NodeType::Trailer && type != NodeType::Folder)
         return;
     const bool folders = type == NodeType::Folder;
-    const QString start = StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEIMPORTLOCATION));
+    // The last import's folder once its drive has answered (the panel lists it on this
+    // thread), else the home folder.
+    const QString start =
+        DialogStart::folder(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEIMPORTLOCATION)));
     const QStringList chosen = m_hooks.choosePaths ? m_hooks.choosePaths(folders, checkQuickTimeFormatList(), start)
                                                    : defaultChoosePaths(folders, checkQuickTimeFormatList(), start);
     if (chosen.isEmpty()) return;

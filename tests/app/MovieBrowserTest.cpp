@@ -342,9 +342,11 @@ TEST_F(MovieBrowserTest, EachRowsSizeComesWithItsOwnProbe) {
     EXPECT_EQ(sizes.size(), 3);  // three different files: a row with another's size shows
 }
 
-// Closing the window while its files are being opened stops the workers and waits for
-// them: nothing is opened or delivered afterwards.
-TEST_F(MovieBrowserTest, ClosingWhileProbingStopsAndJoinsTheWorkers) {
+// Closing the window while its files are being opened stops the workers without waiting
+// for them: each ends after the file it has taken, none takes another, and nothing is
+// delivered afterwards.
+TEST_F(MovieBrowserTest, ClosingWhileProbingStopsTheWorkers) {
+    const int workersBefore = MovieProbes::workersAlive();
     linkMovies(home.file("Many"), 400);
     gate.install();
     MovieBrowserController* browser = openBrowserOn("~/Many");
@@ -355,6 +357,8 @@ TEST_F(MovieBrowserTest, ClosingWhileProbingStopsAndJoinsTheWorkers) {
     ASSERT_TRUE(loaded.wait(20000));
     ASSERT_TRUE(browser->isProbing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !gate.takenSoFar().isEmpty(); }, 20000));
+    const int workers = MovieProbes::workersAlive() - workersBefore;
+    ASSERT_GT(workers, 0);
 
     // The workers go on the moment the window closes.
     gate.release();
@@ -366,7 +370,9 @@ TEST_F(MovieBrowserTest, ClosingWhileProbingStopsAndJoinsTheWorkers) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_EQ(MovieBrowserController::existingController(), nullptr);
-    EXPECT_EQ(gate.takenSoFar().size(), taken);
+    // Each worker ends by itself, after at most the one file it had already taken.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MovieProbes::workersAlive() == workersBefore; }, 20000));
+    EXPECT_LE(gate.takenSoFar().size(), taken + workers);
     EXPECT_EQ(answered.count(), delivered);
 }
 

@@ -133,7 +133,9 @@ TEST_F(ExportQueue, StopGoesIdleAtOnceAndLateLinesChangeNothing) {
     EXPECT_FALSE(queue->isProcessing());
     EXPECT_EQ(buttonTitle(), ZTLocalizedString("Start"));
     EXPECT_TRUE(row(job)->cancelButton()->isEnabled());
-    EXPECT_TRUE(QFile::exists(marker));  // the courtesy marker
+    // The courtesy marker, written on a worker (the export folder may lie on a drive that
+    // does not answer).
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
     const size_t heard = values.size();
     pump(150);
     EXPECT_EQ(values.size(), heard);  // lines still in the pipe are dropped
@@ -149,7 +151,7 @@ TEST_F(ExportQueue, StopGoesIdleAtOnceAndLateLinesChangeNothing) {
     EXPECT_FALSE(QFile::exists(marker));  // removed before the new start
     pressButton();
     ASSERT_TRUE(waitUntil([&] { return idleAndSettled(); }));
-    EXPECT_FALSE(QFile::exists(marker));  // gone with the program
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(marker); }));  // gone with the program
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(queue->fileArray(), QStringList{job});
     NotificationCenter::defaultCenter().removeObserver(&values);
@@ -162,7 +164,8 @@ TEST_F(ExportQueue, RemovingTheRunningJobDeletesItsListAfterTheProgramEnds) {
     const QString job = addJob("Holiday.mov.plist", movie);
     const QString other = addJob("Other.mov.plist", movie);
     pressButton();
-    ASSERT_EQ(queue->state(), BatchExportController::State::Running);
+    // Running once the drives of the movie and the export folder have answered.
+    ASSERT_TRUE(waitUntil([&] { return queue->state() == BatchExportController::State::Running; }));
     queue->removeJobItemAtIndex(0);
     EXPECT_FALSE(queue->isProcessing());
     EXPECT_EQ(queue->fileArray(), QStringList{other});
@@ -295,7 +298,8 @@ TEST_F(ExportQueue, StartRemovesStaleMarkersAndReportsWhatCannotStart) {
     makeQueue(home.file("no-such-program"));
     const QString job = addJob("Holiday.mov.plist", movie);
     pressButton();
-    EXPECT_FALSE(queue->isProcessing());
+    // Once the drives of the movie and the export folder have answered (on a worker).
+    EXPECT_TRUE(waitUntil([&] { return !queue->isProcessing(); }));
     ASSERT_TRUE(waitUntil([&] { return alerts.size() == 1; }));
     pump(50);
     EXPECT_EQ(alerts, QStringList{ZTLocalizedString("ConvertFailedErr")});

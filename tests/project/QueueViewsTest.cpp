@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +56,9 @@ TEST_F(QueueRows, RowFollowsOnlyItsOwnEntry) {
     BatchExportViewItem other(home.file("Other.mov.plist"));
     EXPECT_EQ(row.iconName(), "QuickTimeX");
     EXPECT_EQ(row.nameField()->text(), "Trip.mov");
+    // The size comes with its drive's answer, asked off the main thread.
+    QSignalSpy sized(&row, &BatchExportViewItem::sizeAnswered);
+    ASSERT_TRUE(sized.count() > 0 || sized.wait(20000));
     EXPECT_EQ(row.sizeField()->text(), ZTGetFileSizeWithPath(movie));
     EXPECT_EQ(row.nameField()->textFormat(), Qt::PlainText);
     EXPECT_EQ(BatchExportViewItem(trailer).iconName(), "qt_web");
