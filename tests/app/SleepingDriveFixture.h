@@ -44,7 +44,9 @@ protected:
     void SetUp() override
     {
         source = home.file(QStringLiteral("NAS-disk"));
-        share = home.file(QStringLiteral("NAS"));
+        // Beside the home folder, not in it: a file panel that starts at home lists the
+        // home folder, and the test is about where it starts.
+        share = home.path() + QStringLiteral("-NAS");
         ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/Series")));
         ASSERT_TRUE(QDir().mkpath(share));
         // On the share: "Far" (20 s, a subtitle beside it) and "Farther" (3 s, in a folder);
@@ -96,6 +98,8 @@ protected:
         LibraryWindowTest::TearDown();
         drive.reset();  // the threads held in it come back
         dog.reset();
+        if (!share.isEmpty())
+            QDir().rmdir(share);
     }
 
     // Shows node `id`'s movies in the content pane, each known to be there.
