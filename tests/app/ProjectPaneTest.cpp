@@ -616,14 +616,16 @@ TEST_F(ProjectPaneTest, CancellingOrClosingWhileChaptersAreMadeLeavesAConsistent
     ASSERT_TRUE(waitFor([&] { return !c->isMakingChapters(); }));
     EXPECT_FALSE(c->chapterMakeWindow()->isVisible());
     EXPECT_LE(c->chapterArray().size(), 10u);
-    EXPECT_TRUE(consistent());
+    // The worker may still finish its picture (it is not waited for on the main thread,
+    // where a drive that stopped answering would hold the window): the list follows then.
+    EXPECT_TRUE(waitFor([&] { return consistent() && Plist::readFile(list).value["chapters"] == c->chapterArray(); }));
     EXPECT_EQ(Plist::readFile(list).value["chapters"], c->chapterArray());
 
-    // Closing the pane while the worker runs waits for it; nothing is left half done.
+    // Closing the pane while the worker runs leaves nothing half done.
     c->addChapterWithIntervalAction(60);
     selectMovie(QStringLiteral("M2"));
     EXPECT_EQ(pane->openPane(), nullptr);
-    EXPECT_TRUE(consistent());
+    EXPECT_TRUE(waitFor(consistent));
 }
 
 // Paused, the pane's step items show the picture of the new place from the movie view's
