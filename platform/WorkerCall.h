@@ -9,18 +9,72 @@
 #include <QObject>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Workers {
 
 template <class Result>
-void runThen(QObject* context, std::function<Result()> work, std::function<void(const Result&)> done) {
+void runThen(QObject* context, std::function<Result()> work, std::function<void(Result)> done) {
     auto result = std::make_shared<Result>();
     QThread* thread = QThread::create([work = std::move(work), result, running = Workers::running()] { *result = work(); });
-    QObject::connect(thread, &QThread::finished, context, [result, done = std::move(done)] { done(*result); });
+    QObject::connect(thread, &QThread::finished, context, [result, done = std::move(done)] { done(std::move(*result)); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }
+
+// What a long-lived worker shares with the object that started it, when a drive may hold
+// the worker (a decoder, a maker of pictures): the worker's calls reach the object on its
+// thread while it lives, and the object's end waits only a little for the worker. Owned
+// jointly by the two; the worker is counted by Workers::running() from before it starts.
+template <class Owner>
+class OwnerLink {
+public:
+    explicit OwnerLink(Owner* owner) : m_owner(owner) {}
+
+    // Calls `call(owner)` on the owner's thread, unless the owner has let go (then never).
+    // Posted under the lock: the owner lets go under it, and what was posted before goes
+    // with the owner.
+    template <class Call>
+    void post(Call call) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (Owner* o = m_owner) QMetaObject::invokeMethod(o, [o, call] { call(o); }, Qt::QueuedConnection);
+    }
+    // The worker's last step.
+    void workerEnded() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_endedChanged.notify_all();
+    }
+    // The owner's end, for a worker nothing joins: nothing more reaches the owner.
+    void letGo() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_owner = nullptr;
+    }
+    // The owner's end, once it has told the worker to stop: nothing more reaches it, and the
+    // worker is joined when it returns within `limit`. One that does not is inside a call the
+    // file system does not answer: it is left behind, and ends on its own.
+    void letGo(std::thread& worker, std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_owner = nullptr;
+        if (!worker.joinable()) return;
+        if (m_endedChanged.wait_for(lock, limit, [this] { return m_ended; })) {
+            lock.unlock();
+            worker.join();
+        } else {
+            worker.detach();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_endedChanged;
+    bool m_ended = false;
+    Owner* m_owner;
+};
 
 }  // namespace Workers

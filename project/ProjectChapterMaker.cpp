@@ -1,7 +1,7 @@
 #include "project/ProjectChapterMaker.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Workers.h"
+#include "platform/WorkerCall.h"
 #include "platform/media/FrameGrabber.h"
 #include "project/ProjectChapters.h"
 #include "utilities/ZTImageExtension.h"
@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace {
 // How long the maker's end waits for its worker: a picture is made well within it; a
@@ -29,19 +27,7 @@ struct ProjectChapterMaker::Work {
     std::vector<Point> points;
     std::vector<int64_t> existing;
     std::atomic_bool cancel{false};
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool finished = false;                  // the worker has returned
-    ProjectChapterMaker* owner = nullptr;   // cleared when the maker goes
-
-    // Calls `call` on the maker's thread, unless the maker has gone (then never).
-    template <typename Call>
-    void post(Call call) {
-        std::lock_guard<std::mutex> lk(mutex);
-        // Posted under the lock: the maker's end clears `owner` under it, and what was
-        // posted before goes with the maker.
-        if (ProjectChapterMaker* o = owner) QMetaObject::invokeMethod(o, [o, call] { call(o); }, Qt::QueuedConnection);
-    }
+    std::unique_ptr<Workers::OwnerLink<ProjectChapterMaker>> link;  // calls to the maker, and its end
 };
 
 ProjectChapterMaker::ProjectChapterMaker(const QString& moviePath, const QString& chapterFolder, int32_t timeScale,
@@ -53,20 +39,12 @@ ProjectChapterMaker::ProjectChapterMaker(const QString& moviePath, const QString
     m_work->points = std::move(points);
     m_work->existing = std::move(existingTimes);
     std::sort(m_work->existing.begin(), m_work->existing.end());
-    m_work->owner = this;
+    m_work->link = std::make_unique<Workers::OwnerLink<ProjectChapterMaker>>(this);
 }
 
 ProjectChapterMaker::~ProjectChapterMaker() {
-    std::unique_lock<std::mutex> lk(m_work->mutex);
     m_work->cancel = true;
-    m_work->owner = nullptr;
-    if (!m_thread.joinable()) return;
-    if (m_work->ended.wait_for(lk, kLeftBehindAfter, [this] { return m_work->finished; })) {
-        lk.unlock();
-        m_thread.join();
-    } else {
-        m_thread.detach();
-    }
+    m_work->link->letGo(m_thread, kLeftBehindAfter);
 }
 
 void ProjectChapterMaker::cancel() { m_work->cancel = true; }
@@ -80,9 +58,7 @@ void ProjectChapterMaker::start() {
     // Counted from before it starts, so the quit cannot miss a worker left behind.
     m_thread = std::thread([work = m_work, running = Workers::running()] {
         run(work);
-        std::lock_guard<std::mutex> lk(work->mutex);
-        work->finished = true;
-        work->ended.notify_all();
+        work->link->workerEnded();
     });
 }
 
@@ -106,10 +82,10 @@ void ProjectChapterMaker::run(const std::shared_ptr<Work>& work) {
             r.imagePath = ProjectChapters::imagePath(w.folder, r.point.time);
             r.written = !bytes.isEmpty() && AtomicFile::write(r.imagePath, bytes);
         }
-        w.post([r](ProjectChapterMaker* o) { emit o->pictureDone(r); });
+        w.link->post([r](ProjectChapterMaker* o) { emit o->pictureDone(r); });
     }
     // The movie is closed before the maker hears the end.
     grabber.reset();
     const bool cancelled = w.cancel;
-    w.post([cancelled](ProjectChapterMaker* o) { emit o->finished(cancelled); });
+    w.link->post([cancelled](ProjectChapterMaker* o) { emit o->finished(cancelled); });
 }

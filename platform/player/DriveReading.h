@@ -8,7 +8,6 @@
 // An open file is closed the same way (closeOffThread).
 #include <QCoreApplication>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/WorkerCall.h"
 #include "platform/Workers.h"
 
 namespace DriveReading {
@@ -23,19 +23,7 @@ namespace DriveReading {
 template <typename Result>
 void read(QObject* context, std::function<Result()> reading, std::function<void(Result)> answer) {
     if (!context || !QCoreApplication::instance() || Workers::quitHasBegun()) return;
-    QPointer<QObject> guard(context);
-    try {
-        std::thread([reading = std::move(reading), answer = std::move(answer), guard, running = Workers::running()] {
-            auto result = std::make_shared<Result>(reading());
-            // Posted to the application, which outlives every context: the context itself
-            // may go at any moment.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, answer, result] {
-                if (guard) answer(std::move(*result));
-            }, Qt::QueuedConnection);
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: nothing is read, and no answer comes.
-    }
+    Workers::runThen<Result>(context, std::move(reading), std::move(answer));
 }
 
 // Ends `object` (an open movie file) on a thread of its own, counted like a reading:

@@ -2,7 +2,7 @@
 
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/PictureBuffers.h"
-#include "platform/Workers.h"
+#include "platform/WorkerCall.h"
 
 #include <QThread>
 
@@ -53,14 +53,6 @@ struct MovieStills::Shared {
     bool keep(size_t index, const QImage& image, const QSize& box, size_t focus);
     bool hasRoomFor(size_t index, qint64 bytes, size_t focus) const;  // under mutex
     ptrdiff_t indexOf(int64_t time) const;
-    // Calls `call` on the object's thread, unless the object has gone (then never).
-    template <typename Call>
-    void post(Call call) {
-        std::lock_guard<std::mutex> lk(mutex);
-        // Posted under the lock: the object's end clears `owner` under it, and what was
-        // posted before goes with the object.
-        if (MovieStills* o = owner) QMetaObject::invokeMethod(o, [o, call] { call(o); }, Qt::QueuedConnection);
-    }
 
     const QString path;
     const std::vector<int64_t> times;
@@ -69,12 +61,10 @@ struct MovieStills::Shared {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::condition_variable ended;
-    MovieStills* owner = nullptr;
+    std::unique_ptr<Workers::OwnerLink<MovieStills>> link;  // calls to the object, and its end
     Job job;
     quint64 doneSerial = 0;
     bool quit = false;
-    bool finished = false;  // the worker has returned
     bool failed = false;
     bool opened = false;
     std::map<int64_t, Kept> kept;
@@ -86,24 +76,20 @@ struct MovieStills::Shared {
 MovieStills::MovieStills(const QString& path, std::vector<int64_t> frameTimes, int32_t timeScale,
                          qint64 budgetBytes, QObject* parent)
     : QObject(parent), m_shared(std::make_shared<Shared>(path, std::move(frameTimes), timeScale, budgetBytes)) {
-    m_shared->owner = this;
+    m_shared->link = std::make_unique<Workers::OwnerLink<MovieStills>>(this);
     // Counted from before it starts, so the quit cannot miss a worker left behind.
     m_worker = std::thread([shared = m_shared, running = Workers::running()] { run(shared); });
 }
 
 MovieStills::~MovieStills() {
-    std::unique_lock<std::mutex> lk(m_shared->mutex);
-    m_shared->quit = true;
-    m_shared->owner = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(m_shared->mutex);
+        m_shared->quit = true;
+    }
     m_shared->wake.notify_all();
     // A worker waiting for work, or decoding a frame, ends at once. One that does not
     // is inside a read the file system does not answer: the window does not wait for it.
-    if (m_shared->ended.wait_for(lk, kLeftBehindAfter, [this] { return m_shared->finished; })) {
-        lk.unlock();
-        m_worker.join();
-    } else {
-        m_worker.detach();
-    }
+    m_shared->link->letGo(m_worker, kLeftBehindAfter);
 }
 
 QImage MovieStills::picture(int64_t frameTime) const {
@@ -258,11 +244,7 @@ void MovieStills::run(std::shared_ptr<Shared> shared) {
     // waiting for it.
     struct Finish {
         Shared& s;
-        ~Finish() {
-            std::lock_guard<std::mutex> lk(s.mutex);
-            s.finished = true;
-            s.ended.notify_all();
-        }
+        ~Finish() { s.link->workerEnded(); }
     } finishing{s};
     const std::unique_ptr<FrameGrabber> grabber = s.openMovie();
     ptrdiff_t next = -1;                    // the frame the run answers next, when known
@@ -292,7 +274,7 @@ void MovieStills::run(std::shared_ptr<Shared> shared) {
                 if (s.job.serial != job.serial) return;
                 s.doneSerial = job.serial;
             }
-            s.post([request = job.serial](MovieStills* o) { emit o->settled(request); });
+            s.link->post([request = job.serial](MovieStills* o) { emit o->settled(request); });
         };
         if (job.serial != serial) {
             serial = job.serial;
@@ -314,7 +296,7 @@ void MovieStills::run(std::shared_ptr<Shared> shared) {
             const qint64 time = s.times[index];
             if (!image.isNull()) pictureBytes = image.sizeInBytes();
             if (!image.isNull() && s.keep(index, image, box, job.focus))
-                s.post([time](MovieStills* o) { emit o->pictureReady(time); });
+                s.link->post([time](MovieStills* o) { emit o->pictureReady(time); });
             else
                 passed.insert(index);
         };

@@ -63,6 +63,27 @@ QStringList movieNamesOnDisk() {
     return names;
 }
 
+// Writes a library of one project, "Holidays", holding a record for each movie file.
+[[nodiscard]] bool writeLibraryOfOneProject(const QStringList& movies) {
+    const QString node = ZTUUID();
+    Value master = Value::dict();
+    Value keys = Value::array();
+    for (const QString& movie : movies) {
+        const Value record = movieRecord(node, movie);
+        master.set(record.value(QStringLiteral("ID")).toString(), record);
+        keys.append(record.value(QStringLiteral("ID")));
+    }
+    Value library = ZTDefaultXML();
+    library.set(QStringLiteral("Library"), Value::array({Value::dict({{QStringLiteral("ID"), node},
+                                                                       {QStringLiteral("Type"), 0},
+                                                                       {QStringLiteral("Name"), QStringLiteral("Holidays")},
+                                                                       {QStringLiteral("KeyList"), keys},
+                                                                       {QStringLiteral("Label"), -1},
+                                                                       {QStringLiteral("Index"), 0}})}));
+    library.set(QStringLiteral("MasterList"), master);
+    return Plist::writeFile(ZTCurrentWorkingPath(), library);
+}
+
 }  // namespace
 
 // Three of the library's movies lie on a share that takes requests and never answers
@@ -83,25 +104,9 @@ TEST(EndToEnd, MoviesOnADriveThatDoesNotAnswerLeaveTheProgramAnsweringAndSigterm
     ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), local));
     ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), secondLocal));
 
-    const QString node = ZTUUID();
-    Value master = Value::dict();
-    Value keys = Value::array();
     // "Beach.srt" beside "Beach.mov" on the share: what the program would find there if it answered.
-    for (const QString& movie : {share + QStringLiteral("/Beach.mov"), share + QStringLiteral("/Mountains.mp4"),
-                                 share + QStringLiteral("/Series/Pilot.mkv"), local}) {
-        const Value record = movieRecord(node, movie);
-        master.set(record.value(QStringLiteral("ID")).toString(), record);
-        keys.append(record.value(QStringLiteral("ID")));
-    }
-    Value library = ZTDefaultXML();
-    library.set(QStringLiteral("Library"), Value::array({Value::dict({{QStringLiteral("ID"), node},
-                                                                       {QStringLiteral("Type"), 0},
-                                                                       {QStringLiteral("Name"), QStringLiteral("Holidays")},
-                                                                       {QStringLiteral("KeyList"), keys},
-                                                                       {QStringLiteral("Label"), -1},
-                                                                       {QStringLiteral("Index"), 0}})}));
-    library.set(QStringLiteral("MasterList"), master);
-    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
+    ASSERT_TRUE(writeLibraryOfOneProject({share + QStringLiteral("/Beach.mov"), share + QStringLiteral("/Mountains.mp4"),
+                                          share + QStringLiteral("/Series/Pilot.mkv"), local}));
     SilentMount mount(share);
     if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
 
@@ -159,23 +164,7 @@ TEST(EndToEnd, AShareThatFallsAsleepWhileItsMoviesAreShownLeavesTheProgramAnswer
     ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), local));
     ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), secondLocal));
 
-    const QString node = ZTUUID();
-    Value master = Value::dict();
-    Value keys = Value::array();
-    for (const QString& movie : {share + QStringLiteral("/Beach.mov"), share + QStringLiteral("/Series/Pilot.mp4"), local}) {
-        const Value record = movieRecord(node, movie);
-        master.set(record.value(QStringLiteral("ID")).toString(), record);
-        keys.append(record.value(QStringLiteral("ID")));
-    }
-    Value library = ZTDefaultXML();
-    library.set(QStringLiteral("Library"), Value::array({Value::dict({{QStringLiteral("ID"), node},
-                                                                       {QStringLiteral("Type"), 0},
-                                                                       {QStringLiteral("Name"), QStringLiteral("Holidays")},
-                                                                       {QStringLiteral("KeyList"), keys},
-                                                                       {QStringLiteral("Label"), -1},
-                                                                       {QStringLiteral("Index"), 0}})}));
-    library.set(QStringLiteral("MasterList"), master);
-    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
+    ASSERT_TRUE(writeLibraryOfOneProject({share + QStringLiteral("/Beach.mov"), share + QStringLiteral("/Series/Pilot.mp4"), local}));
     SleepyMount drive(disk, share);
     if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
 
