@@ -1,9 +1,8 @@
 #include "platform/FolderWatch.h"
 
-#include "platform/Workers.h"
+#include "platform/WorkerCall.h"
 
 #include <QFile>
-#include <QPointer>
 
 #include <cerrno>
 #include <deque>
@@ -19,24 +18,17 @@ struct FolderWatch::State {
     std::mutex mutex;
     std::deque<QString> toAdd;  // under mutex
     bool stop = false;          // under mutex
-    QPointer<FolderWatch> owner;  // under mutex: set to null as the owner goes
+    Workers::OwnerLink<FolderWatch> link;  // changes heard, to the watch while it lives
     int wake = -1;               // an eventfd: something to add, or stop
     int notify = -1;             // the thread's own inotify descriptor
 
+    explicit State(FolderWatch* owner) : link(owner) {}
     ~State()
     {
         if (wake >= 0)
             ::close(wake);
         if (notify >= 0)
             ::close(notify);
-    }
-
-    void post(const QString& folder)
-    {
-        const std::lock_guard lock(mutex);
-        if (FolderWatch* to = owner.data())
-            QMetaObject::invokeMethod(
-                to, [to, folder] { emit to->directoryChanged(folder); }, Qt::QueuedConnection);
     }
 
     void run()
@@ -56,8 +48,12 @@ struct FolderWatch::State {
                 const int wd = ::inotify_add_watch(notify, QFile::encodeName(folder).constData(),
                                                    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
                                                        IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-                if (wd >= 0)
-                    watched[wd] = folder;
+                if (wd < 0)
+                    continue;
+                watched[wd] = folder;
+                // A change between the owner's last look at the folder and this moment left
+                // no trace: the owner looks once more, now that every later change is heard.
+                link.post([folder](FolderWatch* watch) { emit watch->directoryChanged(folder); });
             }
             pollfd p[2] = {{wake, POLLIN, 0}, {notify, POLLIN, 0}};
             if (::poll(p, 2, -1) < 0 && errno != EINTR)
@@ -80,22 +76,19 @@ struct FolderWatch::State {
                 at += ssize_t(sizeof(inotify_event) + e->len);
             }
             for (const QString& folder : changed)
-                post(folder);
+                link.post([folder](FolderWatch* watch) { emit watch->directoryChanged(folder); });
         }
     }
 };
 
-FolderWatch::FolderWatch(QObject* parent) : QObject(parent), m_state(std::make_shared<State>())
-{
-    m_state->owner = this;
-}
+FolderWatch::FolderWatch(QObject* parent) : QObject(parent), m_state(std::make_shared<State>(this)) {}
 
 FolderWatch::~FolderWatch()
 {
+    m_state->link.letGo();
     {
         const std::lock_guard lock(m_state->mutex);
         m_state->stop = true;
-        m_state->owner = nullptr;
     }
     if (m_state->wake >= 0)
         ::eventfd_write(m_state->wake, 1);

@@ -146,6 +146,8 @@ TEST(EndToEnd, SigtermIsHeardWhileTheMainThreadWaitsOnTheLibrarysSilentDrive) {
 
     HeardProgram program({});
     ASSERT_TRUE(program.started());
+    // At rest once started: its library read from the share and its window shown.
+    ASSERT_TRUE(waitForRestingMainThread(program.pid()));
     {
         RealProgram handOver({first});
         ASSERT_TRUE(handOver.started());
