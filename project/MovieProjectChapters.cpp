@@ -283,8 +283,12 @@ void MovieProjectViewController::loadChaptersInMovie() {
             return points;
         },
         [this, asked, path](std::vector<ProjectChapterMaker::Point> points) {
-            // Still the movie the chapters were read for, and nothing else making pictures.
-            if (asked != m_movieChaptersQuestion || !mMovieView || mMovieView->moviePath() != path || m_chapterMaker) return;
+            // Still the movie the chapters were read for.
+            if (asked != m_movieChaptersQuestion || !mMovieView || mMovieView->moviePath() != path) return;
+            // Pictures being made meanwhile (the user was quicker than the drive): the
+            // movie's chapters are copied the next time, but a movie without any has its
+            // empty list written now, as it would have been.
+            if (m_chapterMaker && !points.empty()) return;
             movieChaptersRead(std::move(points));
         });
 }

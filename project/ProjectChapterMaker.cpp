@@ -16,7 +16,7 @@
 namespace {
 // How long the maker's end waits for its worker: a picture is made well within it; a
 // worker held longer is held by the movie's drive and is left behind.
-constexpr std::chrono::milliseconds kLeftBehindAfter{800};
+constexpr std::chrono::milliseconds kLeftBehindAfter{250};
 }
 
 // What the worker uses, owned jointly by the maker and its worker.

@@ -84,11 +84,19 @@ protected:
         pane->setItemArray(items);
     }
 
-    // Once the share answers again and the panes are closed, every thread it held returns.
-    void expectHeldThreadsEndOnceAwake() {
+    // The workers at work while the window only shows a node (its folder watch, for one).
+    static int workersAtRest() {
+        QApplication::processEvents();
+        return Workers::waitForAll(std::chrono::milliseconds(0));
+    }
+
+    // Once the share answers again and the panes are closed, every thread it held returns:
+    // no more workers are at work than `atRest`.
+    void expectHeldThreadsEndOnceAwake(int atRest) {
         drive->wake();
         if (pane) selectOtherNode(QStringLiteral("L"));
-        EXPECT_EQ(Workers::waitForAll(std::chrono::seconds(30)), 0) << "a thread the share held never ended";
+        EXPECT_TRUE(waitLong([atRest] { return Workers::waitForAll(std::chrono::milliseconds(0)) <= atRest; }))
+            << "a thread the share held never ended";
     }
 
     MovieProjectViewController* project = nullptr;  // the project pane's, once opened
@@ -98,9 +106,7 @@ protected:
 
 // The movie plays from the share in the project pane when the share falls asleep; the
 // user then pauses it, or selects another node (the pane closes).
-// Disabled: on the merged main a pause followed by another node still holds the window
-// (about 4 s) and a held thread is not seen to end; kept to be mended.
-TEST_F(MoviesInUseAsleepTest, DISABLED_AProjectMoviePlayingFromASleepingSharePausesAndClosesWithoutHolding) {
+TEST_F(MoviesInUseAsleepTest, AProjectMoviePlayingFromASleepingSharePausesAndClosesWithoutHolding) {
     const struct {
         const char* what;
         bool pauseFirst;
@@ -115,6 +121,9 @@ TEST_F(MoviesInUseAsleepTest, DISABLED_AProjectMoviePlayingFromASleepingSharePau
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         drive->wake();
+        showNode(QStringLiteral("P"));
+        ASSERT_FALSE(HasFatalFailure());
+        const int atRest = workersAtRest();
         ZTQTMovieView* movie = playFarInProject();
         ASSERT_NE(movie, nullptr);
         if (c.pauseFirst) {
@@ -132,13 +141,16 @@ TEST_F(MoviesInUseAsleepTest, DISABLED_AProjectMoviePlayingFromASleepingSharePau
             EXPECT_LT(pause, kLongestPause) << "another node selected while the share sleeps";
             EXPECT_EQ(pane->openPane(), nullptr);
         }
-        expectHeldThreadsEndOnceAwake();
+        expectHeldThreadsEndOnceAwake(atRest);
     }
 }
 
 // A playlist plays "Far" from the share when it falls asleep: Space pauses it, and the
 // quit's closing of the panes holds nothing; the threads held are counted for the quit.
 TEST_F(MoviesInUseAsleepTest, APlaylistPlayingFromASleepingSharePausesAndQuitsWithoutHolding) {
+    showNode(QStringLiteral("L"));
+    ASSERT_FALSE(HasFatalFailure());
+    const int atRest = workersAtRest();
     ZTQTMovieView* movie = playPlaylistFromShare();
     ASSERT_NE(movie, nullptr);
     const auto pause = asleepThen([this] { pane->playAction(); }, [movie] { return movie->playRate() == 0.0; });
@@ -150,7 +162,7 @@ TEST_F(MoviesInUseAsleepTest, APlaylistPlayingFromASleepingSharePausesAndQuitsWi
         ds = nullptr;
     });
     EXPECT_LT(quit, kLongestPause) << "the quit's closing of the panes while the share sleeps";
-    expectHeldThreadsEndOnceAwake();
+    expectHeldThreadsEndOnceAwake(atRest);
 }
 
 // Whatever opening and playing a movie of the share reads is read off the main thread:
@@ -158,8 +170,7 @@ TEST_F(MoviesInUseAsleepTest, APlaylistPlayingFromASleepingSharePausesAndQuitsWi
 // dropping off just as the movie opens), in the project pane (the movie, its header, the
 // subtitle file beside it, its own chapters, its data rate) and in the playlist player
 // (each entry as it starts).
-// Disabled: fails on the merged main at the whole suite's load; kept to be mended.
-TEST_F(MoviesInUseAsleepTest, DISABLED_OpeningMoviesOfTheShareAsksItNothingOnTheMainThread) {
+TEST_F(MoviesInUseAsleepTest, OpeningMoviesOfTheShareAsksItNothingOnTheMainThread) {
     const struct {
         const char* what;
         std::function<ZTQTMovieView*()> open;

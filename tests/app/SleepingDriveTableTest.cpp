@@ -188,6 +188,13 @@ const Row kRows[] = {
     {"LeaveAPlaylistWhoseMovieHasRunDry",
      [](SleepingDriveActions& t) { ASSERT_NE(t.playPlaylist(), nullptr); },
      [](SleepingDriveActions& t) { t.leaveForNode(QStringLiteral("P")); }, true},
+    {"MakeChapterPicturesThenSelectAnotherNode",
+     [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
+     [](SleepingDriveActions& t) {
+         if (auto* host = dynamic_cast<ProjectPaneHost*>(t.pane->openPane()))
+             host->controller()->addChapterWithIntervalAction(2);
+         t.leaveForNode(QStringLiteral("L"));
+     }},
     {"StepThroughAMovieOfTheShare",
      [](SleepingDriveActions& t) { ASSERT_NE(t.openAndPlay(QStringLiteral("Far")), nullptr); },
      [](SleepingDriveActions& t) {
