@@ -20,9 +20,6 @@ constexpr int kWorkers = 2;
 // waiting behind it; never more than kMostWorkers threads in all, held ones included.
 constexpr auto kHeldAfter = std::chrono::seconds(3);
 constexpr int kMostWorkers = 6;
-// How long the cache's end waits for its decoders: a picture being decoded ends well
-// within it; a decoder held longer is held by the file system and is left behind.
-constexpr unsigned long kQuitWaitMs = 1000;
 }  // namespace
 
 struct ThumbnailCache::Shared {
@@ -67,10 +64,10 @@ ThumbnailCache::~ThumbnailCache()
     m_shared->stopping = true;
     m_shared->queue.clear();
     m_shared->owner = nullptr;
-    QDeadlineTimer deadline(kQuitWaitMs);
-    while (m_shared->running > 0)
-        if (!m_shared->idle.wait(&m_shared->mutex, deadline))
-            break;
+    // The decoders at work are not waited for: one may be held by a drive that stopped
+    // answering (a poster on a share that fell asleep), and the window would wait with
+    // it. Each owns its share of the state and its decoder, posts nothing once the owner
+    // is gone, and is counted for the quit.
 }
 
 int ThumbnailCache::bucketSide(int side)

@@ -10,9 +10,9 @@
 //
 // The decoders are threads of their own that hold only what they share with the cache
 // (the queue, by shared pointer) and their own copy of the decoder. When the cache goes
-// it drops the queue and waits for them a moment; one held longer in the file system (a
-// network mount that stopped answering) cannot be joined, so it is left to end on that
-// state alone: its picture is dropped and it takes no further request. While it is held
+// it drops the queue and does not wait for them: one may be held in the file system (a
+// network mount that stopped answering), so each is left to end on that state alone: its
+// picture is dropped and it takes no further request. While it is held
 // it does not count among the decoders at work, so the other pictures still come (up to
 // a bound on the threads in all), and the quit's bounded wait counts it.
 #include <QHash>

@@ -218,9 +218,7 @@ TEST_F(SleepingDriveRoads, StartingAQueuedJobWhoseShareSleepsEndsWithAnAlertAndK
 // The movie browser opens the files of a folder of the share, and the share falls asleep
 // under one of them: choosing another folder and closing the browser leave the held worker
 // behind (counted for the quit) instead of waiting for the share.
-// Disabled: it ran into the suite's time limit once, and a test program killed while one
-// of its threads waits on its own share cannot end; kept to be mended.
-TEST_F(SleepingDriveRoads, DISABLED_TheMovieBrowserLeavesAFolderOfTheSleepingShareWithoutWaiting)
+TEST_F(SleepingDriveRoads, TheMovieBrowserLeavesAFolderOfTheSleepingShareWithoutWaiting)
 {
     const QString local = home.file(QStringLiteral("Local"));
     ASSERT_TRUE(QDir().mkpath(local));
@@ -234,7 +232,8 @@ TEST_F(SleepingDriveRoads, DISABLED_TheMovieBrowserLeavesAFolderOfTheSleepingSha
     };
     const std::shared_ptr<void> unhook(nullptr, [](void*) { MovieProbes::probingHook() = nullptr; });
     const int workersBefore = MovieProbes::workersAlive();
-    MovieBrowserController* movies = MovieBrowserController::movieController(browser->window());
+    // Closed, the browser goes: what is asked of it afterwards is asked only while it lives.
+    const QPointer<MovieBrowserController> movies = MovieBrowserController::movieController(browser->window());
     movies->showWindow();
     auto select = [movies](int row) {
         movies->movieOutlineView()->setCurrentItem(movies->movieOutlineView()->topLevelItem(row));
@@ -258,7 +257,7 @@ TEST_F(SleepingDriveRoads, DISABLED_TheMovieBrowserLeavesAFolderOfTheSleepingSha
         ASSERT_TRUE(drive->waitForHeldRequest(60000));
         const auto pause = asleepThen(c.leave);
         EXPECT_LT(pause, kLongestPause);
-        EXPECT_FALSE(movies->isProbing());
+        EXPECT_TRUE(!movies || !movies->isProbing());
         // Left behind, and counted for the quit's bound.
         EXPECT_GT(MovieProbes::workersAlive(), workersBefore);
     }

@@ -19,12 +19,18 @@
 #include "views/ZTProTableView.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QProcess>
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +77,128 @@ TEST(SleepyMountTest, ServesThenHoldsWhileAsleepThenAnswersAgain)
     drive.wake();
     asker.join();
     EXPECT_TRUE(answered.load());
+}
+
+const char kHeldChild[] = "MQ_SLEEPY_HELD_CHILD";
+
+// Whether `folder` is a mount point, from the mount table (asking the folder itself
+// would wait on a share that sleeps).
+bool mountedAt(const QString& folder)
+{
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray point = ' ' + QFile::encodeName(folder) + ' ';
+    return table.readAll().contains(point);
+}
+
+// Ends every request of the share mounted at `folder` (its connection aborted), so what
+// waits on it comes back: the way out for a share whose server can no longer answer.
+void abortShare(const QString& folder)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4 && fields.at(4) == QFile::encodeName(folder)) {
+            QFile abort(QStringLiteral("/sys/fs/fuse/connections/%1/abort").arg(QString::fromLatin1(fields.at(2).split(':').value(1))));
+            if (abort.open(QIODevice::WriteOnly))
+                abort.write("1");
+        }
+    }
+}
+
+}  // namespace
+
+// Run only as the child of the test below: a test program one of whose threads waits
+// on its share for a request the share has taken and holds (the share fell asleep just
+// as the thread asked), when the test is killed.
+TEST(SleepyMountChild, AThreadWaitsForARequestTheShareHolds)
+{
+    const QString folder = qEnvironmentVariable(kHeldChild);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by SleepyMountTest.ATestKilledWhileItsThreadWaitsOnTheSleepingShareEnds";
+    SleepyMount drive(folder + QStringLiteral("/disk"), folder + QStringLiteral("/share"));
+    if (!drive.mounted())
+        GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/share/a.txt"));
+    std::atomic<pid_t> asker{0};
+    std::atomic_bool ask{false};
+    std::thread thread([&] {
+        asker = ::gettid();
+        while (!ask)
+            std::this_thread::yield();
+        struct stat st {};
+        ::stat(path.constData(), &st);
+    });
+    while (asker == 0)
+        std::this_thread::yield();
+    drive.trapThread(asker);
+    ask = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!drive.asleep() && clock.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!drive.waitForHeldRequest(60000)) {
+        ADD_FAILURE() << "the share held nothing";
+        std::_Exit(1);
+    }
+    std::fprintf(stderr, "CHILD: held\n");
+    thread.join();  // until the test is killed
+}
+
+namespace {
+
+// A test program killed while one of its threads waits on the sleeping share (a freeze
+// the suite's time limit ends) still ends, and its share goes with it: the share's
+// server sees its test go and lets go of what it holds. Nothing of a killed test may
+// hang the suite.
+TEST(SleepyMountTest, ATestKilledWhileItsThreadWaitsOnTheSleepingShareEnds)
+{
+    TempHome home;
+    const QString folder = home.file(QStringLiteral("held"));
+    const QString share = folder + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/disk")));
+    ASSERT_TRUE(QDir().mkpath(share));
+    QFile file(folder + QStringLiteral("/disk/a.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHeldChild), folder);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SleepyMountChild.AThreadWaitsForARequestTheShareHolds")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    // Whatever happens below, nothing of the child is left waiting on its share.
+    const std::shared_ptr<void> cleanUp(nullptr, [&](void*) {
+        if (child.state() != QProcess::NotRunning) {
+            abortShare(share);
+            child.kill();
+            child.waitForFinished(30000);
+        }
+        if (mountedAt(share))
+            ::umount2(QFile::encodeName(share).constData(), MNT_DETACH);
+    });
+    QByteArray errors;
+    QElapsedTimer clock;
+    clock.start();
+    while (!errors.contains("CHILD: held") && child.state() == QProcess::Running && clock.elapsed() < 60000) {
+        child.waitForReadyRead(100);
+        errors += child.readAllStandardError();
+    }
+    if (errors.contains("no file system can be mounted here"))
+        GTEST_SKIP() << errors.constData();
+    ASSERT_TRUE(errors.contains("CHILD: held")) << errors.constData();
+    ASSERT_TRUE(mountedAt(share));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    EXPECT_TRUE(child.waitForFinished(60000)) << "the killed test did not end";
+    clock.restart();
+    while (mountedAt(share) && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    EXPECT_FALSE(mountedAt(share)) << "its share is still mounted";
 }
 
 class SleepingDriveActions : public SleepingDriveTest {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <unistd.h>
-
 GuiWatchdog::GuiWatchdog(std::string what, std::chrono::seconds limit)
 {
     m_lastBeatMs = nowMs();
@@ -71,13 +69,6 @@ void GuiWatchdog::watch(std::string what, std::chrono::seconds limit)
             std::fprintf(stderr, "the main thread has been held for %lld ms: %s\n",
                          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count()),
                          what.c_str());
-            // MQ_HELD_STACK=1: the main thread's stack as it is held, to find what holds it.
-            if (std::getenv("MQ_HELD_STACK")) {
-                const std::string gdb = "gdb -p " + std::to_string(getpid()) +
-                                        " -batch -ex 'thread 1' -ex 'bt 40' 1>&2 2>/dev/null";
-                std::fflush(stderr);
-                (void)std::system(gdb.c_str());
-            }
             m_release();
         } else if (Clock::now() - since > limit) {
             std::fprintf(stderr, "FAILED: the main thread did not run its timer for %lld s: %s\n",

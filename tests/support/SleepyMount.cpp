@@ -6,13 +6,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <poll.h>
+#include <csignal>
+#include <new>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -46,7 +53,13 @@ SleepyMount::SleepyMount(const QString& source, const QString& folder)
     : m_folder(QFile::encodeName(folder)), m_source(QFile::encodeName(source).toStdString()) {
     m_paths[FUSE_ROOT_ID] = m_source;
     m_ids[m_source] = FUSE_ROOT_ID;
-    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    void* shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        m_error = std::strerror(errno);
+        return;
+    }
+    m_shared = new (shared) Shared;
+    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(m_lifeline, O_CLOEXEC) != 0) {
         m_error = std::strerror(errno);
         return;
     }
@@ -102,28 +115,48 @@ SleepyMount::SleepyMount(const QString& source, const QString& folder)
         return;
     }
     m_serving = true;
-    m_thread = std::thread(&SleepyMount::serve, this);
+    m_test = ::getpid();
+    const pid_t server = ::fork();
+    if (server < 0) {
+        m_error = std::strerror(errno);
+        m_serving = false;
+        return;
+    }
+    if (server == 0) serveInChild();
+    m_server = server;
+    ::close(m_lifeline[0]);
+    m_lifeline[0] = -1;
+    // The serving process holds the device alone: when it ends, so does every request.
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 SleepyMount::~SleepyMount() {
-    m_stopping = true;
+    if (m_shared) m_shared->stopping = true;
     if (m_wakePipe[1] >= 0) [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], "s", 1);
-    if (m_thread.joinable()) m_thread.join();
-    for (const auto& [handle, fd] : m_handles) ::close(fd);
+    if (m_server > 0)
+        while (::waitpid(m_server, nullptr, 0) < 0 && errno == EINTR) {
+        }
     if (m_fd >= 0) ::close(m_fd);
     if (m_mounted) ::umount2(m_folder.constData(), MNT_DETACH);
-    for (int fd : m_wakePipe)
+    for (int fd : {m_wakePipe[0], m_wakePipe[1], m_lifeline[0], m_lifeline[1]})
         if (fd >= 0) ::close(fd);
+    if (m_shared) {
+        m_shared->~Shared();
+        ::munmap(m_shared, sizeof(Shared));
+    }
 }
 
 void SleepyMount::sleep() {
-    m_asleep = true;
+    if (!m_shared) return;
+    m_shared->asleep = true;
     [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], "z", 1);
 }
 
 void SleepyMount::wake() {
-    m_trap = 0;
-    m_asleep = false;
+    if (!m_shared) return;
+    m_shared->trap = 0;
+    m_shared->asleep = false;
     [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], "w", 1);
 }
 
@@ -131,38 +164,86 @@ bool SleepyMount::waitForHeldRequest(int ms) const {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (!m_asleep) return false;
-        if (m_holdsTrapped) return true;
-        pollfd p{m_fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::min<qint64>(50, std::max<qint64>(0, ms - clock.elapsed()))));
-        if (ready > 0 && m_asleep) return (p.revents & POLLIN) != 0;
-        if (ready < 0 && errno != EINTR) return false;
+        if (!asleep()) return false;
+        if (m_shared->holdsRequest) return true;
         if (clock.elapsed() >= ms) return false;
+        ::usleep(10000);
     }
+}
+
+void SleepyMount::serveInChild() {
+    ::prctl(PR_SET_NAME, "sleepy share");
+    // A signal meant for the test (an interrupt at the terminal) leaves its share serving
+    // until the test has gone.
+    ::signal(SIGINT, SIG_IGN);
+    // Only what serving needs stays open: a copy of another pipe's end kept here would keep
+    // the test's own children from seeing it close.
+    int keep[] = {m_fd, m_wakePipe[0], m_lifeline[0]};
+    std::sort(std::begin(keep), std::end(keep));
+    unsigned from = 3;
+    for (int fd : keep) {
+        if (unsigned(fd) > from) ::close_range(from, unsigned(fd) - 1, 0);
+        from = unsigned(fd) + 1;
+    }
+    ::close_range(from, ~0U, 0);
+    serve();
+    // The test has gone without letting the drive go: it goes with this process.
+    if (!m_shared->stopping) ::umount2(m_folder.constData(), MNT_DETACH);
+    ::_exit(0);
+}
+
+bool SleepyMount::testIsEnding() const {
+    if (::getppid() != m_test) return true;
+    // A killed test whose thread waits for a request this process has taken cannot end
+    // (the kernel waits that request out), so its files, the lifeline among them, stay
+    // open: it is seen as its main thread ended or the kill waiting for it.
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/%d/status", int(m_test));
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    char text[4096];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return true;
+    text[n] = 0;
+    if (std::strstr(text, "\nState:\tZ") || std::strstr(text, "\nState:\tX")) return true;
+    // The signals waiting for the main thread, a mask in hex: SIGKILL is bit 9.
+    const char* pending = std::strstr(text, "\nSigPnd:\t");
+    return pending && (std::strtoull(pending + 9, nullptr, 16) & (1ull << (SIGKILL - 1)));
 }
 
 void SleepyMount::serve() {
     std::vector<char> buffer(FUSE_MIN_READ_BUFFER + (1 << 20));
-    while (!m_stopping) {
-        const bool asleep = m_asleep;
+    Shared& shared = *m_shared;
+    while (!shared.stopping) {
+        const bool asleep = shared.asleep;
+        if (!asleep) shared.holdsRequest = false;
         // A request the trap held is answered first once the drive wakes.
         if (!asleep && !m_trapped.empty()) {
             const std::vector<char> held = std::move(m_trapped);
             m_trapped.clear();
-            m_holdsTrapped = false;
             handle(held.data(), held.size());
             continue;
         }
-        pollfd p[2] = {{m_wakePipe[0], POLLIN, 0}, {m_fd, short(asleep ? 0 : POLLIN), 0}};
-        if (::poll(p, 2, 200) <= 0) continue;
+        // Asleep, the device is only looked at until a request waits on it.
+        const short device = asleep && shared.holdsRequest ? 0 : POLLIN;
+        pollfd p[3] = {{m_wakePipe[0], POLLIN, 0}, {m_fd, device, 0}, {m_lifeline[0], POLLIN, 0}};
+        const int ready = ::poll(p, 3, 200);
+        if (ready > 0 && (p[2].revents & (POLLIN | POLLHUP))) return;  // the test has gone
+        if (ready <= 0) {
+            if (ready == 0 && testIsEnding()) return;
+            continue;
+        }
         if (p[0].revents & POLLIN) {
             char drain[64];
             while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
             }
             continue;
         }
-        if (m_asleep || !(p[1].revents & POLLIN)) {
-            if (p[1].revents & (POLLERR | POLLHUP)) return;
+        if (p[1].revents & (POLLERR | POLLHUP)) return;  // unmounted
+        if (!(p[1].revents & POLLIN)) continue;
+        if (shared.asleep) {
+            shared.holdsRequest = true;
             continue;
         }
         const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
@@ -173,13 +254,13 @@ void SleepyMount::serve() {
         if (size_t(n) < sizeof(fuse_in_header)) continue;
         fuse_in_header in{};
         std::memcpy(&in, buffer.data(), sizeof in);
-        const pid_t trap = m_trap.load();
+        const pid_t trap = shared.trap.load();
         if (trap != 0 && pid_t(in.pid) == trap && in.opcode != FUSE_FORGET && in.opcode != FUSE_BATCH_FORGET &&
             in.opcode != FUSE_INTERRUPT) {
             // The drive falls asleep just as this thread asks it.
             m_trapped.assign(buffer.data(), buffer.data() + n);
-            m_asleep = true;
-            m_holdsTrapped = true;
+            shared.asleep = true;
+            shared.holdsRequest = true;
             continue;
         }
         handle(buffer.data(), size_t(n));
@@ -209,7 +290,7 @@ void SleepyMount::reply(uint64_t unique, int error, const void* data, size_t siz
     std::memcpy(answer.data(), &header, sizeof header);
     if (!error && size) std::memcpy(answer.data() + sizeof header, data, size);
     [[maybe_unused]] const ssize_t n = ::write(m_fd, answer.data(), answer.size());
-    ++m_answered;
+    ++m_shared->answered;
 }
 
 void SleepyMount::handle(const char* request, size_t length) {

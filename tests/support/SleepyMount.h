@@ -10,6 +10,11 @@
 //
 // A thread may be named as the trap: its first request puts the drive to sleep before
 // it is answered, so the moment the drive falls silent is the moment that thread asks.
+//
+// The drive is served by a process of its own, forked once it is mounted, as a real
+// share is: a test program killed while its threads wait on the sleeping drive (a
+// freeze the suite's time limit ends) can still end, because the serving process sees
+// its test go, ends, and so ends every request still waiting, and unmounts the drive.
 #include <QByteArray>
 #include <QString>
 
@@ -18,7 +23,6 @@
 #include <mutex>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 class SleepyMount {
@@ -35,15 +39,34 @@ public:
 
     void sleep();
     void wake();
-    bool asleep() const { return m_asleep.load(); }
+    bool asleep() const { return m_shared && m_shared->asleep.load(); }
     // The first request of thread `tid` (of any process) puts the drive to sleep.
-    void trapThread(pid_t tid) { m_trap.store(tid); }
+    void trapThread(pid_t tid) {
+        if (m_shared) m_shared->trap.store(tid);
+    }
     // Waits at most `ms` until a request waits unanswered on the sleeping drive.
     bool waitForHeldRequest(int ms) const;
     // Requests answered so far.
-    int answered() const { return m_answered.load(); }
+    int answered() const { return m_shared ? m_shared->answered.load() : 0; }
 
 private:
+    // What the test and the serving process both see (memory shared across the fork).
+    struct Shared {
+        std::atomic_bool asleep{false};
+        std::atomic_bool stopping{false};
+        std::atomic_bool holdsRequest{false};  // a request waits unanswered while asleep
+        std::atomic<pid_t> trap{0};
+        std::atomic<int> answered{0};
+    };
+    static_assert(std::atomic_bool::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
+                      std::atomic<int>::is_always_lock_free,
+                  "the shared state is used by two processes");
+
+    // The serving process: closes what it does not serve and serves until told to stop
+    // or until its test is gone.
+    [[noreturn]] void serveInChild();
+    // Whether the test process has ended or is being killed.
+    bool testIsEnding() const;
     void serve();
     void handle(const char* request, size_t length);
     void reply(uint64_t unique, int error, const void* data = nullptr, size_t size = 0);
@@ -54,16 +77,15 @@ private:
     std::string m_source;
     int m_fd = -1;
     int m_wakePipe[2] = {-1, -1};
+    int m_lifeline[2] = {-1, -1};  // its write end is the test's alone: it closes as the test goes
     bool m_mounted = false;
     bool m_serving = false;
     const char* m_error = "";
-    std::atomic_bool m_asleep{false};
-    std::atomic_bool m_stopping{false};
-    std::atomic<pid_t> m_trap{0};
-    std::atomic<int> m_answered{0};
-    // The request the trap took and holds until the drive wakes (the serving thread's own).
+    Shared* m_shared = nullptr;
+    pid_t m_server = -1;
+    pid_t m_test = -1;
+    // The request the trap took and holds until the drive wakes (the serving process's own).
     std::vector<char> m_trapped;
-    std::atomic_bool m_holdsTrapped{false};
     // Node ids and the real paths they stand for; open files by handle.
     std::mutex m_mutex;
     std::map<uint64_t, std::string> m_paths;
@@ -71,5 +93,4 @@ private:
     uint64_t m_nextId = 2;
     std::map<uint64_t, int> m_handles;
     uint64_t m_nextHandle = 1;
-    std::thread m_thread;
 };
