@@ -31,11 +31,12 @@ void read(QObject* context, std::function<Result()> reading, std::function<void(
 template <typename T>
 void closeOffThread(std::unique_ptr<T> object) {
     if (!object) return;
-    std::shared_ptr<T> held(std::move(object));
+    // The worker owns it alone: with a copy kept here, a worker done first would leave the
+    // closing to this thread.
     try {
-        std::thread([held, running = Workers::running()]() mutable { held.reset(); }).detach();
+        std::thread([held = std::move(object), running = Workers::running()]() mutable { held.reset(); }).detach();
     } catch (const std::system_error&) {
-        // No thread to be had: it ends here.
+        // No thread to be had: it ended here, with the function object.
     }
 }
 

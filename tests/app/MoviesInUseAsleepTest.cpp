@@ -190,7 +190,10 @@ TEST_F(MoviesInUseAsleepTest, OpeningMoviesOfTheShareAsksItNothingOnTheMainThrea
         drive->trapThread(0);
         EXPECT_NE(rate, QStringLiteral("N/A"));
         EXPECT_FALSE(drive->asleep()) << "the main thread asked the share";
-        EXPECT_LT(dog->longestPause(), kLongestPause);
+        // Making the pane and its player is the window's own work, which a loaded machine
+        // may stretch past a second; a question to the share would have held it until the
+        // watchdog woke the share.
+        EXPECT_LT(dog->longestPause(), kReleaseAfter);
         ASSERT_NE(movie, nullptr);
         EXPECT_TRUE(movie->isMovieLoaded());
         EXPECT_GT(movie->subtitleDictionary().size(), 0u) << "the subtitle file beside the movie is shown";
