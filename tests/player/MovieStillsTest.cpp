@@ -85,6 +85,13 @@ private:
     QTemporaryDir m_dir;
 };
 
+// How long the fixture waits for a movie to open and for a move to settle. Alone these
+// take a second or two; beside the rest of the suite they took over 15 s at times, yet
+// always came: the player's core and the view's decoder decode a 1080p movie on threads
+// that hand their work to one another, each waiting its turn at a busy processor. The
+// waits are for the events themselves, so the room costs nothing when all is well.
+constexpr int kBusyMachineMs = 60000;
+
 std::vector<int64_t> frameTimesOf(const QString& movie, int32_t* scale) {
     std::unique_ptr<MediaFile> media = MediaFile::open(movie);
     if (!media) return {};
@@ -108,15 +115,16 @@ protected:
         view->setCurrentMovie(movie);
         EXPECT_NE(view->currentMovie(), nullptr);
         if (!view->currentMovie()) return nullptr;
-        EXPECT_TRUE(waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() && view->stills(); }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() && view->stills(); },
+                              kBusyMachineMs));
         EXPECT_TRUE(waitUntil([&] { return !view->currentMovie()->currentFrame().isNull(); }));
         return view;
     }
     // The player has caught up with the view and its decoder has done what it was asked.
     static void settle(ZTQTMovieView& view) {
-        ASSERT_TRUE(waitUntil([&] { return !view.currentMovie()->isBusy(); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return !view.currentMovie()->isBusy(); }, kBusyMachineMs));
         if (view.stills()) {
-            ASSERT_TRUE(waitUntil([&] { return view.stills()->isIdle(); }, 15000));
+            ASSERT_TRUE(waitUntil([&] { return view.stills()->isIdle(); }, kBusyMachineMs));
         }
     }
 
