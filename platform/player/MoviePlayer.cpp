@@ -430,6 +430,12 @@ std::vector<std::unique_ptr<MoviePlayer::Core>>& MoviePlayer::spareCores() {
 
 bool MoviePlayer::hasSpareCore() { return !spareCores().empty(); }
 
+bool MoviePlayer::spareCoresSettled() {
+    for (const std::unique_ptr<Core>& core : spareCores())
+        if (!core->idle) return false;
+    return true;
+}
+
 // A core whose movie's drive stopped answering while it played cannot stop: its stop,
 // and ending it, wait for the read the drive holds. Such a core is left to end with the
 // process; the others end here, each as soon as it is idle.

@@ -111,6 +111,8 @@ public:
     QString propertyString(const char* name) const;
     // A stopped core is kept for the next movie (for tests and diagnostics).
     static bool hasSpareCore();
+    // Whether every kept core has stopped, its movie's memory freed (for tests).
+    static bool spareCoresSettled();
     // Ends the kept cores (the application's end does): a core held by a drive that
     // stopped answering is left to end with the process instead of being waited for.
     static void endKeptCores();

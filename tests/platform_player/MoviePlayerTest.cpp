@@ -520,6 +520,9 @@ TEST_F(MoviePlayerTest, AMovieOpenedAfterAnotherDecodesIntoTheMemoryTheLastOneFr
     };
     std::vector<long> laterOpens;
     for (int i = 0; i < 6; ++i) {
+        // The last movie's core has stopped and freed its pictures: on a busy machine that
+        // may take longer than the next player waits for it, which then makes a core anew.
+        ASSERT_TRUE(waitUntil([] { return MoviePlayer::spareCoresSettled(); }));
         MoviePlayer p;
         const long before = pagesFaultedIn();
         openAndWait(p, MovieFixtures::hdMovie());
