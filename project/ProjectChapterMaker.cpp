@@ -27,24 +27,25 @@ struct ProjectChapterMaker::Work {
     std::vector<Point> points;
     std::vector<int64_t> existing;
     std::atomic_bool cancel{false};
-    std::unique_ptr<Workers::OwnerLink<ProjectChapterMaker>> link;  // calls to the maker, and its end
+    Workers::OwnerLink<ProjectChapterMaker> link;  // calls to the maker, and its end
+
+    explicit Work(ProjectChapterMaker* maker) : link(maker) {}
 };
 
 ProjectChapterMaker::ProjectChapterMaker(const QString& moviePath, const QString& chapterFolder, int32_t timeScale,
                                          std::vector<Point> points, std::vector<int64_t> existingTimes, QObject* parent)
-    : QObject(parent), m_work(std::make_shared<Work>()) {
+    : QObject(parent), m_work(std::make_shared<Work>(this)) {
     m_work->moviePath = moviePath;
     m_work->folder = chapterFolder;
     m_work->scale = timeScale;
     m_work->points = std::move(points);
     m_work->existing = std::move(existingTimes);
     std::sort(m_work->existing.begin(), m_work->existing.end());
-    m_work->link = std::make_unique<Workers::OwnerLink<ProjectChapterMaker>>(this);
 }
 
 ProjectChapterMaker::~ProjectChapterMaker() {
     m_work->cancel = true;
-    m_work->link->letGo(m_thread, kLeftBehindAfter);
+    m_work->link.letGo(m_thread, kLeftBehindAfter);
 }
 
 void ProjectChapterMaker::cancel() { m_work->cancel = true; }
@@ -58,7 +59,7 @@ void ProjectChapterMaker::start() {
     // Counted from before it starts, so the quit cannot miss a worker left behind.
     m_thread = std::thread([work = m_work, running = Workers::running()] {
         run(work);
-        work->link->workerEnded();
+        work->link.workerEnded();
     });
 }
 
@@ -82,10 +83,10 @@ void ProjectChapterMaker::run(const std::shared_ptr<Work>& work) {
             r.imagePath = ProjectChapters::imagePath(w.folder, r.point.time);
             r.written = !bytes.isEmpty() && AtomicFile::write(r.imagePath, bytes);
         }
-        w.link->post([r](ProjectChapterMaker* o) { emit o->pictureDone(r); });
+        w.link.post([r](ProjectChapterMaker* o) { emit o->pictureDone(r); });
     }
     // The movie is closed before the maker hears the end.
     grabber.reset();
     const bool cancelled = w.cancel;
-    w.link->post([cancelled](ProjectChapterMaker* o) { emit o->finished(cancelled); });
+    w.link.post([cancelled](ProjectChapterMaker* o) { emit o->finished(cancelled); });
 }

@@ -45,8 +45,10 @@ struct MovieStills::Shared {
         size_t index;
     };
 
-    Shared(const QString& path, std::vector<int64_t> frameTimes, int32_t timeScale, qint64 budgetBytes)
-        : path(path), times(std::move(frameTimes)), scale(timeScale), budget(std::max<qint64>(0, budgetBytes)) {}
+    Shared(MovieStills* owner, const QString& path, std::vector<int64_t> frameTimes, int32_t timeScale,
+           qint64 budgetBytes)
+        : path(path), times(std::move(frameTimes)), scale(timeScale), budget(std::max<qint64>(0, budgetBytes)),
+          link(owner) {}
 
     std::unique_ptr<FrameGrabber> openMovie();  // on the worker
     bool nextWanted(const Job& job, const std::set<size_t>& passed, qint64 pictureBytes, size_t* index) const;
@@ -61,7 +63,7 @@ struct MovieStills::Shared {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::unique_ptr<Workers::OwnerLink<MovieStills>> link;  // calls to the object, and its end
+    Workers::OwnerLink<MovieStills> link;  // calls to the object, and its end
     Job job;
     quint64 doneSerial = 0;
     bool quit = false;
@@ -75,8 +77,7 @@ struct MovieStills::Shared {
 
 MovieStills::MovieStills(const QString& path, std::vector<int64_t> frameTimes, int32_t timeScale,
                          qint64 budgetBytes, QObject* parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>(path, std::move(frameTimes), timeScale, budgetBytes)) {
-    m_shared->link = std::make_unique<Workers::OwnerLink<MovieStills>>(this);
+    : QObject(parent), m_shared(std::make_shared<Shared>(this, path, std::move(frameTimes), timeScale, budgetBytes)) {
     // Counted from before it starts, so the quit cannot miss a worker left behind.
     m_worker = std::thread([shared = m_shared, running = Workers::running()] { run(shared); });
 }
@@ -89,7 +90,7 @@ MovieStills::~MovieStills() {
     m_shared->wake.notify_all();
     // A worker waiting for work, or decoding a frame, ends at once. One that does not
     // is inside a read the file system does not answer: the window does not wait for it.
-    m_shared->link->letGo(m_worker, kLeftBehindAfter);
+    m_shared->link.letGo(m_worker, kLeftBehindAfter);
 }
 
 QImage MovieStills::picture(int64_t frameTime) const {
@@ -244,7 +245,7 @@ void MovieStills::run(std::shared_ptr<Shared> shared) {
     // waiting for it.
     struct Finish {
         Shared& s;
-        ~Finish() { s.link->workerEnded(); }
+        ~Finish() { s.link.workerEnded(); }
     } finishing{s};
     const std::unique_ptr<FrameGrabber> grabber = s.openMovie();
     ptrdiff_t next = -1;                    // the frame the run answers next, when known
@@ -274,7 +275,7 @@ void MovieStills::run(std::shared_ptr<Shared> shared) {
                 if (s.job.serial != job.serial) return;
                 s.doneSerial = job.serial;
             }
-            s.link->post([request = job.serial](MovieStills* o) { emit o->settled(request); });
+            s.link.post([request = job.serial](MovieStills* o) { emit o->settled(request); });
         };
         if (job.serial != serial) {
             serial = job.serial;
@@ -296,7 +297,7 @@ void MovieStills::run(std::shared_ptr<Shared> shared) {
             const qint64 time = s.times[index];
             if (!image.isNull()) pictureBytes = image.sizeInBytes();
             if (!image.isNull() && s.keep(index, image, box, job.focus))
-                s.link->post([time](MovieStills* o) { emit o->pictureReady(time); });
+                s.link.post([time](MovieStills* o) { emit o->pictureReady(time); });
             else
                 passed.insert(index);
         };

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
 #include <QMouseEvent>
@@ -34,6 +35,15 @@
 
 namespace {
 
+// Writes `bytes` into `path`, making the folders on the way.
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 // The share itself: it serves, holds what is asked while asleep, and answers the held
 // question once it wakes.
 TEST(SleepyMountTest, ServesThenHoldsWhileAsleepThenAnswersAgain)
@@ -41,12 +51,8 @@ TEST(SleepyMountTest, ServesThenHoldsWhileAsleepThenAnswersAgain)
     TempHome home;
     const QString source = home.file(QStringLiteral("disk"));
     const QString share = home.file(QStringLiteral("share"));
-    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/folder")));
+    ASSERT_NO_FATAL_FAILURE(writeFile(source + QStringLiteral("/folder/a.txt"), "hello"));
     ASSERT_TRUE(QDir().mkpath(share));
-    QFile file(source + QStringLiteral("/folder/a.txt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("hello");
-    file.close();
     SleepyMount drive(source, share);
     if (!drive.mounted())
         GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
@@ -159,12 +165,8 @@ TEST(SleepyMountTest, ATestKilledWhileItsThreadWaitsOnTheSleepingShareEnds)
     TempHome home;
     const QString folder = home.file(QStringLiteral("held"));
     const QString share = folder + QStringLiteral("/share");
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/disk")));
+    ASSERT_NO_FATAL_FAILURE(writeFile(folder + QStringLiteral("/disk/a.txt"), "hello"));
     ASSERT_TRUE(QDir().mkpath(share));
-    QFile file(folder + QStringLiteral("/disk/a.txt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("hello");
-    file.close();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kHeldChild), folder);

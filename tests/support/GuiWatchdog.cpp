@@ -57,7 +57,6 @@ void GuiWatchdog::watch(std::string what, std::chrono::seconds limit)
     int seen = m_beats.load();
     Clock::time_point since = Clock::now();
     bool released = false;
-    bool noticed = false;
     std::unique_lock lock(m_mutex);
     while (!m_stop.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopping; })) {
         const int now = m_beats.load();
@@ -65,14 +64,6 @@ void GuiWatchdog::watch(std::string what, std::chrono::seconds limit)
             seen = now;
             since = Clock::now();
             released = false;
-            noticed = false;
-        } else if (m_release && !noticed && Clock::now() - since > m_heldAfter / 2) {
-            // MQ_HELD_NOTICE=1: said half-way, so a stack of what holds it can be taken.
-            noticed = true;
-            if (std::getenv("MQ_HELD_NOTICE")) {
-                std::fprintf(stderr, "HELD-NOTICE\n");
-                std::fflush(stderr);
-            }
         } else if (m_release && !released && Clock::now() - since > m_heldAfter) {
             released = true;
             std::fprintf(stderr, "the main thread has been held for %lld ms: %s\n",
