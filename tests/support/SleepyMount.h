@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -86,8 +85,7 @@ private:
     pid_t m_test = -1;
     // The request the trap took and holds until the drive wakes (the serving process's own).
     std::vector<char> m_trapped;
-    // Node ids and the real paths they stand for; open files by handle.
-    std::mutex m_mutex;
+    // Node ids and the real paths they stand for; open files by handle (the serving process's own).
     std::map<uint64_t, std::string> m_paths;
     std::map<std::string, uint64_t> m_ids;
     uint64_t m_nextId = 2;
