@@ -270,6 +270,34 @@ void deliverLater(Request& request) {
     if (request.courier) QMetaObject::invokeMethod(request.courier, &Courier::finish, Qt::QueuedConnection);
 }
 
+// Puts `request`'s questions about `paths` to their drives. Called with the lock held.
+void enqueue(State& s, const RequestPtr& request, const QStringList& paths, std::chrono::milliseconds limit) {
+    const Clock::time_point now = Clock::now();
+    QSet<QString> drives;
+    for (const QString& path : paths) {
+        if (request->results.contains(path) || request->waitingFor.contains(path)) continue;
+        if (path.isEmpty() || Workers::quitHasBegun()) {
+            request->results.insert(path, Found{});
+            continue;
+        }
+        auto question = s.questions.find(path);
+        if (question != s.questions.end()) {
+            // Still stuck on an earlier question: not there now, and not asked again.
+            if (question->asking && now - question->since >= limit) {
+                request->results.insert(path, Found{});
+                continue;
+            }
+        } else {
+            question = s.questions.insert(path, Question{s.mounts.driveOf(path), {}, false, {}});
+            s.drives[question->drive].queue.push_back(path);
+        }
+        question->requests.push_back(request);
+        request->waitingFor.insert(path);
+        drives.insert(question->drive);
+    }
+    for (const QString& drive : std::as_const(drives)) wake(s, drive, limit);
+}
+
 }  // namespace
 
 void PathPresence::ask(const QStringList& paths, QObject* receiver,
@@ -281,33 +309,30 @@ void PathPresence::ask(const QStringList& paths, QObject* receiver,
     State& s = state();
     {
         const std::lock_guard lock(s.mutex);
-        const Clock::time_point now = Clock::now();
-        QSet<QString> drives;
-        for (const QString& path : paths) {
-            if (request->results.contains(path) || request->waitingFor.contains(path)) continue;
-            if (path.isEmpty() || Workers::quitHasBegun()) {
-                request->results.insert(path, Found{});
-                continue;
-            }
-            auto question = s.questions.find(path);
-            if (question != s.questions.end()) {
-                // Still stuck on an earlier question: not there now, and not asked again.
-                if (question->asking && now - question->since >= limit) {
-                    request->results.insert(path, Found{});
-                    continue;
-                }
-            } else {
-                question = s.questions.insert(path, Question{s.mounts.driveOf(path), {}, false, {}});
-                s.drives[question->drive].queue.push_back(path);
-            }
-            question->requests.push_back(request);
-            request->waitingFor.insert(path);
-            drives.insert(question->drive);
-        }
-        for (const QString& drive : std::as_const(drives)) wake(s, drive, limit);
+        enqueue(s, request, paths, limit);
         if (request->waitingFor.isEmpty()) deliverLater(*request);
     }
     courier->startTimer();
+}
+
+struct PathPresence::Polled::Asked {
+    RequestPtr request = std::make_shared<Request>();
+};
+
+PathPresence::Polled::Polled(const QStringList& paths, std::chrono::milliseconds limit)
+    : m_asked(std::make_shared<Asked>()) {
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    enqueue(s, m_asked->request, paths, limit);
+}
+
+PathPresence::Polled::~Polled() = default;
+
+bool PathPresence::Polled::answered() const {
+    const std::lock_guard lock(state().mutex);
+    const Request& request = *m_asked->request;
+    return request.waitingFor.isEmpty() &&
+           std::all_of(request.results.cbegin(), request.results.cend(), [](const Found& f) { return f.answered; });
 }
 
 int PathPresence::threadsAlive() {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace PathPresence {
 
@@ -35,6 +36,25 @@ struct Found {
 void ask(const QStringList& paths, QObject* receiver,
          std::function<void(const QHash<QString, Found>&)> answer,
          std::chrono::milliseconds limit = std::chrono::seconds(3));
+
+// The same question for a caller that cannot run its event loop meanwhile (the quit): asked
+// as it is made, its answer looked at when the caller likes. A path whose drive is asked
+// something it has not answered for `limit` already counts as not answered, and is not
+// asked again.
+class Polled {
+public:
+    explicit Polled(const QStringList& paths, std::chrono::milliseconds limit = std::chrono::seconds(3));
+    ~Polled();
+    Polled(const Polled&) = delete;
+    Polled& operator=(const Polled&) = delete;
+    // Whether every path's drive has answered (false while one is asked, and for a path
+    // not asked at all: stuck on an earlier question, or asked once the quit had begun).
+    bool answered() const;
+
+private:
+    struct Asked;
+    std::shared_ptr<Asked> m_asked;
+};
 
 // How many asking threads are alive now, stuck ones included.
 int threadsAlive();

@@ -36,19 +36,26 @@ class OwnerLink {
 public:
     explicit OwnerLink(Owner* owner) : m_owner(owner) {}
 
-    // Calls `call(owner)` on the owner's thread, unless the owner has let go (then never).
-    // Posted under the lock: the owner lets go under it, and what was posted before goes
-    // with the owner.
+    // Calls `call(owner)` on the owner's thread, unless the owner has let go (then never,
+    // and the answer is false). Posted under the lock: the owner lets go under it, and
+    // what was posted before goes with the owner.
     template <class Call>
-    void post(Call call) {
+    bool post(Call call) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (Owner* o = m_owner) QMetaObject::invokeMethod(o, [o, call] { call(o); }, Qt::QueuedConnection);
+        Owner* o = m_owner;
+        if (o) QMetaObject::invokeMethod(o, [o, call] { call(o); }, Qt::QueuedConnection);
+        return o != nullptr;
     }
     // The worker's last step.
     void workerEnded() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_ended = true;
         m_endedChanged.notify_all();
+    }
+    // Whether the worker has ended, waiting at most `limit` for it.
+    bool waitEnded(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_endedChanged.wait_for(lock, limit, [this] { return m_ended; });
     }
     // The owner's end, for a worker nothing joins: nothing more reaches the owner.
     void letGo() {

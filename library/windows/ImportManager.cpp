@@ -17,6 +17,7 @@
 #include "controls/ZTMButton.h"
 #include "utilities/ZTMovieFunctions.h"
 #include "controls/ZTProgressIndicator.h"
+#include "platform/WorkerCall.h"
 #include "platform/Workers.h"
 #include "utilities/SettingsKeys.h"
 
@@ -85,6 +86,17 @@ struct ImportManager::FileJob {
     bool joinSelection = false;
 };
 
+struct ImportManager::Run {
+    explicit Run(QObject* owner) : link(owner) {}
+    // Calls `fn` on the main thread; false once the manager stopped waiting for the thread.
+    bool post(std::function<void()> fn) {
+        return link.post([fn = std::move(fn)](QObject*) { fn(); });
+    }
+    Workers::OwnerLink<QObject> link;
+    std::atomic_bool cancel{false};
+    int workers = 0;
+};
+
 struct ImportManager::FolderJob {
     QStringList sources;
     QString parentID;  // empty: the new nodes go to the top level
@@ -100,12 +112,15 @@ ImportManager::ImportManager(BrowserDataSource& source) : m_source(source), m_co
 
 ImportManager::~ImportManager() {
     stopSweep();
-    m_cancelImport = true;
-    if (m_thread.joinable()) m_thread.join();
+    if (m_run) {
+        m_run->cancel = true;
+        letImportGo();
+    }
     // The movies already handed over still join the library (their thumbnails and
     // project folders are on disk); only the windows are left alone this late.
     m_closing = true;
     QCoreApplication::sendPostedEvents(m_context.get(), QEvent::MetaCall);
+    m_endStep = {};
     // And the file holds them: this may be the last moment anyone writes it.
     if (m_unsavedSince.isValid()) saveImported(false);
     delete m_sheet.data();
@@ -117,11 +132,55 @@ void ImportManager::onMain(std::function<void()> fn) {
     QMetaObject::invokeMethod(m_context.get(), std::move(fn), Qt::QueuedConnection);
 }
 
-void ImportManager::launch(std::function<void()> body) {
+void ImportManager::launch(std::function<void(Run&)> body, std::function<void(bool)> endStep) {
     // The previous import's thread has handed over its last step already (isImporting
     // went false there); it is only left to be joined.
     if (m_thread.joinable()) m_thread.join();
-    m_thread = std::thread(std::move(body));
+    m_endStep = std::move(endStep);
+    m_run = std::make_shared<Run>(m_context.get());
+    m_run->workers = m_workers;
+    // Counted: a thread left behind in a drive that stopped answering still counts for
+    // the quit's wait.
+    m_thread = std::thread([run = m_run, body = std::move(body), counted = Workers::running()] {
+        body(*run);
+        run->link.workerEnded();
+    });
+}
+
+void ImportManager::endImport(bool abandoned) {
+    if (std::function<void(bool)> step = std::exchange(m_endStep, {})) step(abandoned);
+}
+
+QStringList ImportManager::foldersInWork() const {
+    QStringList folders;
+    for (const QString& p : m_notImported + m_importPaths) folders << QFileInfo(p).path();
+    folders.removeDuplicates();
+    return folders;
+}
+
+void ImportManager::letImportGo() {
+    if (!m_thread.joinable()) return;  // let go already
+    // The files in work on drives that answer are finished, however long they take; the
+    // drives are asked again every kStopWait.
+    auto drives = std::make_unique<PathPresence::Polled>(foldersInWork(), kStopWait);
+    QElapsedTimer asked;
+    asked.start();
+    while (!m_run->link.waitEnded(std::chrono::milliseconds(20))) {
+        if (asked.elapsed() < kStopWait.count()) continue;
+        if (!drives->answered()) break;  // it holds a file in work for as long as it sleeps
+        drives = std::make_unique<PathPresence::Polled>(foldersInWork(), kStopWait);
+        asked.restart();
+    }
+    m_run->link.letGo(m_thread, std::chrono::milliseconds(0));
+}
+
+void ImportManager::abandonImport() {
+    if (!m_endStep) return;
+    // Nothing more of the thread reaches us; what it handed over before joins the
+    // library (its last step too, when it got there after all).
+    m_run->link.letGo(m_thread, std::chrono::milliseconds(0));
+    QCoreApplication::sendPostedEvents(m_context.get(), QEvent::MetaCall);
+    endImport(true);
 }
 
 // ---------------------------------------------------------------------------------
@@ -205,9 +264,20 @@ bool ImportManager::startFileImport(const Value& node, const QStringList& paths,
     job->node = node;
     job->target = ImportMovie::targetForNode(node.value(LibraryKeys::ID).toString(), nodeTypeOrProject(node));
     job->paths = paths;
+    m_importPaths = paths;
     setIsImporting(true);
     showImportProgress();
-    launch([this, job] { importMovie(*job); });
+    // The movies that joined the node, selected once it is shown again (main thread only).
+    auto imported = std::make_shared<QStringList>();
+    launch([this, job, imported](Run& run) { importMovie(this, run, *job, imported); },
+           [this, node = job->node, imported, join = job->joinSelection](bool) {
+               const bool written = writeImported();
+               updateSelectedItem(node, *imported, join);
+               setIsImporting(false);
+               hideImportProgress();
+               finish(node.value(LibraryKeys::Name).toString());
+               afterImport(written);
+           });
     return true;
 }
 
@@ -246,9 +316,21 @@ bool ImportManager::startFolderImport(const QStringList& folders, const Value& p
     job->parentID = parentID;
     job->dataPath = ZTArchiveDataPath();
     job->subtitleEncoding = UserDefaults::standard().objectForKey(SettingsKey::ZTSUBTITLEENCODING);
+    m_importPaths = folders;
     setIsImporting(true);
     showImportProgress();
-    launch([this, job] { importMovieFromFolder(*job); });
+    // The names of the folders made into nodes (main thread only).
+    auto titles = std::make_shared<QStringList>();
+    launch([this, job, titles](Run& run) { importMovieFromFolder(this, run, *job, titles); },
+           [this, titles](bool abandoned) {
+               // The last node joined the library without being shown.
+               if (abandoned && !m_closing) m_source.loadLibrary();
+               const bool written = writeImported();
+               setIsImporting(false);
+               hideImportProgress();
+               finish(titles->join(QStringLiteral(", ")));
+               afterImport(written);
+           });
     return true;
 }
 
@@ -267,37 +349,33 @@ QStringList ImportManager::expandFolders(const QStringList& paths) {
 // ---------------------------------------------------------------------------------
 // The import threads
 
-void ImportManager::importMovie(const FileJob& job) {
+void ImportManager::importMovie(ImportManager* self, Run& run, const FileJob& job,
+                                const std::shared_ptr<QStringList>& imported) {
     const QStringList files = expandFolders(job.paths);
     const int total = int(files.size());
     const Value node = job.node;
     // Before any of them is handed over: the files are known now.
-    onMain([this, files] { m_notImported = files; });
-    // The movies that joined the node, selected once it is shown again (main thread only).
-    auto imported = std::make_shared<QStringList>();
-    ImportQueue::run(files, job.target, m_workers, [&](ImportMovie::Result&& r, int index) {
+    if (!run.post([self, files] { self->m_notImported = files; })) return;
+    ImportQueue::run(files, job.target, run.workers, [&](ImportMovie::Result&& r, int index) {
         auto result = std::make_shared<ImportMovie::Result>(std::move(r));
-        onMain([this, result, node, index, total, imported] {
-            commit(*result, node, true);
+        const bool handed = run.post([self, result, node, index, total, imported] {
+            self->commit(*result, node, true);
             if (result->imported()) {
                 *imported << result->record.value(LibraryKeys::ID).toString();
-                if (m_notImported.removeOne(result->path)) m_takenAt.emplace_back(result->path, Value::mutationCount());
+                if (self->m_notImported.removeOne(result->path))
+                    self->m_takenAt.emplace_back(result->path, Value::mutationCount());
             }
-            updateImportProgress(QFileInfo(result->path).completeBaseName(), index + 1, total);
+            self->updateImportProgress(QFileInfo(result->path).completeBaseName(), index + 1, total);
         });
-        return !m_cancelImport.load();
+        // The import was ended without this file: it leaves nothing behind.
+        if (!handed) ImportMovie::discard(*result);
+        return handed && !run.cancel.load();
     });
-    onMain([this, node, imported, join = job.joinSelection] {
-        const bool written = writeImported();
-        updateSelectedItem(node, *imported, join);
-        setIsImporting(false);
-        hideImportProgress();
-        finish(node.value(LibraryKeys::Name).toString());
-        afterImport(written);
-    });
+    run.post([self] { self->endImport(false); });
 }
 
-void ImportManager::importMovieFromFolder(const FolderJob& job) {
+void ImportManager::importMovieFromFolder(ImportManager* self, Run& run, const FolderJob& job,
+                                          const std::shared_ptr<QStringList>& titles) {
     struct Gathered {
         QString id, name;
         QStringList files;
@@ -316,7 +394,8 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
             if (g.files.isEmpty()) problem = ImportMovie::noMoviesIn(folder);
         }
         if (!problem.isEmpty()) {
-            onMain([this, folder, problem] { m_results.append(resultEntry(folder, false, problem)); });
+            if (!run.post([self, folder, problem] { self->m_results.append(resultEntry(folder, false, problem)); }))
+                return;
             continue;
         }
         g.id = ZTUUID();
@@ -325,11 +404,9 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
         gathered.push_back(std::move(g));
     }
 
-    QStringList titles;
     int done = 0;
     for (size_t k = 0; k < gathered.size(); ++k) {
         const Gathered& g = gathered[k];
-        titles << g.name;
         ImportMovie::Target target;
         target.nodeID = g.id;
         target.nodeType = NodeType::Project;
@@ -341,7 +418,8 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
         // library at once, so each write during its import holds it with the movies it
         // has so far; the tree shows it once its movies are in.
         auto node = std::make_shared<Value>();
-        onMain([this, node, g, parentID = job.parentID] {
+        const bool made = run.post([self, node, g, titles, parentID = job.parentID] {
+            *titles << g.name;
             const QDateTime now = QDateTime::currentDateTimeUtc();
             *node = Value::dict({{LibraryKeys::ID, Value(g.id)},
                                  {LibraryKeys::Type, nodeTypeValue(NodeType::Project)},
@@ -352,37 +430,34 @@ void ImportManager::importMovieFromFolder(const FolderJob& job) {
                                  {QStringLiteral("Label"), Value(-1)},
                                  {QStringLiteral("Index"), Value(0)}});
             if (!parentID.isEmpty()) node->set(LibraryKeys::Parent, Value(parentID));
-            Value lib = m_source.libraryDictionary().value(LibraryKeys::Library);
+            Value lib = self->m_source.libraryDictionary().value(LibraryKeys::Library);
             if (lib.isArray()) lib.append(*node);
         });
+        if (!made) return;
         bool cancelled = false;
         const int base = done;
-        done += ImportQueue::run(g.files, target, m_workers, [&](ImportMovie::Result&& r, int index) {
+        done += ImportQueue::run(g.files, target, run.workers, [&](ImportMovie::Result&& r, int index) {
             auto result = std::make_shared<ImportMovie::Result>(std::move(r));
             const int position = base + index + 1;
-            onMain([this, result, node, position, total] {
-                commit(*result, *node, false);
-                updateImportProgress(QFileInfo(result->path).completeBaseName(), position, total);
+            const bool handed = run.post([self, result, node, position, total] {
+                self->commit(*result, *node, false);
+                self->updateImportProgress(QFileInfo(result->path).completeBaseName(), position, total);
             });
-            cancelled = m_cancelImport.load();
+            // The import was ended without this file: it leaves nothing behind.
+            if (!handed) ImportMovie::discard(*result);
+            cancelled = !handed || run.cancel.load();
             return !cancelled;
         });
         const bool last = k + 1 == gathered.size();
-        onMain([this, node, select = last && !cancelled] {
+        run.post([self, node, select = last && !cancelled] {
             // A node stays in the library even when none of its files could be imported:
             // its folder is what the user asked for.
-            m_source.loadLibrary();
-            if (select) m_importItem = *node;
+            self->m_source.loadLibrary();
+            if (select) self->m_importItem = *node;
         });
         if (cancelled) break;
     }
-    onMain([this, title = titles.join(QStringLiteral(", "))] {
-        const bool written = writeImported();
-        setIsImporting(false);
-        hideImportProgress();
-        finish(title);
-        afterImport(written);
-    });
+    run.post([self] { self->endImport(false); });
 }
 
 // ---------------------------------------------------------------------------------
@@ -487,7 +562,6 @@ void ImportManager::showImportProgress() {
 void ImportManager::hideImportProgress() {
     ImportProgressSheet* sheet = progressSheet();
     sheet->reset();
-    m_cancelImport = false;
     sheet->hide();
     if (m_importItem.isDict() && !m_closing) onMain([this] { updateImportedItems(); });
 }
@@ -502,16 +576,41 @@ void ImportManager::updateImportProgress(const QString& name, int index, int cou
     bar->setDoubleValue(count > 0 ? double(index * 100 / count) : 0.0);
 }
 
-void ImportManager::cancelImportAction() { m_cancelImport = true; }
+void ImportManager::cancelImportAction() {
+    if (!m_endStep) return;
+    m_run->cancel = true;
+    QTimer::singleShot(kCancelWait, m_context.get(), [this, run = std::weak_ptr<Run>(m_run)] { checkCancelled(run); });
+}
+
+void ImportManager::checkCancelled(const std::weak_ptr<Run>& run) {
+    if (run.lock() != m_run || !m_endStep) return;  // it has ended
+    // Still at work after the cancel: a long file, or a file on a drive that stopped
+    // answering, which holds the thread (and with it the sheet) until the drive answers.
+    // The drives of the files not yet taken are asked: one that does not answer ends the
+    // import without its thread.
+    PathPresence::ask(foldersInWork(), m_context.get(),
+                      [this, run](const QHash<QString, PathPresence::Found>& found) {
+                          if (run.lock() != m_run || !m_endStep) return;
+                          for (const PathPresence::Found& f : found) {
+                              if (!f.answered) {
+                                  abandonImport();
+                                  return;
+                              }
+                          }
+                          QTimer::singleShot(kCancelWait, m_context.get(), [this, run] { checkCancelled(run); });
+                      },
+                      std::chrono::milliseconds(kCancelWait));
+}
 
 void ImportManager::stopImport() {
     stopSweep();
-    if (!m_thread.joinable()) return;
-    m_cancelImport = true;
-    m_thread.join();
+    if (!m_run) return;
+    m_run->cancel = true;
+    letImportGo();
     const bool closing = m_closing;
     m_closing = true;
     QCoreApplication::sendPostedEvents(m_context.get(), QEvent::MetaCall);
+    endImport(true);
     m_closing = closing;
     // The caller writes the library next (or, after the library moved, must not).
     m_saveTimer->stop();

@@ -8,7 +8,8 @@
 // of the windows happens on the main thread, in the order of the files: records join
 // the MasterList and the node's KeyList one movie at a time, and the progress shows
 // the file just handled. Cancel takes effect between two files; what was imported so
-// far stays.
+// far stays. A file in work on a drive that stopped answering holds its thread: Cancel
+// then ends the import without it after a moment, and the quit leaves it behind.
 //
 // A file that cannot be imported (unreadable, not a movie, no video, no picture, a
 // thumbnail that cannot be saved) leaves nothing on disk and is listed with its
@@ -25,6 +26,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -57,8 +59,8 @@ public:
     };
 
     explicit ImportManager(BrowserDataSource& source);
-    // Stops a running import after the file in work, waits for its thread, and puts
-    // the movies it handed over into the library.
+    // Stops a running import after the file in work (see stopImport()), and puts the
+    // movies it handed over into the library.
     ~ImportManager() override;
     ImportManager(const ImportManager&) = delete;
     ImportManager& operator=(const ImportManager&) = delete;
@@ -91,11 +93,17 @@ public:
     // The status line and the bar after the file `name` (without extension), the
     // `index`-th (1-based) of `count`.
     void updateImportProgress(const QString& name, int index, int count);
+    // Cancel: the import stops after the file in work. One whose thread has not ended
+    // kCancelWait (ms) later and whose files' drive does not answer within as long ends
+    // without it: a drive that stopped answering holds the file in work.
     void cancelImportAction();
-    // Cancels a running import and waits for its thread: the files it handed over
-    // join the library now (without the windows an import ends with), the rest are
-    // removed. For the quit, before the library is written.
+    // Cancels a running import and waits for its thread: the files it handed over join
+    // the library now (without the windows an import ends with), the rest are removed. A
+    // thread whose files' drive does not answer within kStopWait is left behind with the
+    // file it holds. For the quit, before the library is written.
     void stopImport();
+    static constexpr int kCancelWait = 1000;
+    static constexpr std::chrono::milliseconds kStopWait{500};
     // The files of the running file import (a folder's movies once it has been searched
     // through) that the library file does not hold: not yet taken, taken without success,
     // or taken but not yet written. Empty again once an import has ended and shown its
@@ -137,13 +145,32 @@ public:
 private:
     struct FileJob;
     struct FolderJob;
-    void importMovie(const FileJob& job);
-    void importMovieFromFolder(const FolderJob& job);
+    // What an import's thread shares with the manager; the thread may outlive it.
+    struct Run;
+    // The import threads' work. They reach the manager only through `run`'s link, which
+    // the manager lets go as it stops waiting for them.
+    static void importMovie(ImportManager* self, Run& run, const FileJob& job,
+                            const std::shared_ptr<QStringList>& imported);
+    static void importMovieFromFolder(ImportManager* self, Run& run, const FolderJob& job,
+                                      const std::shared_ptr<QStringList>& titles);
     bool canStart();
     // Whether `node` is a node of the library that holds movies (a project, playlist or
     // trailer), with an ID its folder can be named by.
     bool takesMovies(const Value& node) const;
-    void launch(std::function<void()> body);
+    // Starts `body` on the import thread; `endStep` is the import's last step on the main
+    // thread (`abandoned`: the thread did not get there).
+    void launch(std::function<void(Run&)> body, std::function<void(bool abandoned)> endStep);
+    // Runs the running import's last step, once.
+    void endImport(bool abandoned);
+    // Ends the running import without waiting for its thread any longer (after Cancel).
+    void abandonImport();
+    // Waits for the cancelled import's thread while the drives of its files answer, and
+    // lets it go.
+    void letImportGo();
+    // The folders of the files the running import has not taken yet.
+    QStringList foldersInWork() const;
+    // After Cancel, while `run` is still at work: see cancelImportAction().
+    void checkCancelled(const std::weak_ptr<Run>& run);
     // Runs fn on the main thread after everything handed over before it; dropped when
     // the manager is gone.
     void onMain(std::function<void()> fn);
@@ -170,7 +197,9 @@ private:
     std::unique_ptr<QObject> m_context;
     QPointer<ImportProgressSheet> m_sheet;
     std::thread m_thread;
-    std::atomic_bool m_cancelImport{false};
+    std::shared_ptr<Run> m_run;  // the last import's
+    std::function<void(bool)> m_endStep;  // the running import's last step
+    QStringList m_importPaths;  // the files or folders the last import was given
     bool m_isImporting = false;
     bool m_closing = false;  // being destroyed: no windows, no selection
     Value m_importItem;  // the node to select once the sheet is gone (null: none)

@@ -12,6 +12,8 @@
 #include "app/content/PlaylistPaneHost.h"
 #include "app/content/ProjectPaneHost.h"
 #include "controls/ZTMButton.h"
+#include "library/windows/ImportManager.h"
+#include "library/windows/ImportProgressSheet.h"
 #include "player/MoviePlaylistViewController.h"
 #include "player/ZTQTMovieView.h"
 #include "project/MovieProjectViewController.h"
@@ -217,6 +219,7 @@ public:
     using SleepingDriveTest::showNode;
     using SleepingDriveTest::rowOf;
     using SleepingDriveTest::waitLong;
+    using LibraryWindowTest::waitFor;
     using SleepingDriveTest::workspaceName;
 
     void selectMovie(const QString& id)
@@ -277,6 +280,22 @@ public:
         ds->selectItem(ds->nodeWithID(id));
         pane->setItemArray({});
     }
+    // Starts importing `count` movies of the share into the project node, one file at a
+    // time: the import is still reading them when the share falls asleep.
+    void startImportFromTheShare(int count = 24)
+    {
+        showNode(QStringLiteral("P"));
+        for (int k = 0; k < count; ++k) {
+            const QString name = QStringLiteral("/Batch/Copy%1.mp4").arg(k, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/Batch")));
+            ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), source + name));
+            imported << share + name;
+        }
+        ImportManager* import = browser->importManager();
+        import->setWorkerCount(1);
+        ASSERT_TRUE(import->startFileImport(ds->nodeWithID(QStringLiteral("P")), imported));
+    }
+    QStringList imported;  // the files of startImportFromTheShare()
 };
 
 struct Row {
@@ -287,6 +306,10 @@ struct Row {
     std::function<void(SleepingDriveActions&)> act;
     // The action waits until something asks the sleeping share in vain.
     bool onceSomethingWaits = false;
+    // What holds once the action has settled, beside the window answering.
+    std::function<void(SleepingDriveActions&)> after = {};
+    // Whether the action has settled (the window runs at most 3 s for it).
+    std::function<bool(SleepingDriveActions&)> settled = {};
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -380,6 +403,33 @@ const Row kRows[] = {
          std::unique_ptr<QMimeData> dragged(t.pane->model()->mimeData(rows));
          EXPECT_NE(dragged, nullptr);
      }},
+    // The quit's steps up to the window's part: the import stops after the files in work,
+    // and what it handed over is written.
+    {"QuitWhileAnImportReadsTheShare",
+     [](SleepingDriveActions& t) { t.startImportFromTheShare(); },
+     [](SleepingDriveActions& t) {
+         ImportManager* import = t.browser->importManager();
+         import->stopImport();
+         // The file in work and those after it are named at the quit.
+         EXPECT_TRUE(import->filesNotImported().contains(t.imported.last()));
+         EXPECT_TRUE(t.browser->saveLibraryAction());
+         BrowserController::releaseDefaultController();
+     }, true},
+    // Cancel ends an import whose file in work waits on the share: the files it had not
+    // taken are not imported, and the window is the user's again.
+    {"CancelAnImportThatReadsTheShare",
+     [](SleepingDriveActions& t) { t.startImportFromTheShare(); },
+     [](SleepingDriveActions& t) { t.browser->importManager()->progressSheet()->cancelButton()->click(); }, true,
+     [](SleepingDriveActions& t) {
+         ImportManager* import = t.browser->importManager();
+         // Within moments, not once the share wakes (it sleeps on).
+         EXPECT_TRUE(t.waitFor([import] { return !import->isImporting(); }, 20000))
+             << "the import still runs";
+         EXPECT_FALSE(import->progressSheet()->isVisible()) << "the progress sheet is still up";
+         const Value keys = t.ds->nodeWithID(QStringLiteral("P")).value(QStringLiteral("KeyList"));
+         EXPECT_LT(keys.size(), size_t(3 + t.imported.size())) << "every file was imported";
+     },
+     [](SleepingDriveActions& t) { return !t.browser->importManager()->isImporting(); }},
     {"DropFilesOfTheShareOnTheGrid",
      [](SleepingDriveActions& t) {
          t.showNode(QStringLiteral("P"));
@@ -403,8 +453,12 @@ TEST_P(SleepingDriveTable, LeavesTheWindowAnswering)
     row.prepare(*this);
     if (HasFatalFailure())
         return;
-    const std::chrono::milliseconds pause = asleepThen([&] { row.act(*this); }, {}, row.onceSomethingWaits);
+    const std::function<bool()> settled = row.settled ? std::function<bool()>([&] { return row.settled(*this); })
+                                                      : std::function<bool()>();
+    const std::chrono::milliseconds pause = asleepThen([&] { row.act(*this); }, settled, row.onceSomethingWaits);
     EXPECT_LT(pause.count(), kLongestPause.count()) << row.name << ": the window stopped answering";
+    if (row.after)
+        row.after(*this);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserActions, SleepingDriveTable, ::testing::ValuesIn(kRows),

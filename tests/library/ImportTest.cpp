@@ -4,6 +4,7 @@
 #include "library/ImportMovie.h"
 #include "platform/media/MediaFile.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workers.h"
 #include "controls/ZTMButton.h"
 #include "controls/ZTProgressIndicator.h"
 
@@ -337,6 +338,9 @@ TEST_F(ImportTest, EndingMidImportKeepsWhatWasHandedOver) {
     // Ended once the first movie is in: a busy machine may not have read one in any fixed time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !keyList("P").isEmpty(); }, 60000));
     importer.reset();
+    // A file still in work when the manager went is the import thread's to finish and
+    // throw away, as the quit lets it.
+    EXPECT_EQ(Workers::waitForAll(std::chrono::seconds(60)), 0);
     const QStringList keys = keyList("P");
     EXPECT_GE(keys.size(), 1);
     EXPECT_EQ(master().size(), size_t(keys.size()));

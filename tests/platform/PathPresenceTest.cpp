@@ -152,3 +152,26 @@ TEST(PathPresence, ADriveThatDoesNotAnswerHoldsNoOtherPathAndPilesNoThreadsUp) {
     // The mount gone, the threads held in it come back and end.
     EXPECT_TRUE(waitFor([&] { return PathPresence::threadsAlive() == before; }));
 }
+
+// A question the caller looks at without running its event loop (the quit waiting for a
+// thread): answered once every drive has answered, never while a drive is silent.
+TEST(PathPresence, APolledQuestionIsAnsweredOnlyByDrivesThatAnswer) {
+    QTemporaryDir dir;
+    const QString share = dir.filePath("Share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString local = dir.filePath("here.mov"), silent = share + "/there.mov";
+    writeFile(local, "x");
+    const auto answeredWithin = [](const PathPresence::Polled& polled) {
+        for (int i = 0; i < 12000 && !polled.answered(); ++i) QThread::msleep(10);
+        return polled.answered();
+    };
+    {
+        const PathPresence::Polled here({local, dir.filePath("nothing.mov")});
+        EXPECT_TRUE(answeredWithin(here)) << "a path that names nothing is an answer too";
+    }
+    SilentMount mount(share);
+    if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
+    const PathPresence::Polled both({local, silent}, 1s);
+    ASSERT_TRUE(mount.waitForRequest(60000)) << "the silent drive was never asked";
+    EXPECT_FALSE(both.answered());
+}
