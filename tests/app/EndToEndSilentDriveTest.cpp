@@ -12,9 +12,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +199,65 @@ TEST(EndToEnd, AShareThatFallsAsleepWhileItsMoviesAreShownLeavesTheProgramAnswer
     EXPECT_EQ(movieNamesOnDisk(), (QStringList{QStringLiteral("Beach.mov"), QStringLiteral("Local.mov"),
                                                QStringLiteral("Pilot.mp4"), QStringLiteral("Second.mp4")}));
     EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
+}
+
+// The program imports movies handed over from a share, which falls asleep while the import
+// reads them: SIGTERM ends the program with status 0 within the quit's bound, the movies
+// imported by then in its library with their project folders. Before, the quit waited for
+// the import's thread, which waited on the share: the last guard ended it 30 s later with
+// status 1.
+TEST(EndToEnd, SigtermWhileAnImportWaitsOnASleepingShareEndsTheProgramInOrder) {
+    TempHome home;
+    ASSERT_TRUE(quietDefaults());
+    const QString disk = home.file(QStringLiteral("NAS-disk"));
+    const QString share = home.file(QStringLiteral("NAS"));
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/Batch")));
+    ASSERT_TRUE(QDir().mkpath(share));
+    QStringList handed;
+    for (int k = 0; k < 200; ++k) {
+        const QString name = QStringLiteral("/Batch/Copy%1.mp4").arg(k, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), disk + name));
+        handed << share + name;
+    }
+    ASSERT_TRUE(QDir().mkpath(ZTArchiveDataPath()));
+    ASSERT_TRUE(writeLibraryOfOneProject({}));
+    SleepyMount drive(disk, share);
+    if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+    const auto projectFolders = [] {
+        QStringList found;
+        QDirIterator it(ZTArchiveDataPath(), {QStringLiteral("*.mqprj")}, QDir::Dirs, QDirIterator::Subdirectories);
+        while (it.hasNext()) found << QFileInfo(it.next()).absoluteFilePath();
+        return found;
+    };
+
+    RealProgram program(handed);
+    ASSERT_TRUE(program.started());
+    // The import has begun: the share falls asleep under it.
+    ASSERT_TRUE(program.waitFor([&] { return !projectFolders().isEmpty(); }));
+    drive.sleep();
+    ASSERT_TRUE(drive.waitForHeldRequest(60000)) << "the import never asked the sleeping share";
+    ASSERT_TRUE(program.running());
+
+    program.signal(SIGTERM);
+    // The quit's last step gives the lock back. Its bound is 5 s; the margin is for a
+    // loaded machine, and well short of the last guard's 30 s.
+    const QString lock = ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName();
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo::exists(lock) && clock.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "the quit waited for the share";
+    // A file the held import opened on the share is closed as the process ends, which
+    // the kernel makes it wait out until the share answers.
+    drive.wake();
+    ASSERT_TRUE(program.process().waitForFinished(60000));
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    const Plist::ReadResult saved = Plist::readFile(ZTCurrentWorkingPath());
+    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    const Value master = saved.value.value(QStringLiteral("MasterList"));
+    EXPECT_LT(master.size(), size_t(handed.size())) << "the share's sleep held nothing";
+    for (const QString& id : master.keys()) {
+        const QString project = StandardPaths::expandTilde(master.value(id).value(QStringLiteral("ProjectPath")).toString());
+        EXPECT_TRUE(QFileInfo(project).isDir()) << project.toStdString();
+    }
 }
