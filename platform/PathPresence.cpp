@@ -3,6 +3,7 @@
 #include "platform/Workers.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -313,6 +314,20 @@ void PathPresence::ask(const QStringList& paths, QObject* receiver,
         if (request->waitingFor.isEmpty()) deliverLater(*request);
     }
     courier->startTimer();
+}
+
+QHash<QString, Found> PathPresence::askAndWait(const QStringList& paths, std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QHash<QString, Found> answer;
+    // The loop is the receiver: if it ends early (the program quits), its answer is never
+    // delivered, and nothing counts as answered.
+    ask(paths, &loop, [&](const QHash<QString, Found>& found) {
+        answer = found;
+        loop.quit();
+    }, limit);
+    // Without the user's input: a second click on what asked cannot ask again meanwhile.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return answer;
 }
 
 struct PathPresence::Polled::Asked {

@@ -37,6 +37,13 @@ void ask(const QStringList& paths, QObject* receiver,
          std::function<void(const QHash<QString, Found>&)> answer,
          std::chrono::milliseconds limit = std::chrono::seconds(3));
 
+// The same question, for the main thread when what it does next needs the answer (where a
+// dialog starts, whether a chosen folder is listed already): an event loop runs until the
+// answer comes, at most `limit`, with the user's input held back, so the window keeps
+// drawing and a quit is heard. A path left out of the answer (the loop was ended from
+// outside) is not answered.
+QHash<QString, Found> askAndWait(const QStringList& paths, std::chrono::milliseconds limit);
+
 // The same question for a caller that cannot run its event loop meanwhile (the quit): asked
 // as it is made, its answer looked at when the caller likes. A path whose drive is asked
 // something it has not answered for `limit` already counts as not answered, and is not

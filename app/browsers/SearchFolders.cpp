@@ -1,5 +1,6 @@
 #include "app/browsers/SearchFolders.h"
 
+#include "platform/PathPresence.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
 #include "utilities/SettingsKeys.h"
@@ -42,16 +43,38 @@ void SearchFolders::write(const QVector<Folder>& folders) {
     d.synchronize();
 }
 
-QString SearchFolders::canonicalFolder(const QString& path) {
-    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(StandardPaths::expandTilde(path)));
+namespace {
+
+// Tilde expanded, made absolute, "."/".." resolved and a trailing separator dropped: the
+// spelling alone, without asking the file system.
+QString absoluteFolder(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(StandardPaths::expandTilde(path)));
+}
+
+QString resolved(const QString& absolute) {
     const QString canonical = QFileInfo(absolute).canonicalFilePath();
     return canonical.isEmpty() ? absolute : canonical;
 }
 
+// How long a folder's drive may take to answer before the folder is compared as spelled.
+constexpr std::chrono::milliseconds kAnswerLimit{1500};
+
+}  // namespace
+
+QString SearchFolders::canonicalFolder(const QString& path) { return resolved(absoluteFolder(path)); }
+
 int SearchFolders::indexOfFolder(const QVector<Folder>& folders, const QString& path) {
-    const QString wanted = canonicalFolder(path);
+    QStringList spelled{absoluteFolder(path)};
+    for (const Folder& f : folders) spelled << absoluteFolder(f.path);
+    // Links are followed only where the drive answers: a listed folder on a drive that
+    // stopped answering (a sleeping NAS) is compared as it is spelled.
+    const QHash<QString, PathPresence::Found> found = PathPresence::askAndWait(spelled, kAnswerLimit);
+    const auto folder = [&found](const QString& absolute) {
+        return found.value(absolute).answered ? resolved(absolute) : absolute;
+    };
+    const QString wanted = folder(spelled.first());
     for (int i = 0; i < folders.size(); ++i)
-        if (canonicalFolder(folders[i].path) == wanted) return i;
+        if (folder(spelled.at(i + 1)) == wanted) return i;
     return -1;
 }
 

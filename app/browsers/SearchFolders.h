@@ -28,7 +28,9 @@ void write(const QVector<Folder>& folders);  // to the standard defaults, saved 
 // The folder a path names, for comparing: tilde expanded, made absolute, links and
 // "."/".." resolved when the folder exists, a trailing separator dropped.
 QString canonicalFolder(const QString& path);
-// The index of the entry naming the same folder as `path`, or -1.
+// The index of the entry naming the same folder as `path`, or -1. Called on the main
+// thread: the folders' drives are asked first (the event loop runs meanwhile), and a
+// folder whose drive does not answer is compared as it is spelled.
 int indexOfFolder(const QVector<Folder>& folders, const QString& path);
 // A new entry for a chosen folder: its last path component and its tilde form.
 Folder folderForPath(const QString& path);

@@ -8,6 +8,8 @@
 #include "app/preferences/PreferenceController.h"
 #include "app/preferences/PrefsTabView.h"
 #include "platform/Plist.h"
+#include "tests/support/GuiWatchdog.h"
+#include "tests/support/SleepyMount.h"
 #include "tests/support/TempHome.h"
 #include "controls/TextField.h"
 #include "platform/UserDefaults.h"
@@ -26,6 +28,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -120,6 +125,42 @@ TEST_F(MediaBrowserPrefsTest, TheSameFolderUnderAnotherSpellingIsRefused) {
     page.addItemAction();
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(page.mediaArray().size(), 1);
+}
+
+// A search folder on a share that fell asleep (a NAS): adding another folder compares it
+// with the listed ones without waiting for the share, so the window answers; the share's
+// own folder under another spelling is still refused.
+TEST_F(MediaBrowserPrefsTest, AddingAFolderBesideOneOnASleepingShareLeavesTheWindowAnswering) {
+    const QString disk = home.file("NAS-disk"), share = home.path() + "-NAS";
+    ASSERT_TRUE(QDir().mkpath(disk + "/Films"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    auto drive = std::make_unique<SleepyMount>(disk, share);
+    if (!drive->mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive->error();
+    SearchFolders::write({{"Movies", "~/Videos"}, {"Shared", share + "/Films"}});
+    {
+        MediaBrowserPrefsController page;
+        page.show();
+        GuiWatchdog dog("AddingAFolderBesideOneOnASleepingShare");
+        dog.onHeld(std::chrono::milliseconds(4000), [&] { drive->wake(); });
+        drive->sleep();
+        const struct {
+            QString chosen;
+            bool refused;
+        } cases[] = {{home.file("Films"), false}, {share + "/Films/", true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.chosen.toStdString());
+            alerts.clear();
+            chosen = c.chosen;
+            dog.resetPauses();
+            page.addItemAction();
+            EXPECT_LT(dog.longestPause().count(), 1000) << "the window waited for the share";
+            EXPECT_EQ(alerts.size(), c.refused ? 1 : 0);
+        }
+        EXPECT_EQ(names(onDisk()), (QStringList{"Movies=~/Videos", "Shared=" + share + "/Films", "Films=~/Films"}));
+        drive->wake();
+    }
+    drive.reset();
+    QDir().rmdir(share);
 }
 
 TEST_F(MediaBrowserPrefsTest, RenamingKeepsBlankNamesOutAndTakesUnchangedOnesQuietly) {
