@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,6 +180,25 @@ void MoviePlaylistViewController::updatePlayMovie() {
     });
 }
 
+struct MoviePlaylistViewController::LocalCopy {
+    explicit LocalCopy(QString file) : path(std::move(file)) {}
+    ~LocalCopy() { QFile::remove(path); }
+    LocalCopy(const LocalCopy&) = delete;
+    LocalCopy& operator=(const LocalCopy&) = delete;
+    // Copies `file` into the temporary folder (off the GUI thread); null when it cannot.
+    static std::shared_ptr<LocalCopy> of(const QString& file) {
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly)) return nullptr;
+        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/Marquetide-subtitle-XXXXXX.") + QFileInfo(file).suffix());
+        copy.setAutoRemove(false);
+        if (!copy.open()) return nullptr;
+        auto made = std::make_shared<LocalCopy>(copy.fileName());
+        if (copy.write(source.readAll()) < 0 || !copy.flush()) return nullptr;
+        return made;
+    }
+    const QString path;
+};
+
 void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found) {
     const QString path = item.moviePath();
     if (path.isEmpty() || !found.value(path).isFile) {
@@ -230,7 +250,10 @@ void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QStr
             const ZTSubTitle parsed(subtitleFile, encoding, duration);
             read.subtitles = parsed.subTitleItems().deepCopy();
             read.parseFailed = read.subtitles.size() == 0;
-            if (read.parseFailed) read.readableIn = ZTSubTitle::proposedEncoding(subtitleFile, recordedEncoding, fallbackEncoding);
+            if (read.parseFailed) {
+                read.readableIn = ZTSubTitle::proposedEncoding(subtitleFile, recordedEncoding, fallbackEncoding);
+                if (read.readableIn) read.unreadCopy = LocalCopy::of(subtitleFile);
+            }
             return read;
         },
         [this, item, files, asked, index](EntryFiles read) {
@@ -241,6 +264,7 @@ void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QStr
             if (!all.subtitleFile.isEmpty()) {
                 all.parseFailed = read.parseFailed;
                 all.readableIn = read.readableIn;
+                all.unreadCopy = read.unreadCopy;
                 if (!read.parseFailed) all.subtitles = read.subtitles;
             }
             playEntry(item, all);
@@ -255,7 +279,8 @@ void MoviePlaylistViewController::playEntry(const ZTItem& item, const EntryFiles
     const Value& subtitles = files.subtitles;
     const bool fromStore = files.fromStore;
     const bool parseFailed = files.parseFailed;
-    const QString unreadFile = files.parseFailed ? files.subtitleFile : QString();
+    const std::shared_ptr<LocalCopy> unreadCopy = files.unreadCopy;
+    const QString unreadFile = !files.parseFailed ? QString() : unreadCopy ? unreadCopy->path : files.subtitleFile;
     const std::optional<QString> readableIn = files.readableIn;
     setCanBePlay(true);
 
@@ -276,7 +301,7 @@ void MoviePlaylistViewController::playEntry(const ZTItem& item, const EntryFiles
         m_alertPending = true;
         const QString name = item.name();
         const int index = mPlayIndex;
-        QTimer::singleShot(0, this, [this, item, name, index, unreadFile, readableIn, project, language] {
+        QTimer::singleShot(0, this, [this, item, name, index, unreadFile, unreadCopy, readableIn, project, language] {
             // A file that reads in another encoding: the user picks it, and the record
             // keeps it for the next time; else the user only decides whether to play.
             const bool confirmed = [&] {

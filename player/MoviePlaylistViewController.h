@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -115,6 +116,8 @@ private:
     // Sets the entry up once its drive has said what is there (updatePlayMovie).
     void loadEntry(const ZTItem& item, const QHash<QString, PathPresence::Found>& found);
     // What an entry reads from its movie's drive and its project before it opens.
+    // A copy of a file on the local disk, removed with its last holder.
+    struct LocalCopy;
     struct EntryFiles {
         QString project;
         QString language;
@@ -123,6 +126,9 @@ private:
         QString subtitleFile;   // the file beside the movie to read, when no store stands
         bool parseFailed = false;
         std::optional<QString> readableIn;  // an encoding the unread file gives its cues in
+        // The unread file as it was read: the user's choice of encoding is tried on it, as
+        // the drive beside the movie may fall asleep while the user chooses.
+        std::shared_ptr<LocalCopy> unreadCopy;
         HeaderFacts header;
     };
     // Opens the entry with what was read (loadEntry, then off the GUI thread).

@@ -18,6 +18,7 @@
 #include "player/ZTQTMovieView.h"
 #include "project/MovieProjectViewController.h"
 #include "platform/player/MoviePlayer.h"
+#include "platform/TextEncoding.h"
 #include "views/ZTProTableView.h"
 
 #include <QAbstractButton>
@@ -481,4 +482,40 @@ TEST_F(SleepingDriveActions, ShowingMoviesOfTheShareAsksItNothingOnTheMainThread
     QTest::qWait(1000);
     EXPECT_FALSE(drive->asleep()) << "the main thread asked the share";
     EXPECT_LT(dog->longestPause().count(), kLongestPause.count());
+}
+
+// The subtitle file beside a playlist's movie on the share reads only in another encoding:
+// the share falls asleep while the user chooses it, and taking the choice asks the share
+// nothing on the main thread.
+TEST_F(SleepingDriveActions, ChoosingTheEncodingOfASubtitleOfTheShareWhileItSleepsLeavesTheWindowAnswering)
+{
+    const QString text = QString::fromUtf8("1\r\n00:00:00,100 --> 00:00:05,000\r\nГде ты? Я не знаю.\r\n\r\n");
+    const std::optional<QByteArray> cyrillic = TextEncoding::encode(text, QStringLiteral("windows-1251"));
+    ASSERT_TRUE(cyrillic.has_value());
+    ASSERT_NO_FATAL_FAILURE(writeFile(source + QStringLiteral("/Far.srt"), *cyrillic));
+    showNode(QStringLiteral("L"));
+    QWidget* view = pane->currentWorkspaceView();
+    ASSERT_TRUE(waitLong([&] {
+        view = pane->currentWorkspaceView();
+        auto* play = view ? view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton")) : nullptr;
+        return play && play->isEnabled();
+    }));
+    view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton"))->click();
+    auto* host = dynamic_cast<PlaylistPaneHost*>(pane->openPane());
+    ASSERT_NE(host, nullptr);
+    bool asked = false;
+    QString chosen;
+    host->controller()->setEnvironment({[](const QString&, const QString&) { return true; },
+                                        [&](const QString&, const QString&, const QString& suggested) {
+                                            asked = true;
+                                            chosen = suggested;
+                                            drive->sleep();
+                                            dog->resetPauses();
+                                            return std::optional<QString>(suggested);
+                                        }});
+    ASSERT_TRUE(waitLong([&] { return asked; })) << "the encoding was never asked";
+    EXPECT_TRUE(waitLong([&] {
+        return ds->libraryDictionary()["MasterList"]["Far"]["SubtitleEncoding"].toString() == chosen;
+    })) << "the choice was not taken: " << chosen.toStdString();
+    EXPECT_LT(dog->longestPause().count(), kLongestPause.count()) << "the window waited for the share";
 }
