@@ -252,8 +252,19 @@ public:
             << "playing " << c->movieView()->isPlaying() << " at " << c->movieView()->currentTime().value;
         return c;
     }
-    // Selects the playlist node and clicks its Play button.
+    // Selects the playlist node, clicks its Play button and lets it play.
     MoviePlaylistViewController* playPlaylist()
+    {
+        MoviePlaylistViewController* c = clickPlayOfThePlaylist();
+        if (!c)
+            return nullptr;
+        c->setEnvironment({[](const QString&, const QString&) { return true; },
+                           [](const QString&, const QString&, const QString&) { return std::optional<QString>(); }});
+        EXPECT_TRUE(waitLong([c] { return c->movieView()->isPlaying() && c->movieView()->currentTime().value > 0; }));
+        return c;
+    }
+    // Selects the playlist node and clicks its Play button.
+    MoviePlaylistViewController* clickPlayOfThePlaylist()
     {
         showNode(QStringLiteral("L"));
         QWidget* view = pane->currentWorkspaceView();
@@ -268,13 +279,7 @@ public:
         play->click();
         auto* host = dynamic_cast<PlaylistPaneHost*>(pane->openPane());
         EXPECT_NE(host, nullptr);
-        if (!host)
-            return nullptr;
-        MoviePlaylistViewController* c = host->controller();
-        c->setEnvironment({[](const QString&, const QString&) { return true; },
-                           [](const QString&, const QString&, const QString&) { return std::optional<QString>(); }});
-        EXPECT_TRUE(waitLong([c] { return c->movieView()->isPlaying() && c->movieView()->currentTime().value > 0; }));
-        return c;
+        return host ? host->controller() : nullptr;
     }
     void leaveForNode(const QString& id)
     {
@@ -493,26 +498,18 @@ TEST_F(SleepingDriveActions, ChoosingTheEncodingOfASubtitleOfTheShareWhileItSlee
     const std::optional<QByteArray> cyrillic = TextEncoding::encode(text, QStringLiteral("windows-1251"));
     ASSERT_TRUE(cyrillic.has_value());
     ASSERT_NO_FATAL_FAILURE(writeFile(source + QStringLiteral("/Far.srt"), *cyrillic));
-    showNode(QStringLiteral("L"));
-    QWidget* view = pane->currentWorkspaceView();
-    ASSERT_TRUE(waitLong([&] {
-        view = pane->currentWorkspaceView();
-        auto* play = view ? view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton")) : nullptr;
-        return play && play->isEnabled();
-    }));
-    view->findChild<ZTMButton*>(QStringLiteral("playlistPlayButton"))->click();
-    auto* host = dynamic_cast<PlaylistPaneHost*>(pane->openPane());
-    ASSERT_NE(host, nullptr);
+    MoviePlaylistViewController* c = clickPlayOfThePlaylist();
+    ASSERT_NE(c, nullptr);
     bool asked = false;
     QString chosen;
-    host->controller()->setEnvironment({[](const QString&, const QString&) { return true; },
-                                        [&](const QString&, const QString&, const QString& suggested) {
-                                            asked = true;
-                                            chosen = suggested;
-                                            drive->sleep();
-                                            dog->resetPauses();
-                                            return std::optional<QString>(suggested);
-                                        }});
+    c->setEnvironment({[](const QString&, const QString&) { return true; },
+                       [&](const QString&, const QString&, const QString& suggested) {
+                           asked = true;
+                           chosen = suggested;
+                           drive->sleep();
+                           dog->resetPauses();
+                           return std::optional<QString>(suggested);
+                       }});
     ASSERT_TRUE(waitLong([&] { return asked; })) << "the encoding was never asked";
     EXPECT_TRUE(waitLong([&] {
         return ds->libraryDictionary()["MasterList"]["Far"]["SubtitleEncoding"].toString() == chosen;
