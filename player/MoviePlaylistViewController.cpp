@@ -251,8 +251,11 @@ void MoviePlaylistViewController::loadEntry(const ZTItem& item, const QHash<QStr
             read.subtitles = parsed.subTitleItems().deepCopy();
             read.parseFailed = read.subtitles.size() == 0;
             if (read.parseFailed) {
-                read.readableIn = ZTSubTitle::proposedEncoding(subtitleFile, recordedEncoding, fallbackEncoding);
-                if (read.readableIn) read.unreadCopy = LocalCopy::of(subtitleFile);
+                // Read from the share once more, into the copy; the encoding is proposed from that.
+                read.unreadCopy = LocalCopy::of(subtitleFile);
+                const QString unread = read.unreadCopy ? read.unreadCopy->path : subtitleFile;
+                read.readableIn = ZTSubTitle::proposedEncoding(unread, recordedEncoding, fallbackEncoding);
+                if (!read.readableIn) read.unreadCopy.reset();
             }
             return read;
         },

@@ -599,7 +599,7 @@ void ImportManager::checkCancelled(const std::weak_ptr<Run>& run) {
                           }
                           QTimer::singleShot(kCancelWait, m_context.get(), [this, run] { checkCancelled(run); });
                       },
-                      std::chrono::milliseconds(kCancelWait));
+                      kCancelWait);
 }
 
 void ImportManager::stopImport() {

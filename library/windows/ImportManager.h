@@ -94,7 +94,7 @@ public:
     // `index`-th (1-based) of `count`.
     void updateImportProgress(const QString& name, int index, int count);
     // Cancel: the import stops after the file in work. One whose thread has not ended
-    // kCancelWait (ms) later and whose files' drive does not answer within as long ends
+    // kCancelWait later and whose files' drive does not answer within as long ends
     // without it: a drive that stopped answering holds the file in work.
     void cancelImportAction();
     // Cancels a running import and waits for its thread: the files it handed over join
@@ -102,7 +102,7 @@ public:
     // thread whose files' drive does not answer within kStopWait is left behind with the
     // file it holds. For the quit, before the library is written.
     void stopImport();
-    static constexpr int kCancelWait = 1000;
+    static constexpr std::chrono::milliseconds kCancelWait{1000};
     static constexpr std::chrono::milliseconds kStopWait{500};
     // The files of the running file import (a folder's movies once it has been searched
     // through) that the library file does not hold: not yet taken, taken without success,

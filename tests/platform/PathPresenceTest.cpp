@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -44,6 +45,18 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// A local file, and a folder to mount a silent drive on with a path on it.
+struct LocalAndShare {
+    QTemporaryDir dir;
+    const QString share = dir.filePath("Share");
+    const QString local = dir.filePath("here.mov");
+    const QString silent = share + "/there.mov";
+    LocalAndShare() {
+        QDir().mkpath(share);
+        writeFile(local, "x");
+    }
+};
 
 }  // namespace
 
@@ -111,11 +124,9 @@ TEST(PathPresence, AnswersWhatIsThereOnTheReceiversThreadOnce) {
 // local path asked with it, and one asked beside it, are answered; the stuck question is
 // counted as a worker of the quit, and asking the same path again starts no thread.
 TEST(PathPresence, ADriveThatDoesNotAnswerHoldsNoOtherPathAndPilesNoThreadsUp) {
-    QTemporaryDir dir;
-    const QString share = dir.filePath("Share");
-    ASSERT_TRUE(QDir().mkpath(share));
-    const QString local = dir.filePath("here.mov"), silent = share + "/there.mov";
-    writeFile(local, "x");
+    const LocalAndShare places;
+    const QString &share = places.share, &local = places.local, &silent = places.silent;
+    ASSERT_TRUE(QFileInfo(share).isDir() && QFileInfo(local).isFile());
     const int before = PathPresence::threadsAlive();
     {
         SilentMount mount(share);
@@ -156,17 +167,15 @@ TEST(PathPresence, ADriveThatDoesNotAnswerHoldsNoOtherPathAndPilesNoThreadsUp) {
 // A question the caller looks at without running its event loop (the quit waiting for a
 // thread): answered once every drive has answered, never while a drive is silent.
 TEST(PathPresence, APolledQuestionIsAnsweredOnlyByDrivesThatAnswer) {
-    QTemporaryDir dir;
-    const QString share = dir.filePath("Share");
-    ASSERT_TRUE(QDir().mkpath(share));
-    const QString local = dir.filePath("here.mov"), silent = share + "/there.mov";
-    writeFile(local, "x");
+    const LocalAndShare places;
+    const QString &share = places.share, &local = places.local, &silent = places.silent;
+    ASSERT_TRUE(QFileInfo(share).isDir() && QFileInfo(local).isFile());
     const auto answeredWithin = [](const PathPresence::Polled& polled) {
         for (int i = 0; i < 12000 && !polled.answered(); ++i) QThread::msleep(10);
         return polled.answered();
     };
     {
-        const PathPresence::Polled here({local, dir.filePath("nothing.mov")});
+        const PathPresence::Polled here({local, places.dir.filePath("nothing.mov")});
         EXPECT_TRUE(answeredWithin(here)) << "a path that names nothing is an answer too";
     }
     SilentMount mount(share);
