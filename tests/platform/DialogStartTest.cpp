@@ -1,12 +1,15 @@
 // Where a file panel starts: in the folder it names once that folder's drive has
 // answered, in the home folder when the drive does not answer (a share asleep), and
-// the window goes on meanwhile.
+// the window goes on meanwhile; and what Qt's panels remember of such a drive.
 #include "platform/DialogStart.h"
 #include "tests/support/GuiWatchdog.h"
 #include "tests/support/SleepyMount.h"
+#include "tests/support/TempHome.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,47 @@ TEST(DialogStart, StartsInTheFolderOnlyOnceItsDriveAnswered) {
         dog.resetPauses();
         EXPECT_EQ(DialogStart::folder(c.wanted, 500ms), c.start);
         EXPECT_LT(dog.longestPause(), 1000ms);
+    }
+    drive.wake();
+}
+
+// Qt's panels go first to the folder they remember and read their history's folders, on
+// the window's thread: those of a drive that does not answer are forgotten before a panel
+// is made, the others kept.
+TEST(DialogStart, ForgetsWhatQtsPanelsRememberOfADriveThatDoesNotAnswer) {
+    TempHome home;
+    QTemporaryDir source, mountPoint;
+    ASSERT_TRUE(QDir().mkpath(source.filePath("Films")));
+    SleepyMount drive(source.path(), mountPoint.path());
+    if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+    GuiWatchdog dog("DialogStart");
+    dog.onHeld(4s, [&drive] { drive.wake(); });
+    const QString films = QUrl::fromLocalFile(mountPoint.filePath("Films")).toString();
+    const QString homeUrl = QUrl::fromLocalFile(home.path()).toString();
+    const auto remember = [&] {
+        QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+        qt.setValue(QStringLiteral("FileDialog/lastVisited"), films);
+        qt.setValue(QStringLiteral("FileDialog/history"), QStringList{films, homeUrl});
+    };
+    const auto remembered = [] {
+        const QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+        return QStringList{qt.value(QStringLiteral("FileDialog/lastVisited")).toString()} +
+               qt.value(QStringLiteral("FileDialog/history")).toStringList();
+    };
+    {
+        SCOPED_TRACE("the drive answers");
+        remember();
+        EXPECT_EQ(DialogStart::folder(home.path(), 500ms), home.path());
+        EXPECT_EQ(remembered(), (QStringList{films, films, homeUrl}));
+    }
+    {
+        SCOPED_TRACE("the drive sleeps");
+        remember();
+        drive.sleep();
+        dog.resetPauses();
+        EXPECT_EQ(DialogStart::folder(home.path(), 500ms), home.path());
+        EXPECT_LT(dog.longestPause(), 1000ms);
+        EXPECT_EQ(remembered(), (QStringList{QString(), homeUrl}));
     }
     drive.wake();
 }
