@@ -1,5 +1,5 @@
 #include "book/BookPageTextEditor.h"
-#include "platform/DialogStart.h"
+#include "platform/FilePanel.h"
 
 #include "book/BookEditingTools.h"
 #include "book/BookPageDocument.h"
@@ -238,7 +238,7 @@ BookPageTextEditor::BookPageTextEditor(QWidget* parent) : BookPageEditor(parent)
                                                     [this](const Notification&) { updateParagraphStyles(); });
     chooseImageFiles = [this](const QString& folder) {
         const QString filter = QStringLiteral("%1 (*.jpg *.jpeg *.gif *.png)").arg(ZTLocalizedString("BookPictureFiles"));
-        return QFileDialog::getOpenFileNames(this, ZTLocalizedString("ChooseImage"), DialogStart::folder(folder), filter);
+        return FilePanel::openFileNames(this, ZTLocalizedString("ChooseImage"), folder, filter);
     };
 }
 

@@ -1,5 +1,5 @@
 #include "book/MovieBookViewController.h"
-#include "platform/DialogStart.h"
+#include "platform/FilePanel.h"
 
 #include "book/BookExportController.h"
 #include "book/BookMetadataPanel.h"
@@ -98,8 +98,7 @@ MovieBookViewController::MovieBookViewController(QObject* parent) : QObject(pare
         return ZTAlertWindow::runQuestion(title, message, showCancel);
     };
     m_environment.chooseSavePath = [this](const QString& message, const QString& folder, const QString& name) {
-        return QFileDialog::getSaveFileName(mMainView, message, QDir(DialogStart::folder(folder)).filePath(name),
-                                            ZTLocalizedString("EpubFiles"));
+        return FilePanel::saveFileName(mMainView, message, folder, name, ZTLocalizedString("EpubFiles"));
     };
     MovieBookViewControllerNib();
 }

@@ -2,6 +2,7 @@
 // importing it into a language's store (plainly, or again with another encoding).
 #include "project/MovieProjectViewController.h"
 #include "platform/DialogStart.h"
+#include "platform/FilePanel.h"
 
 #include "controls/Button.h"
 #include "platform/graphics/NamedImage.h"
@@ -44,20 +45,19 @@ QString MovieProjectViewController::chooseSubtitleFile(const QString& language, 
     // The movie's folder once its drive has answered: the panel lists it on this thread.
     const QString folder = DialogStart::folder(QFileInfo(mMovieItem.moviePath()).absolutePath());
     if (m_environment.chooseSubtitleFile) return m_environment.chooseSubtitleFile(message, folder, encoding);
-    QFileDialog panel(mMainView ? mMainView->window() : nullptr, message, folder,
-                      QStringLiteral("*.smi *.SMI *.srt *.SRT"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setFileMode(QFileDialog::ExistingFile);
-    panel.setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
+    FilePanel panel(mMainView ? mMainView->window() : nullptr, message, folder, QStringLiteral("*.smi *.SMI *.srt *.SRT"));
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
     QComboBox* popup = nullptr;
     if (encoding) {
         // The encoding chooser below the file list.
-        if (auto* grid = qobject_cast<QGridLayout*>(panel.layout())) {
-            auto* label = new QLabel(ZTLocalizedString("SubtitleEncodingMsg"), &panel);
+        if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
+            auto* label = new QLabel(ZTLocalizedString("SubtitleEncodingMsg"), panel.panel());
             label->setTextFormat(Qt::PlainText);
-            popup = makeEncodingPopup(&panel, *encoding);
+            popup = makeEncodingPopup(panel.panel(), *encoding);
             // The proposal follows the file the user points at, until the user picks one.
-            QObject::connect(&panel, &QFileDialog::currentChanged, popup, [this, popup](const QString& path) {
+            QObject::connect(panel.panel(), &QFileDialog::currentChanged, popup, [this, popup](const QString& path) {
                 if (popup->property("chosen").toBool() || !QFileInfo(path).isFile()) return;
                 const int index = popup->findData(proposedEncoding(path));
                 if (index >= 0) popup->setCurrentIndex(index);
@@ -68,9 +68,9 @@ QString MovieProjectViewController::chooseSubtitleFile(const QString& language, 
             grid->addWidget(popup, row, 1);
         }
     }
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return QString();
+    if (panel.exec() != QDialog::Accepted || panel->selectedFiles().isEmpty()) return QString();
     if (encoding && popup) *encoding = popup->currentData().toString();
-    return panel.selectedFiles().first();
+    return panel->selectedFiles().first();
 }
 
 bool MovieProjectViewController::requestLoadSubtitleFromFile(const QString& language, bool askFirst) {

@@ -1,5 +1,6 @@
 #include "trailer/TrailerPagePublisher.h"
 
+#include "platform/FilePanel.h"
 #include "platform/graphics/BundleResources.h"
 #include "project/ExportJobList.h"
 #include "trailer/TrailerFolder.h"
@@ -115,18 +116,19 @@ QString TrailerPagePublisher::publishAction() {
 }
 
 std::optional<TrailerPagePublisher::Choice> TrailerPagePublisher::runSavePanel(QWidget* parent, const QString& suggestedName) {
-    QFileDialog panel(parent, ZTLocalizedString("ChoosePublishLocation"));
+    // In the documents folder once its drive has answered.
+    FilePanel panel(parent, ZTLocalizedString("ChoosePublishLocation"),
+                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     // Our own panel: the desktop's cannot take the size rows below it.
-    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
     // Writing into a folder that is not a page of ours is asked about afterwards.
-    panel.setOption(QFileDialog::DontConfirmOverwrite);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
-    panel.setLabelText(QFileDialog::FileName, ZTLocalizedString("PublishAs"));
-    panel.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    panel.selectFile(suggestedName);
+    panel->setOption(QFileDialog::DontConfirmOverwrite);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setLabelText(QFileDialog::FileName, ZTLocalizedString("PublishAs"));
+    panel->selectFile(suggestedName);
 
-    auto* accessory = new QWidget(&panel);
+    auto* accessory = new QWidget(panel.panel());
     accessory->setObjectName(QStringLiteral("publishAccessoryView"));
     auto* column = new QVBoxLayout(accessory);
     auto* sizeField = new QLabel(ZTLocalizedString("SizeToPublish"), accessory);
@@ -141,8 +143,8 @@ std::optional<TrailerPagePublisher::Choice> TrailerPagePublisher::runSavePanel(Q
         column->addWidget(row);
     }
     rows->button(0)->setChecked(true);
-    if (auto* grid = qobject_cast<QGridLayout*>(panel.layout())) grid->addWidget(accessory, grid->rowCount(), 0, 1, -1);
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(accessory, grid->rowCount(), 0, 1, -1);
 
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
-    return Choice{panel.selectedFiles().constFirst(), rows->checkedId()};
+    if (panel.exec() != QDialog::Accepted || panel->selectedFiles().isEmpty()) return std::nullopt;
+    return Choice{panel->selectedFiles().constFirst(), rows->checkedId()};
 }

@@ -3,6 +3,7 @@
 // movie whose subtitles cannot be read gets another text encoding.
 #include "app/content/ItemsDataSource.h"
 #include "platform/DialogStart.h"
+#include "platform/FilePanel.h"
 
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"
@@ -67,21 +68,21 @@ RelocationOutcome checkMovieFile(const QString& path, const StoredFacts& stored)
 
 QString defaultChooseMovieFile(const QString& message, const QString& extension, const QString& startFolder)
 {
-    QFileDialog panel(QApplication::activeWindow(), message, startFolder);
-    panel.setFileMode(QFileDialog::ExistingFile);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setOption(QFileDialog::ReadOnly, true);  // no new folders
-    panel.setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
+    FilePanel panel(QApplication::activeWindow(), message, startFolder);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setOption(QFileDialog::ReadOnly, true);  // no new folders
+    panel->setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
     if (!extension.isEmpty()) {
         // The filter is named as the import chooser names its own; the prompt is the title.
         QStringList patterns{QStringLiteral("*.") + extension.toLower()};
         if (extension.toUpper() != extension.toLower())
             patterns << QStringLiteral("*.") + extension.toUpper();
-        panel.setNameFilter(QStringLiteral("%1 (%2)").arg(ZTLocalizedString("MovieFilesFilter"), patterns.join(QLatin1Char(' '))));
+        panel->setNameFilter(QStringLiteral("%1 (%2)").arg(ZTLocalizedString("MovieFilesFilter"), patterns.join(QLatin1Char(' '))));
     }
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+    if (panel.exec() != QDialog::Accepted || panel->selectedFiles().isEmpty())
         return {};
-    return panel.selectedFiles().first();
+    return panel->selectedFiles().first();
 }
 
 QPushButton* taggedButton(const QString& title, const QString& name, int tag)

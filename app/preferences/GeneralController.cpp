@@ -1,5 +1,6 @@
 #include "app/preferences/GeneralController.h"
 #include "platform/DialogStart.h"
+#include "platform/FilePanel.h"
 
 #include "app/preferences/DigitFilter.h"
 #include "app/preferences/PrefsTextField.h"
@@ -415,7 +416,7 @@ void GeneralController::assignExportPath() {
         DialogStart::folder(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION)));
     QString chosen;
     if (environment().chooseFolder) chosen = environment().chooseFolder(ZTLocalizedString("ChooseExportDir"), start);
-    else chosen = QFileDialog::getExistingDirectory(this, ZTLocalizedString("ChooseExportDir"), start);
+    else chosen = FilePanel::existingFolder(this, ZTLocalizedString("ChooseExportDir"), start);
     if (chosen.isEmpty()) return;
     const QString tilde = StandardPaths::abbreviateWithTilde(QFileInfo(chosen).absoluteFilePath());
     mExportPathField->setStringValue(tilde);
@@ -437,7 +438,7 @@ void GeneralController::changeLibraryLocationAction() {
     const QString start = DialogStart::folder(QFileInfo(oldLibrary).absolutePath());
     const QString chosen = environment().chooseFolder
                                ? environment().chooseFolder(ZTLocalizedString("SelectNewLocationMsg"), start)
-                               : QFileDialog::getExistingDirectory(this, ZTLocalizedString("SelectNewLocationMsg"), start);
+                               : FilePanel::existingFolder(this, ZTLocalizedString("SelectNewLocationMsg"), start);
     if (chosen.isEmpty()) return;
     const LibraryMove::Plan plan = LibraryMove::plan(oldLibrary, chosen);
     switch (plan.refusal) {

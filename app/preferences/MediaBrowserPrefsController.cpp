@@ -1,5 +1,6 @@
 #include "app/preferences/MediaBrowserPrefsController.h"
 #include "platform/DialogStart.h"
+#include "platform/FilePanel.h"
 
 #include "platform/StandardPaths.h"
 #include "platform/graphics/Text.h"
@@ -124,11 +125,11 @@ void MediaBrowserPrefsController::addItemAction() {
     if (chooseFolderHook()) {
         chosen = chooseFolderHook()(start);
     } else {
-        QFileDialog panel(window(), ZTLocalizedString("ChooseMediaDir"), start);
-        panel.setFileMode(QFileDialog::Directory);
-        panel.setOption(QFileDialog::ShowDirsOnly, true);
-        panel.setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
-        if (panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty()) chosen = panel.selectedFiles().first();
+        FilePanel panel(window(), ZTLocalizedString("ChooseMediaDir"), start);
+        panel->setFileMode(QFileDialog::Directory);
+        panel->setOption(QFileDialog::ShowDirsOnly, true);
+        panel->setLabelText(QFileDialog::Accept, ZTLocalizedString("Choose"));
+        if (panel.exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty()) chosen = panel->selectedFiles().first();
     }
     if (chosen.isEmpty()) return;
     const SearchFolders::Folder entry = SearchFolders::folderForPath(chosen);

@@ -1,5 +1,6 @@
 #include "library/windows/ImportManager.h"
 #include "platform/DialogStart.h"
+#include "platform/FilePanel.h"
 
 #include "library/BrowserDataSource.h"
 #include "library/windows/ImportController.h"
@@ -46,7 +47,7 @@ Value resultEntry(const QString& path, bool imported, const QString& error) {
 QStringList defaultChoosePaths(bool foldersOnly, const QStringList& types, const QString& startFolder) {
     QWidget* parent = QApplication::activeWindow();
     if (foldersOnly) {
-        const QString folder = QFileDialog::getExistingDirectory(parent, ZTLocalizedString("ChooseFolder"), startFolder);
+        const QString folder = FilePanel::existingFolder(parent, ZTLocalizedString("ChooseFolder"), startFolder);
         return folder.isEmpty() ? QStringList() : QStringList{folder};
     }
     QStringList patterns;
@@ -55,26 +56,27 @@ QStringList defaultChoosePaths(bool foldersOnly, const QStringList& types, const
     // The prompt promises files or folders: the platform's file chooser picks only one
     // kind, so this one is our own, with a button that takes the folder it shows (its
     // movies are imported, as a folder given any other way is).
-    QFileDialog panel(parent, ZTLocalizedString("ChooseQuickTimeFiles"), startFolder);
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setFileMode(QFileDialog::ExistingFiles);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setNameFilters({ZTLocalizedString("MovieFilesFilter") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+    FilePanel panel(parent, ZTLocalizedString("ChooseQuickTimeFiles"), startFolder);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setNameFilters({ZTLocalizedString("MovieFilesFilter") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                               QStringLiteral(")"),
                           ZTLocalizedString("AllFilesFilter") + QStringLiteral(" (*)")});
     QStringList chosen;
-    if (auto* box = panel.findChild<QDialogButtonBox*>()) {
+    if (auto* box = panel->findChild<QDialogButtonBox*>()) {
         QPushButton* folder = box->addButton(ZTLocalizedString("ImportThisFolder"), QDialogButtonBox::ActionRole);
-        QObject::connect(folder, &QPushButton::clicked, &panel, [&panel, &chosen] {
+        QFileDialog* shown = panel.panel();
+        QObject::connect(folder, &QPushButton::clicked, shown, [shown, &chosen] {
             // A folder selected in the list, else the folder the chooser shows.
-            for (const QString& p : panel.selectedFiles())
+            for (const QString& p : shown->selectedFiles())
                 if (QFileInfo(p).isDir()) chosen << p;
-            if (chosen.isEmpty()) chosen << panel.directory().absolutePath();
-            panel.QDialog::accept();
+            if (chosen.isEmpty()) chosen << shown->directory().absolutePath();
+            shown->QDialog::accept();
         });
     }
     if (panel.exec() != QDialog::Accepted) return {};
-    return chosen.isEmpty() ? panel.selectedFiles() : chosen;
+    return chosen.isEmpty() ? panel->selectedFiles() : chosen;
 }
 
 }  // namespace
