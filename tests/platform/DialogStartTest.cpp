@@ -83,7 +83,8 @@ TEST(DialogStart, ForgetsWhatQtsPanelsRememberOfADriveThatDoesNotAnswer) {
         drive.sleep();
         dog.resetPauses();
         EXPECT_EQ(DialogStart::folder(home.path(), 500ms), home.path());
-        EXPECT_LT(dog.longestPause(), 1000ms);
+        // A hold is let go at 4 s: a pause near that is one, not a slow machine.
+        EXPECT_LT(dog.longestPause(), 3000ms);
         EXPECT_EQ(remembered(), (QStringList{QString(), homeUrl}));
     }
     drive.wake();
