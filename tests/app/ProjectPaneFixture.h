@@ -69,6 +69,11 @@ protected:
         if (!edit) return nullptr;
         EXPECT_TRUE(edit->isEnabled());
         edit->click();
+        // The movie's drive is asked and the movie read first, off the main thread.
+        waitFor([this] {
+            const QString shown = pane->currentWorkspaceView() ? pane->currentWorkspaceView()->objectName() : QString();
+            return pane->openPane() || shown == QLatin1String("movieErrorView");
+        });
         auto* host = dynamic_cast<TrailerPaneHost*>(pane->openPane());
         EXPECT_NE(host, nullptr);
         return host ? host->controller() : nullptr;
