@@ -312,6 +312,7 @@ TEST_F(TrailerPaneTest, ScenesAreFoundCommentedAndMarked) {
 
 TEST_F(TrailerPaneTest, ReopenedTrailerShowsItsShotsAndBothMovies) {
     before = [this] {
+        const MainThreadFiles::Allowed fixture;
         const int32_t S = MediaFile::open(threeToneMovie())->timeScale();
         QDir().mkpath(item.trailerShotPath());
         ASSERT_TRUE(Plist::writeFile(item.trailerShotPath() + "/shots.plist",
