@@ -257,7 +257,8 @@ TEST_F(TrailerPublishPaneTest, RowsFitTheListAndTheTabTitlesSitOnALightBar) {
     // over a few passes of the event loop.
     waitFor([&] {
         const QList<MovieTrailerWebItem*> rows = v->items();
-        return std::all_of(rows.begin(), rows.end(), [&](MovieTrailerWebItem* r) { return r->width() <= list->viewport()->width(); });
+        return !list->horizontalScrollBar()->isVisible() &&
+               std::all_of(rows.begin(), rows.end(), [&](MovieTrailerWebItem* r) { return r->width() <= list->viewport()->width(); });
     }, 5000);
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     for (MovieTrailerWebItem* row : v->items()) EXPECT_LE(row->width(), list->viewport()->width()) << qPrintable(row->currentType());
