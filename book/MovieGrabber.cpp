@@ -18,7 +18,10 @@
 #include "controls/ZTMButton.h"
 #include "utilities/ZTNotifications.h"
 #include "player/ZTQTMovieView.h"
+#include "platform/PathPresence.h"
 #include "platform/Workers.h"
+#include "platform/player/DriveReading.h"
+#include "platform/player/MovieHeader.h"
 #include "utilities/SettingsKeys.h"
 
 #include <QCloseEvent>
@@ -36,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -344,6 +348,8 @@ void MovieGrabber::selectMovie(int row) {
     mPlayBtn->setButtonImage(NamedImage::image(QStringLiteral("blk_25_play")));
     m_loaded = row;
     if (row < 0 || row >= m_movies->rowCount()) {
+        ++m_movieAsked;
+        m_movieSet = false;
         m_loaded = -1;
         setTransportEnabled(false);
         mMovieTimeField->setText(QStringLiteral("--:--:--"));
@@ -351,18 +357,49 @@ void MovieGrabber::selectMovie(int row) {
         return;
     }
     const ZTItem movie = m_movies->movies().at(row);
-    setTransportEnabled(true);
+    setTransportEnabled(false);
+    m_movieSet = false;
     mMovieTitleField->setText(ZTLocalizedString("MovieTitle").arg(movie.itemName()));
     mMovieFormatField->setText(ZTLocalizedString("MovieFormat").arg(movie.format()));
     mMovieTimeField->setText(QStringLiteral("00:00:00"));
-    mMovieView->setCurrentMovie(movie.moviePath());
+    m_clock->start();
+    // The movie's drive is asked first, and the movie's header read, off the main thread:
+    // a drive that stopped answering (a share asleep) would hold the window.
+    const quint64 asked = ++m_movieAsked;
+    const QString path = movie.moviePath();
+    PathPresence::ask({path}, this, [this, asked, path](const QHash<QString, PathPresence::Found>& found) {
+        if (asked != m_movieAsked)
+            return;  // another movie was chosen meanwhile
+        const PathPresence::Found file = found.value(path);
+        if (!file.isFile) {
+            mMovieFormatField->setText(ZTLocalizedString(file.answered ? "FileNotFound" : "MovieDriveSilent"));
+            return;
+        }
+        DriveReading::read<HeaderFacts>(this, [path] { return MovieHeader::readFast(path); }, [this, asked, path](HeaderFacts header) {
+            if (asked == m_movieAsked)
+                showMovie(path, header);
+        });
+    });
+}
+
+void MovieGrabber::showMovie(const QString& path, const HeaderFacts& header) {
+    setTransportEnabled(true);
+    mMovieView->setCurrentMovie(path, header);
+    m_movieSet = true;
     if (mMovieView->isMovieLoaded()) {
         const MediaTime duration = mMovieView->currentQTTime();
         mMovieSlider->setRange(0, int(std::min<int64_t>(duration.value, INT_MAX)));
         mMovieSlider->setValue(0);
         mRemainTimeField->setText(clockText(duration));
     }
-    m_clock->start();
+    moveToShot();
+}
+
+void MovieGrabber::moveToShot() {
+    if (m_shotTime < 0 || !m_movieSet)
+        return;
+    mMovieView->moveToPlayedFrame(std::exchange(m_shotTime, -1));
+    updateMovieTime();
 }
 
 void MovieGrabber::updateMovieTime() {
@@ -454,9 +491,10 @@ void MovieGrabber::goToShot(int row) {
     for (int i = 0; i < movies.size(); ++i) {
         if (movies[i].itemID() != parsed->first)
             continue;
+        // Once the movie is shown: another one is opened first.
+        m_shotTime = parsed->second;
         selectMovie(i);
-        mMovieView->moveToPlayedFrame(parsed->second);
-        updateMovieTime();
+        moveToShot();
         return;
     }
 }

@@ -23,6 +23,7 @@ class QSlider;
 class QTimer;
 class ZTMButton;
 class ZTQTMovieView;
+struct HeaderFacts;
 
 // The book's movies (grabber's upper grid) and its shots (lower grid).
 class GrabberListModel : public QAbstractListModel {
@@ -95,6 +96,8 @@ private:
     void loadShots();
     void updateMovieTime();
     void setTransportEnabled(bool enabled);
+    void showMovie(const QString& path, const HeaderFacts& header);
+    void moveToShot();
     static void setupImageBrowserView(ImageBrowserView* view);
 
     static QPointer<MovieGrabber>& shared();
@@ -120,6 +123,9 @@ private:
     GrabberListModel* m_shots = nullptr;
     QTimer* m_clock = nullptr;
     int m_loaded = -1;
+    quint64 m_movieAsked = 0;  // the movie chosen last; an answer about another is stale
+    bool m_movieSet = false;   // the chosen movie is in the view
+    int64_t m_shotTime = -1;   // where a double-clicked shot moves the movie once it is shown
     bool m_grabbing = false;
     std::function<bool(const QString&, const QString&, bool)> m_alert;
 };

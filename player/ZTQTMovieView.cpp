@@ -162,11 +162,17 @@ void ZTQTMovieView::setCurrentMovie(const QString& path, const HeaderFacts& head
     openMovie(path, path, &header);
 }
 
-void ZTQTMovieView::setComposition(const MovieComposition& composition) {
+void ZTQTMovieView::setComposition(const MovieComposition& composition) { openComposition(composition, nullptr); }
+
+void ZTQTMovieView::setComposition(const MovieComposition& composition, const HeaderFacts& header) {
+    openComposition(composition, &header);
+}
+
+void ZTQTMovieView::openComposition(const MovieComposition& composition, const HeaderFacts* header) {
     teardownMovie();
     if (composition.isEmpty()) return;
     m_composition = std::make_shared<const MovieComposition>(composition);
-    openMovie(composition.toMpvEdl(), composition.sourcePath());
+    openMovie(composition.toMpvEdl(), composition.sourcePath(), header);
     if (!mMovie) m_composition.reset();
 }
 

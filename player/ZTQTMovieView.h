@@ -90,6 +90,8 @@ public:
     // seeking and stepping cross from one span to the next. An empty composition
     // leaves the view without a movie.
     void setComposition(const MovieComposition& composition);
+    // The same with its movie's header read off the GUI thread, as for a file above.
+    void setComposition(const MovieComposition& composition, const HeaderFacts& header);
     // The composition shown, or nullptr when the view shows a movie file.
     const MovieComposition* composition() const { return m_composition.get(); }
     // The open movie's player, or nullptr without a movie.
@@ -285,6 +287,7 @@ protected:
 private:
     void teardownMovie();
     void openMovie(const QString& playPath, const QString& mediaPath, const HeaderFacts* header = nullptr);
+    void openComposition(const MovieComposition& composition, const HeaderFacts* header);
     void readMovieFacts();
     void movieFactsRead(std::unique_ptr<MediaFile> media, double statedBits);
     // Read with the facts, off the GUI thread (dataRate()).

@@ -7,7 +7,9 @@
 #include "views/ImageBrowserView.h"
 #include "platform/media/MediaFile.h"
 #include "trailer/MovieTrailerPublishView.h"
+#include "platform/player/DriveReading.h"
 #include "platform/player/MoviePlayer.h"
+#include "platform/PathPresence.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowFrame.h"
 #include "views/ZTAlertWindow.h"
@@ -40,13 +42,17 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
 const QString kNoTime = QStringLiteral("--:--:--:--");
+// A frame not read by then may be one whose drive stopped answering: it is asked.
+constexpr std::chrono::milliseconds kFrameWait{1000};
 
 QLabel* plainLabel(const QString& text, QWidget* parent, int points = 10, bool bold = false) {
     return ZTPlainLabel(text, parent, points, bold);
@@ -98,8 +104,19 @@ void MovieTrailerViewController::applicationStateChanged(Qt::ApplicationState st
     }
 }
 
+// The movie's frame grabber, kept from one frame to the next and shared by the threads
+// that read it: a thread the movie's drive holds keeps it to itself.
+struct TrailerFrameSource {
+    explicit TrailerFrameSource(const QString& moviePath) : path(moviePath) {}
+    const QString path;
+    std::mutex mutex;
+    std::unique_ptr<FrameGrabber> grabber;
+};
+
 MovieTrailerViewController::~MovieTrailerViewController() {
     teardown();
+    // Closing the grabber's file asks its drive: never here.
+    if (m_frames) DriveReading::closeOffThread(std::make_unique<std::shared_ptr<TrailerFrameSource>>(std::move(m_frames)));
     delete mMovieSourcePanel.data();
     delete mSceneDetectionOptionView.data();
     delete mSceneDetectWindow.data();
@@ -496,26 +513,44 @@ void MovieTrailerViewController::makeDetectionViews() {
 
 // ---- Opening the item ---------------------------------------------------------------------------
 
-void MovieTrailerViewController::setItem(const ZTItem& item) {
+MovieTrailerViewController::OpeningFacts MovieTrailerViewController::readOpeningFacts(const QString& moviePath) {
+    OpeningFacts facts;
+    facts.isFile = QFileInfo(moviePath).isFile();
+    if (!facts.isFile) return facts;
+    if (const std::unique_ptr<MediaFile> media = MediaFile::open(moviePath)) {
+        facts.readable = true;
+        facts.timeScale = media->timeScale();
+        facts.frameRate = media->nominalFrameRate();
+        facts.naturalSize = media->naturalSize();
+        facts.duration = media->duration().value;
+    }
+    facts.header = MovieHeader::readFast(moviePath);
+    return facts;
+}
+
+void MovieTrailerViewController::setItem(const ZTItem& item, const OpeningFacts& facts) {
     m_folder = TrailerFolder(item);
     m_moviePath = item.moviePath();
+    m_movieIsFile = facts.isFile;
+    m_movieHeader = facts.header;
     // The movie's facts come from the file itself, so nothing waits for the player.
-    if (const std::unique_ptr<MediaFile> media = MediaFile::open(m_moviePath)) {
-        m_folder.setMovieFacts(media->timeScale(), media->nominalFrameRate(), media->naturalSize());
-        mScrubberView->setDuration(double(media->duration().value));
+    if (facts.readable) {
+        m_folder.setMovieFacts(facts.timeScale, facts.frameRate, facts.naturalSize);
+        mScrubberView->setDuration(double(facts.duration));
     }
     m_folder.load();
     mPublishView->reload();
     // Places in the edit movie follow the list as it is now (a list edited elsewhere may be stale).
     if (!m_folder.shots().isEmpty()) m_folder.generateReferenceMovie();
-    m_grabber.reset();
+    if (m_frames) DriveReading::closeOffThread(std::make_unique<std::shared_ptr<TrailerFrameSource>>(std::move(m_frames)));
+    m_frames = std::make_shared<TrailerFrameSource>(m_moviePath);
     mPosterTab->setTrailerFolder(item.trailerPath());
-    mOriginalMovieView->setCurrentMovie(m_moviePath);
+    if (m_movieIsFile) mOriginalMovieView->setCurrentMovie(m_moviePath, m_movieHeader);
     mScrubberView->setCurrent(0.0);
     mScrubberView->setSelectionStart(0.0, 0.0);
     reloadShots();
     reloadScenes();
-    mEditMovieView->setComposition(m_folder.composition());
+    showEditMovie();
     const float volume = PlaybackDefaults::movieVolume();
     mEditMovieVolumeSlider->setValue(int(std::lround(volume * 100)));
     changeVolumeAction(volume);
@@ -533,11 +568,49 @@ void MovieTrailerViewController::sourceMovieLoaded(bool ok) {
     updateDurationField();
 }
 
-QImage MovieTrailerViewController::frameAt(int64_t value) {
+void MovieTrailerViewController::showEditMovie() {
+    // The header read as the pane opened: the player asks the movie's drive nothing here.
+    mEditMovieView->setComposition(m_movieIsFile ? m_folder.composition() : MovieComposition(), m_movieHeader);
+}
+
+void MovieTrailerViewController::frameAtThen(int64_t value, std::function<void(const QImage&)> then) {
+    if (m_waitingForFrame || !m_frames) return;
+    const quint64 asked = ++m_frameAsked;
+    m_waitingForFrame = true;
+    updateDurationField();
     // Thumbnails are the frame at the time, decoded for it, never the picture on screen
     // (which may still be the previous one right after a move).
-    if (!m_grabber) m_grabber = std::make_unique<FrameGrabber>(m_moviePath);
-    return m_grabber->imageAt(MediaTime{value, m_folder.timeScale()}, FrameGrabber::Mode::Exact);
+    const MediaTime time{value, m_folder.timeScale()};
+    DriveReading::read<QImage>(
+        this,
+        [frames = m_frames, time] {
+            const std::lock_guard<std::mutex> lock(frames->mutex);
+            if (!frames->grabber) frames->grabber = std::make_unique<FrameGrabber>(frames->path);
+            return frames->grabber->imageAt(time, FrameGrabber::Mode::Exact);
+        },
+        [this, asked, then = std::move(then)](QImage frame) {
+            if (asked != m_frameAsked) return;
+            m_waitingForFrame = false;
+            updateDurationField();
+            then(frame);
+        });
+    // A frame that takes its time is decoding, or its drive stopped answering: the drive
+    // is asked, and one that does not answer is told.
+    QTimer::singleShot(kFrameWait, this, [this, asked] {
+        if (asked != m_frameAsked || !m_waitingForFrame) return;
+        PathPresence::ask({m_moviePath}, this, [this, asked](const QHash<QString, PathPresence::Found>& found) {
+            if (asked != m_frameAsked || !m_waitingForFrame || found.value(m_moviePath).answered) return;
+            frameNotRead();
+        });
+    });
+}
+
+void MovieTrailerViewController::frameNotRead() {
+    // The frame, if it ever comes, is of no use then: the user was told.
+    ++m_frameAsked;
+    m_waitingForFrame = false;
+    updateDurationField();
+    alert(ZTLocalizedString("MovieDriveSilentErr").arg(QFileInfo(m_moviePath).fileName()));
 }
 
 // ---- Saving and closing --------------------------------------------------------------------------
@@ -809,10 +882,10 @@ void MovieTrailerViewController::updateDurationField() {
     const QString in = mMarkInValue >= 0 ? timeCode(mMarkInValue) : kNoTime;
     const QString out = mMarkOutValue >= 0 && mMarkOutValue > mMarkInValue ? timeCode(mMarkOutValue) : kNoTime;
     mDurationField->setText(QStringLiteral("%1 ~ %2").arg(in, out));
-    mAddToMovieBtn->setEnabled(mMarkInValue >= 0 && mMarkInValue < mMarkOutValue);
+    mAddToMovieBtn->setEnabled(mMarkInValue >= 0 && mMarkInValue < mMarkOutValue && !m_waitingForFrame);
     const bool scene = mMarkNewSceneValue >= 0;
     mSceneTimeField->setText(scene ? timeCode(mMarkNewSceneValue) : kNoTime);
-    mAddSceneActionBtn->setEnabled(scene);
+    mAddSceneActionBtn->setEnabled(scene && !m_waitingForFrame);
 }
 
 QAbstractButton* MovieTrailerViewController::addToMovieButton() const { return mAddToMovieBtn; }
@@ -821,18 +894,20 @@ QAbstractButton* MovieTrailerViewController::addSceneActionButton() const { retu
 void MovieTrailerViewController::addMovieAction() {
     const int64_t in = mMarkInValue, out = mMarkOutValue;
     if (in < 0 || out <= in) return;
-    QString error;
-    switch (m_folder.addShot(in, out, frameAt(in), &error)) {
-    case TrailerFolder::AddResult::Duplicate: alert(ZTLocalizedString("TrailerAddErr")); return;
-    case TrailerFolder::AddResult::FileError: fileError(error); break;
-    case TrailerFolder::AddResult::Added: break;
-    }
-    reloadShots();
-    generateReferenceMovie();
+    frameAtThen(in, [this, in, out](const QImage& frame) {
+        QString error;
+        switch (m_folder.addShot(in, out, frame, &error)) {
+        case TrailerFolder::AddResult::Duplicate: alert(ZTLocalizedString("TrailerAddErr")); return;
+        case TrailerFolder::AddResult::FileError: fileError(error); break;
+        case TrailerFolder::AddResult::Added: break;
+        }
+        reloadShots();
+        generateReferenceMovie();
+    });
 }
 
 void MovieTrailerViewController::generateReferenceMovie() {
-    mEditMovieView->setComposition(m_folder.composition());
+    showEditMovie();
     // After a tab change the marks are unset: nothing to move to then.
     if (mMarkOutValue >= 0) {
         mOriginalMovieView->moveToPlayedFrame(mMarkOutValue);
@@ -946,15 +1021,18 @@ void MovieTrailerViewController::assignSceneStatus(bool goodShot, bool on) {
 void MovieTrailerViewController::zoomAction(double zoom) { mSceneDetectImageBrowserView->setZoomValue(zoom); }
 
 void MovieTrailerViewController::addSceneManuallyAction() {
-    if (mMarkNewSceneValue < 0) return;
-    QString error;
-    switch (m_folder.addScene(mMarkNewSceneValue, frameAt(mMarkNewSceneValue), &error)) {
-    case TrailerFolder::AddResult::Duplicate: alert(ZTLocalizedString("SceneDupErr")); return;
-    case TrailerFolder::AddResult::FileError: fileError(error); return;
-    case TrailerFolder::AddResult::Added: break;
-    }
-    reloadScenes();
-    mSceneDetectImageBrowserView->setSelectionIndexes({}, false);
+    const int64_t at = mMarkNewSceneValue;
+    if (at < 0) return;
+    frameAtThen(at, [this, at](const QImage& frame) {
+        QString error;
+        switch (m_folder.addScene(at, frame, &error)) {
+        case TrailerFolder::AddResult::Duplicate: alert(ZTLocalizedString("SceneDupErr")); return;
+        case TrailerFolder::AddResult::FileError: fileError(error); return;
+        case TrailerFolder::AddResult::Added: break;
+        }
+        reloadScenes();
+        mSceneDetectImageBrowserView->setSelectionIndexes({}, false);
+    });
 }
 
 void MovieTrailerViewController::removeSceneAction() {

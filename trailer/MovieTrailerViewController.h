@@ -14,6 +14,7 @@
 #include "library/ZTItem.h"
 #include "player/ZTProScrubberView.h"
 #include "player/ZTQTMovieView.h"
+#include "trailer/TrailerOpeningFacts.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -58,7 +59,11 @@ public:
     void setEnvironment(Environment environment) { m_env = std::move(environment); }
     QWidget* view() const { return mMainView; }
 
-    void setItem(const ZTItem& item);
+    // Reads what opening the pane reads of its movie (TrailerOpeningFacts.h); may wait
+    // on the movie's drive: never on the GUI thread.
+    using OpeningFacts = TrailerOpeningFacts;
+    static OpeningFacts readOpeningFacts(const QString& moviePath);
+    void setItem(const ZTItem& item, const OpeningFacts& facts);
     ZTItem item() const { return m_folder.item(); }
     TrailerFolder& folder() { return m_folder; }
 
@@ -79,6 +84,8 @@ public:
     void toggleSourceWindow();
     void showSceneManuallyAction();
     bool isSourcePanelShown() const { return m_sourceShown; }
+    // Whether a frame for a shot or scene being added is still being read.
+    bool isReadingFrame() const { return m_waitingForFrame; }
     QWidget* sourcePanel() const { return mMovieSourcePanel; }
 
     // Source movie and marks.
@@ -180,11 +187,18 @@ private:
     bool alert(const QString& message, bool showCancel = false);
     TrailerPagePublisher pagePublisher();
     void fileError(const QString& detail);
-    QImage frameAt(int64_t value);
+    // The movie's frame at `value`, decoded off the main thread, handed to `then`; a
+    // drive that does not answer meanwhile is told to the user instead (and `then` is
+    // not called). One at a time: the add buttons rest meanwhile.
+    void frameAtThen(int64_t value, std::function<void(const QImage&)> then);
+    void frameNotRead();
+    void showEditMovie();
 
     Environment m_env;
     TrailerFolder m_folder;
     QString m_moviePath;
+    HeaderFacts m_movieHeader;
+    bool m_movieIsFile = false;
     int m_tab = 0;
 
     QPointer<QWidget> mMainView;
@@ -217,7 +231,11 @@ private:
     bool mAddSceneMode = false;
     bool mPressedBackwardBtn = false, mPressedForwardBtn = false;
     int64_t mMarkInValue = -1, mMarkOutValue = -1, mMarkNewSceneValue = -1;
-    std::unique_ptr<class FrameGrabber> m_grabber;
+    // The grabber of the movie's frames, kept from one frame to the next; its threads
+    // share it, and one the drive holds keeps it.
+    std::shared_ptr<struct TrailerFrameSource> m_frames;
+    quint64 m_frameAsked = 0;    // the frame asked last; an answer of another is stale
+    bool m_waitingForFrame = false;
 
     // MakePhoto.
     ImageBrowserView* mSceneDetectImageBrowserView = nullptr;

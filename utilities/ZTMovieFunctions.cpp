@@ -1,6 +1,7 @@
 #include "utilities/ZTMovieFunctions.h"
 #include "platform/TerminationSignal.h"
 #include "platform/SafeFile.h"
+#include "platform/MainThreadFiles.h"
 
 #include "platform/media/MediaFile.h"
 #include "platform/media/MediaFormats.h"
@@ -41,6 +42,7 @@ QStringList ZTCheckQuickTimeFormatList() {
 QString ZTFileTypeCode(const QString& path) { return MediaFormats::typeCodeOfFile(path); }
 
 QStringList ZTMakeImportableMovieList(const QStringList& paths) {
+    for (const QString& path : paths) MainThreadFiles::entering("ZTMakeImportableMovieList", path);
     const QStringList formats = ZTCheckQuickTimeFormatList();
     const std::set<QString> known(formats.begin(), formats.end());
     const QStringList types = ZTAvailableVideoFormatHFSType();
@@ -87,6 +89,7 @@ bool ZTCheckWMVInstalled() { return MediaFormats::canReadWindowsMedia(); }
 bool ZTCheckDivXInstalled() { return MediaFormats::canReadMpeg4Part2(); }
 
 QString ZTGetFileSizeWithPath(const QString& path) {
+    MainThreadFiles::entering("ZTGetFileSizeWithPath", path);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return QStringLiteral("N/A");
     return ZTFormattedFileSizeWithBytes(double(info.size()));

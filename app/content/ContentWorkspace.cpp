@@ -14,6 +14,7 @@
 #include "platform/PathPresence.h"
 #include "platform/player/DriveReading.h"
 #include "project/MovieProjectViewController.h"
+#include "trailer/MovieTrailerViewController.h"
 #include "platform/Plist.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/NamedImage.h"
@@ -499,7 +500,8 @@ QWidget* ContentWorkspace::makeTrailerView(const ZTItem& item, bool movieHere)
     }
     col->addWidget(poster, 1);
     ZTMButton* edit = paneButton(QStringLiteral("movieTrailerPlayButton"), ZTLocalizedString("EditTrailer"));
-    edit->setEnabled(bool(m_pane.m_factory.trailer));
+    // Not for a movie the grid knows is gone; one not answered for yet is asked first.
+    edit->setEnabled(bool(m_pane.m_factory.trailer) && movieHere);
     QObject::connect(edit, &QAbstractButton::clicked, &m_pane, &ItemsDataSource::clickToMovieTrailerAction);
     col->addWidget(edit, 0, Qt::AlignHCenter);
     return view;
@@ -725,13 +727,25 @@ void ContentWorkspace::clickToPlayAction()
     const QList<ZTItem> sel = m_pane.selectedItems();
     if (sel.isEmpty() || !m_pane.m_factory.project)
         return;
-    openProjectOnceAnswered(sel.first());  // captured now, not read again later
+    // Captured now, not read again later. What the pane reads of the movie and of the
+    // subtitle file beside it.
+    const ZTItem item = sel.first();
+    const QString path = item.moviePath();
+    const bool hasCaption = MovieProjectViewController::hasCaption(item);
+    const QString encoding = MovieProjectViewController::recordedEncoding(item);
+    openOnceAnswered<MovieOpeningFiles>(
+        item, [path, hasCaption, encoding] { return MovieProjectViewController::readOpeningFiles(path, hasCaption, encoding); },
+        [this, item](const MovieOpeningFiles& files) { openProject(item, files); });
 }
 
-void ContentWorkspace::openProjectOnceAnswered(const ZTItem& item)
+template <typename Facts>
+void ContentWorkspace::openOnceAnswered(const ZTItem& item, std::function<Facts()> reading,
+                                        std::function<void(const Facts&)> open)
 {
     const quint64 generation = ++m_openGeneration;
-    PathPresence::ask({item.moviePath()}, &m_pane, [this, item, generation](const QHash<QString, PathPresence::Found>& found) {
+    PathPresence::ask({item.moviePath()}, &m_pane,
+                      [this, item, generation, reading = std::move(reading), open = std::move(open)](
+                          const QHash<QString, PathPresence::Found>& found) {
         if (generation != m_openGeneration)
             return;  // another movie was opened meanwhile
         if (!found.value(item.moviePath()).exists) {
@@ -739,18 +753,12 @@ void ContentWorkspace::openProjectOnceAnswered(const ZTItem& item)
             QTimer::singleShot(300, &m_pane, [this, item, silent] { changeWorkspace(makeMissingMovieView(item, silent)); });
             return;
         }
-        // What the pane reads of the movie and of the subtitle file beside it is read off
-        // the GUI thread too: the drive answered a moment ago, but may have fallen asleep
-        // since.
-        const QString path = item.moviePath();
-        const bool hasCaption = MovieProjectViewController::hasCaption(item);
-        const QString encoding = MovieProjectViewController::recordedEncoding(item);
-        DriveReading::read<MovieOpeningFiles>(
-            &m_pane, [path, hasCaption, encoding] { return MovieProjectViewController::readOpeningFiles(path, hasCaption, encoding); },
-            [this, item, generation](MovieOpeningFiles files) {
-                if (generation == m_openGeneration)
-                    openProject(item, files);
-            });
+        // Read off the GUI thread too: the drive answered a moment ago, but may have
+        // fallen asleep since.
+        DriveReading::read<Facts>(&m_pane, reading, [this, generation, open](Facts facts) {
+            if (generation == m_openGeneration)
+                open(facts);
+        });
     }, ItemsModel::answerLimit());
 }
 
@@ -800,13 +808,26 @@ void ContentWorkspace::clickToMovieTrailerAction()
     const QList<ZTItem> sel = m_pane.selectedItems();
     if (sel.isEmpty() || !m_pane.m_factory.trailer)
         return;
+    const ZTItem item = sel.first();
+    const QString path = item.moviePath();
+    openOnceAnswered<TrailerOpeningFacts>(
+        item, [path] { return MovieTrailerViewController::readOpeningFacts(path); },
+        [this, item](const TrailerOpeningFacts& facts) { openTrailer(item, facts); });
+}
+
+void ContentWorkspace::openTrailer(const ZTItem& item, const TrailerOpeningFacts& facts)
+{
+    if (!facts.isFile) {
+        changeWorkspace(makeMissingMovieView(item, false));
+        return;
+    }
     if (m_trailer)
         resetAllPanes();
     m_trailer = m_pane.m_factory.trailer();
     if (!m_trailer)
         return;
     hostPane(m_trailer.get(), nullptr);
-    m_trailer->setItem(sel.first());
+    m_trailer->setItem(item, facts);
 }
 
 void ContentWorkspace::clickToMovieBookAction()

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -111,8 +112,13 @@ private:
     void showView(WorkspaceView view, const QList<ZTItem>& selected, bool movieHere);
     // The movie's drive is asked (off the main thread) whether its file is there before
     // anything opens it: a drive that stopped answering would hold the window for good.
-    void openProjectOnceAnswered(const ZTItem& item);
+    // What the pane reads of the movie (`reading`) is read off the main thread too, and
+    // handed to `open`; a movie not there, or whose drive did not answer, shows the
+    // missing-movie view instead.
+    template <typename Facts>
+    void openOnceAnswered(const ZTItem& item, std::function<Facts()> reading, std::function<void(const Facts&)> open);
     void openProject(const ZTItem& item, const MovieOpeningFiles& files);
+    void openTrailer(const ZTItem& item, const TrailerOpeningFacts& facts);
 
     std::unique_ptr<ProjectPane> m_project;
     std::unique_ptr<PlaylistPane> m_playlist;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "project/MovieOpeningFiles.h"
+#include "trailer/TrailerOpeningFacts.h"
 
 #include <functional>
 #include <memory>
@@ -72,7 +73,8 @@ public:
 
 class TrailerPane : public HostedPane {
 public:
-    virtual void setItem(const ZTItem& item) = 0;
+    // With what was read of its movie off the GUI thread.
+    virtual void setItem(const ZTItem& item, const TrailerOpeningFacts& facts) = 0;
     virtual void playTrailerAction() = 0;
     virtual void gotoBeginTrailerAction() = 0;
     virtual void gotoEndTrailerAction() = 0;

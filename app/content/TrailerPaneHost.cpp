@@ -8,7 +8,7 @@ TrailerPaneHost::~TrailerPaneHost() = default;
 
 QWidget* TrailerPaneHost::view() { return m_controller->view(); }
 void TrailerPaneHost::save() { m_controller->saveTrailerInformation(); }
-void TrailerPaneHost::setItem(const ZTItem& item) { m_controller->setItem(item); }
+void TrailerPaneHost::setItem(const ZTItem& item, const TrailerOpeningFacts& facts) { m_controller->setItem(item, facts); }
 void TrailerPaneHost::playTrailerAction() { m_controller->playTrailerAction(); }
 void TrailerPaneHost::gotoBeginTrailerAction() { m_controller->gotoBeginTrailerAction(); }
 void TrailerPaneHost::gotoEndTrailerAction() { m_controller->gotoEndTrailerAction(); }

@@ -14,7 +14,7 @@ public:
 
     QWidget* view() override;
     void save() override;
-    void setItem(const ZTItem& item) override;
+    void setItem(const ZTItem& item, const TrailerOpeningFacts& facts) override;
     void playTrailerAction() override;
     void gotoBeginTrailerAction() override;
     void gotoEndTrailerAction() override;

@@ -1,5 +1,6 @@
 #include "platform/media/FrameGrabber.h"
 #include "platform/HeapReturn.h"
+#include "platform/MainThreadFiles.h"
 
 #include "platform/media/MediaInternal.h"
 #include "platform/media/PictureBuffers.h"
@@ -362,6 +363,7 @@ struct FrameGrabber::Impl : VideoSource {
 };
 
 FrameGrabber::FrameGrabber(const QString& path, int decoderThreads, int drawingThreads) : d(std::make_unique<Impl>()) {
+    MainThreadFiles::entering("FrameGrabber", path);
     // A decoder opening takes the memory the last one freed: not given back meanwhile.
     HeapReturn::movieOpening();
     const auto openingEnds = qScopeGuard([] { HeapReturn::movieOpened(); });

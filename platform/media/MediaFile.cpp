@@ -3,6 +3,7 @@
 #include "platform/media/MediaInternal.h"
 
 #include "platform/LazyLibraries.h"
+#include "platform/MainThreadFiles.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -446,6 +447,7 @@ MediaFile::MediaFile(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 MediaFile::~MediaFile() = default;
 
 std::unique_ptr<MediaFile> MediaFile::open(const QString& path, QString* message, MediaError* error) {
+    MainThreadFiles::entering("MediaFile::open", path);
     FormatPtr fmt = openFormat(path, true, message, error);
     if (!fmt) return nullptr;
     auto impl = std::make_unique<Impl>();

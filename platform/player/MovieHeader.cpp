@@ -1,6 +1,7 @@
 #include "platform/player/MovieHeader.h"
 
 #include "platform/media/MediaInternal.h"
+#include "platform/MainThreadFiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,6 +24,7 @@ QString MovieHeader::rotationFilter(int degrees) {
 }
 
 HeaderFacts MovieHeader::read(const QString& path, bool readStreams) {
+    MainThreadFiles::entering("MovieHeader::read", path);
     HeaderFacts facts;
     if (!MediaInternal::initOnce()) return facts;
     AVFormatContext* fmt = nullptr;
@@ -180,6 +182,7 @@ bool MovieHeader::readQuickly(const QString& path, HeaderFacts& facts) {
 }
 
 HeaderFacts MovieHeader::readFast(const QString& path) {
+    MainThreadFiles::entering("MovieHeader::readFast", path);
     HeaderFacts facts;
     return readQuickly(path, facts) ? facts : read(path, false);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/HeapReturn.h"
 #include "platform/LazyLibraries.h"
+#include "platform/MainThreadFiles.h"
 #include "platform/media/PictureBuffers.h"
 
 #include "platform/media/MediaInternal.h"
@@ -664,6 +665,7 @@ void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t repl
 bool MoviePlayer::open(const QString& path) { return open(path, path); }
 
 bool MoviePlayer::open(const QString& path, const QString& mediaPath) {
+    MainThreadFiles::entering("MoviePlayer::open", mediaPath);
     close();
     if (!QFileInfo(mediaPath).isFile()) return false;
     // One read of the header gives both the rotation, which must be in the filter

@@ -206,6 +206,7 @@ TEST_F(BookPanels, GrabbedFrameIsNamedByMovieAndTimeAndDragsIntoThePage) {
     ASSERT_TRUE(ok) << alerts.join('\n').toStdString();
     const QString shot = bookFolder() + "/shots/" + MovieGrabber::shotName("M1", at);
     ASSERT_EQ(g->shotArray(), QStringList{shot});
+    const MainThreadFiles::Allowed fixture;
     FrameGrabber movie(MovieFixtures::movMovie());
     const QSizeF natural = movie.naturalSize();
     EXPECT_EQ(QImageReader(shot).size(), BookImages::fittedSize(QSize(int(natural.width()), int(natural.height()))));

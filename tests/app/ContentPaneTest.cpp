@@ -162,7 +162,7 @@ struct FakeProject : FakePane<ProjectPane> {
 };
 struct FakeTrailer : FakePane<TrailerPane> {
     using FakePane::FakePane;
-    void setItem(const ZTItem&) override { log->calls << QStringLiteral("trailer:set"); }
+    void setItem(const ZTItem&, const TrailerOpeningFacts&) override { log->calls << QStringLiteral("trailer:set"); }
     void playTrailerAction() override { log->calls << QStringLiteral("trailer:play"); }
     void gotoBeginTrailerAction() override { log->calls << QStringLiteral("trailer:begin"); }
     void gotoEndTrailerAction() override { log->calls << QStringLiteral("trailer:end"); }
@@ -683,6 +683,8 @@ TEST_F(ContentPaneTest, PanesStoreTheirStateWhenClosedAndReceiveTransport)
     pane->setItemArray({makeItem({"Cut"})});
     EXPECT_TRUE(log.calls.contains(QStringLiteral("book:save")));
     pane->playAction();
+    // The pane comes once its movie was read, off the main thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->openPane() != nullptr; }, 20000));
     pane->transportAction(TransportCommand::GotoEnd);
     pane->transportAction(TransportCommand::VolumeUp);
     EXPECT_EQ(log.calls.mid(log.calls.size() - 2), (QStringList{"trailer:set", "trailer:end"}));

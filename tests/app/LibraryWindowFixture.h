@@ -6,6 +6,7 @@
 #include "library/BrowserDataSource.h"
 #include "app/content/ItemsDataSource.h"
 #include "tests/app/MovieAnswers.h"
+#include "platform/MainThreadFiles.h"
 #include "platform/Plist.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
@@ -24,6 +25,12 @@
 
 class LibraryWindowTest : public ::testing::Test {
 protected:
+    // While the window is open, the main thread's ways into a user's files fail the test
+    // (a drive that stopped answering would hold the window there); the test's own
+    // reading of its fixtures stands under a MainThreadFiles::Allowed.
+    static void failOnMainThread(const char* wayIn, const QString& path) {
+        ADD_FAILURE() << wayIn << " on the main thread, for " << path.toStdString();
+    }
     static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
         QElapsedTimer t;
         t.start();
@@ -46,6 +53,7 @@ protected:
     // Writes the library and opens the main window on it.
     void openWindow(const Value& library) {
         ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
+        MainThreadFiles::setWatcher(&failOnMainThread);
         browser = BrowserController::defaultController();
         browser->window()->resize(1200, 800);
         browser->window()->show();
@@ -54,7 +62,10 @@ protected:
         ASSERT_NE(pane, nullptr);
     }
 
-    void TearDown() override { BrowserController::releaseDefaultController(); }
+    void TearDown() override {
+        BrowserController::releaseDefaultController();
+        MainThreadFiles::setWatcher(nullptr);
+    }
 
     bool waitForMovieAnswers() const { return ::waitForMovieAnswers(pane); }
 

@@ -102,6 +102,7 @@ protected:
         const QString path = home.file(id + QStringLiteral(".") + QFileInfo(source).suffix());
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(source, path));
+        const MainThreadFiles::Allowed fixture;
         const std::unique_ptr<MediaFile> media = MediaFile::open(path);
         ASSERT_TRUE(media);
         Value record = ImportMovie::movieRecord(*media, id, target);

@@ -45,7 +45,7 @@ TEST_F(ProjectPaneTest, ANewChapterIsScrolledIntoViewAndKeepsTheNameTypedForIt) 
     for (int n = 1; n <= frames; ++n) {
         SCOPED_TRACE(n);
         ASSERT_TRUE(waitMove(view, [&] { c->stepForwardAction(); }));
-        c->addChapterAction();
+        addChapter(c);
         ASSERT_EQ(table->rowCount(), n);
         QLineEdit* editor = openEditor(table);
         ASSERT_NE(editor, nullptr);
@@ -67,13 +67,13 @@ TEST_F(ProjectPaneTest, ANewChapterIsScrolledIntoViewAndKeepsTheNameTypedForIt) 
     // A chapter later in the movie, its name typed but not yet confirmed, then one before
     // all the others: the typed name stays with its own chapter.
     ASSERT_TRUE(waitMove(view, [&] { c->stepForwardAction(); }));
-    c->addChapterAction();
+    addChapter(c);
     QLineEdit* editor = openEditor(table);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Late"));
     ASSERT_TRUE(waitMove(view, [&] { view->moveToPlayedFrame(0); }));
-    c->addChapterAction();
+    addChapter(c);
     expected.prepend(ZTLocalizedString("untitled"));
     expected << QStringLiteral("Late");
     EXPECT_EQ(titles(), expected);

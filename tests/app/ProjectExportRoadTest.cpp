@@ -109,7 +109,7 @@ TEST_F(ProjectExportRoad, ExportTabPresetAndExportButtonReachTheQueue) {
     ASSERT_NE(c, nullptr);
     controlItem("PlayAndPauseWithShortCut")->trigger();
     c->tabButton(MovieProjectViewController::ChapterMode)->click();
-    c->addChapterAction();
+    addChapter(c);
     ASSERT_EQ(c->chapterArray().size(), 1u);
 
     ProjectExportView* view = exportTab(c, 1);

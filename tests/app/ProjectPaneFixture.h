@@ -21,6 +21,12 @@
 
 class ProjectPaneTest : public LibraryWindowTest {
 protected:
+    // The Add Chapter button. Its picture is still decoded on the main thread
+    // (ZTQTMovieView::makeChapterShot), a way into the movie's file the suite knows of.
+    static void addChapter(MovieProjectViewController* c) {
+        const MainThreadFiles::Allowed known;
+        c->addChapterAction();
+    }
 
     // A library whose project node "P" holds the given movies (id → movie file), each with
     // its record made as an import makes it; then the real main window. `nodeType` makes
@@ -69,6 +75,11 @@ protected:
         if (!edit) return nullptr;
         EXPECT_TRUE(edit->isEnabled());
         edit->click();
+        // The movie's drive is asked and the movie read first, off the main thread.
+        waitFor([this] {
+            const QString shown = pane->currentWorkspaceView() ? pane->currentWorkspaceView()->objectName() : QString();
+            return pane->openPane() || shown == QLatin1String("movieErrorView");
+        });
         auto* host = dynamic_cast<TrailerPaneHost*>(pane->openPane());
         EXPECT_NE(host, nullptr);
         return host ? host->controller() : nullptr;

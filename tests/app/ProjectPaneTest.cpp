@@ -112,6 +112,7 @@ TEST_F(ProjectPaneTest, OpenStepLeaveAndReopenWhereItWasLeft) {
     ASSERT_TRUE(waitMove(view, [&] { view->moveToPlayedFrame(record(QStringLiteral("M1"))["LastPlayedFrame"].toInt64()); }));
     EXPECT_EQ(view->currentTime().value, third);
     // The picture on screen is frame 3's, not a neighbour's.
+    const MainThreadFiles::Allowed fixture;
     FrameGrabber grabber(MovieFixtures::movMovie());
     const int32_t scale = view->currentQTTime().scale;
     const QImage expected = grabber.imageAt(MediaTime{third, scale});
@@ -286,13 +287,13 @@ TEST_F(ProjectPaneTest, AFineTimeScaleMovieGetsSixtyFourBitChapterTimes) {
     ASSERT_TRUE(waitMove(c->movieView(), [&] { c->stepForwardAction(); }));
     const int64_t t = c->movieView()->currentTime().value;
     EXPECT_EQ(t, 2000000);
-    c->addChapterAction();
+    addChapter(c);
     ASSERT_EQ(c->chapterArray().size(), 2u);
     EXPECT_EQ(c->chapterArray().at(0)["time"].toInt64(), t);
     EXPECT_EQ(c->chapterArray().at(0)["title"].toString(), ZTLocalizedString("untitled"));
     EXPECT_EQ(c->timeCodeAsString(t, 10000000), QStringLiteral("00:00:00:01"));
     // The same position again: the duplicate alert, nothing added.
-    c->addChapterAction();
+    addChapter(c);
     EXPECT_EQ(c->chapterArray().size(), 2u);
     EXPECT_EQ(alerts.last(), ZTLocalizedString("Alert") + QStringLiteral(": ") + ZTLocalizedString("ChapterDupErr"));
 }
@@ -316,7 +317,7 @@ TEST_F(ProjectPaneTest, ADamagedChapterListIsKeptAndNotOverwritten) {
     // A new chapter starts a new list beside the kept one.
     c->tabButton(MovieProjectViewController::ChapterMode)->click();
     ASSERT_TRUE(waitMove(c->movieView(), [&] { c->movieView()->moveToPlayedFrame(c->movieView()->timeWithFrame(10)); }));
-    c->addChapterAction();
+    addChapter(c);
     EXPECT_EQ(Plist::readFile(list).value["chapters"].size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(aside.fileName()));
     // Renamed in place; an empty title keeps the old one.
@@ -583,7 +584,11 @@ TEST_F(ProjectPaneTest, AFileThatIsNoMovieShowsTheAlertInsteadOfAnEmptyPane) {
     }});
     bool failed = false;
     QObject::connect(&c, &MovieProjectViewController::movieDidLoad, [&](bool ok) { failed = !ok; });
-    c.setMovieItem(ZTItem(broken));
+    {
+        // The controller driven alone, without the content pane that reads the file first.
+        const MainThreadFiles::Allowed direct;
+        c.setMovieItem(ZTItem(broken));
+    }
     ASSERT_TRUE(waitFor([&] { return failed; }));
     // The alert names the file.
     EXPECT_EQ(alerts, QStringList({ZTLocalizedString("Alert") + QStringLiteral(": ") +

@@ -63,6 +63,12 @@ protected:
         ASSERT_TRUE(b->isEnabled()) << name;
         b->click();
     }
+    // An add button of the Source panel: its frame is read off the main thread, and the
+    // shot or scene is added once it is.
+    static void add(MovieTrailerViewController* c, const char* name) {
+        ASSERT_NO_FATAL_FAILURE(click(c->sourcePanel(), name));
+        ASSERT_TRUE(waitFor([c] { return !c->isReadingFrame(); })) << name;
+    }
     ZTItem item;
     std::function<void()> before;  // run once the trailer folder exists, before the pane opens
 };
@@ -88,20 +94,20 @@ TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
     EXPECT_EQ(c->durationField()->text(), "00:00:02:00 ~ 00:00:05:00");
     bool rebuilt = false;
     QObject::connect(c, &MovieTrailerViewController::editMovieChanged, [&] { rebuilt = true; });
-    click(c->sourcePanel(), "trailerAddToMovieButton");
+    add(c, "trailerAddToMovieButton");
     EXPECT_TRUE(rebuilt);
     // A second shot, earlier in the movie: the list keeps time order.
     scrubTo(c, S / 2);
     click(c->sourcePanel(), "trailerMarkInButton");
     scrubTo(c, S);
     click(c->sourcePanel(), "trailerMarkOutButton");
-    click(c->sourcePanel(), "trailerAddToMovieButton");
+    add(c, "trailerAddToMovieButton");
     // The same start again is refused.
     scrubTo(c, S / 2);
     click(c->sourcePanel(), "trailerMarkInButton");
     scrubTo(c, 3 * S);
     click(c->sourcePanel(), "trailerMarkOutButton");
-    click(c->sourcePanel(), "trailerAddToMovieButton");
+    add(c, "trailerAddToMovieButton");
     ASSERT_EQ(alerts, QStringList{ZTLocalizedString("TrailerAddErr")});
 
     const Value shots = readList("Shots/shots.plist")["shots"];
@@ -236,11 +242,11 @@ TEST_F(TrailerPaneTest, ScenesAreFoundCommentedAndMarked) {
     // A scene by hand at 1 s.
     scrubTo(c, S);
     EXPECT_EQ(c->sceneTimeField()->text(), "00:00:01:00");
-    click(c->sourcePanel(), "trailerAddSceneActionButton");
+    add(c, "trailerAddSceneActionButton");
     ASSERT_EQ(c->sceneBrowser()->model()->rowCount(), 1);
     EXPECT_FALSE(readList("Scenes/scenes.plist")["scenes"].at(0).contains("goodShot"));
     // The same frame again: refused with a message.
-    click(c->sourcePanel(), "trailerAddSceneActionButton");
+    add(c, "trailerAddSceneActionButton");
     EXPECT_EQ(alerts, QStringList{ZTLocalizedString("SceneDupErr")});
 
     // Options: typed values are kept in range, the buttons step within it.
@@ -306,6 +312,7 @@ TEST_F(TrailerPaneTest, ScenesAreFoundCommentedAndMarked) {
 
 TEST_F(TrailerPaneTest, ReopenedTrailerShowsItsShotsAndBothMovies) {
     before = [this] {
+        const MainThreadFiles::Allowed fixture;
         const int32_t S = MediaFile::open(threeToneMovie())->timeScale();
         QDir().mkpath(item.trailerShotPath());
         ASSERT_TRUE(Plist::writeFile(item.trailerShotPath() + "/shots.plist",

@@ -26,6 +26,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 class TrailerPublishPaneTest : public ProjectPaneTest {
@@ -250,8 +252,14 @@ TEST_F(TrailerPublishPaneTest, RowsFitTheListAndTheTabTitlesSitOnALightBar) {
     ASSERT_NE(v, nullptr);
     // A long line of the movie's facts must not widen the rows past the list: nothing is cut off at the right.
     v->window()->resize(900, 700);
-    QApplication::processEvents();
     auto* list = v->collectionView();
+    // The pane came once its movie was read: its list is laid out for the new size
+    // over a few passes of the event loop.
+    waitFor([&] {
+        const QList<MovieTrailerWebItem*> rows = v->items();
+        return !list->horizontalScrollBar()->isVisible() &&
+               std::all_of(rows.begin(), rows.end(), [&](MovieTrailerWebItem* r) { return r->width() <= list->viewport()->width(); });
+    }, 5000);
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     for (MovieTrailerWebItem* row : v->items()) EXPECT_LE(row->width(), list->viewport()->width()) << qPrintable(row->currentType());
     // The header tabs draw dark titles with a light shadow: the bar behind them is light.

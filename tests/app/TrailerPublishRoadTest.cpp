@@ -130,6 +130,8 @@ protected:
             c->sourcePanel()->findChild<QAbstractButton*>(QLatin1String(button))->click();
         }
         c->sourcePanel()->findChild<QAbstractButton*>(QStringLiteral("trailerAddToMovieButton"))->click();
+        // Its frame is read off the main thread; the shot is added once it is.
+        ASSERT_TRUE(waitFor([c] { return !c->isReadingFrame(); }));
     }
     void setPoster(Qt::GlobalColor colour) {
         QImage poster(360, 515, QImage::Format_RGB32);
