@@ -257,7 +257,10 @@ TEST_F(SleepingDriveRoads, TheMovieBrowserLeavesAFolderOfTheSleepingShareWithout
         ASSERT_TRUE(drive->waitForHeldRequest(60000));
         const auto pause = asleepThen(c.leave);
         EXPECT_LT(pause, kLongestPause);
-        EXPECT_TRUE(!movies || !movies->isProbing());
+        // Done with the folder left for, however slow the machine, while the worker the
+        // share holds still waits: the probing never waits for it.
+        EXPECT_TRUE(waitLong([&] { return !movies || !movies->isProbing(); }));
+        EXPECT_TRUE(drive->asleep());
         // Left behind, and counted for the quit's bound.
         EXPECT_GT(MovieProbes::workersAlive(), workersBefore);
     }
