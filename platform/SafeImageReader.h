@@ -24,5 +24,7 @@ public:
     static QImage readImage(const QString& path);
 
 private:
+    // Enough of a file for any picture format to be told from its contents.
+    static constexpr qint64 kHeadBytes = 16384;
     std::unique_ptr<QFile> m_file;
 };

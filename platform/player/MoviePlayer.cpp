@@ -1,5 +1,6 @@
 #include "platform/player/MoviePlayer.h"
 
+#include "platform/EnvironmentLock.h"
 #include "platform/HeapReturn.h"
 #include "platform/LazyLibraries.h"
 #include "platform/MainThreadFiles.h"
@@ -30,6 +31,7 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -591,7 +593,13 @@ void MoviePlayer::prepareSpare(const QString& ao) {
     g_preparingSpare = true;
     useCNumbers();
     QThreadPool::globalInstance()->start([ao] {
-        auto made = std::make_shared<std::unique_ptr<Core>>(createCore(ao, QString()));
+        auto made = std::make_shared<std::unique_ptr<Core>>();
+        {
+            // libmpv reads the environment as it makes a core (its folders, its audio
+            // output's settings), here beside the main thread.
+            const std::shared_lock reading(environmentLock());
+            *made = createCore(ao, QString());
+        }
         // Without an application to take it, the core ends with the call (or here).
         QMetaObject::invokeMethod(QCoreApplication::instance(), [made] {
             g_preparingSpare = false;

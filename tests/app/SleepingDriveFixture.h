@@ -20,13 +20,18 @@
 
 #include <chrono>
 #include <memory>
+#include <unistd.h>
 
 class SleepingDriveTest : public LibraryWindowTest {
 protected:
-    // The longest the window may stop answering.
-    static constexpr std::chrono::milliseconds kLongestPause{1000};
     // A held window is let go (the share woken) after this: the pause then shows it.
     static constexpr std::chrono::milliseconds kReleaseAfter{4000};
+    // The longest the window may stop answering. A question of the main thread to the
+    // sleeping share is seen by the share itself (asleepThen()); this bound catches the
+    // other way to hold the window, a wait on a thread the share holds, which lasts until
+    // the share is woken. Below that, not near a second: a busy machine stretches the
+    // window's own work (painting, making a pane) to seconds.
+    static constexpr std::chrono::milliseconds kLongestPause{3000};
 
     // A 20-s movie, long enough to be playing when the share falls asleep.
     static QString longMovie()
@@ -60,6 +65,8 @@ protected:
         drive = std::make_unique<SleepyMount>(source, share);
         if (!drive->mounted())
             GTEST_SKIP() << "no file system can be mounted here: " << drive->error();
+        // The share counts what the window's thread asks it while it sleeps.
+        drive->watchThread(::gettid());
         paths = {{QStringLiteral("Here"), MovieFixtures::movMovie()},
                  {QStringLiteral("Far"), share + QStringLiteral("/Far.mov")},
                  {QStringLiteral("Farther"), share + QStringLiteral("/Series/Farther.mp4")}};
@@ -96,8 +103,9 @@ protected:
         if (drive)
             drive->wake();
         LibraryWindowTest::TearDown();
-        drive.reset();  // the threads held in it come back
+        // The watchdog first: its thread may wake the share until it is gone.
         dog.reset();
+        drive.reset();  // the threads held in it come back
         if (!share.isEmpty())
             QDir().rmdir(share);
     }
@@ -129,10 +137,13 @@ protected:
     // most 3 s; always at least 1.5 s, so a freeze that begins late is seen): answers the
     // longest pause of the main thread meanwhile. The share stays asleep. With
     // `onceSomethingWaits`, the action comes once a question to the share waits
-    // unanswered (a movie playing from it has run out of what it had read).
+    // unanswered (a movie playing from it has run out of what it had read). A question
+    // of the main thread to the sleeping share meanwhile fails the test, however short
+    // the pause it caused.
     std::chrono::milliseconds asleepThen(const std::function<void()>& action,
                                          const std::function<bool()>& settled = {}, bool onceSomethingWaits = false)
     {
+        const int asked = drive->watchedRequests();
         drive->sleep();
         if (onceSomethingWaits) {
             EXPECT_TRUE(waitFor([this] { return drive->waitForHeldRequest(10); }, 30000)) << "nothing asked the share";
@@ -143,7 +154,14 @@ protected:
         clock.start();
         while (clock.elapsed() < 1500 || (settled && !settled() && clock.elapsed() < 3000))
             QApplication::processEvents(QEventLoop::AllEvents, 20);
+        expectNoQuestionOfTheWindowSince(asked);
         return dog->longestPause();
+    }
+    // The main thread asked the sleeping share nothing since it had asked `asked` questions.
+    void expectNoQuestionOfTheWindowSince(int asked) const
+    {
+        EXPECT_EQ(drive->watchedRequests(), asked)
+            << "the main thread asked the sleeping share, first: " << drive->firstWatchedRequest();
     }
 
     // Waits while the window runs, generously: the machine may be loaded.

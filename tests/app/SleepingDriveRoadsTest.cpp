@@ -224,11 +224,12 @@ TEST_F(SleepingDriveRoads, TheMovieBrowserLeavesAFolderOfTheSleepingShareWithout
     ASSERT_TRUE(QDir().mkpath(local));
     ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), local + QStringLiteral("/Near.mp4")));
     UserDefaults::standard().setObject(QStringLiteral("MOVIESEARCHLOCATION"), Value(QStringList{share, local}));
-    // The share falls asleep the moment a worker opens one of its files.
+    // The share falls asleep the moment a worker opens one of its files: the worker's own
+    // question is the one held (not a thumbnail's, say, which would leave the worker free).
     const QString sharePrefix = share + QLatin1Char('/');
     MovieProbes::probingHook() = [this, sharePrefix](const QString& path) {
         if (path.startsWith(sharePrefix))
-            drive->sleep();
+            drive->trapThread(pid_t(::gettid()));
     };
     const std::shared_ptr<void> unhook(nullptr, [](void*) { MovieProbes::probingHook() = nullptr; });
     const int workersBefore = MovieProbes::workersAlive();
@@ -257,7 +258,10 @@ TEST_F(SleepingDriveRoads, TheMovieBrowserLeavesAFolderOfTheSleepingShareWithout
         ASSERT_TRUE(drive->waitForHeldRequest(60000));
         const auto pause = asleepThen(c.leave);
         EXPECT_LT(pause, kLongestPause);
-        EXPECT_TRUE(!movies || !movies->isProbing());
+        // Done with the folder left for, however slow the machine, while the worker the
+        // share holds still waits: the probing never waits for it.
+        EXPECT_TRUE(waitLong([&] { return !movies || !movies->isProbing(); }));
+        EXPECT_TRUE(drive->asleep());
         // Left behind, and counted for the quit's bound.
         EXPECT_GT(MovieProbes::workersAlive(), workersBefore);
     }

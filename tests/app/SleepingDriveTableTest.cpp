@@ -73,19 +73,47 @@ TEST(SleepyMountTest, ServesThenHoldsWhileAsleepThenAnswersAgain)
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("there"));
 
-    drive.sleep();
-    std::atomic_bool answered{false};
+    // Asleep, it holds what two threads ask; a drive watching one of them takes every
+    // request in and counts what the watched one asked. Once awake it answers both.
     const QByteArray path = QFile::encodeName(share + QStringLiteral("/folder/a.txt"));
-    std::thread asker([&] {
-        struct stat st {};
-        ::stat(path.constData(), &st);
-        answered = true;
-    });
-    EXPECT_TRUE(drive.waitForHeldRequest(10000));
-    EXPECT_FALSE(answered.load());
-    drive.wake();
-    asker.join();
-    EXPECT_TRUE(answered.load());
+    for (const bool watching : {false, true}) {
+        SCOPED_TRACE(watching ? "one thread watched" : "no thread watched");
+        drive.sleep();
+        std::atomic<pid_t> watchedTid{0};
+        std::atomic_bool ask{false};
+        std::atomic<int> answered{0};
+        auto asker = [&](bool watched) {
+            return std::thread([&, watched] {
+                if (watched)
+                    watchedTid = ::gettid();
+                while (!ask)
+                    std::this_thread::yield();
+                struct stat st {};
+                ::stat(path.constData(), &st);
+                ++answered;
+            });
+        };
+        std::thread first = asker(true);
+        while (watchedTid == 0)
+            std::this_thread::yield();
+        drive.watchThread(watching ? watchedTid.load() : 0);
+        ask = true;
+        EXPECT_TRUE(drive.waitForHeldRequest(10000));
+        std::thread second = asker(false);
+        if (watching) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return drive.watchedRequests() > 0; }, 10000));
+            EXPECT_EQ(drive.firstWatchedRequest(), "LOOKUP " + QFile::encodeName(share).toStdString() + "/folder");
+        }
+        // The other thread's question is never counted, the main thread's neither.
+        QTest::qWait(200);
+        EXPECT_EQ(drive.watchedRequests(), watching ? 1 : 0);
+        EXPECT_EQ(answered.load(), 0);
+        drive.wake();
+        first.join();
+        second.join();
+        EXPECT_EQ(answered.load(), 2);
+        EXPECT_EQ(drive.watchedRequests(), watching ? 1 : 0) << "counted while awake";
+    }
 }
 
 const char kHeldChild[] = "MQ_SLEEPY_HELD_CHILD";
@@ -501,11 +529,13 @@ TEST_F(SleepingDriveActions, ChoosingTheEncodingOfASubtitleOfTheShareWhileItSlee
     MoviePlaylistViewController* c = clickPlayOfThePlaylist();
     ASSERT_NE(c, nullptr);
     bool asked = false;
+    int questions = 0;
     QString chosen;
     c->setEnvironment({[](const QString&, const QString&) { return true; },
                        [&](const QString&, const QString&, const QString& suggested) {
                            asked = true;
                            chosen = suggested;
+                           questions = drive->watchedRequests();
                            drive->sleep();
                            dog->resetPauses();
                            return std::optional<QString>(suggested);
@@ -515,4 +545,5 @@ TEST_F(SleepingDriveActions, ChoosingTheEncodingOfASubtitleOfTheShareWhileItSlee
         return ds->libraryDictionary()["MasterList"]["Far"]["SubtitleEncoding"].toString() == chosen;
     })) << "the choice was not taken: " << chosen.toStdString();
     EXPECT_LT(dog->longestPause().count(), kLongestPause.count()) << "the window waited for the share";
+    expectNoQuestionOfTheWindowSince(questions);
 }

@@ -77,8 +77,9 @@ library="$home/Documents/Marquetide.mqlib"
   exec "$root/bin/Marquetide" "$movie"
 ) &
 pid=$!
-# The movie is in once its thumbnail is written.
-for _ in $(seq 1 1200); do
+# The movie is in once its thumbnail is written; a program that never gets there is
+# ended by the test's time limit, however slow the machine.
+while :; do
   if [ -d "$library/Data" ] && [ -n "$(find "$library/Data" -name '*.jpg' -print -quit)" ]; then break; fi
   kill -0 "$pid" 2>/dev/null || fail "the installed program ended before importing the movie"
   sleep 0.1

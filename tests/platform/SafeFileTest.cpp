@@ -1,13 +1,20 @@
 #include "platform/Plist.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeImageReader.h"
 
+#include "tests/support/SleepyMount.h"
 #include "tests/support/TempHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,4 +106,53 @@ TEST(SafeFile, ReadsARegularFileUpToItsLimitAndThroughALink) {
     r = SafeFile::read(empty, 10);
     EXPECT_TRUE(r.ok());
     EXPECT_TRUE(r.bytes.isEmpty());
+}
+
+// A file on a drive that stops answering holds the thread reading it, and no other: while
+// a thread waits on a file of the sleeping share that is no picture (Qt's own look would
+// read its contents to find a format), a picture of the local disk reads at once on
+// another thread (the window's, say).
+TEST(SafeImageReader, AFileOnASleepingDriveHoldsNoOtherThreadsPicture) {
+    TempHome home;
+    const QString source = home.file(QStringLiteral("disk"));
+    const QString share = home.file(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QDir().mkpath(share));
+    writeRaw(source + QStringLiteral("/Far.mov"), QByteArray(65536, '\x01'));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString near = home.file(QStringLiteral("near.jpg"));
+    ASSERT_TRUE(picture.save(near, "JPEG"));
+    SleepyMount drive(source, share);
+    if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+
+    std::atomic_bool opened{false}, go{false}, farDone{false}, nearDone{false};
+    std::thread far([&] {
+        SafeImageReader reader(share + QStringLiteral("/Far.mov"));
+        opened = true;
+        while (!go) std::this_thread::yield();
+        EXPECT_FALSE(reader.canRead());
+        farDone = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!opened && clock.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(opened.load());
+    drive.sleep();
+    go = true;
+    // The far thread has looked at its file, or waits on the share.
+    clock.restart();
+    while (!farDone && !drive.waitForHeldRequest(10) && clock.elapsed() < 60000) {
+    }
+    std::thread nearReader([&] {
+        EXPECT_FALSE(SafeImageReader::readImage(near).isNull());
+        nearDone = true;
+    });
+    // A hold lasts until the share wakes: a minute tells it from a busy machine.
+    clock.restart();
+    while (!nearDone && clock.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(nearDone.load()) << "the local picture waited for the sleeping share";
+    drive.wake();
+    far.join();
+    nearReader.join();
 }

@@ -1,4 +1,5 @@
 #include "platform/player/MoviePlayer.h"
+#include "platform/EnvironmentLock.h"
 #include "platform/HeapReturn.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/platform_player/PlayerTestSupport.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace PlayerTestSupport;
@@ -501,6 +503,27 @@ TEST_F(MoviePlayerTest, ACoreIsMadeReadyForTheNextMovieWhileOnePlays) {
     EXPECT_NEAR(next.position(), 0.5, 1e-3);
     EXPECT_FALSE(first.currentFrame().isNull());
     EXPECT_FALSE(next.currentFrame().isNull());
+}
+
+// Making a core reads the process's environment (libmpv's folders and settings), and a
+// core is made ready on a thread of its own: while the environment is being changed (its
+// lock held alone, as a test's fresh home does) none is made, and once the change is
+// done one is.
+TEST_F(MoviePlayerTest, NoCoreIsMadeReadyWhileTheEnvironmentChanges) {
+    {
+        MoviePlayer first;
+        openAndWait(first, MovieFixtures::mp4Movie());
+        ASSERT_TRUE(waitUntil([] { return MoviePlayer::hasSpareCore(); }));
+    }
+    MoviePlayer::endKeptCores();
+    ASSERT_FALSE(MoviePlayer::hasSpareCore());
+    std::unique_lock changing(environmentLock());
+    MoviePlayer second;
+    openAndWait(second, MovieFixtures::mp4Movie());
+    // Made without the lock, the core is ready within moments.
+    EXPECT_FALSE(waitUntil([] { return MoviePlayer::hasSpareCore(); }, 3000)) << "a core was made meanwhile";
+    changing.unlock();
+    EXPECT_TRUE(waitUntil([] { return MoviePlayer::hasSpareCore(); }));
 }
 
 // A movie opened after another decodes into the memory the last one freed: its

@@ -50,7 +50,11 @@ void expectCues(const std::vector<Cue>& got, const std::vector<Cue>& want, const
 std::vector<Cue> ffmpegCues(const QString& path, const char* format) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-f", format, "-i", path, "-f", "srt", "-"});
-    if (!ffmpeg.waitForFinished(10000)) return {};
+    // The reference: however long a busy machine makes it take, it ends by itself.
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "the ffmpeg tool did not read " << path.toStdString();
+        return {};
+    }
     const QString out = QString::fromUtf8(ffmpeg.readAllStandardOutput()).replace("\r\n", "\n");
     static const QRegularExpression time(R"((\d+):(\d\d):(\d\d),(\d{3}) --> (\d+):(\d\d):(\d\d),(\d{3}))");
     const auto seconds = [](const QRegularExpressionMatch& m, int from) {

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -46,6 +47,26 @@ fuse_attr attrOf(const struct stat& st, uint64_t id) {
 }
 
 std::string join(const std::string& folder, const char* name) { return folder + '/' + name; }
+
+const char* opcodeName(uint32_t opcode) {
+    switch (opcode) {
+    case FUSE_LOOKUP: return "LOOKUP";
+    case FUSE_GETATTR: return "GETATTR";
+    case FUSE_SETATTR: return "SETATTR";
+    case FUSE_READLINK: return "READLINK";
+    case FUSE_OPEN: return "OPEN";
+    case FUSE_OPENDIR: return "OPENDIR";
+    case FUSE_READ: return "READ";
+    case FUSE_READDIR: return "READDIR";
+    case FUSE_READDIRPLUS: return "READDIRPLUS";
+    case FUSE_WRITE: return "WRITE";
+    case FUSE_FLUSH: return "FLUSH";
+    case FUSE_STATFS: return "STATFS";
+    case FUSE_ACCESS: return "ACCESS";
+    case FUSE_CREATE: return "CREATE";
+    default: return "REQUEST";
+    }
+}
 
 }  // namespace
 
@@ -160,6 +181,18 @@ void SleepyMount::wake() {
     [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], "w", 1);
 }
 
+void SleepyMount::watchThread(pid_t tid) {
+    if (!m_shared) return;
+    m_shared->watched = 0;
+    m_shared->firstWatched[0] = 0;
+    m_shared->watchedAsked = 0;
+    m_shared->watched = tid;
+}
+
+std::string SleepyMount::firstWatchedRequest() const {
+    return watchedRequests() > 0 ? std::string(m_shared->firstWatched) : std::string();
+}
+
 bool SleepyMount::waitForHeldRequest(int ms) const {
     QElapsedTimer clock;
     clock.start();
@@ -215,25 +248,32 @@ bool SleepyMount::testIsEnding() const {
 void SleepyMount::serve() {
     std::vector<char> buffer(FUSE_MIN_READ_BUFFER + (1 << 20));
     Shared& shared = *m_shared;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point looked = Clock::now();
     while (!shared.stopping) {
         const bool asleep = shared.asleep;
         if (!asleep) shared.holdsRequest = false;
-        // A request the trap held is answered first once the drive wakes.
-        if (!asleep && !m_trapped.empty()) {
-            const std::vector<char> held = std::move(m_trapped);
-            m_trapped.clear();
+        // What the drive held is answered first once it wakes, in the order it came.
+        if (!asleep && !m_held.empty()) {
+            const std::vector<char> held = std::move(m_held.front());
+            m_held.pop_front();
             handle(held.data(), held.size());
             continue;
         }
-        // Asleep, the device is only looked at until a request waits on it.
-        const short device = asleep && shared.holdsRequest ? 0 : POLLIN;
+        // Looked for now and then, also while requests keep coming: a killed test whose
+        // threads wait for requests taken in cannot end by itself.
+        if (Clock::now() - looked > std::chrono::milliseconds(200)) {
+            looked = Clock::now();
+            if (testIsEnding()) return;
+        }
+        // Asleep, a drive that takes requests in reads on; any other only looks at the
+        // device until a request waits on it.
+        const bool takesIn = shared.watched.load() != 0;
+        const short device = asleep && !takesIn && shared.holdsRequest ? 0 : POLLIN;
         pollfd p[3] = {{m_wakePipe[0], POLLIN, 0}, {m_fd, device, 0}, {m_lifeline[0], POLLIN, 0}};
         const int ready = ::poll(p, 3, 200);
         if (ready > 0 && (p[2].revents & (POLLIN | POLLHUP))) return;  // the test has gone
-        if (ready <= 0) {
-            if (ready == 0 && testIsEnding()) return;
-            continue;
-        }
+        if (ready <= 0) continue;
         if (p[0].revents & POLLIN) {
             char drain[64];
             while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
@@ -242,7 +282,7 @@ void SleepyMount::serve() {
         }
         if (p[1].revents & (POLLERR | POLLHUP)) return;  // unmounted
         if (!(p[1].revents & POLLIN)) continue;
-        if (shared.asleep) {
+        if (shared.asleep && !takesIn) {
             shared.holdsRequest = true;
             continue;
         }
@@ -252,19 +292,45 @@ void SleepyMount::serve() {
             return;                                                               // unmounted
         }
         if (size_t(n) < sizeof(fuse_in_header)) continue;
+        if (shared.asleep) {
+            hold(buffer.data(), size_t(n));
+            continue;
+        }
         fuse_in_header in{};
         std::memcpy(&in, buffer.data(), sizeof in);
         const pid_t trap = shared.trap.load();
         if (trap != 0 && pid_t(in.pid) == trap && in.opcode != FUSE_FORGET && in.opcode != FUSE_BATCH_FORGET &&
             in.opcode != FUSE_INTERRUPT) {
             // The drive falls asleep just as this thread asks it.
-            m_trapped.assign(buffer.data(), buffer.data() + n);
             shared.asleep = true;
-            shared.holdsRequest = true;
+            hold(buffer.data(), size_t(n));
             continue;
         }
         handle(buffer.data(), size_t(n));
     }
+}
+
+void SleepyMount::hold(const char* request, size_t length) {
+    fuse_in_header in{};
+    std::memcpy(&in, request, sizeof in);
+    // Forgetting costs nothing here, and an interrupted request is answered on waking all
+    // the same: neither waits.
+    if (in.opcode == FUSE_FORGET || in.opcode == FUSE_BATCH_FORGET || in.opcode == FUSE_INTERRUPT) return;
+    m_held.emplace_back(request, request + length);
+    Shared& shared = *m_shared;
+    shared.holdsRequest = true;
+    // A file let go is sent in the background: no thread waits for its answer.
+    const bool waitedFor = in.opcode != FUSE_RELEASE && in.opcode != FUSE_RELEASEDIR;
+    const pid_t watched = shared.watched.load();
+    if (watched == 0 || pid_t(in.pid) != watched || !waitedFor) return;
+    if (shared.watchedAsked.load() == 0) {
+        std::string path = pathOf(in.nodeid);
+        if (path.compare(0, m_source.size(), m_source) == 0)
+            path = m_folder.toStdString() + path.substr(m_source.size());
+        if (in.opcode == FUSE_LOOKUP) path = join(path, request + sizeof in);
+        std::snprintf(shared.firstWatched, sizeof shared.firstWatched, "%s %s", opcodeName(in.opcode), path.c_str());
+    }
+    ++shared.watchedAsked;
 }
 
 uint64_t SleepyMount::node(const std::string& path) {

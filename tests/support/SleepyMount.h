@@ -11,6 +11,13 @@
 // A thread may be named as the trap: its first request puts the drive to sleep before
 // it is answered, so the moment the drive falls silent is the moment that thread asks.
 //
+// A thread may be watched (a test's main thread, whose window must never wait on the
+// drive): the sleeping drive then takes in every request, as a real share's server does,
+// holds it, and answers them in order once it wakes; each one the watched thread made
+// while the drive slept is counted, so a test learns that the window asked the sleeping
+// drive whatever the machine's speed. As with a real server, a process one of whose
+// threads waits for a request taken in cannot end until the drive wakes or goes.
+//
 // The drive is served by a process of its own, forked once it is mounted, as a real
 // share is: a test program killed while its threads wait on the sleeping drive (a
 // freeze the suite's time limit ends) can still end, because the serving process sees
@@ -19,6 +26,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -43,6 +51,13 @@ public:
     void trapThread(pid_t tid) {
         if (m_shared) m_shared->trap.store(tid);
     }
+    // From now on the requests thread `tid` (of any process; 0 for none) makes of the
+    // sleeping drive are counted, from 0.
+    void watchThread(pid_t tid);
+    // How many requests the watched thread made of the sleeping drive since
+    // watchThread(), and the first of them ("LOOKUP <path>").
+    int watchedRequests() const { return m_shared ? m_shared->watchedAsked.load() : 0; }
+    std::string firstWatchedRequest() const;
     // Waits at most `ms` until a request waits unanswered on the sleeping drive.
     bool waitForHeldRequest(int ms) const;
     // Requests answered so far.
@@ -56,6 +71,9 @@ private:
         std::atomic_bool holdsRequest{false};  // a request waits unanswered while asleep
         std::atomic<pid_t> trap{0};
         std::atomic<int> answered{0};
+        std::atomic<pid_t> watched{0};
+        std::atomic<int> watchedAsked{0};
+        char firstWatched[512] = {};  // written once, before watchedAsked leaves 0
     };
     static_assert(std::atomic_bool::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
                       std::atomic<int>::is_always_lock_free,
@@ -68,6 +86,8 @@ private:
     bool testIsEnding() const;
     void serve();
     void handle(const char* request, size_t length);
+    // Takes in a request that came while the drive sleeps: held to be answered on waking.
+    void hold(const char* request, size_t length);
     void reply(uint64_t unique, int error, const void* data = nullptr, size_t size = 0);
     uint64_t node(const std::string& path);
     std::string pathOf(uint64_t id);
@@ -83,8 +103,9 @@ private:
     Shared* m_shared = nullptr;
     pid_t m_server = -1;
     pid_t m_test = -1;
-    // The request the trap took and holds until the drive wakes (the serving process's own).
-    std::vector<char> m_trapped;
+    // The requests taken in while asleep, answered in order once the drive wakes (the
+    // serving process's own).
+    std::deque<std::vector<char>> m_held;
     // Node ids and the real paths they stand for; open files by handle (the serving process's own).
     std::map<uint64_t, std::string> m_paths;
     std::map<std::string, uint64_t> m_ids;
