@@ -238,6 +238,9 @@ struct AppController::HandOver {
     QSet<QString> unreadable, opened;
     bool checked = false;  // the check answered within its time
     bool ready = false;
+    // It came while an import of handed-over movies ran or others were on their way: its
+    // movies join what those select, though its drive answered after the import ended.
+    bool joinsSelection = false;
 };
 
 AppController::AppController(Environment environment)
@@ -801,6 +804,8 @@ void AppController::openFiles(const QStringList& paths) {
     for (const QString& p : paths)
         if (!p.isEmpty()) handOver->paths << QFileInfo(p).absoluteFilePath();
     if (handOver->paths.isEmpty()) return;
+    handOver->joinsSelection = (m_handOverImporting && m_browser && m_browser->isImporting()) || !m_handOvers.empty() ||
+                               !m_waitingMovies.isEmpty();
     m_handOvers.push_back(handOver);
     PathPresence::ask(handOver->paths, this, [this, handOver](const QHash<QString, PathPresence::Found>& found) {
         handOver->found = found;
@@ -893,7 +898,7 @@ void AppController::openFoundFiles(const HandOver& handOver) {
                     if (self) self->importWaitingMovies();
                 });
             m_waitingMovies << movies;
-        } else if (!importHandedOverMovies(movies, false)) {
+        } else if (!importHandedOverMovies(movies, handOver.joinsSelection && m_lastImportHandedOver)) {
             for (const QString& p : movies) refuse(p, "OpenFileNotImported");
         }
     }

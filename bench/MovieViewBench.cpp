@@ -300,14 +300,15 @@ public:
                                ZTItem(ds->libraryDictionary()["MasterList"]["M2"])});
         return open() && waitUntil([this] { return view()->isMovieLoaded() && view()->hasFrameIndex(); });
     }
-    // The user selects the first record and clicks Open; false when no pane came up.
+    // The user selects the first record and clicks Open; false when no pane came up. The
+    // pane comes once the movie's drive has answered, with the event loop running.
     bool open() {
         select(QStringLiteral("M1"));
         QWidget* w = m_items->currentWorkspaceView();
         auto* button = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
         if (!button) return false;
         button->click();
-        return controller() != nullptr;
+        return waitUntil([this] { return controller() != nullptr; });
     }
     // Leaves the movie at its start, so the next opening starts there as a new
     // movie's does (leaving stores the place to go on from).

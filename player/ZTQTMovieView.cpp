@@ -589,6 +589,11 @@ void ZTQTMovieView::seekTo(int64_t value) {
     }
 }
 
+int64_t ZTQTMovieView::shownFrameTime() const {
+    const int64_t index = frameIndexAt(m_time);
+    return index >= 0 ? m_frameTimes[size_t(index)] : currentTime().value;
+}
+
 int64_t ZTQTMovieView::frameIndexAt(int64_t value) const {
     if (m_frameTimes.empty()) return -1;
     auto it = std::upper_bound(m_frameTimes.begin(), m_frameTimes.end(), value);

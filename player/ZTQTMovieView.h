@@ -198,6 +198,10 @@ public:
     int32_t currentFrame() const;  // frame at the current time
     int64_t timeWithFrame(int32_t frame) const;
     void goToFrame(int32_t frame);
+    // The start of the frame on screen at the current time, which a time set between two
+    // frames (a click on the slider) lies inside; the current time itself before the
+    // frame index is read.
+    int64_t shownFrameTime() const;
     // The time of the next frame after `value` (the movie's time scale); `value`
     // itself when there is none.
     int64_t nextTimeValue(int64_t value) const;

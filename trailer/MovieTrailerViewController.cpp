@@ -852,7 +852,9 @@ void MovieTrailerViewController::gotoEndTrailerAction() { mEditMovieView->gotoEn
 
 void MovieTrailerViewController::markInAction() {
     if (mOriginalMovieView->playRate()) mOriginalMovieView->stopAction();
-    const int64_t t = mOriginalMovieView->currentTime().value;
+    // The shot starts with the frame the user sees: the edit movie and the published
+    // trailer then both open it with that frame.
+    const int64_t t = mOriginalMovieView->shownFrameTime();
     mMarkInValue = t;
     if (t >= mMarkOutValue) {
         mMarkOutValue = 0;

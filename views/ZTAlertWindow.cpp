@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ constexpr int kMargin = 20;
 constexpr int kTop = 18;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonMinWidth = 82;
+// Room left between the alert and the screen's edges.
+constexpr int kScreenMargin = 40;
 }
 
 // The alert's window: Return and Escape reach the buttons through their key
@@ -39,7 +43,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (KeyEquivalent::perform(this, event)) return;
-        if (m_owner && m_owner->escapeAnswersOK() && KeyEquivalent::fromEvent(event) == QStringLiteral("\033")) {
+        // Escape answers OK where OK leaves all as it is, and where OK is the only answer
+        // (a notice): every alert can be put away from the keyboard.
+        if (m_owner && (m_owner->escapeAnswersOK() || !m_owner->showCancel()) &&
+            KeyEquivalent::fromEvent(event) == QStringLiteral("\033")) {
             m_owner->closeAction(m_owner->okButton());
             return;
         }
@@ -130,7 +137,16 @@ void ZTAlertWindow::AlertWindow() {
     m_window = panel;
     stylePanel(panel);
     m_titleField = makeTitleField(panel);
-    m_messageField = makeMessageField(panel);
+    // A message taller than the screen allows (a list of a hundred files) scrolls, so the
+    // buttons stay on the screen.
+    m_messageScroller = new QScrollArea(panel);
+    m_messageScroller->setFrameShape(QFrame::NoFrame);
+    m_messageScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageScroller->setWidgetResizable(false);
+    m_messageScroller->viewport()->setAutoFillBackground(false);
+    m_messageField = makeMessageField(m_messageScroller);
+    m_messageScroller->setWidget(m_messageField);
+    m_messageField->setAutoFillBackground(false);
 
     m_okButton = new ZTMButton(panel);
     m_cancelButton = new ZTMButton(panel);
@@ -169,14 +185,36 @@ void ZTAlertWindow::fillIn() {
     m_titleField->setGeometry(kMargin, y, textWidth, titleHeight);
     if (titleHeight > 0) y += titleHeight + 8;
     const int messageHeight = texts.body.isEmpty() ? 0 : m_messageField->heightForWidth(textWidth);
-    m_messageField->setGeometry(kMargin, y, textWidth, messageHeight);
-    y += messageHeight + 18;
+    // The whole alert fits the screen it comes up on; a longer message scrolls.
+    const int below = 18 + kButtonHeight + 16;
+    const int room = std::max(60, screenArea().height() - 2 * kScreenMargin - y - below);
+    int shownHeight = messageHeight;
+    int fieldWidth = textWidth;
+    if (messageHeight > room) {
+        shownHeight = room;
+        fieldWidth = textWidth - m_messageScroller->verticalScrollBar()->sizeHint().width();
+        m_messageScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else {
+        m_messageScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    m_messageScroller->setGeometry(kMargin, y, textWidth, shownHeight);
+    m_messageField->resize(fieldWidth, texts.body.isEmpty() ? 0 : m_messageField->heightForWidth(fieldWidth));
+    m_messageScroller->verticalScrollBar()->setValue(0);
+    y += shownHeight + 18;
 
     const int okWidth = std::max(kButtonMinWidth, m_okButton->sizeHint().width());
     const int cancelWidth = std::max(kButtonMinWidth, m_cancelButton->sizeHint().width());
     m_okButton->setGeometry(kWidth - kMargin - okWidth, y, okWidth, kButtonHeight);
     m_cancelButton->setGeometry(kWidth - kMargin - okWidth - 12 - cancelWidth, y, cancelWidth, kButtonHeight);
     m_window->setFixedSize(kWidth, y + kButtonHeight + 16);
+}
+
+QRect ZTAlertWindow::screenArea() const {
+    // The screen of the window the user works in (where the alert comes up), else the
+    // main one.
+    const QWidget* over = QApplication::activeWindow();
+    QScreen* screen = over && over != m_window ? over->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, kWidth, 1 << 20);
 }
 
 bool ZTAlertWindow::runQuestion(const QString& title, const QString& message, bool showCancel, const QString& okTitle,
@@ -208,12 +246,15 @@ void ZTAlertWindow::runAlertWindow(const QString& title, const QString& message)
     QWidget* w = window();
     if (!firstLoad) fillIn();
 
-    // Over the window the user works in, or in the middle of the screen.
+    // Over the window the user works in, or in the middle of the screen; whole on the
+    // screen either way.
+    const QRect screen = screenArea();
     const QWidget* over = QApplication::activeWindow();
-    const QRect area = over ? over->frameGeometry()
-                            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                : QRect(0, 0, w->width(), w->height()));
-    w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    const QRect area = over && over != w ? over->frameGeometry() : screen;
+    QPoint at = area.center() - QPoint(w->width() / 2, w->height() / 2);
+    at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - w->width())));
+    at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - w->height())));
+    w->move(at);
 
     w->setWindowModality(Qt::ApplicationModal);
     w->show();

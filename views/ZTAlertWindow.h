@@ -9,7 +9,8 @@
 // say, runs the alert, and then holds which button ended it (returnValue).
 //
 // runAlertWindow blocks in a modal event loop until OK (Return) or Cancel (Escape)
-// ends it. Closing the window lets the shared controller go, so every alert starts
+// ends it; a notice, OK alone, is ended by Escape too. A message taller than the screen
+// allows scrolls, so the alert and its buttons stay on the screen. Closing the window lets the shared controller go, so every alert starts
 // from the defaults (Cancel shown, default button titles); the closed controller
 // stays alive until control is back in the event loop, so its returnValue can be read.
 // An alert run while the shared one is on screen is shown in a window of its own.
@@ -19,6 +20,8 @@
 
 class QEventLoop;
 class QLabel;
+class QRect;
+class QScrollArea;
 class QWidget;
 class ZTMButton;
 
@@ -83,11 +86,14 @@ private:
     void awakeFromNib();
     void fillIn();
     void windowWillClose();
+    // The available area of the screen the alert comes up on.
+    QRect screenArea() const;
 
     QString m_windowNibName;
     QWidget* m_window = nullptr;
     QLabel* m_titleField = nullptr;
     QLabel* m_messageField = nullptr;
+    QScrollArea* m_messageScroller = nullptr;
     ZTMButton* m_okButton = nullptr;
     ZTMButton* m_cancelButton = nullptr;
     QString m_titleString;

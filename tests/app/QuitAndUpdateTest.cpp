@@ -20,6 +20,7 @@
 #include "views/ZTProToolbar.h"
 #include "library/windows/ImportManager.h"
 #include "views/ImageBrowserView.h"
+#include <QItemSelectionModel>
 #include "app/content/InfoInspector.h"
 #include "app/content/ItemsDataSource.h"
 #include "library/ZTItem.h"
@@ -586,7 +587,7 @@ QStringList selectedMovies(AppController& app) {
 // What an import of handed-over movies selects in the content pane: the movies it
 // brought, one or several, though the project held a movie before whose name comes first;
 // and the movies of hand-overs that came in the same instant (imported one batch after
-// another), all of them.
+// another), or one after another while an import ran, all of them.
 TEST_F(AppTest, MoviesHandedOverAreSelectedOnceImported) {
     AppController& app = start();
     app.browser()->window();
@@ -608,26 +609,49 @@ TEST_F(AppTest, MoviesHandedOverAreSelectedOnceImported) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return selectedMovies(app) == QStringList{QStringLiteral("Arrival.mov")}; }, 20000))
         << selectedMovies(app).join(QStringLiteral(", ")).toStdString();
 
+    enum class Came {
+        Together,      // in one hand-over
+        SameInstant,   // each by a hand-over of its own, all in the same instant
+        AsImportEnds,  // each by a hand-over of its own, as the last one's import shows its movies
+    };
     const struct {
         const char* what;
         QStringList names;
-        bool apart;  // each by a hand-over of its own, all in the same instant
+        Came came;
     } cases[] = {
-        {"one movie handed over", {QStringLiteral("Zebra.mp4")}, false},
-        {"movies handed over together", {QStringLiteral("Xenon.mov"), QStringLiteral("Yak.mp4")}, false},
+        {"one movie handed over", {QStringLiteral("Zebra.mp4")}, Came::Together},
+        {"movies handed over together", {QStringLiteral("Xenon.mov"), QStringLiteral("Yak.mp4")}, Came::Together},
         {"three hand-overs in the same instant",
          {QStringLiteral("Vole.mov"), QStringLiteral("Walrus.mp4"), QStringLiteral("Wren.mov")},
-         true},
+         Came::SameInstant},
+        {"three hand-overs spaced, each while the last one's import runs",
+         {QStringLiteral("Tapir.mov"), QStringLiteral("Toad.mp4"), QStringLiteral("Trout.mov")},
+         Came::AsImportEnds},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList paths;
         for (const QString& name : c.names) paths << copy(name);
-        if (c.apart)
+        QMetaObject::Connection next;
+        if (c.came == Came::Together) {
+            app.openFiles(paths);
+        } else if (c.came == Came::SameInstant) {
             for (const QString& path : paths) app.openFiles({path});
-        else app.openFiles(paths);
+        } else {
+            // The next hand-over comes in the last moment of the running import: its
+            // movies are being selected, and the import has not ended yet.
+            int handed = 1;
+            next = QObject::connect(app.browser()->itemsDataSource()->grid()->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                    &app, [&] {
+                                        if (handed == paths.size() || !app.browser()->isImporting()) return;
+                                        if (!selectedMovies(app).contains(c.names[handed - 1])) return;
+                                        app.openFiles({paths[handed++]});
+                                    });
+            app.openFiles({paths[0]});
+        }
         ASSERT_TRUE(imported(c.names));
         QTest::qWaitFor([&] { return selectedMovies(app) == c.names; }, 20000);
+        QObject::disconnect(next);
         EXPECT_EQ(selectedMovies(app).join(QStringLiteral(", ")).toStdString(), c.names.join(QStringLiteral(", ")).toStdString());
     }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();

@@ -96,7 +96,10 @@ TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
     QObject::connect(c, &MovieTrailerViewController::editMovieChanged, [&] { rebuilt = true; });
     add(c, "trailerAddToMovieButton");
     EXPECT_TRUE(rebuilt);
-    // A second shot, earlier in the movie: the list keeps time order.
+    // A second shot, earlier in the movie: the list keeps time order. Its In, half a
+    // second, lies inside frame 12 (25 fps): the shot starts with that frame, as shown.
+    const int64_t firstIn = 12 * S / 25;
+    const int64_t firstLength = S - firstIn;
     scrubTo(c, S / 2);
     click(c->sourcePanel(), "trailerMarkInButton");
     scrubTo(c, S);
@@ -112,9 +115,9 @@ TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
 
     const Value shots = readList("Shots/shots.plist")["shots"];
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_EQ(shots.at(0)["start"].toInt64(), S / 2);
+    EXPECT_EQ(shots.at(0)["start"].toInt64(), firstIn);
     EXPECT_EQ(shots.at(1)["start"].toInt64(), 2 * S);
-    EXPECT_EQ(shots.at(1)["shotStart"].toInt64(), S / 2);
+    EXPECT_EQ(shots.at(1)["shotStart"].toInt64(), firstLength);
     EXPECT_EQ(QImage(item.trailerShotPath() + QStringLiteral("/%1-%2.png").arg(2 * S).arg(5 * S)).width(), 139);
     EXPECT_EQ(c->shotBrowser()->model()->rowCount(), 2);
     EXPECT_EQ(c->mainStatusField()->text(), ZTLocalizedString("SegmentItems").arg(2));
@@ -123,10 +126,10 @@ TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
     ZTQTMovieView* edit = c->editMovieView();
     ASSERT_NE(edit->composition(), nullptr);
     ASSERT_TRUE(waitFor([edit] { return edit->isMovieLoaded(); }));
-    EXPECT_EQ(edit->currentQTTime().value, S / 2 + 3 * S);
+    EXPECT_EQ(edit->currentQTTime().value, firstLength + 3 * S);
     // Selecting the second shot moves the edit movie to where it begins.
     c->shotBrowser()->setSelectionIndexes({1}, false);
-    EXPECT_EQ(edit->currentTime().value, S / 2);
+    EXPECT_EQ(edit->currentTime().value, firstLength);
     EXPECT_EQ(c->durationField()->text(), "00:00:02:00 ~ 00:00:05:00");
 
     // Deleting it (confirmed) removes its thumbnail and rebuilds the edit movie.
@@ -136,7 +139,7 @@ TEST_F(TrailerPaneTest, ShotsMarkedInTheSourceBecomeTheEditMovie) {
     EXPECT_EQ(readList("Shots/shots.plist")["shots"].size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(item.trailerShotPath() + QStringLiteral("/%1-%2.png").arg(2 * S).arg(5 * S)));
     ASSERT_NE(edit->composition(), nullptr);
-    EXPECT_EQ(edit->composition()->duration(), S / 2);
+    EXPECT_EQ(edit->composition()->duration(), firstLength);
 
     // The source panel's button hides it for real and shows it again.
     click(c->view(), "trailerToggleSourceButton");

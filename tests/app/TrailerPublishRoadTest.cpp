@@ -39,6 +39,31 @@ QString anamorphicMovie() {
                                 "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25"});
 }
 
+// Frames whose grey level is four times their number (0-248), 25 fps, 63 frames: a
+// frame's number is read back from its picture, with room for the rounding of a lossy
+// conversion.
+QString numberedMovie() {
+    return MovieFixtures::make(QStringLiteral("trailer_publish_numbered_by_four.mkv"),
+                               {"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2.52,format=gray,geq=lum='4*N'", "-color_range",
+                                "pc", "-c:v", "ffv1", "-g", "1"});
+}
+
+int numberOf(const QImage& picture) {
+    return picture.isNull() ? -1 : int(std::lround(qGray(picture.pixel(picture.width() / 2, picture.height() / 2)) / 4.0));
+}
+
+// The number of every frame of a movie, in order, as ffmpeg decodes it (each frame's
+// mean grey).
+QList<int> numbersIn(const QString& movie) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", movie, "-an", "-vf", "scale=1:1:flags=area,format=gray", "-vsync",
+                                       "passthrough", "-f", "rawvideo", "-"});
+    p.waitForFinished(60000);
+    QList<int> out;
+    for (const char grey : p.readAllStandardOutput()) out << int(std::lround(uchar(grey) / 4.0));
+    return out;
+}
+
 struct Probe {
     int width = 0, height = 0, frames = 0;
 };
@@ -238,4 +263,46 @@ TEST_F(TrailerPublishRoad, AnamorphicSourcesPageShowsTheConvertedSize) {
     EXPECT_EQ(sizes, (QStringList{"width=" + w, "height=" + h, "height=" + h, "width=" + w, "height=" + h,
                                   "width=" + w, "height=" + h, "width=" + w, "height=" + h}))
         << sizes.join(QLatin1Char(' ')).toStdString();
+}
+
+// A shot whose In was set with the slider inside frame 47 (the Source window shows 47):
+// the edit movie steps from the shot before it to the frame the published trailer shows
+// there, and so on frame by frame.
+TEST_F(TrailerPublishRoad, TheEditMovieStepsThroughTheFramesThePublishedTrailerShows) {
+    MovieTrailerViewController* c = openTrailer(numberedMovie());
+    ASSERT_NE(c, nullptr);
+    const int32_t S = c->sourceMovieView()->currentQTTime().scale;
+    ASSERT_EQ(S % 50, 0) << S;
+    const auto at = [S](int frame) { return int64_t(frame) * S / 25; };
+    addShot(c, at(0), at(24));
+    c->scrubberView()->setCurrent(double(at(47) + S / 50));  // half way through frame 47
+    c->willDragCurrent(c->scrubberView());
+    c->didDragCurrent(c->scrubberView());
+    ZTQTMovieView* source = c->sourceMovieView();
+    ASSERT_TRUE(waitFor([&] { return numberOf(source->currentMovie()->currentFrame()) == 47; }))
+        << numberOf(source->currentMovie()->currentFrame());
+    addShot(c, at(47) + S / 50, at(52));
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(c->folder().shots().size(), 2);
+    EXPECT_EQ(numberOf(QImage(c->folder().shots()[1].thumbPath())), 47) << "the shot's picture";
+
+    // The edit movie, stepped from the end of the first shot over the join.
+    ZTQTMovieView* edit = c->editMovieView();
+    ASSERT_TRUE(waitFor([&] { return edit->isMovieLoaded() && edit->hasFrameIndex(); }));
+    QList<int> stepped;
+    ASSERT_TRUE(waitMove(edit, [&] { edit->moveToPlayedFrame(at(22)); }));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(waitMove(edit, [&] { edit->stepForwardAction(); }));
+        stepped << numberOf(edit->currentMovie()->currentFrame());
+    }
+
+    setPoster(Qt::red);
+    const QString site = home.file(QStringLiteral("Sites/Numbered"));
+    choice = TrailerPagePublisher::Choice{site, 2};
+    ASSERT_FALSE(publishAndConvert(c).isEmpty());
+    const QList<int> published = numbersIn(site + QStringLiteral("/trailer.mov"));
+    ASSERT_GE(published.size(), 27) << published.size();
+    EXPECT_EQ(stepped, published.mid(23, 4));
+    EXPECT_EQ(published.mid(23, 4), (QList<int>{23, 47, 48, 49}));
+    EXPECT_EQ(published.size(), int(edit->totalFrame()));
 }

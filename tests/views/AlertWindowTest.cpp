@@ -1,4 +1,5 @@
 #include "platform/StringTable.h"
+#include "utilities/ZTFunctions.h"
 #include "views/ZTAlertWindow.h"
 #include "controls/ZTMButton.h"
 
@@ -7,6 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -148,8 +152,7 @@ TEST(AlertWindow, OnlyAButtonEndsTheAlert) {
     alert->setShowCancel(false);
     bool stillRunning = false;
     const AlertRun r = runAlert(alert, QStringLiteral("T"), QStringLiteral("M"), [&](ZTAlertWindow* a) {
-        // Escape has no visible button to reach, and closing the window is refused.
-        press(a->window(), Qt::Key_Escape, QStringLiteral("\x1b"));
+        // Closing the window is refused (Escape on a notice is its OK: see below).
         EXPECT_FALSE(a->window()->close());
         QApplication::processEvents();
         stillRunning = a->isRunning() && a->window()->isVisible();
@@ -284,5 +287,53 @@ TEST(AlertWindow, AQuestionShowsTheButtonsAskedAndAnswersWhichEndedIt) {
         EXPECT_EQ(seen.okTitle, QString::fromUtf8(c.shownOk));
         EXPECT_EQ(seen.cancelTitle, QString::fromUtf8(c.shownCancel));
         EXPECT_EQ(seen.cancelVisible, c.showCancel);
+    }
+}
+
+// A notice that names many files (movies handed over from a drive that does not answer)
+// fits the screen it comes up on: its list scrolls to the last file, its OK button is on
+// the screen, and Escape puts it away as OK does. A short one shows its message whole.
+TEST(AlertWindow, ANoticeFitsTheScreenScrollsItsListAndEscapeClosesIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        int files;
+        bool scrolls;
+    } cases[] = {
+        {"three files", 3, false},
+        {"120 files", 120, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList lines;
+        for (int i = 1; i <= c.files; ++i)
+            lines << ZTLocalizedString("OpenFileReason").arg(QStringLiteral("Holiday film number %1.mkv").arg(i),
+                                                             ZTLocalizedString("OpenFileNoAnswer"));
+        const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
+        ZTAlertWindow* alert = ZTAlertWindow::defaultController();
+        alert->setShowCancel(false);
+        QRect window, ok;
+        bool lastLineReached = false, scrolls = false;
+        const AlertRun r = runAlert(alert, ZTLocalizedString("Alert"), message, [&](ZTAlertWindow* a) {
+            window = a->window()->frameGeometry();
+            ok = QRect(a->okButton()->mapToGlobal(QPoint(0, 0)), a->okButton()->size());
+            // Scrolled to its end where it scrolls: the message's last line is then shown,
+            // on the screen.
+            auto* scroller = a->window()->findChild<QScrollArea*>();
+            scrolls = scroller && scroller->verticalScrollBar()->maximum() > 0;
+            if (scrolls) scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+            const QPoint bottom(0, a->messageField()->height() - 1);
+            lastLineReached = screen.contains(a->messageField()->mapToGlobal(bottom)) &&
+                              (!scroller || scroller->viewport()->rect().contains(a->messageField()->mapTo(scroller->viewport(), bottom)));
+            press(a->window(), Qt::Key_Escape, QStringLiteral("\x1b"));
+        });
+        EXPECT_TRUE(screen.contains(window)) << "window " << window.y() << "+" << window.height() << " on a screen of "
+                                             << screen.height();
+        EXPECT_TRUE(screen.contains(ok)) << "OK at " << ok.y() << " on a screen of " << screen.height();
+        EXPECT_TRUE(lastLineReached);
+        EXPECT_EQ(scrolls, c.scrolls);
+        EXPECT_EQ(r.message, message.section(QLatin1Char('\n'), 1));
+        EXPECT_TRUE(r.returnValue) << "Escape answers the notice's only answer";
+        EXPECT_FALSE(alert->window()->isVisible());
     }
 }
