@@ -26,9 +26,9 @@
 namespace {
 // How long the quit waits for workers that no object joins.
 constexpr std::chrono::seconds kWorkersAtQuit{5};
-// How long a SIGTERM may wait for a main thread that does not take it up before the last
-// guard ends the process where nothing unsaved is lost (else it waits up to
-// TerminationSignal::LastGuard::kHeldLimit, and names what is lost).
+// How long after a SIGTERM the last guard ends the process where nothing unsaved is lost,
+// whether the main thread has not taken the signal up or its quit waits (else it waits up
+// to TerminationSignal::LastGuard::kHeldLimit, and names what is lost).
 constexpr std::chrono::seconds kSigtermNotTakenUp{10};
 }  // namespace
 
@@ -51,21 +51,24 @@ Marquetide::Marquetide(int& argc, char** argv) : m_app(std::make_unique<QApplica
 }
 
 Marquetide::~Marquetide() {
-    // The SIGTERM has been taken up, or the quit came another way: from here on the quit
-    // is the main thread's.
-    m_lastGuard.reset();
+    // A SIGTERM bounds the quit too (a wait for a thread a sleeping drive holds may never
+    // end): the last guard stays until the library is given back.
     // Every worker ends while the application object still stands: the objects that
     // own workers stop and join them as they go (the window and all it holds with the
     // browser controller), and the rest are waited for here.
     Workers::beginQuit();
     m_controller.reset();
     BrowserController::releaseDefaultController();
+    // The library is written and the controller gone: a quit held from here on loses
+    // nothing more than the files it names.
+    if (m_lastGuard) m_lastGuard->takeStock();
     // The library is saved by now. A worker stuck in the file system (a picture or a
     // movie on a network mount that stopped answering) may never end, so the wait has
     // a limit.
     const int stuck = Workers::waitForAll(kWorkersAtQuit);
     // The library's lock goes last, once nothing can write the library any more.
     m_instance.reset();
+    m_lastGuard.reset();
     if (stuck > 0) {
         // The workers still at work may wake at any moment and use the application
         // object, the thread pool, image plugins and what the static objects hold:
@@ -98,6 +101,10 @@ int Marquetide::startAndRun() {
     TerminationSignal::install([this] {
         if (m_controller) {
             m_controller->quitAction();
+            // What the quit wrote is known to the guard at once: a quit held next (a
+            // panel waiting for its look-up of a sleeping drive as it goes) ends within
+            // the shorter bound when nothing else is unsaved.
+            if (m_lastGuard) m_lastGuard->takeStock();
         } else {
             m_terminateRequested = true;
             // Before the controller exists the only loop is the alert of a library this

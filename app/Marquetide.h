@@ -33,7 +33,7 @@ private:
     // Held from before the controller exists until after it is gone (the library saved).
     std::unique_ptr<LibraryInstance> m_instance;
     std::unique_ptr<AppController> m_controller;
-    // Ends the process on a SIGTERM the main thread cannot take up, where nothing is lost.
+    // Ends the process within its bound after a SIGTERM, whatever the main thread waits for.
     std::unique_ptr<TerminationSignal::LastGuard> m_lastGuard;
     QStringList m_handedOver;
     bool m_openingFiles = false;  // this start's own files have been opened

@@ -135,6 +135,8 @@ struct LastGuard::State {
     QStringList lines;
     unsigned long long seenAt = kNotSeen;
     std::atomic_bool stop{false};
+    // The signals this guard has bounded (those taken up before it was made are not its own).
+    unsigned watched = s_takenUp.load();
     QObject context;
     std::thread thread;
 
@@ -154,9 +156,24 @@ struct LastGuard::State {
     }
     static bool allTakenUp() { return s_takenUp.load() >= s_received.load(); }
 
+    // Notes what ending now would lose, as the main thread sees it this moment.
+    void takeStock() {
+        const unsigned long long before = Value::mutationCount();
+        QStringList answer = unsaved ? unsaved() : QStringList();
+        const unsigned long long after = Value::mutationCount();
+        std::lock_guard lock(mutex);
+        lines = std::move(answer);
+        seenAt = before == after ? after : kNotSeen;
+    }
+
     void run() {
         for (;;) {
-            if (!allTakenUp() && !guard()) return;
+            // A SIGTERM the guard has not watched yet: it bounds the process from now on,
+            // whether the main thread takes it up or not.
+            if (const unsigned received = s_received.load(); received != watched) {
+                watched = received;
+                if (!guard()) return;
+            }
             if (!wait(-1)) return;
         }
     }
@@ -171,14 +188,13 @@ struct LastGuard::State {
         return out;
     }
 
-    // Waits until every SIGTERM is taken up, or until `deadline`; false once the guard is to stop.
+    // Waits until `deadline`; false once the guard is to stop (the program ended its quit).
     template <class TimePoint> bool waitUntil(TimePoint deadline) {
-        while (!allTakenUp()) {
+        for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TimePoint::clock::now()).count();
-            if (left <= 0) break;
+            if (left <= 0) return true;
             if (!wait(int(left))) return false;
         }
-        return true;
     }
 
     void end(int status) {
@@ -196,31 +212,32 @@ struct LastGuard::State {
         std::_Exit(status);
     }
 
-    // A SIGTERM the main thread has not taken up. False once the guard is to stop.
+    // A SIGTERM came: the program is to be gone within `limit` where nothing unsaved is lost,
+    // else within `heldLimit`, whatever its main thread waits for (a drive that does not
+    // answer, before it took the signal up or in the quit after). False once the guard is to stop.
     bool guard() {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point signalled = Clock::now();
         if (!waitUntil(signalled + limit)) return false;
-        if (allTakenUp()) return true;
         const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+        // Not taken up: the main thread is held where it was; taken up: the quit is held.
+        const QString held =
+            (allTakenUp() ? QStringLiteral("the quit did not end within %1 s of SIGTERM (it waits, perhaps for a drive "
+                                           "that does not answer)")
+                          : QStringLiteral("SIGTERM was not taken up within %1 s (the main thread is held, perhaps by a "
+                                           "drive that does not answer)"))
+                .arg(seconds);
         QStringList work = lost();
         if (work.isEmpty()) {
-            std::fprintf(stderr,
-                         "Marquetide: SIGTERM was not taken up within %lld s (the main thread is held, perhaps by a "
-                         "drive that does not answer); nothing is unsaved, so the program ends without it\n",
-                         seconds);
+            say(held + QStringLiteral("; nothing is unsaved, so the program ends without it"));
             end(0);
         }
         const long long more = std::chrono::duration_cast<std::chrono::seconds>(heldLimit - limit).count();
-        std::fprintf(stderr,
-                     "Marquetide: SIGTERM was not taken up within %lld s (the main thread is held, perhaps by a drive "
-                     "that does not answer); it holds unsaved work, so the program keeps waiting for it at most "
-                     "%lld s more:\n",
-                     seconds, std::max<long long>(0, more));
+        say(QStringLiteral("%1; it holds unsaved work, so the program keeps waiting for it at most %2 s more:")
+                .arg(held, QString::number(std::max<long long>(0, more))));
         for (const QString& line : work) say(QStringLiteral("  ") + line);
         std::fflush(stderr);
         if (!waitUntil(signalled + heldLimit)) return false;
-        if (allTakenUp()) return true;
         // A held program is ended with SIGKILL next, losing the same without a word.
         work = lost();
         std::fprintf(stderr,
@@ -251,16 +268,11 @@ LastGuard::LastGuard(std::chrono::milliseconds limit, std::function<QStringList(
     // The state as the main thread last saw it, each time its event loop is about to wait:
     // then nothing is half done.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &s.context, [&s] {
-            const unsigned long long before = Value::mutationCount();
-            QStringList lines = s.unsaved ? s.unsaved() : QStringList();
-            const unsigned long long after = Value::mutationCount();
-            std::lock_guard lock(s.mutex);
-            s.lines = std::move(lines);
-            s.seenAt = before == after ? after : kNotSeen;
-        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &s.context, [&s] { s.takeStock(); });
     s.thread = std::thread([&s] { s.run(); });
 }
+
+void LastGuard::takeStock() { m_state->takeStock(); }
 
 LastGuard::~LastGuard() {
     State& s = *m_state;

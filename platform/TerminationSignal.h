@@ -32,18 +32,19 @@ void install(std::function<void()> onTerminate);
 void restoreForChild();
 
 // The last resort for a main thread held for good (a call into a file system whose
-// drive stopped answering never returns): its event loop never takes up the SIGTERM,
-// and the process would stay until it is killed (with SIGKILL, losing everything).
-// While a LastGuard lives, a SIGTERM that the main thread has not taken up within
-// `limit` ends the process from the guard's own thread when nothing unsaved is lost that
-// way: status 0, said on standard error. Otherwise the guard names on standard error
+// drive stopped answering never returns), before it takes the SIGTERM up or in the quit
+// after (a wait for a thread held by such a drive): the process would stay until it is
+// killed (with SIGKILL, losing everything). While a LastGuard lives, a SIGTERM ends the
+// process from the guard's own thread `limit` after it came when nothing unsaved is lost
+// that way: status 0, said on standard error. Otherwise the guard names on standard error
 // what the main thread holds, waits for it until `heldLimit` after the signal, and then
-// ends the process all the same with status 1, naming each thing lost, one a line.
+// ends the process all the same with status 1, naming each thing lost, one a line. A quit
+// that ends in order first destroys the guard.
 //
 // `unsaved` is asked on the main thread each time its event loop is about to wait (it
-// must be quick and touch no file); it answers one line for each thing ending then would
-// lose (empty: nothing). Its last answer counts only while no array or dictionary has
-// changed since (Value::mutationCount): a change after it is named as lost too.
+// must be quick and touch no file), and by takeStock(); it answers one line for each thing
+// ending then would lose (empty: nothing). Its last answer counts only while no array or
+// dictionary has changed since (Value::mutationCount): a change after it is named as lost too.
 // `lastStep` runs just before the end (on a thread of its own, given at most a moment: a
 // lock file on a drive that stopped answering is left for the next start to take over).
 // Made on the main thread, after install(); the destructor stops and joins the guard's
@@ -55,6 +56,9 @@ public:
     LastGuard(std::chrono::milliseconds limit, std::function<QStringList()> unsaved,
               std::function<void()> lastStep = {}, std::chrono::milliseconds heldLimit = kHeldLimit);
     ~LastGuard();
+    // On the main thread, where the quit has just written what it holds: `unsaved` answers
+    // now, so a quit held after it (no idle moment since) is known to lose nothing more.
+    void takeStock();
     LastGuard(const LastGuard&) = delete;
     LastGuard& operator=(const LastGuard&) = delete;
 

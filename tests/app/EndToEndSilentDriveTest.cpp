@@ -1,6 +1,7 @@
 // The real program with movies on a drive that stopped answering (a network share whose
 // server went away): it keeps answering, and SIGTERM ends it in order.
 #include "tests/app/RealProgram.h"
+#include "tests/app/VncScreen.h"
 #include "app/LibraryInstance.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/SilentMount.h"
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QThread>
 
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -260,4 +263,118 @@ TEST(EndToEnd, SigtermWhileAnImportWaitsOnASleepingShareEndsTheProgramInOrder) {
         const QString project = StandardPaths::expandTilde(master.value(id).value(QStringLiteral("ProjectPath")).toString());
         EXPECT_TRUE(QFileInfo(project).isDir()) << project.toStdString();
     }
+}
+
+namespace {
+// Whether a thread of process `pid` named `name` waits in a call other than a lock's (a
+// file system's: the look-up of a drive that does not answer).
+bool threadWaitsInACall(qint64 pid, const QByteArray& name) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + QLatin1Char('/') + tid + QStringLiteral("/comm"));
+        const QByteArray named = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+        if (named.isEmpty() || !name.startsWith(named)) continue;  // a name is cut to 15 bytes
+        QFile syscall(tasks + QLatin1Char('/') + tid + QStringLiteral("/syscall"));
+        if (!syscall.open(QIODevice::ReadOnly)) continue;
+        const QByteArray number = syscall.readAll().split(' ').value(0).trimmed();
+        // 202: futex, where an idle thread waits; "running": not in a call at all.
+        if (!number.isEmpty() && number != "202" && number != "running") return true;
+    }
+    return false;
+}
+
+// Each thread of process `pid` with the call it waits in, for a message.
+QByteArray threadsOf(qint64 pid) {
+    QByteArray out;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + QLatin1Char('/') + tid + QStringLiteral("/comm"));
+        QFile syscall(tasks + QLatin1Char('/') + tid + QStringLiteral("/syscall"));
+        if (comm.open(QIODevice::ReadOnly) && syscall.open(QIODevice::ReadOnly))
+            out += tid.toLatin1() + ' ' + comm.readAll().trimmed() + ": " + syscall.readAll().split(' ').value(0).trimmed() + '\n';
+    }
+    return out;
+}
+}  // namespace
+
+// Movies on a share mounted at ~/NAS, which falls asleep while the program runs. The
+// Import Movies panel opens (by its keys, on a screen of the test's own) at the home
+// folder, and its look-up of the folder's entries waits on the share. SIGTERM then: the
+// main thread takes it up, the panel's loop ends, and the panel's going waits for its
+// look-up thread. The program still ends within the bound a SIGTERM has (nothing unsaved:
+// 10 s), says so, gives the library's lock back and keeps every record. Before, nothing
+// bounded a quit once the signal was taken up: no end, no word, the lock left.
+TEST(EndToEnd, SigtermWithTheImportPanelUpOverASleepingShareEndsTheProgramWithinItsBound) {
+    TempHome home;
+    ASSERT_TRUE(quietDefaults());
+    const QString disk = home.file(QStringLiteral("NAS-disk"));
+    const QString share = home.file(QStringLiteral("NAS"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), disk + QStringLiteral("/Beach.mov")));
+    const QString local = home.file(QStringLiteral("Movies/Local.mov"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(local).absolutePath()));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), local));
+    ASSERT_TRUE(writeLibraryOfOneProject({share + QStringLiteral("/Beach.mov"), local}));
+    SleepyMount drive(disk, share);
+    if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+    VncScreen screen;
+
+    const QString shown = home.file(QStringLiteral("shown"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    screen.addTo(env);
+    env.insert(QStringLiteral("MQ_FIRST_EXPOSED_FILE"), shown);
+    program.setProcessEnvironment(env);
+    // Started from the desktop: in the home folder, where a panel with no folder of its own opens.
+    program.setWorkingDirectory(QDir::homePath());
+    program.start(QStringLiteral(MQ_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto runs = [&] { return program.state() == QProcess::Running; };
+    QByteArray errors;
+    const auto waitFor = [&](const std::function<bool()>& state) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!state() && runs() && clock.elapsed() < 60000) {
+            program.waitForReadyRead(20);
+            errors += program.readAllStandardError();
+        }
+        return state();
+    };
+    // The window is drawn, and the share has answered the program about its movie.
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(shown) && drive.answered() > 2; })) << errors.constData();
+    ASSERT_TRUE(screen.connect(60000)) << "the program's screen did not answer";
+    drive.sleep();
+
+    // A new folder (Ctrl+Shift+N), selected as it is made, to import into (Ctrl+Shift+I): the
+    // panel is up once its look-up thread waits on the share. The import key is pressed
+    // again while the new folder is still on its way.
+    screen.press('N', {VncScreen::kControl, VncScreen::kShift});
+    bool panelUp = false;
+    for (int tries = 0; tries < 30 && !panelUp && runs(); ++tries) {
+        screen.press('I', {VncScreen::kControl, VncScreen::kShift});
+        QElapsedTimer clock;
+        clock.start();
+        while (!(panelUp = threadWaitsInACall(program.processId(), "QFileInfoGatherer")) && runs() && clock.elapsed() < 2000)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(panelUp) << "the Import Movies panel did not open over the share (process " << program.processId() << "):\n"
+                         << threadsOf(program.processId()).constData() << errors.constData();
+    ASSERT_TRUE(drive.waitForHeldRequest(60000));
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    const bool ended = waitFor([&] { return !runs(); }) || program.waitForFinished(1000);
+    errors += program.readAllStandardError();
+    std::printf("ended %.1f s after SIGTERM\n", double(sinceSignal.elapsed()) / 1000);
+    ASSERT_TRUE(ended) << "the program did not end: " << errors.constData();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << errors.constData();
+    EXPECT_TRUE(errors.contains("the quit did not end within 10 s of SIGTERM")) << errors.constData();
+    EXPECT_TRUE(errors.contains("nothing is unsaved, so the program ends without it")) << errors.constData();
+    EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
+    const Plist::ReadResult saved = Plist::readFile(ZTCurrentWorkingPath());
+    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    EXPECT_EQ(movieNamesOnDisk(), (QStringList{QStringLiteral("Beach.mov"), QStringLiteral("Local.mov")}));
 }
