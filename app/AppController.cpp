@@ -715,12 +715,13 @@ QStringList AppController::unsavedWork() const {
     if (m_batchExportController && m_batchExportController->isProcessing()) lines << QStringLiteral("the conversion under way");
     if (m_browser->isImporting()) lines << QStringLiteral("the import under way");
     if (UserDefaults::standard().hasUnsavedChanges()) lines << QStringLiteral("settings not yet written");
-    // A project or playlist pane shows and plays what the library holds; a trailer's or a
-    // book's edits are written when it closes.
+    // A project or playlist pane shows and plays what the library holds; a trailer or a
+    // book counts while it holds an edit not yet written.
     if (const ItemsDataSource* items = m_browser->itemsDataSource()) {
         const HostedPane* pane = items->openPane();
-        if (dynamic_cast<const TrailerPane*>(pane)) lines << QStringLiteral("the edits of the open trailer");
-        else if (dynamic_cast<const BookPane*>(pane)) lines << QStringLiteral("the edits of the open book");
+        if (pane && pane->holdsUnwrittenEdits())
+            lines << (dynamic_cast<const BookPane*>(pane) ? QStringLiteral("the edits of the open book")
+                                                          : QStringLiteral("the edits of the open trailer"));
     }
     // Text typed into a field and not yet taken (an inspector's, a rename's).
     const QWidget* focus = QApplication::focusWidget();

@@ -91,6 +91,8 @@ bool BookFolder::open() {
         if (!addPage(&error))
             m_errors << error;
     }
+    m_listUnwritten = false;
+    m_metadataUnwritten = false;
     return m_errors.isEmpty();
 }
 
@@ -99,6 +101,7 @@ QString BookFolder::chapterTitle(int index) const { return page(index)[kChapterT
 
 void BookFolder::setChapterTitle(int index, const QString& title) {
     page(index).set(kChapterTitle, title.isEmpty() ? ZTLocalizedString("Untitled") : title);
+    m_listUnwritten = true;
 }
 
 QString BookFolder::contentPath(int index) const {
@@ -110,6 +113,8 @@ QString BookFolder::thumbPath(int index) const {
 }
 
 void BookFolder::renumber() {
+    // Every change of the list's pages or their order ends here.
+    m_listUnwritten = true;
     for (size_t i = 0; i < m_pages.size(); ++i)
         m_pages.at(i).set(kPageIndex, Value(int(i + 1)));
 }
@@ -172,7 +177,10 @@ void BookFolder::movePages(const QList<int>& indexes, int to) {
 }
 
 bool BookFolder::saveBookList(QString* error) {
-    return Plist::writeFile(bookListPath(), Value::dict({{kBook, m_pages}}), error);
+    if (!Plist::writeFile(bookListPath(), Value::dict({{kBook, m_pages}}), error))
+        return false;
+    m_listUnwritten = false;
+    return true;
 }
 
 bool BookFolder::saveMetadata(QString* error) {
@@ -184,5 +192,6 @@ bool BookFolder::saveMetadata(QString* error) {
     if (!Plist::writeFile(metadataPath(), m_metadata, error))
         return false;
     m_metadataReadable = true;
+    m_metadataUnwritten = false;
     return true;
 }

@@ -57,9 +57,16 @@ public:
     Value metadata() const { return m_metadata; }
     // Whether metadata.plist could be read (or was created); false when it is damaged.
     bool metadataReadable() const { return m_metadataReadable; }
-    void setMetadata(const Value& metadata) { m_metadata = metadata; }
+    void setMetadata(const Value& metadata) {
+        m_metadata = metadata;
+        m_metadataUnwritten = true;
+    }
     // Writes metadata.plist, recreating it when it went missing.
     bool saveMetadata(QString* error = nullptr);
+
+    // Whether the page list or the metadata changed since they were last written (what
+    // open() makes up for itself is no change of the user's).
+    bool holdsUnwrittenChanges() const { return m_listUnwritten || m_metadataUnwritten; }
 
     QString bookListPath() const;
     QString metadataPath() const;
@@ -73,5 +80,7 @@ private:
     Value m_pages = Value::array();
     Value m_metadata = defaultMetadata();
     bool m_metadataReadable = true;
+    bool m_listUnwritten = false;
+    bool m_metadataUnwritten = false;
     QStringList m_errors;
 };

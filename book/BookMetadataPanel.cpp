@@ -118,6 +118,20 @@ void BookMetadataPanel::updateMetaInfoData() {
     mBookMetadataCommentsField->setPlainText(meta["description"].toString());
 }
 
+bool BookMetadataPanel::holdsUnwrittenFields() const {
+    if (!m_book || !isVisible())
+        return false;
+    const Value meta = m_book->metadata();
+    const QDateTime date = meta["date"].toDate();
+    return mBookMetadataTitleField->text() != meta["title"].toString() ||
+           mBookMetadataAuthorField->text() != meta["creator"].toString() ||
+           mBookMetadataPublisherField->text() != meta["publisher"].toString() ||
+           mBookMetadatacopyrightField->text() != meta["copyright"].toString() ||
+           mBookMetadataPublishDatePicker->date() != (date.isValid() ? date.date() : QDate::currentDate()) ||
+           mBookMetadataGenreField->text() != meta["genre"].toString() ||
+           mBookMetadataCommentsField->toPlainText() != meta["description"].toString();
+}
+
 bool BookMetadataPanel::saveBookMetaData() {
     if (!m_book)
         return true;

@@ -37,6 +37,9 @@ public:
     // The fields into the book's metadata and metadata.plist; false when writing failed
     // (the user was told).
     bool saveBookMetaData();
+    // Whether the shown fields say other than the book's metadata (edits the panel has not
+    // given the book yet). Reads no file.
+    bool holdsUnwrittenFields() const;
     // Closes the panel the way the user does (fields and place stored).
     void closePanel();
 

@@ -496,12 +496,25 @@ void MovieBookViewController::showPageThumbnailViewAction() {
 
 // ---- saving ----
 
+bool MovieBookViewController::chapterTitleChanged(int index) const {
+    const QString title = mBookChapterTitleField->text().trimmed();
+    return m_book->chapterTitle(index) != (title.isEmpty() ? ZTLocalizedString("Untitled") : title);
+}
+
+bool MovieBookViewController::holdsUnwrittenEdits() const {
+    if (!m_book)
+        return false;
+    if (m_book->holdsUnwrittenChanges() || (mBookMetaViewWindow && mBookMetaViewWindow->holdsUnwrittenFields()))
+        return true;
+    const bool pageOpen = mEditPageIndex >= 0 && mEditPageIndex < m_book->pageCount();
+    return pageOpen && (mBookTextView->isModified() || chapterTitleChanged(mEditPageIndex));
+}
+
 bool MovieBookViewController::saveBookAtIndex(int index) {
     if (!m_book || index < 0 || index >= m_book->pageCount())
         return true;
-    const QString title = mBookChapterTitleField->text().trimmed();
-    if (m_book->chapterTitle(index) != (title.isEmpty() ? ZTLocalizedString("Untitled") : title)) {
-        m_book->setChapterTitle(index, title);
+    if (chapterTitleChanged(index)) {
+        m_book->setChapterTitle(index, mBookChapterTitleField->text().trimmed());
         m_model->pagesChanged();
     }
     // The editor knows whether the user changed the page; an unchanged page is left as

@@ -72,6 +72,9 @@ public:
     // Stores the open page, the page list, the book thumbnail and the metadata.
     void saveBookInformation();
     bool saveBookAtIndex(int index);
+    // Whether the book holds an edit not yet written: the open page, its chapter title,
+    // the page list or the metadata (its panel's fields too). Quick, and reads no file.
+    bool holdsUnwrittenEdits() const;
 
     int editPageIndex() const { return mEditPageIndex; }
     bool isShowingPage() const { return mEditPageIndex >= 0; }
@@ -110,6 +113,8 @@ private:
     void saveBookLibrary();
     void saveBookMetaData();
     void tell(const QString& message);
+    // Whether the chapter title field says other than page `index` of the book.
+    bool chapterTitleChanged(int index) const;
 
     QWidget* mMainView = nullptr;
     QMenu* mBookAddActionMenu = nullptr;

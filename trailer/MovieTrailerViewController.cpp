@@ -626,6 +626,10 @@ void MovieTrailerViewController::saveTrailerInformation() {
     else if (m_folder.canSave() && !mPosterTab->save(&error)) fileError(error);
 }
 
+bool MovieTrailerViewController::holdsUnwrittenEdits() const {
+    return m_folder.holdsUnwrittenLists() || (mPosterTab && mPosterTab->posterView()->holdsUnwrittenPoster());
+}
+
 void MovieTrailerViewController::teardown() {
     if (m_detector) m_detector->cancelAndWait();
     if (mSceneDetectWindow) mSceneDetectWindow->hide();

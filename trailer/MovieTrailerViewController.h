@@ -70,6 +70,9 @@ public:
     // Stops a detection run (waiting for its worker) and writes every list; an alert
     // says what could not be written.
     void saveTrailerInformation();
+    // Whether the trailer holds a change not yet written (every change is written at once:
+    // one whose write failed). Quick, and reads no file.
+    bool holdsUnwrittenEdits() const;
     // Stops both movies and the detection and hides the Source panel: the pane goes.
     void teardown();
     void playTrailerAction();

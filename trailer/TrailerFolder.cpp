@@ -148,19 +148,33 @@ bool TrailerFolder::writeList(const QString& folder, const QString& file, const 
     return Plist::writeFile(folder + QLatin1Char('/') + file, Value::dict({{key, list}}), error);
 }
 
+namespace {
+constexpr unsigned kShotsList = 1, kScenesList = 2, kPageList = 4;
+}  // namespace
+
+bool TrailerFolder::noteWritten(unsigned list, bool written) {
+    if (written) m_unwritten &= ~list;
+    else m_unwritten |= list;
+    return written;
+}
+
 bool TrailerFolder::saveTrailerShots(QString* error) {
     Value list = Value::array();
     for (const TrailerItem& s : m_shots) list.append(s.itemDict());
-    return writeList(m_item.trailerShotPath(), QStringLiteral("shots.plist"), kShots, list, error);
+    return noteWritten(kShotsList, writeList(m_item.trailerShotPath(), QStringLiteral("shots.plist"), kShots, list, error));
 }
 
 bool TrailerFolder::saveTrailerScenes(QString* error) {
     Value list = Value::array();
     for (const SceneItem& s : m_scenes) list.append(s.itemDict());
-    return writeList(m_item.trailerScenePath(), QStringLiteral("scenes.plist"), kScenes, list, error);
+    return noteWritten(kScenesList, writeList(m_item.trailerScenePath(), QStringLiteral("scenes.plist"), kScenes, list, error));
 }
 
 bool TrailerFolder::saveTrailerWebData(QString* error) {
+    return noteWritten(kPageList, writePage(error));
+}
+
+bool TrailerFolder::writePage(QString* error) {
     if (!canSave()) return true;
     const QString folder = m_item.trailerWebPath();
     if (!QDir().mkpath(folder)) {

@@ -63,6 +63,8 @@ public:
     bool saveTrailerWebData(QString* error = nullptr);
     // All three; the first error is reported.
     bool saveTrailerInformation(QString* error = nullptr);
+    // Whether a list's last write failed, so the list in memory holds changes its file lacks.
+    bool holdsUnwrittenLists() const { return m_unwritten != 0; }
 
     QString shotThumbPath(int64_t start, int64_t end) const;
     QString sceneThumbPath(int64_t start) const;
@@ -111,5 +113,10 @@ private:
     QList<SceneItem> m_scenes;
     Value m_elements = Value::array();
     int m_theme = 0;
+    // The lists whose last write failed, one bit each (kShotsList, kScenesList, kPageList).
+    unsigned m_unwritten = 0;
+    // Notes whether `list` was written; answers `written`.
+    bool noteWritten(unsigned list, bool written);
+    bool writePage(QString* error);
     QStringList m_problems;
 };

@@ -121,7 +121,8 @@ void ZTPosterImageView::recompose() {
 
 bool ZTPosterImageView::save(QString* error) {
     if (m_files.workingPath().isEmpty()) return true;
-    return m_files.save(m_settings, m_image, error);
+    m_unwritten = !m_files.save(m_settings, m_image, error);
+    return !m_unwritten;
 }
 
 void ZTPosterImageView::savePosterInformation() {

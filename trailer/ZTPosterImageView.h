@@ -57,6 +57,8 @@ public:
     QImage image() const { return m_image; }
     // Writes poster.plist and poster.png; false with the reason when that failed.
     [[nodiscard]] bool save(QString* error);
+    // Whether the last write of the poster failed (the poster shown is not the one kept).
+    bool holdsUnwrittenPoster() const { return m_unwritten; }
 
     // Takes a picture from dropped or pasted data; false (nothing changes) when the
     // data holds no usable picture. The picture itself is read in the background.
@@ -98,6 +100,7 @@ private:
     void tell(const QString& message);
 
     Poster::Files m_files;
+    bool m_unwritten = false;
     Poster::Settings m_settings;
     QString mImagePath;
     QImage m_picture;  // the working copy of the picture

@@ -9,6 +9,7 @@ BookPaneHost::~BookPaneHost() = default;
 QWidget* BookPaneHost::view() { return m_controller->view(); }
 
 void BookPaneHost::save() { m_controller->saveBookInformation(); }
+bool BookPaneHost::holdsUnwrittenEdits() const { return m_controller->holdsUnwrittenEdits(); }
 
 void BookPaneHost::setWorkingPath(const QString& nodeFolder) { m_controller->setWorkingPath(nodeFolder); }
 

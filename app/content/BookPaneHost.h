@@ -14,6 +14,7 @@ public:
 
     QWidget* view() override;
     void save() override;
+    bool holdsUnwrittenEdits() const override;
     void setWorkingPath(const QString& nodeFolder) override;
     void setBookMovieArray(const QList<ZTItem>& items) override;
 

@@ -38,6 +38,9 @@ public:
     virtual ~HostedPane() = default;
     virtual QWidget* view() = 0;  // owned by the pane
     virtual void save() = 0;
+    // Whether ending the program now would lose an edit of the pane not yet written.
+    // Asked often on the main thread: quick, and reads no file.
+    virtual bool holdsUnwrittenEdits() const { return false; }
 };
 
 // A pane with a transport strip under the items (project pane, playlist player).

@@ -14,6 +14,7 @@ public:
 
     QWidget* view() override;
     void save() override;
+    bool holdsUnwrittenEdits() const override;
     void setItem(const ZTItem& item, const TrailerOpeningFacts& facts) override;
     void playTrailerAction() override;
     void gotoBeginTrailerAction() override;

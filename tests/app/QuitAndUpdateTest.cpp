@@ -21,7 +21,10 @@
 #include "library/windows/ImportManager.h"
 #include "views/ImageBrowserView.h"
 #include <QItemSelectionModel>
+#include "app/content/BookPaneHost.h"
 #include "app/content/InfoInspector.h"
+#include "book/MovieBookViewController.h"
+#include "platform/StandardPaths.h"
 #include "app/content/ItemsDataSource.h"
 #include "library/ZTItem.h"
 #include "app/content/ItemsModel.h"
@@ -770,6 +773,62 @@ TEST_F(AppTest, AnOpenProjectPaneLeavesNothingUnsaved) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->openPane() != nullptr; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.nothingUnsaved(); }, 30000)) << "the project pane open";
     EXPECT_NE(pane->openPane(), nullptr);
+}
+
+// An open trailer or book pane holds nothing the last guard would lose while what it shows
+// is written (each trailer change is written at once; a book's page list when the pane
+// saves): with either open, the program at rest may be ended at once. A page added to the
+// book counts until the pane has written the list. Before, any open trailer or book pane
+// counted as unsaved, and a held program with one open waited 30 s to end, naming it lost.
+TEST_F(AppTest, AnOpenTrailerOrBookPaneIsUnsavedOnlyWhileItHoldsAnEditNotYetWritten) {
+    const QString movie = home.file(QStringLiteral("Shown.mov"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+    const QString project = ZTArchiveDataPath() + QStringLiteral("/P/M1.mqprj");
+    ASSERT_TRUE(QDir().mkpath(project));
+    const auto node = [](const char* id, int type) {
+        return Value::dict({{"ID", id}, {"Type", type}, {"Name", id}, {"KeyList", Value::array({Value("M1")})}, {"Label", -1}, {"Index", 0}});
+    };
+    Value lib = ZTDefaultXML();
+    for (const Value& n : {node("P", 0), node("T", 2), node("B", 5)}) lib["Library"].append(n);
+    lib["MasterList"].set("M1", Value::dict({{"ID", "M1"}, {"PID", "P"}, {"Type", 0}, {"Name", "Shown"}, {"MoviePath", movie},
+                                             {"Duration", 3.0}, {"ProjectPath", StandardPaths::abbreviateWithTilde(project)}}));
+    ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
+    AppController& app = start();
+    app.browser()->showWindow();
+    BrowserDataSource* source = app.browser()->dataSource();
+    ItemsDataSource* pane = app.browser()->itemsDataSource();
+    const auto settled = [&] { return QTest::qWaitFor([&] { return app.nothingUnsaved(); }, 30000); };
+    // The user selects the node (and its movie) and clicks the pane's button.
+    const auto openPane = [&](const char* id, const char* button) {
+        source->selectItem(source->nodeWithID(QString::fromLatin1(id)));
+        QApplication::processEvents();
+        pane->grid()->setSelectionIndexes({0}, false);
+        QAbstractButton* open = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QWidget* view = pane->currentWorkspaceView();
+            open = view ? view->findChild<QAbstractButton*>(QString::fromLatin1(button)) : nullptr;
+            return open && open->isEnabled();
+        }, 20000)) << button;
+        if (open) open->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane->openPane() != nullptr; }, 20000)) << button;
+    };
+
+    openPane("T", "movieTrailerPlayButton");
+    ASSERT_NE(dynamic_cast<TrailerPane*>(pane->openPane()), nullptr);
+    // What the start made of the library file written here, not left to the next save.
+    ASSERT_TRUE(source->saveLibrary());
+    EXPECT_TRUE(settled()) << "the trailer pane open: " << app.unsavedWork().join(QLatin1Char('\n')).toStdString();
+
+    openPane("B", "movieBookEditButton");
+    auto* book = dynamic_cast<BookPaneHost*>(pane->openPane());
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(source->saveLibrary());
+    EXPECT_TRUE(settled()) << "the book pane open: " << app.unsavedWork().join(QLatin1Char('\n')).toStdString();
+    book->controller()->addPageAction(1);
+    EXPECT_TRUE(app.unsavedWork().contains(QStringLiteral("the edits of the open book"))) << "a page added, the list not written";
+    book->save();
+    // (The save dates the book's record in the library, which the next library save writes.)
+    EXPECT_FALSE(app.unsavedWork().contains(QStringLiteral("the edits of the open book"))) << "the book written";
 }
 
 // The window's layout is written a moment after each change, not only by the quit: a
