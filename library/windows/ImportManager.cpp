@@ -162,12 +162,14 @@ QStringList ImportManager::foldersInWork() const {
 
 void ImportManager::letImportGo() {
     if (!m_thread.joinable()) return;  // let go already
-    // The files in work on drives that answer are finished, however long they take; the
+    // The files in work on drives that answer are finished within the quit's bound; the
     // drives are asked again every kStopWait.
     auto drives = std::make_unique<PathPresence::Polled>(foldersInWork(), kStopWait);
-    QElapsedTimer asked;
+    QElapsedTimer asked, waited;
     asked.start();
+    waited.start();
     while (!m_run->link.waitEnded(std::chrono::milliseconds(20))) {
+        if (waited.elapsed() >= kQuitWait.count()) break;
         if (asked.elapsed() < kStopWait.count()) continue;
         if (!drives->answered()) break;  // it holds a file in work for as long as it sleeps
         drives = std::make_unique<PathPresence::Polled>(foldersInWork(), kStopWait);

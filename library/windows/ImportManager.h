@@ -104,6 +104,10 @@ public:
     void stopImport();
     static constexpr std::chrono::milliseconds kCancelWait{1000};
     static constexpr std::chrono::milliseconds kStopWait{500};
+    // The quit waits for a stopped import's thread at most this long, as it waits for any
+    // worker: a file in work that does not come (a drive that answers other questions but
+    // never delivers it) is left to the thread, which is left behind, counted.
+    static constexpr std::chrono::milliseconds kQuitWait{5000};
     // The files of the running file import (a folder's movies once it has been searched
     // through) that the library file does not hold: not yet taken, taken without success,
     // or taken but not yet written. Empty again once an import has ended and shown its
@@ -164,8 +168,8 @@ private:
     void endImport(bool abandoned);
     // Ends the running import without waiting for its thread any longer (after Cancel).
     void abandonImport();
-    // Waits for the cancelled import's thread while the drives of its files answer, and
-    // lets it go.
+    // Waits for the cancelled import's thread while the drives of its files answer, at most
+    // kQuitWait, and lets it go.
     void letImportGo();
     // The folders of the files the running import has not taken yet.
     QStringList foldersInWork() const;
