@@ -30,9 +30,11 @@ namespace {
 // The real program with its standard error kept for the test to read.
 class HeardProgram {
 public:
-    explicit HeardProgram(const QStringList& arguments) {
+    // `shown`: a file the program writes once its window is drawn.
+    explicit HeardProgram(const QStringList& arguments, const QString& shown = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!shown.isEmpty()) env.insert(QStringLiteral("MQ_FIRST_EXPOSED_FILE"), shown);
         m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral(MQ_PROGRAM), arguments);
     }
@@ -82,32 +84,6 @@ int linesNaming(const QString& errors, const QString& path) {
     return int(errors.split(QLatin1Char('\n')).filter(QLatin1Char(' ') + path).size());
 }
 
-// Waits (at most a minute) until the main thread of process `pid` has used no processor time
-// for a while: the program is at rest, its window drawn and its pictures loaded.
-bool waitForRestingMainThread(qint64 pid) {
-    const auto cpuTime = [pid] {
-        QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) return QByteArray();
-        const QByteArray line = stat.readAll();
-        // utime and stime: the 12th and 13th fields after the command's closing parenthesis.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        return fields.size() > 12 ? fields[11] + ' ' + fields[12] : QByteArray();
-    };
-    QElapsedTimer clock, quiet;
-    clock.start();
-    quiet.start();
-    QByteArray last = cpuTime();
-    while (clock.elapsed() < 60000) {
-        QThread::msleep(100);
-        const QByteArray now = cpuTime();
-        if (now.isEmpty()) return false;
-        if (now != last) quiet.restart();
-        else if (quiet.elapsed() >= 2000) return true;
-        last = now;
-    }
-    return false;
-}
-
 bool holdsProjectFolder(const QString& dataFolder) {
     QDirIterator it(dataFolder, {QStringLiteral("*.mqprj")}, QDir::Dirs, QDirIterator::Subdirectories);
     return it.hasNext();
@@ -144,26 +120,29 @@ TEST(EndToEnd, SigtermIsHeardWhileTheMainThreadWaitsOnTheLibrarysSilentDrive) {
     SleepyMount mount(source, share);
     if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
 
-    HeardProgram program({});
+    const QString shown = home.file(QStringLiteral("shown"));
+    HeardProgram program({}, shown);
     ASSERT_TRUE(program.started());
-    // At rest once started: its library read from the share and its window shown.
-    ASSERT_TRUE(waitForRestingMainThread(program.pid()));
+    // Its library read from the share and its window drawn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(shown) || program.process().state() != QProcess::Running; }, 60000));
+    ASSERT_TRUE(QFileInfo::exists(shown)) << program.errors().toStdString();
     {
         RealProgram handOver({first});
         ASSERT_TRUE(handOver.started());
         ASSERT_TRUE(handOver.process().waitForFinished(60000));
         ASSERT_EQ(handOver.process().exitCode(), 0);
     }
-    // Started, and at rest once the movie is in the library file and the window has shown it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return moviePathsIn(libraryOnDisk).contains(first); }, 60000));
-    ASSERT_TRUE(waitForRestingMainThread(program.pid()));
-    mount.trapThread(pid_t(program.pid()));
     {
         RealProgram handOver({second});
         ASSERT_TRUE(handOver.started());
         ASSERT_TRUE(handOver.process().waitForFinished(60000));
         ASSERT_EQ(handOver.process().exitCode(), 0) << "not handed over";
     }
+    // Taken (the later start reads the library's lock on the share, which must answer it):
+    // the share falls asleep at the main thread's next request, at the latest the write of
+    // the library with the movie, which waits for the import's save interval.
+    mount.trapThread(pid_t(program.pid()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return mount.asleep(); }, 60000)) << "the main thread never asked the share";
 
     ::kill(pid_t(program.pid()), SIGTERM);

@@ -154,7 +154,8 @@ TEST(TerminationSignal, AMainThreadHeldForGoodEndsTheProgramOnlyWithNothingUnsav
         }
         EXPECT_EQ(errors.contains("CHILD: taken up"), mode.startsWith("quit")) << errors.constData();
         if (c.status >= 0) {
-            ASSERT_TRUE(child.waitForFinished(60000)) << "the held program did not end";
+            // Perhaps ended already while its lines were read.
+            ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(60000)) << "the held program did not end";
             errors += child.readAllStandardError();
             EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(child.exitCode(), c.status);
