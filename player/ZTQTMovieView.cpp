@@ -114,6 +114,9 @@ void ZTQTMovieView::teardownMovie() {
     // The stills' decoder is stopped (and left behind when a drive that stopped answering
     // holds it: what it reads is its own).
     m_stills.reset();
+    // A picture on its way is of the movie that goes.
+    ++m_grabAsked;
+    m_grabbing = false;
     dropStill();
     m_openingStill = false;
     if (m_openingCancel) *m_openingCancel = true;

@@ -222,12 +222,23 @@ public:
     QString audioInfo() const;
     QString dataSize() const;
     QString dataRate() const;
-    // Writes the current picture as the JPEG at `path` (the poster); true on success.
-    bool makeSnapshot(const QString& path);
-    // Writes the current picture as "<time value>.jpg" into `folder`.
-    bool makeChapterShot(const QString& folder);
-    // The picture of the current time, at the movie's size (null without one).
-    QImage currentFrameImage() const;
+    // The picture of the current time, at the movie's size, decoded off the GUI thread: the
+    // movie's drive may have stopped answering since it opened. `then` gets it on this
+    // thread (null when it could not be decoded). A picture slow to come has its drive
+    // asked, and a drive that does not answer calls `driveSilent` instead (the picture is
+    // then dropped if it ever comes). Nothing is called once the movie has changed.
+    // False when nothing was asked: no movie, or a picture still on its way.
+    bool currentFrameImageThen(std::function<void(const QImage&)> then, std::function<void()> driveSilent = {});
+    // Writes the current picture as the JPEG at `path` (the poster), then tells `done`
+    // whether it did; the poster is announced once written. False when nothing started.
+    bool makeSnapshot(const QString& path, std::function<void(bool)> done = {},
+                      std::function<void()> driveSilent = {});
+    // Writes the current picture as "<time value>.jpg" into `folder`, the time of the call,
+    // then tells `done` whether it did. False when nothing started.
+    bool makeChapterShot(const QString& folder, std::function<void(bool)> done = {},
+                         std::function<void()> driveSilent = {});
+    // A picture asked for and not come yet.
+    bool isGrabbingPicture() const { return m_grabbing; }
     // The full-screen timers (tests drive them by hand).
     void checkMouseTimer();
     void checkSleepTimer();
@@ -372,6 +383,8 @@ private:
     std::shared_ptr<std::atomic_bool> m_factsCancel;  // while the file's facts are read
     std::shared_ptr<FrameIndexHandOver> m_handOver;
     std::unique_ptr<MovieStills> m_stills;
+    quint64 m_grabAsked = 0;  // the picture asked last; an answer of another is stale
+    bool m_grabbing = false;
     QImage m_still;             // drawn instead of the player's picture while shown
     int64_t m_stillTime = -1;   // the frame start of the still shown or awaited
     bool m_stillShown = false;

@@ -6,6 +6,8 @@
 #include "platform/media/MediaFile.h"
 #include "platform/player/MoviePlayer.h"
 #include "platform/AtomicFile.h"
+#include "platform/PathPresence.h"
+#include "platform/player/DriveReading.h"
 #include "platform/LazyLibraries.h"
 #include "platform/NotificationCenter.h"
 #include "platform/player/ScreenSaver.h"
@@ -26,11 +28,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <chrono>
 #include <cmath>
 
 namespace {
 constexpr qreal kWindowMessageSize = 13.0;
 constexpr qreal kFullScreenMessageSize = 24.0;
+// A grabbed picture not come by then has its drive asked whether it still answers.
+constexpr std::chrono::milliseconds kPictureWait{1000};
 
 QByteArray jpegBytes(const QImage& image, int quality) {
     QByteArray bytes;
@@ -346,28 +351,61 @@ void ZTQTMovieView::showMovieInfo(bool show) {
 
 // ---- Frame grabs -------------------------------------------------------------------------
 
-QImage ZTQTMovieView::currentFrameImage() const {
-    if (!mMovie || m_path.isEmpty()) return QImage();
+bool ZTQTMovieView::currentFrameImageThen(std::function<void(const QImage&)> then, std::function<void()> driveSilent) {
+    if (!mMovie || m_path.isEmpty() || m_grabbing) return false;
+    const quint64 asked = ++m_grabAsked;
+    m_grabbing = true;
     // Decoded afresh at the logical time, so the grab is the frame of that time even
-    // while the picture on screen is still on its way.
-    FrameGrabber grabber(m_path);
-    if (!grabber.isValid()) return QImage();
-    return grabber.imageAt(currentTime());
-}
-
-bool ZTQTMovieView::makeSnapshot(const QString& path) {
-    if (!mMovie || path.isEmpty()) return false;
-    const QImage image = currentFrameImage();
-    if (image.isNull()) return false;
-    if (!writeJpegAtomically(image, path, 90)) return false;
-    NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdatePosterImage);
+    // while the picture on screen is still on its way. The worker owns its grabber: a
+    // drive that stopped answering keeps it, not this thread.
+    const QString path = m_path;
+    const auto time = currentTime();
+    DriveReading::read<QImage>(
+        this,
+        [path, time] {
+            FrameGrabber grabber(path);
+            return grabber.isValid() ? grabber.imageAt(time) : QImage();
+        },
+        [this, asked, then = std::move(then)](QImage image) {
+            if (asked != m_grabAsked || !m_grabbing) return;
+            m_grabbing = false;
+            if (then) then(image);
+        });
+    // A picture that takes its time is decoding, or its drive stopped answering: the
+    // drive is asked, and one that does not answer is told.
+    QTimer::singleShot(kPictureWait, this, [this, asked, path, driveSilent = std::move(driveSilent)] {
+        if (asked != m_grabAsked || !m_grabbing) return;
+        PathPresence::ask({path}, this, [this, asked, path, driveSilent](const QHash<QString, PathPresence::Found>& found) {
+            if (asked != m_grabAsked || !m_grabbing || found.value(path).answered) return;
+            // The picture, if it ever comes, is of no use then: the user was told.
+            ++m_grabAsked;
+            m_grabbing = false;
+            if (driveSilent) driveSilent();
+        });
+    });
     return true;
 }
 
-bool ZTQTMovieView::makeChapterShot(const QString& folder) {
+bool ZTQTMovieView::makeSnapshot(const QString& path, std::function<void(bool)> done,
+                                 std::function<void()> driveSilent) {
+    if (!mMovie || path.isEmpty()) return false;
+    return currentFrameImageThen(
+        [path, done = std::move(done)](const QImage& image) {
+            const bool written = !image.isNull() && writeJpegAtomically(image, path, 90);
+            if (written) NotificationCenter::defaultCenter().postNotification(ZTNotification::UpdatePosterImage);
+            if (done) done(written);
+        },
+        std::move(driveSilent));
+}
+
+bool ZTQTMovieView::makeChapterShot(const QString& folder, std::function<void(bool)> done,
+                                    std::function<void()> driveSilent) {
     if (!mMovie || folder.isEmpty()) return false;
-    const QImage image = currentFrameImage();
-    if (image.isNull()) return false;
     const QString path = QDir(folder).filePath(QStringLiteral("%1.jpg").arg(currentTime().value));
-    return writeJpegAtomically(image, path, 80);
+    return currentFrameImageThen(
+        [path, done = std::move(done)](const QImage& image) {
+            const bool written = !image.isNull() && writeJpegAtomically(image, path, 80);
+            if (done) done(written);
+        },
+        std::move(driveSilent));
 }

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -238,7 +239,28 @@ void MovieProjectViewController::addChapterAction() {
         alert(QStringLiteral("Alert"), ZTLocalizedString("ChapterDupErr"), false);
         return;
     }
-    if (!mMovieView->makeChapterShot(mChapterPath)) return;
+    // The picture is decoded off the GUI thread (the movie's drive may have fallen asleep
+    // since it opened); the chapter is added once it is written.
+    const QPointer<MovieProjectViewController> self(this);
+    const QString folder = mChapterPath;
+    const QString movie = mMovieView->moviePath();
+    mMovieView->makeChapterShot(
+        folder,
+        [self, folder, t](bool written) {
+            // Still the list the picture was made for, and no chapter of that time meanwhile.
+            if (!written || !self || self->mChapterPath != folder ||
+                ProjectChapters::containsTime(self->mChapterArray, t))
+                return;
+            self->chapterShotWritten(t);
+        },
+        [self, movie] {
+            if (self)
+                self->alert(QStringLiteral("Alert"), ZTLocalizedString("MovieDriveSilentErr").arg(QFileInfo(movie).fileName()),
+                            false);
+        });
+}
+
+void MovieProjectViewController::chapterShotWritten(int64_t t) {
     commitChapterTitle();
     const int row = ProjectChapters::insertSorted(
         mChapterArray, ProjectChapters::makeEntry(ZTLocalizedString("untitled"), t, mChapterPath));

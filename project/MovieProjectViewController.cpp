@@ -348,7 +348,10 @@ void MovieProjectViewController::hostParts() {
     m_adjustPanel = new ProjectAdjustPanel(this, nullptr);
     m_hosted.hideAdjustWindow = [this] { if (m_adjustPanel) m_adjustPanel->hideAdjustWindow(); };
     // The preview strip: rating, overlays, poster, adjust.
-    m_previewTools = new ProjectPreviewTools({record, [this] { return mMovieView; }}, this);
+    m_previewTools = new ProjectPreviewTools(
+        {record, [this] { return mMovieView; },
+         [this](const QString& message) { alert(QStringLiteral("Alert"), message, false); }},
+        this);
     m_previewTools->setupButtons(mPreviewToolView, mFullScreenToggleSubtitleBtn, m_adjustPanel);
     m_hosted.turnOffInfoButton = [this] { m_previewTools->turnOffInfoButton(); };
     m_hosted.ratingMenu = [this] { return m_previewTools->ratingMenu(); };

@@ -263,6 +263,8 @@ private:
     void chapterMakerFinished();
     void reloadChapterTable();
     void selectAndEditRow(int row, bool edit);
+    // The picture of a chapter added at `t` is written: the chapter joins the list.
+    void chapterShotWritten(int64_t t);
     void commitChapterTitle();
     QImage chapterThumbnail(const Value& entry);
     int32_t movieTimeScale() const;

@@ -11,6 +11,7 @@
 #include "player/ZTQTMovieView.h"
 #include "views/ZTToolViews.h"
 
+#include <QFileInfo>
 #include <QMenu>
 
 #include <cmath>
@@ -125,6 +126,10 @@ bool ProjectPreviewTools::makeSnapshotAction() {
     if (!record.isDict() || !view) return false;
     const QString path = StandardPaths::expandTilde(record.value(QStringLiteral("ThumbPath")).toString());
     if (path.isEmpty()) return false;
-    // The view replaces the file and announces the new poster itself.
-    return view->makeSnapshot(path);
+    // The view replaces the file and announces the new poster itself, once its picture
+    // is decoded off the GUI thread (the movie's drive may have fallen asleep).
+    const QString movie = view->moviePath();
+    return view->makeSnapshot(path, {}, [alert = m_context.alert, movie] {
+        if (alert) alert(ZTLocalizedString("MovieDriveSilentErr").arg(QFileInfo(movie).fileName()));
+    });
 }

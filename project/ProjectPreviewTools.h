@@ -20,6 +20,7 @@ class ZTQTMovieView;
 struct ProjectPreviewContext {
     std::function<Value()> record;             // the open movie record (null when none)
     std::function<ZTQTMovieView*()> movieView;  // the pane's movie view
+    std::function<void(const QString& message)> alert;  // tells the user (when given)
 };
 
 class ProjectPreviewTools : public QObject {
@@ -51,7 +52,8 @@ public:
     void showInfoAction(bool on);
     // Before a transport action: the information overlay goes off.
     void turnOffInfoButton();
-    // The current picture as the record's poster (ZTUpdatePosterImage follows).
+    // The current picture as the record's poster (ZTUpdatePosterImage follows once it is
+    // written); false when nothing was started.
     bool makeSnapshotAction();
 
 private:

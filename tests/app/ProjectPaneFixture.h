@@ -21,11 +21,11 @@
 
 class ProjectPaneTest : public LibraryWindowTest {
 protected:
-    // The Add Chapter button. Its picture is still decoded on the main thread
-    // (ZTQTMovieView::makeChapterShot), a way into the movie's file the suite knows of.
+    // The Add Chapter button, and the wait for its picture (decoded off the main thread):
+    // the chapter is in the list once it is written.
     static void addChapter(MovieProjectViewController* c) {
-        const MainThreadFiles::Allowed known;
         c->addChapterAction();
+        EXPECT_TRUE(waitFor([c] { return !c->movieView()->isGrabbingPicture(); })) << "the chapter's picture never came";
     }
 
     // A library whose project node "P" holds the given movies (id → movie file), each with

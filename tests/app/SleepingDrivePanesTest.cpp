@@ -6,14 +6,21 @@
 #include "tests/app/SleepingDriveFixture.h"
 
 #include "app/content/BookPaneHost.h"
+#include "app/content/ProjectPaneHost.h"
 #include "app/content/TrailerPaneHost.h"
 #include "book/MovieBookViewController.h"
 #include "book/MovieGrabber.h"
+#include "controls/Button.h"
 #include "controls/ZTMButton.h"
+#include "controls/ZTProHeaderTabButton.h"
+#include "platform/NotificationCenter.h"
 #include "player/ZTProScrubberView.h"
 #include "player/ZTQTMovieView.h"
+#include "project/MovieProjectViewController.h"
+#include "project/ProjectChapters.h"
 #include "platform/player/MoviePlayer.h"
 #include "trailer/MovieTrailerViewController.h"
+#include "views/ZTToolViews.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -47,6 +54,7 @@ public:
     {
         if (MovieGrabber* g = MovieGrabber::existingController())
             g->close();
+        NotificationCenter::defaultCenter().removeObserver(this);
         QApplication::processEvents();
         SleepingDriveTest::TearDown();
     }
@@ -129,7 +137,39 @@ public:
         return g;
     }
 
+    // The share's movie opened in the project pane with the share answering, paused at 2 s.
+    MovieProjectViewController* openProject()
+    {
+        showNode(QStringLiteral("P"));
+        pane->grid()->setSelectionIndexes({rowOf(QStringLiteral("Far"))}, false);
+        QApplication::processEvents();
+        QWidget* w = pane->currentWorkspaceView();
+        auto* open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
+        EXPECT_NE(open, nullptr);
+        if (!open)
+            return nullptr;
+        open->click();
+        EXPECT_TRUE(waitLong([this] { return dynamic_cast<ProjectPaneHost*>(pane->openPane()) != nullptr; }));
+        auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
+        if (!host)
+            return nullptr;
+        project = host->controller();
+        project->setEnvironment({[this](const QString&, const QString& message, bool) {
+                                     alerts << message;
+                                     return true;
+                                 },
+                                 {}});
+        ZTQTMovieView* view = project->movieView();
+        EXPECT_TRUE(waitLong([view] { return view->isMovieLoaded() && view->hasFrameIndex(); }));
+        if (view->isPlaying())
+            view->playAction();
+        view->moveToPlayedFrame(2 * view->currentQTTime().scale);
+        return project;
+    }
+    int posterChanges = 0;  // the poster's announcements heard since the project opened
+
     MovieTrailerViewController* trailer = nullptr;
+    MovieProjectViewController* project = nullptr;
 };
 
 struct Row {
@@ -178,6 +218,26 @@ const Row kRows[] = {
          auto* format = g ? g->findChild<QLabel*>(QStringLiteral("grabberFormatField")) : nullptr;
          return format && format->text() == ZTLocalizedString("MovieDriveSilent") && !g->grabButton()->isEnabled();
      }},
+    {"AddAChapterToAMovieOfTheShare",
+     [](SleepingDrivePanes& t) {
+         ASSERT_NE(t.openProject(), nullptr);
+         t.project->tabButton(MovieProjectViewController::ChapterMode)->click();
+     },
+     [](SleepingDrivePanes& t) { t.project->addChapterAction(); },
+     // No chapter without its picture; the user is told why.
+     [](SleepingDrivePanes& t) {
+         return t.alerts == QStringList{t.silentDetail()} && t.project->chapterArray().size() == 0 &&
+                QDir(t.project->chapterPath()).entryList({QStringLiteral("*.jpg")}).isEmpty();
+     }},
+    {"SetThePosterOfAMovieOfTheShare",
+     [](SleepingDrivePanes& t) {
+         ASSERT_NE(t.openProject(), nullptr);
+         NotificationCenter::defaultCenter().addObserver(&t, QStringLiteral("ZTUpdatePosterImage"),
+                                                         [&t](const Notification&) { ++t.posterChanges; });
+     },
+     [](SleepingDrivePanes& t) { t.project->previewToolView()->posterButton()->click(); },
+     // The poster stays as it was; the user is told why.
+     [](SleepingDrivePanes& t) { return t.alerts == QStringList{t.silentDetail()} && t.posterChanges == 0; }},
 };
 
 }  // namespace

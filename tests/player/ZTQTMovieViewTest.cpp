@@ -23,6 +23,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 using namespace PlayerTestSupport;
 
@@ -567,8 +568,27 @@ TEST_F(MovieViewTest, SnapshotReplacesThePosterOnlyWithACompleteImage) {
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZTUpdatePosterImage"),
                                                     [&](const Notification&) { ++posted; });
 
+    // Each picture is decoded off the GUI thread: the answer comes later, once.
+    auto answer = [&](const std::function<bool(std::function<void(bool)>)>& start) {
+        std::optional<bool> written;
+        int answers = 0;
+        if (!start([&](bool ok) {
+                written = ok;
+                ++answers;
+            }))
+            return false;
+        EXPECT_TRUE(waitUntil([&] { return written.has_value() && !w.view.isGrabbingPicture(); }));
+        EXPECT_EQ(answers, 1);
+        return written.value_or(false);
+    };
+    auto snapshot = [&](const QString& path) {
+        return answer([&](std::function<void(bool)> done) { return w.view.makeSnapshot(path, std::move(done)); });
+    };
+    auto chapterShot = [&](const QString& folder) {
+        return answer([&](std::function<void(bool)> done) { return w.view.makeChapterShot(folder, std::move(done)); });
+    };
     w.view.moveToPlayedFrame(valueAt(w.view, 1.2));
-    ASSERT_TRUE(w.view.makeSnapshot(poster));
+    ASSERT_TRUE(snapshot(poster));
     EXPECT_EQ(posted, 1);
     QImageReader reader(poster);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
@@ -579,18 +599,18 @@ TEST_F(MovieViewTest, SnapshotReplacesThePosterOnlyWithACompleteImage) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("poster.jpg")});
 
     // A poster that cannot be written leaves everything as it was and says nothing.
-    EXPECT_FALSE(w.view.makeSnapshot(dir.filePath(QStringLiteral("missing/poster.jpg"))));
-    EXPECT_FALSE(w.view.makeSnapshot(QString()));
+    EXPECT_FALSE(snapshot(dir.filePath(QStringLiteral("missing/poster.jpg"))));
+    EXPECT_FALSE(snapshot(QString()));
     EXPECT_EQ(posted, 1);
 
     // Chapter images are named after the time value.
     for (int64_t value : {int64_t(0), valueAt(w.view, 2.0)}) {
         w.view.moveToPlayedFrame(value);
-        ASSERT_TRUE(w.view.makeChapterShot(dir.path()));
+        ASSERT_TRUE(chapterShot(dir.path()));
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("%1.jpg").arg(value))));
     }
-    EXPECT_FALSE(w.view.makeChapterShot(dir.filePath(QStringLiteral("missing"))));
-    EXPECT_FALSE(w.view.makeChapterShot(QString()));
+    EXPECT_FALSE(chapterShot(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(chapterShot(QString()));
     NotificationCenter::defaultCenter().removeObserver(this);
     waitForPicture(w.view);
 }

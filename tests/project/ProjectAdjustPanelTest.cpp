@@ -267,6 +267,9 @@ TEST_F(ProjectAdjustPanelTest, TogglesAndPoster) {
     int posters = 0;
     NotificationCenter::defaultCenter().addObserver(this, "ZTUpdatePosterImage", [&](const Notification&) { ++posters; });
     strip.posterButton()->click();
+    // The picture is decoded off the GUI thread; the poster is announced once written.
+    EXPECT_TRUE(waitUntil([&] { return posters > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return !view->isGrabbingPicture(); }));
     NotificationCenter::defaultCenter().removeObserver(this);
     EXPECT_EQ(posters, 1);
     QImageReader reader(poster);
