@@ -42,6 +42,8 @@ protected:
         drive = std::make_unique<SleepyMount>(disk.path(), nas);
         if (!drive->mounted())
             GTEST_SKIP() << "no file system can be mounted here: " << drive->error();
+        // The share counts what the window's thread asks it while it sleeps.
+        drive->watchThread(::gettid());
         Value lib = newLibrary();
         lib["Library"].append(node(QStringLiteral("P"), int(NodeType::Project), QStringLiteral("Project"), {}));
         lib["Library"].append(node(QStringLiteral("F"), int(NodeType::Folder), QStringLiteral("Folder"), {}));
@@ -57,8 +59,9 @@ protected:
             EXPECT_TRUE(waitFor([] { return Workers::waitForAll(0ms) == 0; }, 60000));
         }
         LibraryWindowTest::TearDown();
-        drive.reset();
+        // The watchdog first: its thread may wake the share until it is gone.
         dog.reset();
+        drive.reset();
         QDir().rmdir(nas);
     }
 
@@ -90,6 +93,21 @@ protected:
         return shown;
     }
 
+    // Puts the share to sleep and opens and cancels Import Movies' panel on node `id`, as
+    // importPanel(). The window's thread must ask the sleeping share nothing: that fails
+    // a held window whatever the machine's speed, where the pause tells a hold only near
+    // the release.
+    QString importPanelAsleep(const QString& id)
+    {
+        const int asked = drive->watchedRequests();
+        drive->sleep();
+        dog->resetPauses();
+        const QString shown = importPanel(id, false);
+        EXPECT_EQ(drive->watchedRequests(), asked)
+            << "the main thread asked the sleeping share, first: " << drive->firstWatchedRequest();
+        return shown;
+    }
+
     QTemporaryDir disk;  // the share's own disk
     QString nas;         // where the share is mounted: ~/NAS
     std::unique_ptr<SleepyMount> drive;
@@ -115,9 +133,7 @@ TEST_F(FilePanelsAsleep, APanelAtHomeOpensAndClosesWhileTheShareInItSleeps)
     UserDefaults::standard().setString(SettingsKey::MOVIEIMPORTLOCATION, QStringLiteral("~/NAS/Films"));
     for (const Panel& p : kImportPanels) {
         SCOPED_TRACE(p.what);
-        drive->sleep();
-        dog->resetPauses();
-        const QString shown = importPanel(QString::fromLatin1(p.node), false);
+        const QString shown = importPanelAsleep(QString::fromLatin1(p.node));
         EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(home.path()).canonicalFilePath());
         EXPECT_LT(dog->longestPause(), kHeld);
         // Its look-up thread waits on ~/NAS: the panel is set aside, counted for the quit,
@@ -141,9 +157,7 @@ TEST_F(FilePanelsAsleep, APanelAfterOneThatShowedTheShareOpensWhileTheShareSleep
         // Every question the sleeping share held has had its answer.
         ASSERT_TRUE(waitFor([] { return Workers::waitForAll(0ms) == 0; }, 60000));
         EXPECT_EQ(importPanel(QString::fromLatin1(p.node), true), films);
-        drive->sleep();
-        dog->resetPauses();
-        const QString shown = importPanel(QString::fromLatin1(p.node), false);
+        const QString shown = importPanelAsleep(QString::fromLatin1(p.node));
         EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(home.path()).canonicalFilePath());
         EXPECT_LT(pauseUntilShown, kHeld) << "as the panel was made";
         EXPECT_LT(dog->longestPause(), kHeld);
