@@ -11,6 +11,7 @@
 #include "tests/support/GuiWatchdog.h"
 #include "tests/support/SleepyMount.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
@@ -65,24 +66,34 @@ protected:
         QDir().rmdir(nas);
     }
 
-    // Opens Import Movies on node `id`, answers its panel (Cancel) once it has listed its
-    // folder, or at once with `listed` false, and answers the folder the panel showed.
-    // `pauseUntilShown` is the main thread's longest pause until the panel was up.
-    QString importPanel(const QString& id, bool listed)
+    // When a panel is answered.
+    enum class Answer {
+        OnceListed,      // it has listed its folder
+        OnceShareAsked,  // a question to the sleeping share waits (the panel's look-up thread's),
+                         // or after a minute without one
+    };
+    // Opens Import Movies on node `id`, answers its panel (Cancel) at `when`, and answers
+    // the folder the panel showed. `pauseUntilShown` is the main thread's longest pause
+    // until the panel was up.
+    QString importPanel(const QString& id, Answer when)
     {
         pauseUntilShown = std::chrono::milliseconds::max();
         ds->selectItem(ds->nodeWithID(id));
         QString shown;
+        QElapsedTimer clock;
+        clock.start();
         QTimer answer;
         answer.setInterval(20);
         QObject::connect(&answer, &QTimer::timeout, [&] {
             auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!panel || !shown.isEmpty())
                 return;
-            if (listed) {
+            if (when == Answer::OnceListed) {
                 auto* model = panel->findChild<QFileSystemModel*>();
                 if (!model || model->rowCount(model->index(panel->directory().absolutePath())) == 0)
                     return;
+            } else if (!drive->waitForHeldRequest(0) && clock.elapsed() < 60000) {
+                return;
             }
             shown = panel->directory().absolutePath();
             pauseUntilShown = dog->longestPause();
@@ -93,8 +104,9 @@ protected:
         return shown;
     }
 
-    // Puts the share to sleep and opens and cancels Import Movies' panel on node `id`, as
-    // importPanel(). The window's thread must ask the sleeping share nothing: that fails
+    // Puts the share to sleep and opens Import Movies' panel on node `id`, at home where
+    // ~/NAS is an entry, and cancels it once its look-up thread waits on the share (on a
+    // busy machine it may not have got there yet when the panel is up). The window's thread must ask the sleeping share nothing: that fails
     // a held window whatever the machine's speed, where the pause tells a hold only near
     // the release.
     QString importPanelAsleep(const QString& id)
@@ -102,7 +114,7 @@ protected:
         const int asked = drive->watchedRequests();
         drive->sleep();
         dog->resetPauses();
-        const QString shown = importPanel(id, false);
+        const QString shown = importPanel(id, Answer::OnceShareAsked);
         EXPECT_EQ(drive->watchedRequests(), asked)
             << "the main thread asked the sleeping share, first: " << drive->firstWatchedRequest();
         return shown;
@@ -156,7 +168,7 @@ TEST_F(FilePanelsAsleep, APanelAfterOneThatShowedTheShareOpensWhileTheShareSleep
         drive->wake();
         // Every question the sleeping share held has had its answer.
         ASSERT_TRUE(waitFor([] { return Workers::waitForAll(0ms) == 0; }, 60000));
-        EXPECT_EQ(importPanel(QString::fromLatin1(p.node), true), films);
+        EXPECT_EQ(importPanel(QString::fromLatin1(p.node), Answer::OnceListed), films);
         const QString shown = importPanelAsleep(QString::fromLatin1(p.node));
         EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(home.path()).canonicalFilePath());
         EXPECT_LT(pauseUntilShown, kHeld) << "as the panel was made";
