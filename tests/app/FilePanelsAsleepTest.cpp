@@ -11,6 +11,7 @@
 #include "tests/support/GuiWatchdog.h"
 #include "tests/support/SleepyMount.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
@@ -42,6 +43,8 @@ protected:
         drive = std::make_unique<SleepyMount>(disk.path(), nas);
         if (!drive->mounted())
             GTEST_SKIP() << "no file system can be mounted here: " << drive->error();
+        // The share counts what the window's thread asks it while it sleeps.
+        drive->watchThread(::gettid());
         Value lib = newLibrary();
         lib["Library"].append(node(QStringLiteral("P"), int(NodeType::Project), QStringLiteral("Project"), {}));
         lib["Library"].append(node(QStringLiteral("F"), int(NodeType::Folder), QStringLiteral("Folder"), {}));
@@ -57,29 +60,40 @@ protected:
             EXPECT_TRUE(waitFor([] { return Workers::waitForAll(0ms) == 0; }, 60000));
         }
         LibraryWindowTest::TearDown();
-        drive.reset();
+        // The watchdog first: its thread may wake the share until it is gone.
         dog.reset();
+        drive.reset();
         QDir().rmdir(nas);
     }
 
-    // Opens Import Movies on node `id`, answers its panel (Cancel) once it has listed its
-    // folder, or at once with `listed` false, and answers the folder the panel showed.
-    // `pauseUntilShown` is the main thread's longest pause until the panel was up.
-    QString importPanel(const QString& id, bool listed)
+    // When a panel is answered.
+    enum class Answer {
+        OnceListed,      // it has listed its folder
+        OnceShareAsked,  // a question to the sleeping share waits (the panel's look-up thread's),
+                         // or after a minute without one
+    };
+    // Opens Import Movies on node `id`, answers its panel (Cancel) at `when`, and answers
+    // the folder the panel showed. `pauseUntilShown` is the main thread's longest pause
+    // until the panel was up.
+    QString importPanel(const QString& id, Answer when)
     {
         pauseUntilShown = std::chrono::milliseconds::max();
         ds->selectItem(ds->nodeWithID(id));
         QString shown;
+        QElapsedTimer clock;
+        clock.start();
         QTimer answer;
         answer.setInterval(20);
         QObject::connect(&answer, &QTimer::timeout, [&] {
             auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!panel || !shown.isEmpty())
                 return;
-            if (listed) {
+            if (when == Answer::OnceListed) {
                 auto* model = panel->findChild<QFileSystemModel*>();
                 if (!model || model->rowCount(model->index(panel->directory().absolutePath())) == 0)
                     return;
+            } else if (!drive->waitForHeldRequest(0) && clock.elapsed() < 60000) {
+                return;
             }
             shown = panel->directory().absolutePath();
             pauseUntilShown = dog->longestPause();
@@ -87,6 +101,22 @@ protected:
         });
         answer.start();
         browser->importManager()->importAction();
+        return shown;
+    }
+
+    // Puts the share to sleep and opens Import Movies' panel on node `id`, at home where
+    // ~/NAS is an entry, and cancels it once its look-up thread waits on the share (on a
+    // busy machine it may not have got there yet when the panel is up). The window's thread must ask the sleeping share nothing: that fails
+    // a held window whatever the machine's speed, where the pause tells a hold only near
+    // the release.
+    QString importPanelAsleep(const QString& id)
+    {
+        const int asked = drive->watchedRequests();
+        drive->sleep();
+        dog->resetPauses();
+        const QString shown = importPanel(id, Answer::OnceShareAsked);
+        EXPECT_EQ(drive->watchedRequests(), asked)
+            << "the main thread asked the sleeping share, first: " << drive->firstWatchedRequest();
         return shown;
     }
 
@@ -115,9 +145,7 @@ TEST_F(FilePanelsAsleep, APanelAtHomeOpensAndClosesWhileTheShareInItSleeps)
     UserDefaults::standard().setString(SettingsKey::MOVIEIMPORTLOCATION, QStringLiteral("~/NAS/Films"));
     for (const Panel& p : kImportPanels) {
         SCOPED_TRACE(p.what);
-        drive->sleep();
-        dog->resetPauses();
-        const QString shown = importPanel(QString::fromLatin1(p.node), false);
+        const QString shown = importPanelAsleep(QString::fromLatin1(p.node));
         EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(home.path()).canonicalFilePath());
         EXPECT_LT(dog->longestPause(), kHeld);
         // Its look-up thread waits on ~/NAS: the panel is set aside, counted for the quit,
@@ -140,10 +168,8 @@ TEST_F(FilePanelsAsleep, APanelAfterOneThatShowedTheShareOpensWhileTheShareSleep
         drive->wake();
         // Every question the sleeping share held has had its answer.
         ASSERT_TRUE(waitFor([] { return Workers::waitForAll(0ms) == 0; }, 60000));
-        EXPECT_EQ(importPanel(QString::fromLatin1(p.node), true), films);
-        drive->sleep();
-        dog->resetPauses();
-        const QString shown = importPanel(QString::fromLatin1(p.node), false);
+        EXPECT_EQ(importPanel(QString::fromLatin1(p.node), Answer::OnceListed), films);
+        const QString shown = importPanelAsleep(QString::fromLatin1(p.node));
         EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(home.path()).canonicalFilePath());
         EXPECT_LT(pauseUntilShown, kHeld) << "as the panel was made";
         EXPECT_LT(dog->longestPause(), kHeld);

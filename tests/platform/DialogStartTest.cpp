@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 TEST(DialogStart, StartsInTheFolderOnlyOnceItsDriveAnswered) {
@@ -20,6 +22,7 @@ TEST(DialogStart, StartsInTheFolderOnlyOnceItsDriveAnswered) {
     ASSERT_TRUE(QDir().mkpath(source.filePath("Films")));
     SleepyMount drive(source.path(), mountPoint.path());
     if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+    drive.watchThread(::gettid());
     GuiWatchdog dog("DialogStart");
     dog.onHeld(4s, [&drive] { drive.wake(); });
     const QString films = mountPoint.filePath("Films"), gone = mountPoint.filePath("Gone");
@@ -42,8 +45,13 @@ TEST(DialogStart, StartsInTheFolderOnlyOnceItsDriveAnswered) {
         if (c.asleep) drive.sleep();
         else drive.wake();
         dog.resetPauses();
+        const int asked = drive.watchedRequests();
         EXPECT_EQ(DialogStart::folder(c.wanted, 500ms), c.start);
-        EXPECT_LT(dog.longestPause(), 1000ms);
+        // The wait is the 500 ms asked for; a hold is let go at 4 s: a pause near that is
+        // one, not a slow machine.
+        EXPECT_LT(dog.longestPause(), 3000ms);
+        // Only the drive's own workers wait on it: the window's thread asked it nothing.
+        EXPECT_EQ(drive.watchedRequests(), asked) << "the main thread asked, first: " << drive.firstWatchedRequest();
     }
     drive.wake();
 }
@@ -57,6 +65,7 @@ TEST(DialogStart, ForgetsWhatQtsPanelsRememberOfADriveThatDoesNotAnswer) {
     ASSERT_TRUE(QDir().mkpath(source.filePath("Films")));
     SleepyMount drive(source.path(), mountPoint.path());
     if (!drive.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive.error();
+    drive.watchThread(::gettid());
     GuiWatchdog dog("DialogStart");
     dog.onHeld(4s, [&drive] { drive.wake(); });
     const QString films = QUrl::fromLocalFile(mountPoint.filePath("Films")).toString();
@@ -82,7 +91,10 @@ TEST(DialogStart, ForgetsWhatQtsPanelsRememberOfADriveThatDoesNotAnswer) {
         remember();
         drive.sleep();
         dog.resetPauses();
+        const int asked = drive.watchedRequests();
         EXPECT_EQ(DialogStart::folder(home.path(), 500ms), home.path());
+        // The window's thread asked the sleeping drive nothing, however fast the machine.
+        EXPECT_EQ(drive.watchedRequests(), asked) << "the main thread asked, first: " << drive.firstWatchedRequest();
         // A hold is let go at 4 s: a pause near that is one, not a slow machine.
         EXPECT_LT(dog.longestPause(), 3000ms);
         EXPECT_EQ(remembered(), (QStringList{QString(), homeUrl}));

@@ -14,6 +14,7 @@
 #include "utilities/ZTWebElements.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -74,12 +76,17 @@ struct Seen {
 // its budget, which it may do long before a loaded machine has decoded anything. A
 // request to /hold stays unanswered until the probe asks for /release, so the dump
 // waits for the figures. The probe waits by asking for /tick, answered after a short
-// real delay (timers follow the virtual clock); after `kTicks` of them it gives up on
-// the pages still open and says what each was waiting for: after four minutes, a bound
-// for a machine busy with other work, under the five the browser is given.
+// real delay (timers follow the virtual clock). A page is given up only when it does
+// not move: after `kStillTicks` ticks (a minute at least) in which none of the open
+// pages went a step further (read more of the page, more of the movie, reached a new
+// state or a later time). A slow machine moves slowly but moves; a movie that does not
+// play stands still and is named, with what it was waiting for.
 constexpr int kPagesPerProbe = 3;
 constexpr int kTickMs = 50;
-constexpr int kTicks = 4800;
+constexpr int kStillTicks = 1200;
+// A browser that asked the server nothing for this long (the probe asks every tick) is
+// stuck, started or not.
+constexpr int kStuckMs = 180000;
 
 // `batch` tells the probes' /hold and /release apart.
 QByteArray probePage(const QStringList& pages, int batch) {
@@ -100,18 +107,36 @@ function done(page, figures) {
   results.textContent += JSON.stringify(figures) + '\n';
   if (open.size === 0) { results.setAttribute('data-complete', 'yes'); fetch('/release%3').catch(() => {}); }
 }
-let ticks = 0;
+let ticks = 0, still = 0, seen = '';
+// Where every open page has got to: a change is a step further.
+function progress() {
+  let out = '';
+  for (const [page, state] of open) {
+    const d = state.frame.contentDocument;
+    const v = d && d.querySelector('#moviebox video');
+    out += page + ' ' + state.stage + ' ' + (d ? d.readyState + ' ' + (d.body ? d.body.innerHTML.length : 0) : '');
+    if (v) {
+      const b = v.buffered;
+      out += ' ' + v.readyState + ' ' + v.networkState + ' ' + v.currentTime + ' ' + (b.length ? b.end(b.length - 1) : 0);
+    }
+    out += '\n';
+  }
+  return out;
+}
 function watch() {
   if (open.size === 0) return;
-  if (++ticks > %2) {
+  for (const state of open.values()) if (state.poll) state.poll();
+  if (open.size === 0) return;
+  const now = progress();
+  if (now !== seen) { seen = now; still = 0; }
+  else if (++still > %2) {
     for (const [page, state] of open) done(page, Object.assign(state.figures, {error: 'gave up ' + state.stage}));
     return;
   }
-  for (const state of open.values()) if (state.poll) state.poll();
-  fetch('/tick?' + ticks).then(r => r.text(), () => '').then(watch);
+  fetch('/tick?' + ++ticks).then(r => r.text(), () => '').then(watch);
 }
 function probe(frame) {
-  const state = {figures: {}, stage: 'waiting for the page', poll: null};
+  const state = {figures: {}, stage: 'waiting for the page', poll: null, frame: frame};
   const figures = state.figures;
   open.set(frame.name, state);
   const look = () => {
@@ -143,7 +168,7 @@ function probe(frame) {
 document.querySelectorAll('iframe').forEach(probe);
 watch();
 </script></body></html>
-)").arg(frames, QString::number(kTicks), QString::number(batch)).toUtf8();
+)").arg(frames, QString::number(kStillTicks), QString::number(batch)).toUtf8();
 }
 
 std::map<QString, Seen> readResults(const QString& dom) {
@@ -228,7 +253,7 @@ protected:
     }
 
     // Loads the probe page in headless Chromium; answers the dumped document.
-    QString runChromium(const QUrl& url) {
+    QString runChromium(const LocalHttpServer& server, const QUrl& url) {
         QTemporaryDir profile;
         QProcess p;
         // Its complaints (no sound card here) are no part of the answer.
@@ -237,8 +262,20 @@ protected:
                            "--disable-background-networking", "--disable-component-update", "--disable-sync",
                            "--user-data-dir=" + profile.path(), "--autoplay-policy=no-user-gesture-required",
                            "--virtual-time-budget=15000", "--dump-dom", url.toString()});
-        // The server answers on this thread's event loop while the browser works.
-        const bool ended = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 300000);
+        // The server answers on this thread's event loop while the browser works. The
+        // probe asks for a tick every moment it runs, so the browser is waited for as long
+        // as it asks; one that has asked nothing for minutes is stuck, and is ended.
+        QElapsedTimer heard;
+        heard.start();
+        qsizetype asked = server.requestLines().size();
+        const bool ended = QTest::qWaitFor([&] {
+            if (p.state() == QProcess::NotRunning) return true;
+            if (server.requestLines().size() != asked) {
+                asked = server.requestLines().size();
+                heard.restart();
+            }
+            return heard.elapsed() > kStuckMs;
+        }, std::numeric_limits<int>::max()) && p.state() == QProcess::NotRunning;
         if (!ended) {
             p.kill();
             p.waitForFinished(10000);
@@ -306,7 +343,7 @@ TEST_F(TrailerPageBrowserTest, EveryThemesPageAndThePreviewPlayTheirMovieInChrom
 
         QUrl url = server.baseUrl();
         url.setPath(QStringLiteral("/probe%1.html").arg(batch));
-        const QString dom = runChromium(url);
+        const QString dom = runChromium(server, url);
         // What the browser asked for tells how far it got when it never finished.
         QStringList asked = server.requestLines();
         asked.removeIf([](const QString& line) { return line.contains(QRegularExpression(QStringLiteral("/(tick|image/|shots/)"))); });
