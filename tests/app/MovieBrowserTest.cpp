@@ -28,6 +28,7 @@
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,15 @@ protected:
         p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
         p.waitForFinished(30000);
         return qRound64(p.readAllStandardOutput().trimmed().toDouble() * 1000.0);
+    }
+    // Sizes the browser and waits until the window has taken the size: on a busy machine
+    // the window system's answer can come after the rows are listed, and the grid laid
+    // out anew then shows other rows than the test looked at.
+    static void resizeAndSettle(MovieBrowserController* b, const QSize& size) {
+        b->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return b->windowHandle() && b->windowHandle()->geometry().size() == size && b->size() == size;
+        }, 20000)) << "the browser never took its size";
     }
     static QStringList names(MovieBrowserController* b) {
         QStringList out;
@@ -222,7 +232,7 @@ TEST_F(MovieBrowserTest, RowsShowAtOnceAndTheProbesFillThemInRowsOnScreenFirst) 
     gate.install();
     MovieBrowserController* browser = openBrowserOn("~/Many");
     ASSERT_TRUE(browser);
-    browser->resize(640, 420);
+    ASSERT_NO_FATAL_FAILURE(resizeAndSettle(browser, QSize(640, 420)));
     QSignalSpy loaded(browser, &MovieBrowserController::moviesLoaded);
     QSignalSpy probed(browser, &MovieBrowserController::moviesProbed);
     selectRow(browser, 0);
@@ -284,7 +294,7 @@ TEST_F(MovieBrowserTest, RowsScrolledToBeforeTheProbesStartAreOpenedFirst) {
     gate.release();
     MovieBrowserController* browser = openBrowserOn("~/Early");
     ASSERT_TRUE(browser);
-    browser->resize(640, 420);
+    ASSERT_NO_FATAL_FAILURE(resizeAndSettle(browser, QSize(640, 420)));
     ImageBrowserView* grid = browser->movieGridView();
     QStringList shown;
     // Right as the rows show, before the event loop gets to start the probes.
