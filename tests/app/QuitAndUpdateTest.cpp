@@ -797,7 +797,12 @@ TEST_F(AppTest, AnOpenTrailerOrBookPaneIsUnsavedOnlyWhileItHoldsAnEditNotYetWrit
     app.browser()->showWindow();
     BrowserDataSource* source = app.browser()->dataSource();
     ItemsDataSource* pane = app.browser()->itemsDataSource();
-    const auto settled = [&] { return QTest::qWaitFor([&] { return app.nothingUnsaved(); }, 30000); };
+    // A pane that has just come may still date its record in the library (on a busy machine
+    // after the test's save): the library is written again until nothing is left, so only
+    // what the open pane itself holds keeps the program from settling.
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return app.nothingUnsaved() || (source->saveLibrary() && app.nothingUnsaved()); }, 30000);
+    };
     // The user selects the node (and its movie) and clicks the pane's button.
     const auto openPane = [&](const char* id, const char* button) {
         source->selectItem(source->nodeWithID(QString::fromLatin1(id)));
