@@ -6,7 +6,6 @@
 #include "platform/media/MediaFile.h"
 #include "platform/player/MoviePlayer.h"
 #include "platform/AtomicFile.h"
-#include "platform/PathPresence.h"
 #include "platform/player/DriveReading.h"
 #include "platform/LazyLibraries.h"
 #include "platform/NotificationCenter.h"
@@ -360,29 +359,23 @@ bool ZTQTMovieView::currentFrameImageThen(std::function<void(const QImage&)> the
     // drive that stopped answering keeps it, not this thread.
     const QString path = m_path;
     const auto time = currentTime();
-    DriveReading::read<QImage>(
-        this,
+    DriveReading::readOrTellSilent<QImage>(
+        this, path,
         [path, time] {
             FrameGrabber grabber(path);
             return grabber.isValid() ? grabber.imageAt(time) : QImage();
         },
         [this, asked, then = std::move(then)](QImage image) {
-            if (asked != m_grabAsked || !m_grabbing) return;
+            if (asked != m_grabAsked) return;  // the movie changed meanwhile
             m_grabbing = false;
             if (then) then(image);
-        });
-    // A picture that takes its time is decoding, or its drive stopped answering: the
-    // drive is asked, and one that does not answer is told.
-    QTimer::singleShot(kPictureWait, this, [this, asked, path, driveSilent = std::move(driveSilent)] {
-        if (asked != m_grabAsked || !m_grabbing) return;
-        PathPresence::ask({path}, this, [this, asked, path, driveSilent](const QHash<QString, PathPresence::Found>& found) {
-            if (asked != m_grabAsked || !m_grabbing || found.value(path).answered) return;
-            // The picture, if it ever comes, is of no use then: the user was told.
-            ++m_grabAsked;
+        },
+        [this, asked, driveSilent = std::move(driveSilent)] {
+            if (asked != m_grabAsked) return;
             m_grabbing = false;
             if (driveSilent) driveSilent();
-        });
-    });
+        },
+        kPictureWait);
     return true;
 }
 

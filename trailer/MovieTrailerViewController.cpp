@@ -9,7 +9,6 @@
 #include "trailer/MovieTrailerPublishView.h"
 #include "platform/player/DriveReading.h"
 #include "platform/player/MoviePlayer.h"
-#include "platform/PathPresence.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowFrame.h"
 #include "views/ZTAlertWindow.h"
@@ -42,7 +41,6 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -575,39 +573,27 @@ void MovieTrailerViewController::showEditMovie() {
 
 void MovieTrailerViewController::frameAtThen(int64_t value, std::function<void(const QImage&)> then) {
     if (m_waitingForFrame || !m_frames) return;
-    const quint64 asked = ++m_frameAsked;
     m_waitingForFrame = true;
     updateDurationField();
     // Thumbnails are the frame at the time, decoded for it, never the picture on screen
     // (which may still be the previous one right after a move).
     const MediaTime time{value, m_folder.timeScale()};
-    DriveReading::read<QImage>(
-        this,
+    DriveReading::readOrTellSilent<QImage>(
+        this, m_moviePath,
         [frames = m_frames, time] {
             const std::lock_guard<std::mutex> lock(frames->mutex);
             if (!frames->grabber) frames->grabber = std::make_unique<FrameGrabber>(frames->path);
             return frames->grabber->imageAt(time, FrameGrabber::Mode::Exact);
         },
-        [this, asked, then = std::move(then)](QImage frame) {
-            if (asked != m_frameAsked) return;
+        [this, then = std::move(then)](QImage frame) {
             m_waitingForFrame = false;
             updateDurationField();
             then(frame);
-        });
-    // A frame that takes its time is decoding, or its drive stopped answering: the drive
-    // is asked, and one that does not answer is told.
-    QTimer::singleShot(kFrameWait, this, [this, asked] {
-        if (asked != m_frameAsked || !m_waitingForFrame) return;
-        PathPresence::ask({m_moviePath}, this, [this, asked](const QHash<QString, PathPresence::Found>& found) {
-            if (asked != m_frameAsked || !m_waitingForFrame || found.value(m_moviePath).answered) return;
-            frameNotRead();
-        });
-    });
+        },
+        [this] { frameNotRead(); }, kFrameWait);
 }
 
 void MovieTrailerViewController::frameNotRead() {
-    // The frame, if it ever comes, is of no use then: the user was told.
-    ++m_frameAsked;
     m_waitingForFrame = false;
     updateDurationField();
     alert(ZTLocalizedString("MovieDriveSilentErr").arg(QFileInfo(m_moviePath).fileName()));

@@ -237,7 +237,6 @@ private:
     // The grabber of the movie's frames, kept from one frame to the next; its threads
     // share it, and one the drive holds keeps it.
     std::shared_ptr<struct TrailerFrameSource> m_frames;
-    quint64 m_frameAsked = 0;    // the frame asked last; an answer of another is stale
     bool m_waitingForFrame = false;
 
     // MakePhoto.
