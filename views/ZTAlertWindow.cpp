@@ -198,7 +198,8 @@ void ZTAlertWindow::fillIn() {
         m_messageScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     m_messageScroller->setGeometry(kMargin, y, textWidth, shownHeight);
-    m_messageField->resize(fieldWidth, texts.body.isEmpty() ? 0 : m_messageField->heightForWidth(fieldWidth));
+    // Narrowed for the scroll bar, the text takes more lines.
+    m_messageField->resize(fieldWidth, fieldWidth == textWidth ? messageHeight : m_messageField->heightForWidth(fieldWidth));
     m_messageScroller->verticalScrollBar()->setValue(0);
     y += shownHeight + 18;
 

@@ -10,9 +10,10 @@
 //
 // runAlertWindow blocks in a modal event loop until OK (Return) or Cancel (Escape)
 // ends it; a notice, OK alone, is ended by Escape too. A message taller than the screen
-// allows scrolls, so the alert and its buttons stay on the screen. Closing the window lets the shared controller go, so every alert starts
-// from the defaults (Cancel shown, default button titles); the closed controller
-// stays alive until control is back in the event loop, so its returnValue can be read.
+// allows scrolls, so the alert and its buttons stay on the screen. Closing the window
+// lets the shared controller go, so every alert starts from the defaults (Cancel shown,
+// default button titles); the closed controller stays alive until control is back in
+// the event loop, so its returnValue can be read.
 // An alert run while the shared one is on screen is shown in a window of its own.
 #include <QObject>
 #include <QPointer>
