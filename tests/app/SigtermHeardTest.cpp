@@ -84,6 +84,24 @@ int linesNaming(const QString& errors, const QString& path) {
     return int(errors.split(QLatin1Char('\n')).filter(QLatin1Char(' ') + path).size());
 }
 
+// What each thread of process `pid` waits in, read from /proc: for a failure's message.
+std::string threadsOf(qint64 pid) {
+    std::string text;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto read = [&](const char* name) {
+            QFile file(tasks + QLatin1Char('/') + tid + QLatin1Char('/') + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toStdString() : std::string("?");
+        };
+        std::string state = read("status");
+        const size_t at = state.find("State:");
+        state = at == std::string::npos ? std::string("?") : state.substr(at, state.find('\n', at) - at);
+        text += tid.toStdString() + ' ' + read("comm") + ' ' + state + " wchan " + read("wchan") + " syscall " +
+                read("syscall") + '\n' + read("stack") + '\n';
+    }
+    return text;
+}
+
 bool holdsProjectFolder(const QString& dataFolder) {
     QDirIterator it(dataFolder, {QStringLiteral("*.mqprj")}, QDir::Dirs, QDirIterator::Subdirectories);
     return it.hasNext();
@@ -96,7 +114,7 @@ bool holdsProjectFolder(const QString& dataFolder) {
 // main thread once another movie is handed over (the main thread writes the library). SIGTERM
 // then: the main thread waits in the share for good and cannot take it up, so the last
 // guard, told by the signal's own thread, ends the program within its bounds, naming what
-// is lost (the second movie, which the library file does not hold) and giving the status
+// is lost (the last movie, which the library file does not hold) and giving the status
 // that says whether anything was. Before, the signal was handed to the main thread
 // waiting in the share, no handler ran, nothing was said, and the process stayed until it
 // was killed.
@@ -112,11 +130,14 @@ TEST(EndToEnd, SigtermIsHeardWhileTheMainThreadWaitsOnTheLibrarysSilentDrive) {
     UserDefaults::standard().setString(QString::fromLatin1(SettingsKey::ArchivePath), library);
     ASSERT_TRUE(quietDefaults());
     ASSERT_TRUE(Plist::writeFile(libraryOnDisk, ZTDefaultXML()));
-    const QString first = home.file(QStringLiteral("Movies/First.mov"));
-    const QString second = home.file(QStringLiteral("Movies/Second.mov"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(first).absolutePath()));
-    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), first));
-    ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), second));
+    // Movies to hand over, as many as the test needs (see below).
+    QStringList movies;
+    for (const char* name : {"First", "Second", "Third", "Fourth"}) {
+        const QString movie = home.file(QStringLiteral("Movies/%1.mov").arg(QLatin1String(name)));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(movie).absolutePath()));
+        ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), movie));
+        movies << movie;
+    }
     SleepyMount mount(source, share);
     if (!mount.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << mount.error();
 
@@ -126,24 +147,26 @@ TEST(EndToEnd, SigtermIsHeardWhileTheMainThreadWaitsOnTheLibrarysSilentDrive) {
     // Its library read from the share and its window drawn.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(shown) || program.process().state() != QProcess::Running; }, 60000));
     ASSERT_TRUE(QFileInfo::exists(shown)) << program.errors().toStdString();
-    {
-        RealProgram handOver({first});
-        ASSERT_TRUE(handOver.started());
-        ASSERT_TRUE(handOver.process().waitForFinished(60000));
-        ASSERT_EQ(handOver.process().exitCode(), 0);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return moviePathsIn(libraryOnDisk).contains(first); }, 60000));
-    {
-        RealProgram handOver({second});
-        ASSERT_TRUE(handOver.started());
-        ASSERT_TRUE(handOver.process().waitForFinished(60000));
-        ASSERT_EQ(handOver.process().exitCode(), 0) << "not handed over";
-    }
+    const auto handOver = [](const QString& movie) {
+        RealProgram later({movie});
+        return later.started() && later.process().waitForFinished(60000) && later.process().exitCode() == 0;
+    };
+    ASSERT_TRUE(handOver(movies.first())) << "not handed over";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moviePathsIn(libraryOnDisk).contains(movies.first()); }, 60000));
     // Taken (the later start reads the library's lock on the share, which must answer it):
-    // the share falls asleep at the main thread's next request, at the latest the write of
-    // the library with the movie, which waits for the import's save interval.
-    mount.trapThread(pid_t(program.pid()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mount.asleep(); }, 60000)) << "the main thread never asked the share";
+    // the share falls asleep at the main thread's next request, the write of the library
+    // with the movie. On a busy machine that write may be done before the test could set
+    // the share to fall asleep: another movie is handed over then.
+    QStringList handed{movies.first()};
+    for (const QString& movie : movies.mid(1)) {
+        ASSERT_TRUE(handOver(movie)) << "not handed over";
+        handed << movie;
+        mount.trapThread(pid_t(program.pid()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mount.asleep() || moviePathsIn(libraryOnDisk).contains(movie); }, 60000))
+            << "the main thread never asked the share";
+        if (mount.asleep()) break;
+    }
+    ASSERT_TRUE(mount.asleep()) << "the library was written each time before the share could fall asleep";
 
     ::kill(pid_t(program.pid()), SIGTERM);
     ASSERT_TRUE(program.waitForError("SIGTERM was not taken up within")) << "SIGTERM was not heard: "
@@ -155,7 +178,8 @@ TEST(EndToEnd, SigtermIsHeardWhileTheMainThreadWaitsOnTheLibrarysSilentDrive) {
     // The main thread's request was taken by the share's server before it fell asleep: the
     // kernel lets the process go only once it is answered.
     mount.wake();
-    ASSERT_TRUE(program.finished()) << program.errors().toStdString();
+    ASSERT_TRUE(program.finished()) << program.errors().toStdString() << "\nits threads:\n" << threadsOf(program.pid())
+                                    << "the share answered " << mount.answered() << " requests";
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), lost ? 1 : 0) << program.errors().toStdString();
     // Each handed-over movie is in the library file, or named among what is lost, once. (The
@@ -163,7 +187,7 @@ TEST(EndToEnd, SigtermIsHeardWhileTheMainThreadWaitsOnTheLibrarysSilentDrive) {
     // named as lost may then be in the file after all.)
     const QString errors = program.errors();
     const QString named = lost ? errors.mid(errors.indexOf(QStringLiteral("this is lost:"))) : QString();
-    for (const QString& movie : {first, second}) {
+    for (const QString& movie : handed) {
         const int lines = linesNaming(named, movie);
         EXPECT_LE(lines, 1) << qPrintable(movie) << '\n' << errors.toStdString();
         EXPECT_TRUE(lines == 1 || moviePathsIn(libraryOnDisk).contains(movie)) << qPrintable(movie) << '\n'
