@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 GuiWatchdog::GuiWatchdog(std::string what, std::chrono::seconds limit)
 {
@@ -69,6 +70,12 @@ void GuiWatchdog::watch(std::string what, std::chrono::seconds limit)
             std::fprintf(stderr, "the main thread has been held for %lld ms: %s\n",
                          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count()),
                          what.c_str());
+            if (std::getenv("MQ_HOLD_STACKS")) {
+                char cmd[256];
+                std::snprintf(cmd, sizeof cmd, "gdb -p %d -batch -ex 'thread apply all bt 30' >&2 2>/dev/null", int(::getpid()));
+                std::fflush(stderr);
+                [[maybe_unused]] int rc = std::system(cmd);
+            }
             m_release();
         } else if (Clock::now() - since > limit) {
             std::fprintf(stderr, "FAILED: the main thread did not run its timer for %lld s: %s\n",

@@ -28,7 +28,8 @@ public:
     void resetPauses();
     // Once the main thread has been held for `after`, `release` runs on the watchdog's
     // own thread (once per pause): a test wakes the drive that holds it there, so a held
-    // window ends as a failed check instead of a hung test.
+    // window ends as a failed check instead of a hung test. With MQ_HOLD_STACKS set in the
+    // environment, every thread's stack is printed first (gdb), to find what held it.
     void onHeld(std::chrono::milliseconds after, std::function<void()> release);
 
 private:
