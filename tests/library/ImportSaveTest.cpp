@@ -6,6 +6,8 @@
 
 #include "library/ProjectFolderSweep.h"
 #include "controls/ZTMButton.h"
+#include "platform/Workers.h"
+#include "tests/support/SleepyMount.h"
 
 #include <QTest>
 
@@ -13,7 +15,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -115,6 +120,31 @@ void makeFile(const QString& path, const QByteArray& bytes = "\xff\xd8\xff\xe0 j
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
 }
+
+// Lets a share's late reads come at last `after` from now, unless let go first: a wait that
+// lasts as long as the read does still ends, and its length tells it apart.
+class ReadsComeLater {
+public:
+    ReadsComeLater(SleepyMount& share, std::chrono::milliseconds after)
+        : m_thread([this, &share, after] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, after, [this] { return m_stop; })) share.delayReads({});
+          }) {}
+    ~ReadsComeLater() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stop = false;
+    std::thread m_thread;  // last: it starts once the rest is made
+};
 
 }  // namespace
 
@@ -394,4 +424,60 @@ TEST_F(ImportTest, SweepNeverTakesTheFoldersOfAnImportThatRuns) {
     EXPECT_EQ(projectFolders("P").size(), 6);
     for (const QString& id : keyList("P"))
         EXPECT_TRUE(QFileInfo(dataPath() + "/P/" + id + ".mqprj/" + id + ".jpg").isFile());
+}
+
+// The quit stops an import whose file in work does not come from a share that answers
+// every other question at once (its bytes come late): the quit's wait for the import's
+// thread ends within its bound instead of lasting as long as the read, the thread is left
+// behind counted, and the movie handed over before is in the library file.
+TEST_F(ImportTest, QuitLeavesBehindAnImportWhoseFileDoesNotComeFromAShareThatAnswers) {
+    const QString served = makeFolder(home.file("nas-source"));
+    const QString mount = makeFolder(home.file("NAS"));
+    ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), served + "/Far.mp4"));
+    SleepyMount share(served, mount);
+    if (!share.mounted()) GTEST_SKIP() << "no file system can be mounted here: " << share.error();
+
+    ImportManager& im = start({node("P", 0, "Project")});
+    im.setWorkerCount(1);  // the near movie is handed over before the far one is read
+    // Held until the test lets them come: far longer than any quit may wait.
+    share.delayReads(std::chrono::minutes(10));
+    const QString far = mount + "/Far.mp4";
+    ASSERT_TRUE(im.startFileImport(live("P"), {MovieFixtures::mp4Movie(), far}));
+    QElapsedTimer clock;
+    clock.start();
+    while ((keyList("P").size() < 1 || share.lateReads() < 1) && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(keyList("P").size(), 1) << "the near movie was not handed over";
+    ASSERT_GE(share.lateReads(), 1) << "the far movie's read never reached the share";
+    const QStringList near = keyList("P");
+
+    {
+        // Were the quit to wait for the whole read, it would wait this long.
+        const std::chrono::seconds readTakes(45);
+        ReadsComeLater comes(share, readTakes);
+        clock.restart();
+        im.stopImport();
+        const qint64 took = clock.elapsed();
+        RecordProperty("quit_wait_ms", int(took));
+        EXPECT_LT(took, 15000) << "the quit waited " << took << " ms for the import's file in work (the read took "
+                               << readTakes.count() << " s)";
+        EXPECT_GE(share.lateReads(), 1) << "the far movie's read was answered: the quit waited for it";
+        // Left behind, not joined: the thread still waits for its read, and the quit's
+        // wait for every worker counts it.
+        EXPECT_GE(Workers::waitForAll(std::chrono::seconds(3)), 1) << "the import's thread is not counted";
+    }
+    EXPECT_TRUE(im.filesNotImported().contains(far));
+    EXPECT_EQ(keyList("P"), near) << "the far movie joined: the quit waited for its read";
+    // The quit's next step.
+    ASSERT_TRUE(source->saveLibraryContents(false));
+    const OnDisk disk = readWithLibplist(plistPath());
+    ASSERT_TRUE(disk.read);
+    EXPECT_EQ(disk.keyLists.count("P") ? disk.keyLists.at("P") : QStringList(), keyList("P"));
+    EXPECT_TRUE(disk.records.contains(near.value(0))) << "the near movie is lost";
+
+    // The read comes: the thread left behind ends, and what it read joins nothing.
+    share.delayReads({});
+    EXPECT_EQ(Workers::waitForAll(std::chrono::minutes(2)), 0) << "the import's thread did not end";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keyList("P"), near);
 }

@@ -181,6 +181,13 @@ void SleepyMount::wake() {
     [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], "w", 1);
 }
 
+void SleepyMount::delayReads(std::chrono::milliseconds delay) {
+    if (!m_shared) return;
+    m_shared->readDelayMs = delay.count();
+    // The serving process looks again when the reads it keeps are due.
+    [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], "d", 1);
+}
+
 void SleepyMount::watchThread(pid_t tid) {
     if (!m_shared) return;
     m_shared->watched = 0;
@@ -260,6 +267,17 @@ void SleepyMount::serve() {
             handle(held.data(), held.size());
             continue;
         }
+        // A late read whose time has come is answered before anything new is taken in.
+        const auto lateDue = [&] {
+            return m_late.front().first + std::chrono::milliseconds(shared.readDelayMs.load());
+        };
+        if (!asleep && !m_late.empty() && lateDue() <= Clock::now()) {
+            const std::vector<char> late = std::move(m_late.front().second);
+            m_late.pop_front();
+            handle(late.data(), late.size());
+            --shared.lateReads;
+            continue;
+        }
         // Looked for now and then, also while requests keep coming: a killed test whose
         // threads wait for requests taken in cannot end by itself.
         if (Clock::now() - looked > std::chrono::milliseconds(200)) {
@@ -271,7 +289,12 @@ void SleepyMount::serve() {
         const bool takesIn = shared.watched.load() != 0;
         const short device = asleep && !takesIn && shared.holdsRequest ? 0 : POLLIN;
         pollfd p[3] = {{m_wakePipe[0], POLLIN, 0}, {m_fd, device, 0}, {m_lifeline[0], POLLIN, 0}};
-        const int ready = ::poll(p, 3, 200);
+        int timeout = 200;
+        if (!asleep && !m_late.empty()) {
+            const auto until = std::chrono::ceil<std::chrono::milliseconds>(lateDue() - Clock::now()).count();
+            timeout = int(std::clamp<decltype(until)>(until, 0, timeout));
+        }
+        const int ready = ::poll(p, 3, timeout);
         if (ready > 0 && (p[2].revents & (POLLIN | POLLHUP))) return;  // the test has gone
         if (ready <= 0) continue;
         if (p[0].revents & POLLIN) {
@@ -304,6 +327,11 @@ void SleepyMount::serve() {
             // The drive falls asleep just as this thread asks it.
             shared.asleep = true;
             hold(buffer.data(), size_t(n));
+            continue;
+        }
+        if (in.opcode == FUSE_READ && shared.readDelayMs.load() > 0) {
+            m_late.emplace_back(Clock::now(), std::vector<char>(buffer.data(), buffer.data() + n));
+            ++shared.lateReads;
             continue;
         }
         handle(buffer.data(), size_t(n));

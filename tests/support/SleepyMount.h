@@ -18,6 +18,10 @@
 // drive whatever the machine's speed. As with a real server, a process one of whose
 // threads waits for a request taken in cannot end until the drive wakes or goes.
 //
+// Reads of file contents may be made late (a share that answers every question about its
+// files at once but delivers their bytes slowly, or not at all for now): each is
+// answered a set delay after it came, while every other request is answered at once.
+//
 // The drive is served by a process of its own, forked once it is mounted, as a real
 // share is: a test program killed while its threads wait on the sleeping drive (a
 // freeze the suite's time limit ends) can still end, because the serving process sees
@@ -26,6 +30,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <string>
@@ -62,6 +67,12 @@ public:
     bool waitForHeldRequest(int ms) const;
     // Requests answered so far.
     int answered() const { return m_shared ? m_shared->answered.load() : 0; }
+    // From now on every read of a file's contents is answered `delay` after it came, also
+    // those waiting now (0: at once); every other request is still answered at once. Reads
+    // taken in while the drive sleeps are answered as it wakes, as before.
+    void delayReads(std::chrono::milliseconds delay);
+    // Reads of file contents that wait for their late answer now.
+    int lateReads() const { return m_shared ? m_shared->lateReads.load() : 0; }
 
 private:
     // What the test and the serving process both see (memory shared across the fork).
@@ -74,9 +85,12 @@ private:
         std::atomic<pid_t> watched{0};
         std::atomic<int> watchedAsked{0};
         char firstWatched[512] = {};  // written once, before watchedAsked leaves 0
+        std::atomic<long long> readDelayMs{0};
+        std::atomic<int> lateReads{0};
     };
     static_assert(std::atomic_bool::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
-                      std::atomic<int>::is_always_lock_free,
+                      std::atomic<int>::is_always_lock_free &&
+                      std::atomic<long long>::is_always_lock_free,
                   "the shared state is used by two processes");
 
     // The serving process: closes what it does not serve and serves until told to stop
@@ -106,6 +120,9 @@ private:
     // The requests taken in while asleep, answered in order once the drive wakes (the
     // serving process's own).
     std::deque<std::vector<char>> m_held;
+    // The reads answered late, with the moment each came, in that order (the serving
+    // process's own).
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::vector<char>>> m_late;
     // Node ids and the real paths they stand for; open files by handle (the serving process's own).
     std::map<uint64_t, std::string> m_paths;
     std::map<std::string, uint64_t> m_ids;
