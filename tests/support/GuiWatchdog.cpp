@@ -1,12 +1,55 @@
 #include "tests/support/GuiWatchdog.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <execinfo.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+
+// With MQ_HOLD_STACKS set, the held main thread prints its own stack when the watchdog
+// signals it: a thread waiting for a lock or another thread takes the signal at once. (A
+// debugger would wait to attach for as long as a thread sits in a request to a sleeping
+// drive, and hold the test with it.)
+std::atomic<bool> s_stackShown{false};
+
+int stackSignal() { return SIGRTMIN + 7; }
+
+void showStack(int)
+{
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    static const char head[] = "the held main thread's stack:\n";
+    [[maybe_unused]] const ssize_t w = ::write(STDERR_FILENO, head, sizeof head - 1);
+    ::backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    s_stackShown = true;
+}
+
+bool showsStacks()
+{
+    static const bool shows = [] {
+        if (!std::getenv("MQ_HOLD_STACKS"))
+            return false;
+        void* frames[4];
+        ::backtrace(frames, 4);  // loads what backtrace needs before a handler calls it
+        struct sigaction action {};
+        action.sa_handler = showStack;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(stackSignal(), &action, nullptr) == 0;
+    }();
+    return shows;
+}
+
+}  // namespace
 
 GuiWatchdog::GuiWatchdog(std::string what, std::chrono::seconds limit)
 {
+    m_mainThread = pid_t(::syscall(SYS_gettid));
+    showsStacks();
     m_lastBeatMs = nowMs();
     m_timer.setInterval(20);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -70,11 +113,12 @@ void GuiWatchdog::watch(std::string what, std::chrono::seconds limit)
             std::fprintf(stderr, "the main thread has been held for %lld ms: %s\n",
                          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count()),
                          what.c_str());
-            if (std::getenv("MQ_HOLD_STACKS")) {
-                char cmd[256];
-                std::snprintf(cmd, sizeof cmd, "gdb -p %d -batch -ex 'thread apply all bt 30' >&2 2>/dev/null", int(::getpid()));
+            if (showsStacks()) {
                 std::fflush(stderr);
-                [[maybe_unused]] int rc = std::system(cmd);
+                s_stackShown = false;
+                ::syscall(SYS_tgkill, ::getpid(), m_mainThread, stackSignal());
+                for (int i = 0; i < 100 && !s_stackShown; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             m_release();
         } else if (Clock::now() - since > limit) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 class GuiWatchdog {
@@ -29,7 +30,7 @@ public:
     // Once the main thread has been held for `after`, `release` runs on the watchdog's
     // own thread (once per pause): a test wakes the drive that holds it there, so a held
     // window ends as a failed check instead of a hung test. With MQ_HOLD_STACKS set in the
-    // environment, every thread's stack is printed first (gdb), to find what held it.
+    // environment, the main thread's stack is printed first, to find what held it.
     void onHeld(std::chrono::milliseconds after, std::function<void()> release);
 
 private:
@@ -46,4 +47,5 @@ private:
     std::condition_variable m_stop;
     bool m_stopping = false;
     std::thread m_thread;
+    pid_t m_mainThread = 0;
 };
