@@ -3,6 +3,7 @@
 #include "platform/DialogStart.h"
 #include "platform/Workers.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,19 +35,28 @@ QByteArray threadFile(int id, const char* name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
 }
 
-// Of the threads a panel started as it was made, its look-up threads (Qt names them so).
-QList<int> lookUpThreads(const QList<int>& started) {
+// The threads that may look up files for the panel made after the threads `before` ran:
+// Qt's look-up threads (Qt names them so) not among them, and any new thread not named yet.
+// Qt may start a panel's look-up thread only once the panel first lists a folder, after it
+// was made, and the thread takes its name only once it runs. (A new thread of the program's
+// own may be among them: a panel is then kept a little longer, never let go too soon.)
+QList<int> lookUpThreads(const QList<int>& before) {
+    static const QByteArray unnamed = threadFile(int(::getpid()), "comm");
     QList<int> lookUps;
-    for (int id : started)
-        if (threadFile(id, "comm").startsWith("QFileInfoGather")) lookUps << id;
+    for (int id : threadsNow()) {
+        if (before.contains(id)) continue;
+        const QByteArray name = threadFile(id, "comm");
+        if (name.startsWith("QFileInfoGather") || name == unnamed) lookUps << id;
+    }
     return lookUps;
 }
 
-// Whether every look-up thread waits for work (or is gone). Only the window's thread gives
-// them work, so one found waiting here is still waiting as the panel goes right after; one
-// that is in the file system (a drive that sleeps) is not waited for.
-bool lookUpsFree(const QList<int>& lookUps) {
-    for (int id : lookUps) {
+// Whether every look-up thread of the panel made after `before` waits for work (or is
+// gone). Only the window's thread gives them work, so one found waiting here is still
+// waiting as the panel goes right after; one that is in the file system (a drive that
+// sleeps) is not waited for.
+bool lookUpsFree(const QList<int>& before) {
+    for (int id : lookUpThreads(before)) {
         const QByteArray call = threadFile(id, "syscall");
         if (!call.isEmpty() && call.split(' ').value(0).toLong() != SYS_futex) return false;
     }
@@ -61,42 +72,75 @@ struct SetAside {
     Workers::Running counted;
 };
 
-void destroyWhenFree(QFileDialog* panel, const QList<int>& lookUps, const std::shared_ptr<SetAside>& aside) {
-    if (lookUpsFree(lookUps)) {
-        delete panel;
-        return;
-    }
-    QTimer::singleShot(kLookAgain, panel, [panel, lookUps, aside] { destroyWhenFree(panel, lookUps, aside); });
+// Icons for a file model that shows nothing any more: none, and no question to the file
+// system (a model given an icon provider asks it at once, on this thread, for every entry
+// it holds, the mount point of a sleeping share among them).
+class NoIcons : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType) const override { return {}; }
+    QIcon icon(const QFileInfo&) const override { return {}; }
+    QString type(const QFileInfo&) const override { return {}; }
+};
+
+// Outlives every model: a look-up thread left behind may still ask it.
+QAbstractFileIconProvider* noIcons() {
+    static NoIcons* icons = new NoIcons;
+    return icons;
 }
 
-void letGo(QFileDialog* panel, const QList<int>& started) {
+// Destroys `object` (the panel made after `before`, or its file model) once every look-up
+// thread waits for work.
+void destroyWhenFree(QObject* object, const QList<int>& before, std::shared_ptr<SetAside> aside);
+
+// The panel once its look-up threads wait for work. Its own destruction may hand them work
+// again (the home folder listed once more, ~/NAS among its entries), which the file model's
+// destruction would then wait out: the model is taken out of the panel first, with icons of
+// its own (the panel's go with it), and goes once its threads are free again.
+void destroyFreePanel(QFileDialog* panel, const QList<int>& before, const std::shared_ptr<SetAside>& aside) {
+    auto* model = panel->findChild<QFileSystemModel*>();
+    if (model) {
+        model->setOption(QFileSystemModel::DontWatchForChanges);
+        model->setIconProvider(noIcons());
+        model->setParent(nullptr);
+    }
+    delete panel;
+    if (model) destroyWhenFree(model, before, aside);
+}
+
+void destroyWhenFree(QObject* object, const QList<int>& before, std::shared_ptr<SetAside> aside) {
+    if (lookUpsFree(before)) {
+        if (auto* panel = qobject_cast<QFileDialog*>(object)) destroyFreePanel(panel, before, aside);
+        else delete object;
+        return;
+    }
+    if (!aside) aside = std::make_shared<SetAside>();
+    QTimer::singleShot(kLookAgain, object, [object, before, aside] { destroyWhenFree(object, before, aside); });
+}
+
+void letGo(QFileDialog* panel, const QList<int>& before) {
     panel->hide();
     // What the next panel remembers: the home folder, no history.
     panel->setHistory({});
     panel->setDirectory(QDir::homePath());
-    const QList<int> lookUps = lookUpThreads(started);
-    if (lookUpsFree(lookUps)) {
-        delete panel;
-        return;
+    if (!lookUpsFree(before)) {
+        // A window of its own from now on, which lists nothing again: the window it
+        // belonged to may go before it does, and the home folder changes all the time.
+        panel->setParent(nullptr);
+        if (auto* model = panel->findChild<QFileSystemModel*>())
+            model->setOption(QFileSystemModel::DontWatchForChanges);
     }
-    // A window of its own from now on, which lists nothing again: the window it belonged
-    // to may go before it does, and the home folder changes all the time.
-    panel->setParent(nullptr);
-    if (auto* model = panel->findChild<QFileSystemModel*>()) model->setOption(QFileSystemModel::DontWatchForChanges);
-    destroyWhenFree(panel, lookUps, std::make_shared<SetAside>());
+    destroyWhenFree(panel, before, nullptr);
 }
 
 }  // namespace
 
 FilePanel::FilePanel(QWidget* parent, const QString& caption, const QString& wanted, const QString& filter) {
     const QString start = DialogStart::folder(wanted.isEmpty() ? QDir::homePath() : wanted);
-    const QList<int> before = threadsNow();
+    m_before = threadsNow();
     m_panel = new QFileDialog(parent, caption, start, filter);
-    for (int id : threadsNow())
-        if (!before.contains(id)) m_started << id;
 }
 
-FilePanel::~FilePanel() { letGo(m_panel, m_started); }
+FilePanel::~FilePanel() { letGo(m_panel, m_before); }
 
 QString FilePanel::existingFolder(QWidget* parent, const QString& caption, const QString& wanted) {
     FilePanel panel(parent, caption, wanted);

@@ -15,7 +15,9 @@
 //   remembers only a folder that answered;
 // - once closed it is hidden and destroyed only while its look-up thread waits for work:
 //   while that thread is in the file system (a drive that sleeps) the panel is set aside,
-//   counted as a worker so the quit knows, until the drive answers or the process ends.
+//   counted as a worker so the quit knows, until the drive answers or the process ends;
+// - its file model is taken out before it is destroyed, as that can hand the look-up thread
+//   work again, and goes on its own the same way.
 #include <QFileDialog>
 #include <QList>
 #include <QString>
@@ -48,5 +50,5 @@ public:
 
 private:
     QFileDialog* m_panel;
-    QList<int> m_started;  // the threads it started as it was made (its look-up thread)
+    QList<int> m_before;  // the threads that ran before it was made (not its look-up thread)
 };
