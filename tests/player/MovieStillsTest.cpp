@@ -409,18 +409,26 @@ TEST_F(MovieStillsTest, ANoticeOfEarlierWorkLeavesANewSeeksPlayerHeld) {
     });
     for (const int32_t frame : {33, 17}) {
         SCOPED_TRACE(frame);
-        settle(*view);
-        QCoreApplication::processEvents();
-        stills->clear();
-        // Earlier work, done, its notice on its way but not delivered (no events run).
-        stills->want(0, 2, 0, view->size());
-        QElapsedTimer waited;
-        waited.start();
-        while (!stills->isIdle() && waited.elapsed() < 15000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(stills->isIdle());
-        notices = 0;
-        view->goToFrame(frame);
-        ASSERT_TRUE(view->currentMovie()->hasHeldMove());
+        // The seek holds the player only while its picture is still to come. On a busy
+        // machine the window's thread may pause between asking the decoder and looking, and
+        // find the picture ready: nothing is held then, and the seek is tried again.
+        bool held = false;
+        for (int attempt = 0; attempt < 10 && !held; ++attempt) {
+            settle(*view);
+            QCoreApplication::processEvents();
+            stills->clear();
+            // Earlier work, done, its notice on its way but not delivered (no events run).
+            stills->want(0, 2, 0, view->size());
+            QElapsedTimer waited;
+            waited.start();
+            while (!stills->isIdle() && waited.elapsed() < 15000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(stills->isIdle());
+            notices = 0;
+            view->goToFrame(frame);
+            held = view->currentMovie()->hasHeldMove();
+            ASSERT_TRUE(held || !view->shownStill().isNull()) << "the player went on with no picture up";
+        }
+        ASSERT_TRUE(held) << "the picture was ready at each of 10 seeks";
         // The decoder posts its notices in order: the first one delivered is the earlier work's.
         ASSERT_TRUE(waitUntil([&] { return notices >= 1; }));
         EXPECT_TRUE(heldAtFirstNotice || stillAtFirstNotice);
