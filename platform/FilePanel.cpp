@@ -122,13 +122,10 @@ void letGo(QFileDialog* panel, const QList<int>& before) {
     // What the next panel remembers: the home folder, no history.
     panel->setHistory({});
     panel->setDirectory(QDir::homePath());
-    if (!lookUpsFree(before)) {
-        // A window of its own from now on, which lists nothing again: the window it
-        // belonged to may go before it does, and the home folder changes all the time.
-        panel->setParent(nullptr);
-        if (auto* model = panel->findChild<QFileSystemModel*>())
-            model->setOption(QFileSystemModel::DontWatchForChanges);
-    }
+    // A window of its own from now on, which lists nothing again, should it be set aside:
+    // the window it belonged to may go before it does, and the home folder changes all the time.
+    panel->setParent(nullptr);
+    if (auto* model = panel->findChild<QFileSystemModel*>()) model->setOption(QFileSystemModel::DontWatchForChanges);
     destroyWhenFree(panel, before, nullptr);
 }
 

@@ -7,13 +7,16 @@
 #include "tests/app/LibraryWindowFixture.h"
 
 #include "app/content/ItemsModel.h"
+#include "app/content/ProjectPaneHost.h"
 #include "library/ImportMovie.h"
 #include "platform/media/MediaFile.h"
+#include "project/MovieProjectViewController.h"
 #include "tests/support/GuiWatchdog.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/SleepyMount.h"
 #include "views/ImageBrowserView.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -127,6 +130,28 @@ protected:
             if (pane->model()->item(r).itemID() == id)
                 return r;
         return -1;
+    }
+    // Selects movie `id` of the project node and clicks Open, as a user does: its project
+    // pane's controller once the movie is loaded and its frames listed (null without a pane).
+    MovieProjectViewController* openProjectOf(const QString& id)
+    {
+        showNode(QStringLiteral("P"));
+        pane->grid()->setSelectionIndexes({}, false);
+        pane->grid()->setSelectionIndexes({rowOf(id)}, false);
+        QApplication::processEvents();
+        QWidget* w = pane->currentWorkspaceView();
+        auto* open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
+        EXPECT_NE(open, nullptr);
+        if (!open)
+            return nullptr;
+        open->click();
+        EXPECT_TRUE(waitLong([this] { return dynamic_cast<ProjectPaneHost*>(pane->openPane()) != nullptr; }));
+        auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
+        if (!host)
+            return nullptr;
+        MovieProjectViewController* c = host->controller();
+        EXPECT_TRUE(waitLong([c] { return c->movieView()->isMovieLoaded() && c->movieView()->hasFrameIndex(); }));
+        return c;
     }
     QString workspaceName() const
     {

@@ -140,27 +140,15 @@ public:
     // The share's movie opened in the project pane with the share answering, paused at 2 s.
     MovieProjectViewController* openProject()
     {
-        showNode(QStringLiteral("P"));
-        pane->grid()->setSelectionIndexes({rowOf(QStringLiteral("Far"))}, false);
-        QApplication::processEvents();
-        QWidget* w = pane->currentWorkspaceView();
-        auto* open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
-        EXPECT_NE(open, nullptr);
-        if (!open)
+        project = openProjectOf(QStringLiteral("Far"));
+        if (!project)
             return nullptr;
-        open->click();
-        EXPECT_TRUE(waitLong([this] { return dynamic_cast<ProjectPaneHost*>(pane->openPane()) != nullptr; }));
-        auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
-        if (!host)
-            return nullptr;
-        project = host->controller();
         project->setEnvironment({[this](const QString&, const QString& message, bool) {
                                      alerts << message;
                                      return true;
                                  },
                                  {}});
         ZTQTMovieView* view = project->movieView();
-        EXPECT_TRUE(waitLong([view] { return view->isMovieLoaded() && view->hasFrameIndex(); }));
         if (view->isPlaying())
             view->playAction();
         view->moveToPlayedFrame(2 * view->currentQTTime().scale);

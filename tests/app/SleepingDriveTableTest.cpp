@@ -260,20 +260,9 @@ public:
     // Selects the movie, clicks Open and lets it play, as a user does.
     MovieProjectViewController* openAndPlay(const QString& id)
     {
-        showNode(QStringLiteral("P"));
-        selectMovie(id);
-        QWidget* w = pane->currentWorkspaceView();
-        auto* open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
-        EXPECT_NE(open, nullptr);
-        if (!open)
+        MovieProjectViewController* c = openProjectOf(id);
+        if (!c)
             return nullptr;
-        open->click();
-        EXPECT_TRUE(waitLong([this] { return pane->openPane() != nullptr; }));
-        auto* host = dynamic_cast<ProjectPaneHost*>(pane->openPane());
-        if (!host)
-            return nullptr;
-        MovieProjectViewController* c = host->controller();
-        EXPECT_TRUE(waitLong([c] { return c->movieView()->isMovieLoaded() && c->movieView()->hasFrameIndex(); }));
         if (!c->movieView()->isPlaying())
             pane->playAction();
         EXPECT_TRUE(waitLong([c] { return c->movieView()->isPlaying() && c->movieView()->currentTime().value > 0; }))
