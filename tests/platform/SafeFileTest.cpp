@@ -8,13 +8,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +29,23 @@ void writeRaw(const QString& path, const QByteArray& b) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(b);
+}
+// An uncompressed 24-bit TGA (an 18-byte head, the rows from the bottom up, blue first,
+// and the 26-byte foot of the format's second version, which Qt's reader asks for at the
+// file's end), which Qt reads but does not write: its head begins as an icon's does.
+QByteArray tga(const QImage& picture) {
+    QByteArray bytes(18, '\0');
+    bytes[2] = 2;  // true colour, not compressed
+    qToLittleEndian<quint16>(quint16(picture.width()), bytes.data() + 12);
+    qToLittleEndian<quint16>(quint16(picture.height()), bytes.data() + 14);
+    bytes[16] = 24;
+    for (int y = picture.height() - 1; y >= 0; --y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb rgb = picture.pixel(x, y);
+            bytes.append(char(qBlue(rgb))).append(char(qGreen(rgb))).append(char(qRed(rgb)));
+        }
+    bytes.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.").append('\0');
+    return bytes;
 }
 }  // namespace
 
@@ -155,4 +177,40 @@ TEST(SafeImageReader, AFileOnASleepingDriveHoldsNoOtherThreadsPicture) {
     drive.wake();
     far.join();
     nearReader.join();
+}
+
+// A picture reads as Qt's own reader given its path reads it, whatever its format: each
+// format Qt writes, and TGA in a small picture and in one larger than the head the reader
+// looks at, each named by its suffix.
+TEST(SafeImageReader, APictureReadsInTheFormatItsSuffixNames) {
+    TempHome home;
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QImage large(160, 120, QImage::Format_RGB32);
+    large.fill(Qt::darkMagenta);
+    QStringList paths;
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        const QString path = home.file(QStringLiteral("picture.") + QString::fromLatin1(format));
+        EXPECT_TRUE(picture.save(path, format.constData())) << format.constData();
+        paths << path;
+    }
+    for (const auto& [name, tgaPicture] : {std::pair{"small.tga", picture}, std::pair{"large.tga", large}}) {
+        const QString path = home.file(QLatin1String(name));
+        writeRaw(path, tga(tgaPicture));
+        paths << path;
+    }
+    ASSERT_GT(paths.size(), 4);
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        QImageReader qt(path);
+        const QSize size = qt.size();
+        const QImage byQt = qt.read();
+        ASSERT_FALSE(byQt.isNull()) << name.toStdString() << ": Qt's own reader does not read it";
+        SafeImageReader reader(path);
+        ASSERT_TRUE(reader.isOpen()) << name.toStdString();
+        EXPECT_EQ(reader.size(), size) << name.toStdString();
+        const QImage safe = reader.read();
+        EXPECT_FALSE(safe.isNull()) << name.toStdString() << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(safe, byQt) << name.toStdString();
+    }
 }
