@@ -1,7 +1,7 @@
 // The trailer and book panes over a movie of a share that falls asleep (a NAS that sleeps
-// mid-session): opening the trailer pane, adding a shot to the trailer and choosing the
-// movie in the book's movie grabber leave the window answering, and say that the movie's
-// drive does not answer instead of waiting for it. Each row prepares what the user did
+// mid-session): opening the trailer pane, adding a shot or a scene to the trailer and
+// choosing the movie in the book's movie grabber leave the window answering, and say that
+// the movie's drive does not answer instead of waiting for it. Each row prepares what the user did
 // with the share answering, puts it to sleep and does one action.
 #include "tests/app/SleepingDriveFixture.h"
 
@@ -20,9 +20,11 @@
 #include "project/ProjectChapters.h"
 #include "platform/player/MoviePlayer.h"
 #include "trailer/MovieTrailerViewController.h"
+#include "views/ImageBrowserView.h"
 #include "views/ZTToolViews.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QLabel>
 
 namespace {
@@ -94,14 +96,27 @@ public:
         }));
         return trailer;
     }
-    // The Source panel's play head dragged to `value`, and a mark button clicked.
-    void markAt(int64_t value, const char* button)
+    // The Source panel's play head dragged to `value`.
+    void scrubTo(int64_t value)
     {
         trailer->scrubberView()->setCurrent(double(value));
         trailer->willDragCurrent(trailer->scrubberView());
         trailer->didDragCurrent(trailer->scrubberView());
+    }
+    // The Source panel's play head dragged to `value`, and a mark button clicked.
+    void markAt(int64_t value, const char* button)
+    {
+        scrubTo(value);
         auto* b = trailer->sourcePanel()->findChild<QAbstractButton*>(QLatin1String(button));
         ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    // A button of the trailer's view, enabled, clicked.
+    void clickInTrailer(const char* name)
+    {
+        auto* b = trailer->view()->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
         b->click();
     }
     // The book opened and its movie grabber shown, with the share answering.
@@ -198,6 +213,24 @@ const Row kRows[] = {
      [](SleepingDrivePanes& t) { t.trailer->addToMovieButton()->click(); },
      // No shot without its picture; the user is told why.
      [](SleepingDrivePanes& t) { return t.alerts == QStringList{t.silentDetail()} && t.trailer->folder().shots().isEmpty(); }},
+    {"AddASceneOfAMovieOfTheShareToTheTrailer",
+     [](SleepingDrivePanes& t) {
+         ASSERT_NE(t.openTrailer(), nullptr);
+         // The scenes' tab, its Add Scene, and the play head where the scene is to be.
+         ASSERT_NO_FATAL_FAILURE(t.clickInTrailer("trailerTab1"));
+         ASSERT_NO_FATAL_FAILURE(t.clickInTrailer("trailerAddSceneButton"));
+         ASSERT_TRUE(t.trailer->isSourcePanelShown());
+         const int32_t scale = t.trailer->sourceMovieView()->currentQTTime().scale;
+         ASSERT_GT(scale, 0);
+         t.scrubTo(1 * scale);
+         ASSERT_TRUE(t.trailer->addSceneActionButton()->isEnabled());
+     },
+     [](SleepingDrivePanes& t) { t.trailer->addSceneActionButton()->click(); },
+     // No scene without its picture; the user is told why.
+     [](SleepingDrivePanes& t) {
+         return t.alerts == QStringList{t.silentDetail()} && t.trailer->folder().scenes().isEmpty() &&
+                t.trailer->sceneBrowser()->model()->rowCount() == 0;
+     }},
     {"ChooseAMovieOfTheShareInTheBooksMovieGrabber",
      [](SleepingDrivePanes& t) { ASSERT_NE(t.openGrabber(), nullptr); },
      [](SleepingDrivePanes&) { MovieGrabber::existingController()->movieBrowser()->setSelectionIndexes({0}, false); },
