@@ -301,10 +301,12 @@ QByteArray threadsOf(qint64 pid) {
 // Import Movies panel opens (by its keys, on a screen of the test's own) at the home
 // folder, and its look-up of the folder's entries waits on the share. SIGTERM then: the
 // main thread takes it up, the panel's loop ends, and the panel's going waits for its
-// look-up thread. The program ends within the bound a SIGTERM has (nothing unsaved: 10 s;
-// said when the quit was held that long), gives the library's lock back and keeps every
-// record. Before, nothing bounded a quit once the signal was taken up: no end, no word,
-// the lock left.
+// look-up thread. The quit is then held for good on the main thread as it gives the
+// library's lock back (a preloaded library holds that removal, as a drive that stopped
+// answering would), so only the last guard can end it: the program ends within the bound a
+// SIGTERM has (nothing unsaved: 10 s, said so), the guard gives the lock back, and every
+// record is kept. Before, nothing bounded a quit once the signal was taken up: no end, no
+// word, the lock left.
 TEST(EndToEnd, SigtermWithTheImportPanelUpOverASleepingShareEndsTheProgramWithinItsBound) {
     TempHome home;
     ASSERT_TRUE(quietDefaults());
@@ -326,6 +328,10 @@ TEST(EndToEnd, SigtermWithTheImportPanelUpOverASleepingShareEndsTheProgramWithin
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     screen.addTo(env);
     env.insert(QStringLiteral("MQ_FIRST_EXPOSED_FILE"), shown);
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MQ_HOLD_UNLINK_LIBRARY));
+    env.insert(QStringLiteral("MQ_HOLD_UNLINK"), QLatin1Char('/') + LibraryInstance::lockFileName());
+    // A sanitized program's runtime asks to be loaded first.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
     program.setProcessEnvironment(env);
     // Started from the desktop: in the home folder, where a panel with no folder of its own opens.
     program.setWorkingDirectory(QDir::homePath());
@@ -367,16 +373,24 @@ TEST(EndToEnd, SigtermWithTheImportPanelUpOverASleepingShareEndsTheProgramWithin
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     const bool ended = waitFor([&] { return !runs(); }) || program.waitForFinished(1000);
+    const double seconds = double(sinceSignal.elapsed()) / 1000;
     errors += program.readAllStandardError();
-    std::printf("ended %.1f s after SIGTERM\n", double(sinceSignal.elapsed()) / 1000);
+    std::printf("ended %.1f s after SIGTERM\n", seconds);
+    if (!ended) {
+        program.kill();
+        drive.wake();
+        program.waitForFinished(60000);
+    }
     ASSERT_TRUE(ended) << "the program did not end: " << errors.constData();
+    // Ended by the guard 10 s after the signal: not by anything sooner, and within a margin
+    // no busy machine takes (the bound for unsaved work is 30 s).
+    EXPECT_GE(seconds, 9.0) << errors.constData();
+    EXPECT_LT(seconds, 25.0) << errors.constData();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << errors.constData();
-    // A quit held by the panel's going is ended by the bound for a program with nothing unsaved.
-    if (errors.contains("the quit did not end within"))
-        EXPECT_TRUE(errors.contains("the quit did not end within 10 s of SIGTERM (it waits, perhaps for a drive that does not "
-                                    "answer); nothing is unsaved, so the program ends without it"))
-            << errors.constData();
+    EXPECT_TRUE(errors.contains("the quit did not end within 10 s of SIGTERM (it waits, perhaps for a drive that does not "
+                                "answer); nothing is unsaved, so the program ends without it"))
+        << errors.constData();
     EXPECT_FALSE(QFileInfo::exists(ZTCurrentArchivePath() + QLatin1Char('/') + LibraryInstance::lockFileName()));
     const Plist::ReadResult saved = Plist::readFile(ZTCurrentWorkingPath());
     ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
