@@ -44,6 +44,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
@@ -723,8 +724,11 @@ QStringList AppController::unsavedWork() const {
             lines << (dynamic_cast<const BookPane*>(pane) ? QStringLiteral("the edits of the open book")
                                                           : QStringLiteral("the edits of the open trailer"));
     }
-    // Text typed into a field and not yet taken (an inspector's, a rename's).
+    // Text typed into a field and not yet taken (an inspector's, a rename's). A file panel's
+    // own fields are not the user's work (a path typed into its name field): nothing is lost
+    // with the panel.
     const QWidget* focus = QApplication::focusWidget();
+    if (focus && qobject_cast<const QFileDialog*>(focus->window())) focus = nullptr;
     const auto* line = qobject_cast<const QLineEdit*>(focus);
     const auto* text = qobject_cast<const QTextEdit*>(focus);
     const auto* plain = qobject_cast<const QPlainTextEdit*>(focus);

@@ -27,5 +27,6 @@ void EpubExport::start() {
         QMetaObject::invokeMethod(
             self, [self, result] { if (self) emit self->finished(result); }, Qt::QueuedConnection);
     }));
+    m_thread->setObjectName(QStringLiteral("EpubExport"));
     m_thread->start();
 }

@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LeftoverFiles.h"
 #include "platform/SafeFile.h"
+#include "platform/ThreadName.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QBuffer>
@@ -279,7 +280,7 @@ void makePictures(std::vector<Picture>& pictures, const std::atomic_bool* cancel
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
+        threads.emplace_back([&work] { ThreadName::set("EpubPictures"); work(); });
     work();
     for (std::thread& t : threads)
         t.join();

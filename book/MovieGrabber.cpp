@@ -463,6 +463,7 @@ void MovieGrabber::grabAction() {
             Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->setObjectName(QStringLiteral("MovieGrabber"));
     worker->start();
 }
 

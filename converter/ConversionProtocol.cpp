@@ -1,6 +1,7 @@
 #include "converter/ConversionProtocol.h"
 
 #include "platform/HelperChannel.h"
+#include "platform/ThreadName.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ struct QuitListener::Impl {
 QuitListener::QuitListener(std::function<void()> onQuit) : d(std::make_unique<Impl>()) {
     d->onQuit = std::move(onQuit);
     if (pipe(d->wake) != 0) return;
-    d->thread = std::thread([this] { d->listen(); });
+    d->thread = std::thread([this] { ThreadName::set("QuitListener"); d->listen(); });
 }
 
 QuitListener::~QuitListener() {

@@ -1,5 +1,7 @@
 #include "library/ImportQueue.h"
 
+#include "platform/ThreadName.h"
+
 #include <QThread>
 
 #include <condition_variable>
@@ -50,7 +52,7 @@ int ImportQueue::run(const QStringList& paths, const ImportMovie::Target& target
     };
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i) threads.emplace_back(work);
+    for (int i = 0; i < workers; ++i) threads.emplace_back([&work] { ThreadName::set("ImportQueue"); work(); });
 
     int count = 0;
     for (int i = 0; i < n; ++i) {

@@ -8,8 +8,12 @@
 //
 // Qt's widget panel also goes, as it is made, to the folder it remembers in its settings
 // and reads the folders of its history there (on the window's thread too): those whose
-// drive does not answer are forgotten first, asked together with the start folder.
+// drive does not answer are forgotten first, asked together with the start folder. It also
+// looks up its sidebar's shortcuts there, which are the user's own and which other Qt
+// programs show too: those whose drive does not answer are only kept out of the settings
+// while the panel is made (see Start), and put back.
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -27,5 +31,25 @@ constexpr std::chrono::milliseconds kAnswerLimit{1500};
 // the event loop runs (the user's input held back), so the window keeps drawing and a quit
 // is heard.
 QString folder(const QString& wanted, std::chrono::milliseconds limit = kAnswerLimit);
+
+// A Qt panel about to be made: its folder as folder() answers it, and the sidebar's
+// shortcuts whose drive did not answer with it, kept out of the settings from now until
+// putBack(). Made on the window's thread right before the panel, and put back right after it
+// was made: the settings lack them only while the panel reads them.
+struct Start {
+    QString folder;
+    QStringList shortcuts;  // the settings' shortcuts as they were
+    QStringList keptOut;    // those of them kept out
+};
+Start start(const QString& wanted, std::chrono::milliseconds limit = kAnswerLimit);
+
+// Puts the shortcuts `start` kept out back in the settings, each after the one it followed,
+// unless they are there already. Qt's panel, as it goes, writes the shortcuts it shows,
+// without those kept out of it: then call with `only`, the shortcuts the settings held right
+// before, so that one the user took away meanwhile (in another panel) stays away.
+void putBack(const Start& start);
+void putBack(const Start& start, const QStringList& only);
+// The shortcuts the settings hold now.
+QStringList shortcuts();
 
 }  // namespace DialogStart

@@ -10,14 +10,19 @@
 // folders it shows and can be held by one entry (the mount point of a sleeping share in the
 // home folder). So:
 // - it starts where DialogStart says, which also forgets the remembered folders whose drive
-//   did not answer;
+//   did not answer, and keeps the sidebar's shortcuts whose drive did not answer out of the
+//   settings while it is made (they are put back right after, and again after Qt's own
+//   save as it goes, which writes only the shortcuts it showed);
 // - before it goes it is pointed at the home folder with an empty history, so the next panel
 //   remembers only a folder that answered;
 // - once closed it is hidden and destroyed only while its look-up thread waits for work:
 //   while that thread is in the file system (a drive that sleeps) the panel is set aside,
-//   counted as a worker so the quit knows, until the drive answers or the process ends;
+//   counted as a worker so the quit knows, until the drive answers or the process ends
+//   (also while the quit waits for its workers);
 // - its file model is taken out before it is destroyed, as that can hand the look-up thread
 //   work again, and goes on its own the same way.
+#include "platform/DialogStart.h"
+
 #include <QFileDialog>
 #include <QList>
 #include <QString>
@@ -49,6 +54,7 @@ public:
     static int setAside();
 
 private:
+    DialogStart::Start m_start;
     QFileDialog* m_panel;
     QList<int> m_before;  // the threads that ran before it was made (not its look-up thread)
 };

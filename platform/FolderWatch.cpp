@@ -1,5 +1,6 @@
 #include "platform/FolderWatch.h"
 
+#include "platform/ThreadName.h"
 #include "platform/WorkerCall.h"
 
 #include <QFile>
@@ -108,7 +109,10 @@ void FolderWatch::addPath(const QString& folder)
         s.notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (s.wake < 0 || s.notify < 0)
             return;
-        std::thread([state = m_state, running = Workers::running()] { state->run(); }).detach();
+        std::thread([state = m_state, running = Workers::running()] {
+            ThreadName::set("FolderWatch");
+            state->run();
+        }).detach();
     }
     {
         const std::lock_guard lock(s.mutex);

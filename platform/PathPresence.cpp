@@ -1,5 +1,6 @@
 #include "platform/PathPresence.h"
 
+#include "platform/ThreadName.h"
 #include "platform/Workers.h"
 
 #include <QDir>
@@ -202,7 +203,10 @@ void startThread(State& s, const QString& driveName) {
     // Counted before it starts, so the quit cannot miss it; a thread stuck for good ends
     // with the process.
     try {
-        std::thread([running = Workers::running(), driveName, id] { askOnThisThread(driveName, id); }).detach();
+        std::thread([running = Workers::running(), driveName, id] {
+            ThreadName::set("PathPresence");
+            askOnThisThread(driveName, id);
+        }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the paths stay queued and are not there now when their time is up.
         --s.drives[driveName].threads;

@@ -1,5 +1,6 @@
 #include "platform/TerminationSignal.h"
 
+#include "platform/ThreadName.h"
 #include "platform/Value.h"
 
 #include <QAbstractEventDispatcher>
@@ -61,6 +62,7 @@ sigset_t terminationSet() {
 // The signal's own thread: every SIGTERM sent to the process waits for it, whatever the
 // other threads are doing.
 void listen() {
+    ThreadName::set("SigtermListen");
     const sigset_t set = terminationSet();
     for (;;)
         if (::sigwaitinfo(&set, nullptr) == SIGTERM) received();
@@ -167,6 +169,7 @@ struct LastGuard::State {
     }
 
     void run() {
+        ThreadName::set("SigtermGuard");
         for (;;) {
             // A SIGTERM the guard has not watched yet: it bounds the process from now on,
             // whether the main thread takes it up or not.
@@ -201,6 +204,7 @@ struct LastGuard::State {
         if (lastStep) {
             auto done = std::make_shared<std::atomic_bool>(false);
             std::thread([step = lastStep, done] {
+                ThreadName::set("SigtermLastStep");
                 step();
                 done->store(true);
             }).detach();

@@ -24,6 +24,7 @@ void runThen(QObject* context, std::function<Result()> work, std::function<void(
     QThread* thread = QThread::create([work = std::move(work), result, running = Workers::running()] { *result = work(); });
     QObject::connect(thread, &QThread::finished, context, [result, done = std::move(done)] { done(std::move(*result)); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->setObjectName(QStringLiteral("WorkerCall"));
     thread->start();
 }
 

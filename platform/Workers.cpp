@@ -1,5 +1,7 @@
 #include "platform/Workers.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <climits>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,20 @@ Counter& counter() {
 }
 
 std::atomic_bool s_quitting{false};
+
+// How often the wait on the main thread runs its checks.
+constexpr std::chrono::milliseconds kCheckEvery{100};
+
+// Used on the main thread only.
+std::vector<std::function<void()>>& checks() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 }  // namespace
 
@@ -48,21 +65,27 @@ void Workers::beginQuit() { s_quitting = true; }
 
 void Workers::forgetQuit() { s_quitting = false; }
 
+void Workers::checkWhileWaiting(std::function<void()> check) { checks().push_back(std::move(check)); }
+
 int Workers::waitForAll(std::chrono::milliseconds limit) {
     Counter& c = counter();
     QThreadPool* pool = QThreadPool::globalInstance();
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const auto left = [deadline] {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = [](std::chrono::steady_clock::time_point until) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         return int(std::clamp<std::chrono::milliseconds::rep>(ms.count(), 0, INT_MAX));
     };
+    const bool checking = onMainThread() && !checks().empty();
     // The pool's tasks and the counted threads may start one another: wait until
     // both are empty at once.
     for (;;) {
-        pool->waitForDone(left());
+        if (checking)
+            for (const std::function<void()>& check : checks()) check();
+        const auto until = checking ? std::min(deadline, std::chrono::steady_clock::now() + kCheckEvery) : deadline;
+        pool->waitForDone(left(until));
         std::unique_lock lock(c.mutex);
-        c.changed.wait_until(lock, deadline, [&c] { return c.running == 0; });
+        c.changed.wait_until(lock, until, [&c] { return c.running == 0; });
         const int atWork = c.running + pool->activeThreadCount();
-        if (atWork == 0 || left() == 0) return atWork;
+        if (atWork == 0 || left(deadline) == 0) return atWork;
     }
 }

@@ -7,6 +7,7 @@
 // object (and with it fonts, image formats and the event loop) goes away; a worker that
 // does not end within a limit is left to end with the process, which then ends at once.
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace Workers {
@@ -35,6 +36,11 @@ void beginQuit();
 // application object goes. A worker may be stuck in the file system for good (a picture
 // on a network mount that stopped answering), so the quit cannot wait without end.
 int waitForAll(std::chrono::milliseconds limit);
+// Some workers are let go only by the main thread (a closed file panel set aside until its
+// look-up threads are free), which the quit's wait holds: waitForAll, on the main thread,
+// calls `check` there between its looks at the count, a few times a second. Registered
+// once, on the main thread, for the program's life.
+void checkWhileWaiting(std::function<void()> check);
 // Ends a quit without ending the process: the test programs quit one controller after
 // another and go on with the next test as a fresh start.
 void forgetQuit();

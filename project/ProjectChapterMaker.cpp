@@ -1,6 +1,7 @@
 #include "project/ProjectChapterMaker.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ThreadName.h"
 #include "platform/WorkerCall.h"
 #include "platform/media/FrameGrabber.h"
 #include "project/ProjectChapters.h"
@@ -58,6 +59,7 @@ void ProjectChapterMaker::start() {
     if (m_thread.joinable()) return;
     // Counted from before it starts, so the quit cannot miss a worker left behind.
     m_thread = std::thread([work = m_work, running = Workers::running()] {
+        ThreadName::set("ChapterMaker");
         run(work);
         work->link.workerEnded();
     });

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/FrameScanner.h"
+#include "platform/ThreadName.h"
 #include "trailer/TrailerFolder.h"
 
 #include <QBuffer>
@@ -156,6 +157,7 @@ Result run(const Params& params, const std::atomic_bool& cancel, const std::func
     std::vector<std::thread> threads;
     for (size_t w = 0; w < walks.size(); ++w) {
         threads.emplace_back([&, w] {
+            ThreadName::set("SceneWalk");
             const Walk walk = walks[w];
             FrameScanner scanner(params.moviePath, QSize(64, 48), 5.0, walks.size() > 1 ? 1 : 0);
             QByteArray previous;
@@ -259,6 +261,7 @@ bool SceneDetector::start(const SceneDetection::Params& params) {
     std::shared_ptr<std::atomic_int> current = m_generation;
     QPointer<SceneDetector> self(this);
     m_thread = std::thread([this, params, generation, current, self] {
+        ThreadName::set("SceneDetection");
         auto alive = [&] { return *current == generation; };
         SceneDetection::Result result = SceneDetection::run(params, m_cancel, [&](int percent, int found) {
             if (!alive()) return;

@@ -1,6 +1,7 @@
 #include "views/ThumbnailCache.h"
 
 #include "platform/SafeImageReader.h"
+#include "platform/ThreadName.h"
 #include "platform/Workers.h"
 
 #include <QMetaObject>
@@ -173,6 +174,7 @@ void ThumbnailCache::startWorkers()
 
 void ThumbnailCache::workerLoop(std::shared_ptr<Shared> shared, Decoder decoder, std::shared_ptr<Workers::Running>)
 {
+    ThreadName::set("Thumbnails");
     for (;;) {
         Request r;
         {

@@ -1,5 +1,6 @@
 #include "app/browsers/MovieProbes.h"
 
+#include "platform/ThreadName.h"
 #include "platform/Workers.h"
 #include "platform/media/MediaFile.h"
 
@@ -73,6 +74,7 @@ void MovieProbes::start(const QStringList& paths, const QVector<int>& wanted, in
         try {
             ++g_workersAlive;
             std::thread([round, running = Workers::running()] {
+                ThreadName::set("MovieProbe");
                 work(round);
                 --g_workersAlive;
             }).detach();

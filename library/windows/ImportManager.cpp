@@ -13,6 +13,7 @@
 #include "platform/PathPresence.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
+#include "platform/ThreadName.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTFunctions.h"
 #include "controls/ZTMButton.h"
@@ -144,6 +145,7 @@ void ImportManager::launch(std::function<void(Run&)> body, std::function<void(bo
     // Counted: a thread left behind in a drive that stopped answering still counts for
     // the quit's wait.
     m_thread = std::thread([run = m_run, body = std::move(body), counted = Workers::running()] {
+        ThreadName::set("Import");
         body(*run);
         run->link.workerEnded();
     });
@@ -704,6 +706,7 @@ void ImportManager::sweepOrphanedProjectFolders() {
     m_stopSweep = false;
     m_sweepRunning = true;
     m_sweepThread = std::thread([this, data, named = std::move(named), others = std::move(others)] {
+        ThreadName::set("ProjectSweep");
         const auto stop = [this] { return m_stopSweep.load() || Workers::quitHasBegun(); };
         ProjectFolderSweep::sweep(data, named, stop, others);
         m_sweepStopped = stop();

@@ -4,6 +4,7 @@
 #include "platform/export/SourceEnd.h"
 #include "platform/LazyLibraries.h"
 #include "platform/media/MediaInternal.h"
+#include "platform/ThreadName.h"
 #include "platform/media/MovieComposition.h"
 
 extern "C" {
@@ -831,7 +832,7 @@ bool MovieExporter::Impl::openAudioEncoder(Encoding& enc, QString* error) const 
 MovieExporter::Result MovieExporter::Impl::runEncoding(Encoding& enc) {
     ItemQueue queue(8);
     EncodingLoop loop(*this, enc);
-    std::thread decoder([&] { DecodingWorker(*this, enc, queue).run(); });
+    std::thread decoder([&] { ThreadName::set("ExportDecoder"); DecodingWorker(*this, enc, queue).run(); });
     const EncodingLoop::End end = loop.run(queue);
     queue.stop();
     decoder.join();

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/PathPresence.h"
+#include "platform/ThreadName.h"
 #include "platform/WorkerCall.h"
 #include "platform/Workers.h"
 
@@ -64,7 +65,10 @@ void closeOffThread(std::unique_ptr<T> object) {
     // The worker owns it alone: with a copy kept here, a worker done first would leave the
     // closing to this thread.
     try {
-        std::thread([held = std::move(object), running = Workers::running()]() mutable { held.reset(); }).detach();
+        std::thread([held = std::move(object), running = Workers::running()]() mutable {
+            ThreadName::set("DriveRelease");
+            held.reset();
+        }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: it ended here, with the function object.
     }

@@ -4,6 +4,7 @@
 #include "platform/HeapReturn.h"
 #include "platform/LazyLibraries.h"
 #include "platform/MainThreadFiles.h"
+#include "platform/ThreadName.h"
 #include "platform/media/PictureBuffers.h"
 
 #include "platform/media/MediaInternal.h"
@@ -86,7 +87,12 @@ constexpr qint64 kLongestEndOfKeptCoresMs = 500;
 // (see MoviePlayer::Core); adopt() hands it to the next one.
 class MoviePlayer::Renderer {
 public:
-    explicit Renderer(mpv_render_context* ctx) : m_ctx(ctx) { m_thread = std::thread([this] { run(); }); }
+    explicit Renderer(mpv_render_context* ctx) : m_ctx(ctx) {
+        m_thread = std::thread([this] {
+            ThreadName::set("PlayerRender");
+            run();
+        });
+    }
     ~Renderer() {
         {
             std::lock_guard<std::mutex> lk(m_mutex);

@@ -2,6 +2,7 @@
 
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/PictureBuffers.h"
+#include "platform/ThreadName.h"
 #include "platform/WorkerCall.h"
 
 #include <QThread>
@@ -79,7 +80,10 @@ MovieStills::MovieStills(const QString& path, std::vector<int64_t> frameTimes, i
                          qint64 budgetBytes, QObject* parent)
     : QObject(parent), m_shared(std::make_shared<Shared>(this, path, std::move(frameTimes), timeScale, budgetBytes)) {
     // Counted from before it starts, so the quit cannot miss a worker left behind.
-    m_worker = std::thread([shared = m_shared, running = Workers::running()] { run(shared); });
+    m_worker = std::thread([shared = m_shared, running = Workers::running()] {
+        ThreadName::set("MovieStills");
+        run(shared);
+    });
 }
 
 MovieStills::~MovieStills() {

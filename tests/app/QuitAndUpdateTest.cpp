@@ -32,6 +32,7 @@
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/SettingsKeys.h"
 #include "platform/Workers.h"
+#include "platform/FilePanel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -751,6 +753,40 @@ TEST_F(AppTest, NothingIsUnsavedOnlyWhileEverythingIsWrittenAndNothingWaits) {
     EXPECT_FALSE(app.nothingUnsaved()) << "a handed-over movie on its way";
     ASSERT_TRUE(QTest::qWaitFor([&] { return moviesOnDisk().contains(QStringLiteral("Handed.mov")); }, 60000));
     EXPECT_TRUE(settled()) << "the movie imported and written";
+}
+
+// A path typed into a file panel's name field is the panel's, not work the user would lose
+// (the panel takes it or drops it): a program at rest with one is still at rest, so a held
+// program with a panel up is ended at once. Text typed into a field of the program's own still
+// counts. Before, a SIGTERM with such a panel up waited 30 s and ended with status 1.
+TEST_F(AppTest, APathTypedIntoAFilePanelIsNotUnsavedWork) {
+    AppController& app = start();
+    app.browser()->showWindow();
+    const auto settled = [&] { return QTest::qWaitFor([&] { return app.nothingUnsaved(); }, 30000); };
+    ASSERT_TRUE(settled()) << "a program at rest after its start";
+    const auto typeInto = [](QLineEdit* field) {
+        // (The offscreen platform does not activate a window of a window on request.)
+        QApplication::setActiveWindow(field->window());
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Typed.mov"));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_TRUE(field->isModified());
+    };
+    {
+        FilePanel panel(app.browser()->window(), QStringLiteral("Save"), home.path());
+        panel->setOption(QFileDialog::DontUseNativeDialog);
+        panel->setAcceptMode(QFileDialog::AcceptSave);
+        panel->show();
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        typeInto(name);
+        EXPECT_TRUE(app.nothingUnsaved()) << app.unsavedWork().join(QLatin1Char('\n')).toStdString();
+    }
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    typeInto(field);
+    EXPECT_TRUE(app.unsavedWork().contains(QStringLiteral("text typed into a field and not yet taken")));
 }
 
 // A pane that shows and plays a movie holds nothing the library would lose: with the
