@@ -10,9 +10,10 @@
 #include "app/content/ZTCollectionKeywordViewItem.h"
 #include "app/content/ZTPlaylistCollectionViewItem.h"
 #include "utilities/ZTFunctions.h"
-#include "utilities/ZTMovieFunctions.h"
 #include "utilities/ZTNotifications.h"
+#include "views/ThumbnailCache.h"
 #include "views/ZTProTableView.h"
+#include "views/ZTTransitionImageView.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -260,10 +261,9 @@ bool ItemsDragDrop::importDroppedFiles(const QMimeData* data)
 {
     if (!fileDropAllowed(data))
         return false;
-    const QStringList movies = ZTMakeImportableMovieList(DragTypes::localPaths(data));
-    if (movies.isEmpty())
-        return false;  // nothing among the files is a movie: nothing happened
-    m_pane.m_delegate->importManager()->importFromSource(movies);
+    // Which of them are movies is found on workers (a dropped file may lie on a drive that
+    // stopped answering, a dropped folder may hold thousands); the import starts then.
+    m_pane.m_delegate->importManager()->importFromSource(DragTypes::localPaths(data));
     return true;
 }
 
@@ -589,6 +589,16 @@ QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
                 row->setSelected(list->item(r)->isSelected());
     });
     m_playlistView = list;
+    // The thumbnails are read as the slideshow's pictures are: the file's picture, else a
+    // frame of it; a drive that does not answer leaves the entry's no-picture image.
+    m_playlistPictures = new ThumbnailCache(list);
+    m_playlistPictures->setDecoder(&ZTTransitionImageView::thumbnailPicture);
+    connect(m_playlistPictures, &ThumbnailCache::imageReady, list, [list](const QString& path) {
+        for (int r = 0; r < list->count(); ++r)
+            if (auto* row = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(r))))
+                if (row->pictureRequest().path == path)
+                    row->showPicture();
+    });
 
     QList<PlaylistEntry> entries;
     for (const ZTItem& item : whole)
@@ -609,6 +619,7 @@ void ItemsDragDrop::fillPlaylistView()
         return;
     const QSignalBlocker block(m_playlistView);
     m_playlistView->clear();
+    QVector<ThumbnailCache::Request> pictures;
     for (const PlaylistEntry& e : m_playlistArray) {
         auto* it = new QListWidgetItem(e.item.itemName(), m_playlistView);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable);
@@ -616,12 +627,17 @@ void ItemsDragDrop::fillPlaylistView()
         it->setData(Qt::UserRole + 1, e.item.itemID());
         // The entry's own row (Use box, facts, language and encoding menu) over the item;
         // its clicks fall through to the list, which selects and drags.
-        auto* row = new ZTPlaylistCollectionViewItem(e.item, e.use);
+        auto* row = new ZTPlaylistCollectionViewItem(e.item, e.use, m_playlistPictures);
         it->setSizeHint(QSize(0, row->height()));
         row->useChanged = [it](bool use) { it->setCheckState(use ? Qt::Checked : Qt::Unchecked); };
         m_playlistView->setItemWidget(it, row);
         row->setSelected(it->isSelected());
+        if (!row->hasPicture() && !row->pictureRequest().path.isEmpty())
+            pictures << row->pictureRequest();
     }
+    // Every entry's picture at once: the cache's queue holds one list of wants.
+    if (m_playlistPictures)
+        m_playlistPictures->setWanted(pictures);
 }
 
 QList<ZTItem> ItemsDragDrop::playlistMovies() const

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kRowHeight = 62;
 constexpr QSize kThumbSize(56, 42);
@@ -64,8 +66,8 @@ void PlaylistCollectionBgView::paintEvent(QPaintEvent*) {
 
 // ---- The entry -------------------------------------------------------------------------------
 
-ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, QWidget* parent)
-    : CollectionItemView(parent), m_item(item), m_use(use) {
+ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, ThumbnailCache* pictures, QWidget* parent)
+    : CollectionItemView(parent), m_item(item), m_use(use), m_pictures(pictures) {
     setObjectName(QStringLiteral("playlistEntry"));
     setFixedHeight(kRowHeight);
     mBgView = new PlaylistCollectionBgView(this);
@@ -182,7 +184,20 @@ void ZTPlaylistCollectionViewItem::setupValueForUIComponents() {
     mTimeField->setText(time());
     mHDImageView->setPixmap(pixmapOf(hdImage()));
     mSubtitleImageView->setPixmap(pixmapOf(subtitleImage()));
-    mImageView->setPixmap(QPixmap::fromImage(ZTImageExtension::movieImageByQuickLookWithPath(m_item.thumbPath(), kThumbSize)));
+    showPicture();
+}
+
+ThumbnailCache::Request ZTPlaylistCollectionViewItem::pictureRequest() const {
+    return {m_item.thumbPath(), 0, std::max(kThumbSize.width(), kThumbSize.height())};
+}
+
+void ZTPlaylistCollectionViewItem::showPicture() {
+    // Only what the cache holds: the thumbnail is read on its decoders, as the grid's are.
+    const ThumbnailCache::Request wanted = pictureRequest();
+    const QImage held = m_pictures && !wanted.path.isEmpty() ? m_pictures->image(wanted.path, wanted.version, wanted.side).image : QImage();
+    m_hasPicture = !held.isNull();
+    const QImage shown = m_hasPicture ? held : ZTImageExtension::fallbackImage();
+    mImageView->setPixmap(QPixmap::fromImage(shown.scaled(kThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void ZTPlaylistCollectionViewItem::resizeEvent(QResizeEvent* event) {

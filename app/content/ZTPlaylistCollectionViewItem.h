@@ -7,8 +7,11 @@
 #include "views/ZTCollectionView.h"
 #include "library/ZTItem.h"
 #include "app/content/SubtitleFilesBeside.h"
+#include "views/ThumbnailCache.h"
 
 #include <QImage>
+
+#include <QPointer>
 
 #include <functional>
 
@@ -37,7 +40,10 @@ private:
 class ZTPlaylistCollectionViewItem : public CollectionItemView {
     Q_OBJECT
 public:
-    ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, QWidget* parent = nullptr);
+    // The entry's picture (the movie's thumbnail) comes from `pictures`, which decodes it
+    // off the main thread: the program's no-picture image shows until it is there, and for
+    // good when it cannot be read. Null: the no-picture image only.
+    ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, ThumbnailCache* pictures, QWidget* parent = nullptr);
 
     const ZTItem& representedObject() const { return m_item; }
     bool use() const { return m_use; }
@@ -54,6 +60,14 @@ public:
     QString subtitleImage() const;
 
     void setSelected(bool selected) override;
+
+    // What the entry's picture is asked of its ThumbnailCache as (an empty path: none).
+    ThumbnailCache::Request pictureRequest() const;
+    // Shows the picture the cache holds now (after its imageReady for pictureRequest's path).
+    void showPicture();
+    // Whether the thumbnail's picture is shown (not the no-picture image).
+    bool hasPicture() const { return m_hasPicture; }
+    QLabel* imageView() const { return mImageView; }
 
     // Whether the movie's drive has answered which subtitle files stand beside the movie.
     bool filesBesideKnown() const { return m_beside.known(); }
@@ -108,5 +122,7 @@ private:
     // Asked of the movie's drive once, as the entry is made; until it answers the entry
     // says nothing of the files and its menu offers no choice.
     SubtitleFilesBeside m_beside;
+    QPointer<ThumbnailCache> m_pictures;
+    bool m_hasPicture = false;
     QString m_proposed;  // IANA name; empty while not known
 };
