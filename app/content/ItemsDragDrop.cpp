@@ -11,9 +11,8 @@
 #include "app/content/ZTPlaylistCollectionViewItem.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
-#include "views/ThumbnailCache.h"
+#include "views/EntryPictures.h"
 #include "views/ZTProTableView.h"
-#include "views/ZTTransitionImageView.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -589,16 +588,7 @@ QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
                 row->setSelected(list->item(r)->isSelected());
     });
     m_playlistView = list;
-    // The thumbnails are read as the slideshow's pictures are: the file's picture, else a
-    // frame of it; a drive that does not answer leaves the entry's no-picture image.
-    m_playlistPictures = new ThumbnailCache(list);
-    m_playlistPictures->setDecoder(&ZTTransitionImageView::thumbnailPicture);
-    connect(m_playlistPictures, &ThumbnailCache::imageReady, list, [list](const QString& path) {
-        for (int r = 0; r < list->count(); ++r)
-            if (auto* row = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(r))))
-                if (row->pictureRequest().path == path)
-                    row->showPicture();
-    });
+    m_playlistPictures = new EntryPictures(list);
 
     QList<PlaylistEntry> entries;
     for (const ZTItem& item : whole)
@@ -619,7 +609,6 @@ void ItemsDragDrop::fillPlaylistView()
         return;
     const QSignalBlocker block(m_playlistView);
     m_playlistView->clear();
-    QVector<ThumbnailCache::Request> pictures;
     for (const PlaylistEntry& e : m_playlistArray) {
         auto* it = new QListWidgetItem(e.item.itemName(), m_playlistView);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable);
@@ -632,12 +621,7 @@ void ItemsDragDrop::fillPlaylistView()
         row->useChanged = [it](bool use) { it->setCheckState(use ? Qt::Checked : Qt::Unchecked); };
         m_playlistView->setItemWidget(it, row);
         row->setSelected(it->isSelected());
-        if (!row->hasPicture() && !row->pictureRequest().path.isEmpty())
-            pictures << row->pictureRequest();
     }
-    // Every entry's picture at once: the cache's queue holds one list of wants.
-    if (m_playlistPictures)
-        m_playlistPictures->setWanted(pictures);
 }
 
 QList<ZTItem> ItemsDragDrop::playlistMovies() const

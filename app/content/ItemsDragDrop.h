@@ -24,7 +24,7 @@ class ItemsDataSource;
 class QDropEvent;
 class QMimeData;
 class QWidget;
-class ThumbnailCache;
+class EntryPictures;
 class ZTCollectionView;
 
 class ItemsDragDrop : public QObject, public ImageBrowserDropDelegate {
@@ -108,6 +108,6 @@ private:
     QPointer<QWidget> m_keywordViewport;
     QPointer<QListWidget> m_playlistView;
     // The entries' pictures, decoded off the main thread; goes with the list.
-    QPointer<ThumbnailCache> m_playlistPictures;
+    QPointer<EntryPictures> m_playlistPictures;
     QList<PlaylistEntry> m_playlistArray;
 };

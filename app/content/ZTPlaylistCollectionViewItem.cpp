@@ -2,10 +2,10 @@
 
 #include "platform/graphics/NamedImage.h"
 #include "platform/graphics/Text.h"
-#include "utilities/ZTImageExtension.h"
 #include "app/content/ZTCollectionViewItem.h"
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/ZTFunctions.h"
+#include "views/EntryPictures.h"
 #include "views/ZTPlainLabel.h"
 
 #include <QCheckBox>
@@ -16,8 +16,6 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 constexpr int kRowHeight = 62;
@@ -66,7 +64,7 @@ void PlaylistCollectionBgView::paintEvent(QPaintEvent*) {
 
 // ---- The entry -------------------------------------------------------------------------------
 
-ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, ThumbnailCache* pictures, QWidget* parent)
+ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, EntryPictures* pictures, QWidget* parent)
     : CollectionItemView(parent), m_item(item), m_use(use), m_pictures(pictures) {
     setObjectName(QStringLiteral("playlistEntry"));
     setFixedHeight(kRowHeight);
@@ -184,21 +182,11 @@ void ZTPlaylistCollectionViewItem::setupValueForUIComponents() {
     mTimeField->setText(time());
     mHDImageView->setPixmap(pixmapOf(hdImage()));
     mSubtitleImageView->setPixmap(pixmapOf(subtitleImage()));
-    showPicture();
+    if (m_pictures)
+        m_pictures->show(mImageView, m_item.thumbPath());
 }
 
-ThumbnailCache::Request ZTPlaylistCollectionViewItem::pictureRequest() const {
-    return {m_item.thumbPath(), 0, std::max(kThumbSize.width(), kThumbSize.height())};
-}
-
-void ZTPlaylistCollectionViewItem::showPicture() {
-    // Only what the cache holds: the thumbnail is read on its decoders, as the grid's are.
-    const ThumbnailCache::Request wanted = pictureRequest();
-    const QImage held = m_pictures && !wanted.path.isEmpty() ? m_pictures->image(wanted.path, wanted.version, wanted.side).image : QImage();
-    m_hasPicture = !held.isNull();
-    const QImage shown = m_hasPicture ? held : ZTImageExtension::fallbackImage();
-    mImageView->setPixmap(QPixmap::fromImage(shown.scaled(kThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
+bool ZTPlaylistCollectionViewItem::hasPicture() const { return EntryPictures::showsPicture(mImageView); }
 
 void ZTPlaylistCollectionViewItem::resizeEvent(QResizeEvent* event) {
     CollectionItemView::resizeEvent(event);

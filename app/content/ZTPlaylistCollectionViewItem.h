@@ -7,7 +7,6 @@
 #include "views/ZTCollectionView.h"
 #include "library/ZTItem.h"
 #include "app/content/SubtitleFilesBeside.h"
-#include "views/ThumbnailCache.h"
 
 #include <QImage>
 
@@ -15,6 +14,7 @@
 
 #include <functional>
 
+class EntryPictures;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -40,10 +40,8 @@ private:
 class ZTPlaylistCollectionViewItem : public CollectionItemView {
     Q_OBJECT
 public:
-    // The entry's picture (the movie's thumbnail) comes from `pictures`, which decodes it
-    // off the main thread: the program's no-picture image shows until it is there, and for
-    // good when it cannot be read. Null: the no-picture image only.
-    ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, ThumbnailCache* pictures, QWidget* parent = nullptr);
+    // The entry's picture (the movie's thumbnail) is read by `pictures`, off the main thread.
+    ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, EntryPictures* pictures, QWidget* parent = nullptr);
 
     const ZTItem& representedObject() const { return m_item; }
     bool use() const { return m_use; }
@@ -61,13 +59,8 @@ public:
 
     void setSelected(bool selected) override;
 
-    // What the entry's picture is asked of its ThumbnailCache as (an empty path: none).
-    ThumbnailCache::Request pictureRequest() const;
-    // Shows the picture the cache holds now (after its imageReady for pictureRequest's path).
-    void showPicture();
     // Whether the thumbnail's picture is shown (not the no-picture image).
-    bool hasPicture() const { return m_hasPicture; }
-    QLabel* imageView() const { return mImageView; }
+    bool hasPicture() const;
 
     // Whether the movie's drive has answered which subtitle files stand beside the movie.
     bool filesBesideKnown() const { return m_beside.known(); }
@@ -122,7 +115,6 @@ private:
     // Asked of the movie's drive once, as the entry is made; until it answers the entry
     // says nothing of the files and its menu offers no choice.
     SubtitleFilesBeside m_beside;
-    QPointer<ThumbnailCache> m_pictures;
-    bool m_hasPicture = false;
+    QPointer<EntryPictures> m_pictures;
     QString m_proposed;  // IANA name; empty while not known
 };

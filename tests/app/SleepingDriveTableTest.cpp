@@ -16,6 +16,7 @@
 #include "library/windows/ImportManager.h"
 #include "library/windows/ImportProgressSheet.h"
 #include "player/MoviePlaylistViewController.h"
+#include "player/PlaylistController.h"
 #include "player/ZTQTMovieView.h"
 #include "project/MovieProjectViewController.h"
 #include "platform/player/MoviePlayer.h"
@@ -572,6 +573,44 @@ const Row kRows[] = {
              << "the main thread asked the sleeping share, first: " << t.drive->firstWatchedRequest();
      },
      [](SleepingDriveActions& t) { return t.playlistEntry(QStringLiteral("Here")) != nullptr; }},
+    // The playlist window of a playing playlist, opened once the share sleeps: its entries
+    // read their thumbnails on workers; the damaged one of the share's movie shows none.
+    {"OpenThePlaylistWindowWhoseMovieOfTheShareHasNoThumbnail",
+     [](SleepingDriveActions& t) {
+         QFile thumb(t.home.file(QStringLiteral("Far.png")));
+         ASSERT_TRUE(thumb.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         thumb.write("not a picture");
+         thumb.close();
+         MoviePlaylistViewController* c = t.playPlaylist();
+         ASSERT_NE(c, nullptr);
+         // Playing opened it; closed, so that the action opens it anew.
+         if (PlaylistController::isShown())
+             c->openPlayListPanel();
+         ASSERT_FALSE(PlaylistController::isShown());
+         t.questionsBefore = t.drive->watchedRequests();
+     },
+     [](SleepingDriveActions& t) {
+         if (auto* host = dynamic_cast<PlaylistPaneHost*>(t.pane->openPane()))
+             host->controller()->openPlayListPanel();
+     }, false,
+     [](SleepingDriveActions& t) {
+         PlaylistController* window = PlaylistController::existingController();
+         ASSERT_NE(window, nullptr);
+         EXPECT_TRUE(window->isVisible());
+         auto cellOf = [window](const QString& id) -> PlaylistCellViewItem* {
+             for (int i = 0; i < window->itemList().size(); ++i)
+                 if (window->cellItem(i) && window->cellItem(i)->representedObject().itemID() == id)
+                     return window->cellItem(i);
+             return nullptr;
+         };
+         EXPECT_TRUE(t.waitLong([&] { return cellOf(QStringLiteral("Here")) && cellOf(QStringLiteral("Here"))->hasPicture(); }))
+             << "the local movie's entry shows no picture";
+         if (PlaylistCellViewItem* far = cellOf(QStringLiteral("Far")))
+             EXPECT_FALSE(far->hasPicture());
+         EXPECT_EQ(t.drive->watchedRequests(), t.questionsBefore)
+             << "the main thread asked the sleeping share, first: " << t.drive->firstWatchedRequest();
+         window->closePlaylistController();
+     }},
 };
 
 }  // namespace
