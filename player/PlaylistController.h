@@ -54,8 +54,9 @@ private:
 class PlaylistCellViewItem : public CollectionItemView {
     Q_OBJECT
 public:
-    // The entry's picture (the movie's thumbnail) is read by `pictures`, off the main thread.
-    PlaylistCellViewItem(const ZTItem& item, EntryPictures* pictures, QWidget* parent = nullptr);
+    // The entry's picture (the movie's thumbnail) is read by `pictures`, off the main thread
+    // (none without).
+    explicit PlaylistCellViewItem(const ZTItem& item, EntryPictures* pictures = nullptr, QWidget* parent = nullptr);
 
     const ZTItem& representedObject() const { return m_item; }
     void setPlaying(bool playing);
