@@ -14,7 +14,8 @@ public:
     // The import command: an open panel, then a file or folder import into the
     // selected node.
     virtual void importAction() = 0;
-    // Movies dropped on the content pane: a file import into the selected node.
+    // Files dropped on the content pane: the movies among them, listed on workers, are
+    // imported into the selected node; those whose drive did not answer are named.
     virtual void importFromSource(const QStringList& paths) = 0;
     // The two imports the source list's drops start; false, and nothing started, while
     // another import runs, when the library cannot be written, or when the target

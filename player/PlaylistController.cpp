@@ -5,12 +5,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PathPresence.h"
 #include "platform/graphics/Text.h"
-#include "utilities/ZTImageExtension.h"
 #include "platform/WindowFrame.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTNotifications.h"
 #include "utilities/SettingsKeys.h"
 #include "subtitles/ZTSubTitle.h"
+#include "views/EntryPictures.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -82,7 +82,8 @@ void PlaylistCellView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- A row ---------------------------------------------------------------------------------
 
-PlaylistCellViewItem::PlaylistCellViewItem(const ZTItem& item, QWidget* parent) : CollectionItemView(parent), m_item(item) {
+PlaylistCellViewItem::PlaylistCellViewItem(const ZTItem& item, EntryPictures* pictures, QWidget* parent)
+    : CollectionItemView(parent), m_item(item), m_pictures(pictures) {
     setFixedHeight(kRowHeight);
     mBgView = new PlaylistCellView(this);
     mBgView->lower();
@@ -127,10 +128,12 @@ PlaylistCellViewItem::PlaylistCellViewItem(const ZTItem& item, QWidget* parent) 
 }
 
 void PlaylistCellViewItem::setupValueForUIComponents() {
-    mImageView->setPixmap(QPixmap::fromImage(ZTImageExtension::movieImageByQuickLookWithPath(m_item.thumbPath(), kThumbSize)));
+    if (m_pictures) m_pictures->show(mImageView, m_item.thumbPath());
     mTitleField->setText(textForOneLine(m_item.name()));
     mTimeField->setText(m_item.durationAsLocalizedString());
 }
+
+bool PlaylistCellViewItem::hasPicture() const { return EntryPictures::showsPicture(mImageView); }
 
 void PlaylistCellViewItem::resizeEvent(QResizeEvent* event) {
     CollectionItemView::resizeEvent(event);
@@ -169,7 +172,7 @@ PlaylistController* PlaylistController::existingController() { return s_shared; 
 
 bool PlaylistController::isShown() { return s_shared && s_shared->isVisible(); }
 
-PlaylistController::PlaylistController() : QWidget(nullptr, Qt::Tool) {
+PlaylistController::PlaylistController() : QWidget(nullptr, Qt::Tool), mPictures(new EntryPictures(this)) {
     setObjectName(QStringLiteral("playlistWindow"));
     setupViews();
     setupWindow();
@@ -299,7 +302,7 @@ void PlaylistController::setItemList(const QList<ZTItem>& items) {
     mItemList = items;
     std::vector<CollectionItemView*> rows;
     for (const ZTItem& item : mItemList) {
-        auto* row = new PlaylistCellViewItem(item);
+        auto* row = new PlaylistCellViewItem(item, mPictures);
         connect(row, &PlaylistCellViewItem::playAndPauseRequested, this, [this](PlaylistCellViewItem* r) {
             const int index = int(std::find(mCollectionView->items().begin(), mCollectionView->items().end(), r) -
                                   mCollectionView->items().begin());

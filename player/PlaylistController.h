@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class Button;
+class EntryPictures;
 class PlaylistController;
 class PlaylistCellViewItem;
 
@@ -53,7 +54,9 @@ private:
 class PlaylistCellViewItem : public CollectionItemView {
     Q_OBJECT
 public:
-    explicit PlaylistCellViewItem(const ZTItem& item, QWidget* parent = nullptr);
+    // The entry's picture (the movie's thumbnail) is read by `pictures`, off the main thread
+    // (none without).
+    explicit PlaylistCellViewItem(const ZTItem& item, EntryPictures* pictures = nullptr, QWidget* parent = nullptr);
 
     const ZTItem& representedObject() const { return m_item; }
     void setPlaying(bool playing);
@@ -73,6 +76,8 @@ public:
     Button* infoButton() const { return mInfoBtn; }
     QLabel* titleField() const { return mTitleField; }
     QLabel* timeField() const { return mTimeField; }
+    // Whether the thumbnail's picture is shown (not the no-picture image).
+    bool hasPicture() const;
 
 signals:
     void playAndPauseRequested(PlaylistCellViewItem* item);
@@ -85,6 +90,7 @@ private:
     void setupValueForUIComponents();
 
     ZTItem m_item;
+    QPointer<EntryPictures> m_pictures;
     PlaylistCellView* mBgView = nullptr;
     QLabel* mImageView = nullptr;
     QLabel* mTitleField = nullptr;
@@ -170,6 +176,7 @@ private:
     std::vector<std::pair<const char*, QLabel*>> mInformationFields;
 
     QList<ZTItem> mItemList;
+    EntryPictures* mPictures = nullptr;  // the entries' pictures; a child
     bool mIsInforView = false;
     int mPlayingIndex = -1;
     PlaylistControllerDelegate* mDelegate = nullptr;

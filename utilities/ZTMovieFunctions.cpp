@@ -2,6 +2,8 @@
 #include "platform/TerminationSignal.h"
 #include "platform/SafeFile.h"
 #include "platform/MainThreadFiles.h"
+#include "platform/PathPresence.h"
+#include "platform/WorkerCall.h"
 
 #include "platform/media/MediaFile.h"
 #include "platform/media/MediaFormats.h"
@@ -78,6 +80,25 @@ QStringList ZTMakeImportableMovieList(const QStringList& paths) {
         }
     }
     return result;
+}
+
+void ZTMakeImportableMovieListLater(const QStringList& paths, QObject* receiver,
+                                    std::function<void(const QStringList&, const QStringList&)> done,
+                                    std::chrono::milliseconds limit) {
+    // A folder is listed once its drive has answered, so a drive that sleeps before the
+    // question holds only the asking threads; one that falls asleep while a folder of it
+    // is walked holds the walk's worker, which is counted and left to the quit's bound.
+    PathPresence::ask(paths, receiver, [paths, receiver, done = std::move(done)](const QHash<QString, PathPresence::Found>& found) {
+        QStringList answered, silent;
+        for (const QString& p : paths) (found.value(p).answered ? answered : silent) << p;
+        if (answered.isEmpty() || Workers::quitHasBegun()) {
+            done({}, silent);
+            return;
+        }
+        Workers::runThen<QStringList>(
+            receiver, [answered] { return ZTMakeImportableMovieList(answered); },
+            [silent, done](QStringList movies) { done(movies, silent); });
+    }, limit);
 }
 
 std::optional<QString> ZTReadMetadataInMovie(const MediaFile& movie, const QString& key) {

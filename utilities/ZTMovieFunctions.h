@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -25,6 +26,14 @@ QStringList ZTCheckQuickTimeFormatList();
 // no hidden entries, no linked folders) with a known extension or, failing that, a
 // movie type code; extensionless files with a movie type code.
 QStringList ZTMakeImportableMovieList(const QStringList& paths);
+// The same for paths that may lie on a drive that stopped answering (files dropped from
+// another program), never asked on the calling thread: each path's drive is asked first,
+// on workers, at most `limit`; the paths whose drive answered are then listed on a worker
+// of their own, and `done` gets, on receiver's thread (not at all once it is gone), the
+// movies found and the paths whose drive did not answer.
+void ZTMakeImportableMovieListLater(const QStringList& paths, QObject* receiver,
+                                    std::function<void(const QStringList& movies, const QStringList& silent)> done,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(3));
 // The type code of a file as ZTAvailableVideoFormatHFSType writes them, guessed from
 // its content (files here carry no type codes of their own); empty when none fits.
 QString ZTFileTypeCode(const QString& path);

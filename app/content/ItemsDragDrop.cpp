@@ -10,8 +10,8 @@
 #include "app/content/ZTCollectionKeywordViewItem.h"
 #include "app/content/ZTPlaylistCollectionViewItem.h"
 #include "utilities/ZTFunctions.h"
-#include "utilities/ZTMovieFunctions.h"
 #include "utilities/ZTNotifications.h"
+#include "views/EntryPictures.h"
 #include "views/ZTProTableView.h"
 
 #include <QDrag>
@@ -260,10 +260,9 @@ bool ItemsDragDrop::importDroppedFiles(const QMimeData* data)
 {
     if (!fileDropAllowed(data))
         return false;
-    const QStringList movies = ZTMakeImportableMovieList(DragTypes::localPaths(data));
-    if (movies.isEmpty())
-        return false;  // nothing among the files is a movie: nothing happened
-    m_pane.m_delegate->importManager()->importFromSource(movies);
+    // Which of them are movies is found on workers (a dropped file may lie on a drive that
+    // stopped answering, a dropped folder may hold thousands); the import starts then.
+    m_pane.m_delegate->importManager()->importFromSource(DragTypes::localPaths(data));
     return true;
 }
 
@@ -589,6 +588,7 @@ QWidget* ItemsDragDrop::makePlaylistCollection(const QList<ZTItem>& whole)
                 row->setSelected(list->item(r)->isSelected());
     });
     m_playlistView = list;
+    m_playlistPictures = new EntryPictures(list);
 
     QList<PlaylistEntry> entries;
     for (const ZTItem& item : whole)
@@ -616,7 +616,7 @@ void ItemsDragDrop::fillPlaylistView()
         it->setData(Qt::UserRole + 1, e.item.itemID());
         // The entry's own row (Use box, facts, language and encoding menu) over the item;
         // its clicks fall through to the list, which selects and drags.
-        auto* row = new ZTPlaylistCollectionViewItem(e.item, e.use);
+        auto* row = new ZTPlaylistCollectionViewItem(e.item, e.use, m_playlistPictures);
         it->setSizeHint(QSize(0, row->height()));
         row->useChanged = [it](bool use) { it->setCheckState(use ? Qt::Checked : Qt::Unchecked); };
         m_playlistView->setItemWidget(it, row);

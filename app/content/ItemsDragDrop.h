@@ -24,6 +24,7 @@ class ItemsDataSource;
 class QDropEvent;
 class QMimeData;
 class QWidget;
+class EntryPictures;
 class ZTCollectionView;
 
 class ItemsDragDrop : public QObject, public ImageBrowserDropDelegate {
@@ -106,5 +107,7 @@ private:
     QPointer<QWidget> m_tableViewport;
     QPointer<QWidget> m_keywordViewport;
     QPointer<QListWidget> m_playlistView;
+    // The entries' pictures, decoded off the main thread; goes with the list.
+    QPointer<EntryPictures> m_playlistPictures;
     QList<PlaylistEntry> m_playlistArray;
 };

@@ -2,10 +2,10 @@
 
 #include "platform/graphics/NamedImage.h"
 #include "platform/graphics/Text.h"
-#include "utilities/ZTImageExtension.h"
 #include "app/content/ZTCollectionViewItem.h"
 #include "utilities/ZTDefaultLists.h"
 #include "utilities/ZTFunctions.h"
+#include "views/EntryPictures.h"
 #include "views/ZTPlainLabel.h"
 
 #include <QCheckBox>
@@ -64,8 +64,8 @@ void PlaylistCollectionBgView::paintEvent(QPaintEvent*) {
 
 // ---- The entry -------------------------------------------------------------------------------
 
-ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, QWidget* parent)
-    : CollectionItemView(parent), m_item(item), m_use(use) {
+ZTPlaylistCollectionViewItem::ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, EntryPictures* pictures, QWidget* parent)
+    : CollectionItemView(parent), m_item(item), m_use(use), m_pictures(pictures) {
     setObjectName(QStringLiteral("playlistEntry"));
     setFixedHeight(kRowHeight);
     mBgView = new PlaylistCollectionBgView(this);
@@ -182,8 +182,11 @@ void ZTPlaylistCollectionViewItem::setupValueForUIComponents() {
     mTimeField->setText(time());
     mHDImageView->setPixmap(pixmapOf(hdImage()));
     mSubtitleImageView->setPixmap(pixmapOf(subtitleImage()));
-    mImageView->setPixmap(QPixmap::fromImage(ZTImageExtension::movieImageByQuickLookWithPath(m_item.thumbPath(), kThumbSize)));
+    if (m_pictures)
+        m_pictures->show(mImageView, m_item.thumbPath());
 }
+
+bool ZTPlaylistCollectionViewItem::hasPicture() const { return EntryPictures::showsPicture(mImageView); }
 
 void ZTPlaylistCollectionViewItem::resizeEvent(QResizeEvent* event) {
     CollectionItemView::resizeEvent(event);

@@ -10,8 +10,11 @@
 
 #include <QImage>
 
+#include <QPointer>
+
 #include <functional>
 
+class EntryPictures;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -37,7 +40,8 @@ private:
 class ZTPlaylistCollectionViewItem : public CollectionItemView {
     Q_OBJECT
 public:
-    ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, QWidget* parent = nullptr);
+    // The entry's picture (the movie's thumbnail) is read by `pictures`, off the main thread.
+    ZTPlaylistCollectionViewItem(const ZTItem& item, bool use, EntryPictures* pictures, QWidget* parent = nullptr);
 
     const ZTItem& representedObject() const { return m_item; }
     bool use() const { return m_use; }
@@ -54,6 +58,9 @@ public:
     QString subtitleImage() const;
 
     void setSelected(bool selected) override;
+
+    // Whether the thumbnail's picture is shown (not the no-picture image).
+    bool hasPicture() const;
 
     // Whether the movie's drive has answered which subtitle files stand beside the movie.
     bool filesBesideKnown() const { return m_beside.known(); }
@@ -108,5 +115,6 @@ private:
     // Asked of the movie's drive once, as the entry is made; until it answers the entry
     // says nothing of the files and its menu offers no choice.
     SubtitleFilesBeside m_beside;
+    QPointer<EntryPictures> m_pictures;
     QString m_proposed;  // IANA name; empty while not known
 };

@@ -221,9 +221,23 @@ void ImportManager::importAction() {
 
 void ImportManager::importFromSource(const QStringList& paths) {
     const Value node = m_source.selectedItem();
-    if (!node.isDict() || paths.isEmpty()) return;
-    if (m_hooks.stopEditing) m_hooks.stopEditing();
-    startFileImport(node, paths);
+    if (!node.isDict() || paths.isEmpty() || Workers::quitHasBegun()) return;
+    // Dropped files may lie on a drive that stopped answering, and a dropped folder may
+    // hold thousands: both are asked on workers, never here.
+    ++m_dropsInWork;
+    ZTMakeImportableMovieListLater(paths, m_context.get(), [this, node](const QStringList& movies, const QStringList& silent) {
+        if (m_closing || Workers::quitHasBegun()) return;
+        if (movies.isEmpty()) {
+            --m_dropsInWork;  // nothing among them is a movie: nothing happens
+        } else {
+            whenIdle([this, node, movies] {
+                --m_dropsInWork;
+                if (m_hooks.stopEditing) m_hooks.stopEditing();
+                startFileImport(node, movies);
+            });
+        }
+        tellNotAnswered(silent);
+    });
 }
 
 bool ImportManager::canStart() {
@@ -292,20 +306,24 @@ bool ImportManager::importWhenAnswered(const Value& node, const QStringList& pat
     // The import thread that searched a folder or read a movie on a drive that stopped
     // answering would be held for good, and the quit with it: only what answered goes there.
     PathPresence::ask(paths, m_context.get(), [this, node, paths](const QHash<QString, PathPresence::Found>& found) {
-        QStringList answered, lines;
-        for (const QString& p : paths) {
-            if (found.value(p).answered) answered << p;
-            else lines << ZTLocalizedString("OpenFileReason").arg(QFileInfo(p).fileName(), ZTLocalizedString("OpenFileNoAnswer"));
-        }
+        QStringList answered, silent;
+        for (const QString& p : paths) (found.value(p).answered ? answered : silent) << p;
         if (m_closing || Workers::quitHasBegun()) return;
         if (!answered.isEmpty()) whenIdle([this, node, answered] { startFileImport(node, answered); });
-        if (lines.isEmpty()) return;
-        const QString title = ZTLocalizedString("Alert");
-        const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
-        if (m_hooks.alert) m_hooks.alert(title, message);
-        else ZTAlertWindow::runNotice(title, message);
+        tellNotAnswered(silent);
     });
     return true;
+}
+
+void ImportManager::tellNotAnswered(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    QStringList lines;
+    for (const QString& p : paths)
+        lines << ZTLocalizedString("OpenFileReason").arg(QFileInfo(p).fileName(), ZTLocalizedString("OpenFileNoAnswer"));
+    const QString title = ZTLocalizedString("Alert");
+    const QString message = ZTLocalizedString("OpenFileIgnored").arg(lines.join(QLatin1Char('\n')));
+    if (m_hooks.alert) m_hooks.alert(title, message);
+    else ZTAlertWindow::runNotice(title, message);
 }
 
 bool ImportManager::startFolderImport(const QStringList& folders, const Value& parent) {

@@ -70,8 +70,14 @@ public:
     // The import command: an open panel, then a file import into the selected project,
     // playlist or trailer node, or a folder import under the selected folder node.
     void importAction() override;
-    // Movies dropped on the content pane: a file import into the selected node.
+    // Files dropped on the content pane: the movies among them (a folder's found through
+    // it) are imported into the node selected now, once listed on workers; the files whose
+    // drive did not answer are named as not imported, and nothing else happens without a
+    // movie among them.
     void importFromSource(const QStringList& paths) override;
+    // Whether dropped files are still being listed, or wait with their movies for a
+    // running import's end (see importFromSource()).
+    bool isListingDrops() const { return m_dropsInWork > 0; }
 
     // The two imports the source list's drops start. A chosen folder in `paths`
     // contributes its movie files, searched through. Both answer false, and start nothing,
@@ -193,6 +199,8 @@ private:
     void finish(const QString& projectTitle);
     // Shows the node again, its movies `imported` selected.
     void updateSelectedItem(const Value& node, const QStringList& imported, bool joinSelection);
+    // Names the files whose drive did not answer as not imported, in one alert.
+    void tellNotAnswered(const QStringList& paths);
     // Folders stand for their movie files, searched through.
     static QStringList expandFolders(const QStringList& paths);
 
@@ -217,6 +225,7 @@ private:
     QStringList m_lastSelected;
     QString m_lastSelectedNode;
     int m_workers = 0;
+    int m_dropsInWork = 0;  // see isListingDrops()
     int m_saveInterval = kSaveInterval;
     QTimer* m_saveTimer = nullptr;  // owned by m_context
     QElapsedTimer m_unsavedSince;   // invalid while the file holds every movie handed over

@@ -208,7 +208,8 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (browser->isImporting() && clock.elapsed() < 60000) {
+        // A drop's files are listed on workers before its import starts.
+        while ((browser->isImporting() || browser->importManager()->isListingDrops()) && clock.elapsed() < 60000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(2);
         }
@@ -307,7 +308,6 @@ TEST_F(ItemsDragDropTest, FileDropsImportOnlyMoviesIntoTheLibraryNode)
         bool inList;
     };
     const std::vector<Case> refused = {
-        {"a text file alone", "P", [&] { return fileDrag({textUrl}); }, false},
         {"a web address", "P", [] { return fileDrag({QUrl("http://example.com/movie.mp4")}); }, false},
         {"plain text", "P", [] { auto* d = new QMimeData; d->setText("/tmp/movie.mp4"); return d; }, false},
         {"another program's data", "P", [] { auto* d = new QMimeData; d->setData("application/x-other", "x"); return d; }, false},
@@ -325,6 +325,12 @@ TEST_F(ItemsDragDropTest, FileDropsImportOnlyMoviesIntoTheLibraryNode)
         EXPECT_FALSE(dropOn(target, at, c.data())) << c.what;
         EXPECT_FALSE(browser->isImporting()) << c.what;
     }
+    // A text file alone is taken, and once it is known to be no movie nothing happens.
+    showNode("P");
+    pane->showAsGridAction();
+    EXPECT_TRUE(dropOn(pane->grid()->viewport(), belowGridCells(), fileDrag({textUrl})));
+    waitForImport();
+    EXPECT_EQ(ds->nodeWithID("P")["KeyList"].toStringList().size(), 5);
     // While an import runs, nothing more is taken.
     showNode("P");
     pane->showAsGridAction();
@@ -339,6 +345,10 @@ TEST_F(ItemsDragDropTest, FileDropsImportOnlyMoviesIntoTheLibraryNode)
     ASSERT_TRUE(browser->saveLibraryAction());
     EXPECT_EQ(saved()["MasterList"].size(), before + 1);
     EXPECT_EQ(savedKeyList("P").size(), 6);
+    // The movie it brought is what is selected.
+    const QVector<int> selected = pane->grid()->selectionIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(pane->model()->item(selected.first()).itemID(), savedKeyList("P").last());
 
     // Between the rows of the list the same drop is taken.
     pane->showAsListAction();

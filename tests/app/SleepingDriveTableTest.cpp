@@ -11,10 +11,12 @@
 #include "app/content/ItemsDragDrop.h"
 #include "app/content/PlaylistPaneHost.h"
 #include "app/content/ProjectPaneHost.h"
+#include "app/content/ZTPlaylistCollectionViewItem.h"
 #include "controls/ZTMButton.h"
 #include "library/windows/ImportManager.h"
 #include "library/windows/ImportProgressSheet.h"
 #include "player/MoviePlaylistViewController.h"
+#include "player/PlaylistController.h"
 #include "player/ZTQTMovieView.h"
 #include "project/MovieProjectViewController.h"
 #include "platform/player/MoviePlayer.h"
@@ -22,8 +24,10 @@
 #include "views/ZTProTableView.h"
 
 #include <QAbstractButton>
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QMouseEvent>
@@ -319,6 +323,69 @@ public:
         ASSERT_TRUE(import->startFileImport(ds->nodeWithID(QStringLiteral("P")), imported));
     }
     QStringList imported;  // the files of startImportFromTheShare()
+
+    // The playlist view's entry of movie `id` (null: none).
+    ZTPlaylistCollectionViewItem* playlistEntry(const QString& id) const
+    {
+        QListWidget* list = pane->dragDrop()->playlistView();
+        for (int r = 0; list && r < list->count(); ++r)
+            if (auto* entry = qobject_cast<ZTPlaylistCollectionViewItem*>(list->itemWidget(list->item(r))))
+                if (entry->representedObject().itemID() == id)
+                    return entry;
+        return nullptr;
+    }
+
+    // The project node shown in the grid or the list, a movie beside the share's to drop
+    // ("New.mov"), and the import's alerts heard.
+    void prepareDrop(bool inTheList)
+    {
+        showNode(QStringLiteral("P"));
+        if (inTheList)
+            pane->showAsListAction();
+        else
+            pane->showAsGridAction();
+        ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), source + QStringLiteral("/New.mov")));
+        ImportManager* import = browser->importManager();
+        import->hooks().alert = [this](const QString&, const QString& message) { alerts << message; };
+        import->hooks().showImportResult = [](const Value&, const QString&) {};
+        questionsBefore = drive->watchedRequests();
+    }
+    // Drops `files` into the grid, or between the list's rows, below its movies, the way the
+    // drag machinery does.
+    void dropFiles(const QStringList& files, bool inTheList)
+    {
+        QWidget* target = inTheList ? pane->table()->viewport() : pane->grid()->viewport();
+        QMimeData dropped;
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        dropped.setUrls(urls);
+        const QPoint at(6, target->height() - 6);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        ASSERT_TRUE(move.isAccepted() && move.dropAction() != Qt::IgnoreAction) << "the drop was refused";
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+    // The dropped file and folder of the share are named as not imported once their drive
+    // had its time, and the main thread asked the share nothing meanwhile.
+    void expectTheSharesFilesNamed()
+    {
+        ImportManager* import = browser->importManager();
+        EXPECT_TRUE(waitLong([&] { return !import->isListingDrops() && !import->isImporting(); })) << "the drop is still in work";
+        ASSERT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
+        for (const char* name : {"New.mov", "Series"})
+            EXPECT_TRUE(alerts.first().contains(
+                ZTLocalizedString("OpenFileReason").arg(QString::fromLatin1(name), ZTLocalizedString("OpenFileNoAnswer"))))
+                << name << ": " << alerts.first().toStdString();
+        EXPECT_EQ(drive->watchedRequests(), questionsBefore)
+            << "the main thread asked the sleeping share, first: " << drive->firstWatchedRequest();
+    }
+    QStringList alerts;
+    int questionsBefore = 0;
 };
 
 struct Row {
@@ -453,17 +520,96 @@ const Row kRows[] = {
          EXPECT_LT(keys.size(), size_t(3 + t.imported.size())) << "every file was imported";
      },
      [](SleepingDriveActions& t) { return !t.browser->importManager()->isImporting(); }},
+    // A movie and a folder of the share dropped with a local movie: the local one is
+    // imported, the share's are named as not imported.
     {"DropFilesOfTheShareOnTheGrid",
      [](SleepingDriveActions& t) {
-         t.showNode(QStringLiteral("P"));
-         ASSERT_TRUE(QFile::copy(MovieFixtures::movMovie(), t.source + QStringLiteral("/New.mov")));
+         t.prepareDrop(false);
+         ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), t.home.file(QStringLiteral("Local.mp4"))));
      },
      [](SleepingDriveActions& t) {
-         QMimeData dropped;
-         dropped.setUrls({QUrl::fromLocalFile(t.share + QStringLiteral("/New.mov")),
-                          QUrl::fromLocalFile(t.share + QStringLiteral("/Series"))});
-         t.pane->dragDrop()->dragEntered(t.pane->grid(), &dropped);
-         t.pane->dragDrop()->validateDrop(t.pane->grid(), &dropped, ImageBrowserDropLocation{});
+         t.dropFiles({t.share + QStringLiteral("/New.mov"), t.share + QStringLiteral("/Series"),
+                      t.home.file(QStringLiteral("Local.mp4"))},
+                     false);
+     }, false,
+     [](SleepingDriveActions& t) {
+         t.expectTheSharesFilesNamed();
+         const QStringList keys = t.ds->nodeWithID(QStringLiteral("P")).value(QStringLiteral("KeyList")).toStringList();
+         ASSERT_EQ(keys.size(), 4);
+         EXPECT_EQ(ZTItem(t.ds->libraryDictionary()["MasterList"][keys.last()]).moviePath(), t.home.file(QStringLiteral("Local.mp4")));
+     },
+     [](SleepingDriveActions& t) { return !t.alerts.isEmpty(); }},
+    {"DropFilesOfTheShareOnTheList",
+     [](SleepingDriveActions& t) { t.prepareDrop(true); },
+     [](SleepingDriveActions& t) {
+         t.dropFiles({t.share + QStringLiteral("/New.mov"), t.share + QStringLiteral("/Series")}, true);
+     }, false,
+     [](SleepingDriveActions& t) {
+         t.expectTheSharesFilesNamed();
+         EXPECT_EQ(t.ds->nodeWithID(QStringLiteral("P")).value(QStringLiteral("KeyList")).size(), 3u);
+     },
+     [](SleepingDriveActions& t) { return !t.alerts.isEmpty(); }},
+    // The playlist's entries show their thumbnails, read on workers; the one of a movie of
+    // the share cannot be read as a picture (it was damaged) and shows the no-picture image.
+    {"SelectAPlaylistWhoseMovieOfTheShareHasNoThumbnail",
+     [](SleepingDriveActions& t) {
+         t.showNode(QStringLiteral("P"));
+         QFile thumb(t.home.file(QStringLiteral("Far.png")));
+         ASSERT_TRUE(thumb.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         thumb.write("not a picture");
+         thumb.close();
+         t.questionsBefore = t.drive->watchedRequests();
+     },
+     // Shown as the library shows a node again, without waiting for the drives' answers.
+     [](SleepingDriveActions& t) { t.ds->updateSelectedItem(t.ds->nodeWithID(QStringLiteral("L"))); }, false,
+     [](SleepingDriveActions& t) {
+         EXPECT_TRUE(t.waitLong([&] {
+             ZTPlaylistCollectionViewItem* here = t.playlistEntry(QStringLiteral("Here"));
+             return here && here->hasPicture();
+         })) << "the local movie's entry shows no picture";
+         if (ZTPlaylistCollectionViewItem* far = t.playlistEntry(QStringLiteral("Far")))
+             EXPECT_FALSE(far->hasPicture());
+         EXPECT_EQ(t.drive->watchedRequests(), t.questionsBefore)
+             << "the main thread asked the sleeping share, first: " << t.drive->firstWatchedRequest();
+     },
+     [](SleepingDriveActions& t) { return t.playlistEntry(QStringLiteral("Here")) != nullptr; }},
+    // The playlist window of a playing playlist, opened once the share sleeps: its entries
+    // read their thumbnails on workers; the damaged one of the share's movie shows none.
+    {"OpenThePlaylistWindowWhoseMovieOfTheShareHasNoThumbnail",
+     [](SleepingDriveActions& t) {
+         QFile thumb(t.home.file(QStringLiteral("Far.png")));
+         ASSERT_TRUE(thumb.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         thumb.write("not a picture");
+         thumb.close();
+         MoviePlaylistViewController* c = t.playPlaylist();
+         ASSERT_NE(c, nullptr);
+         // Playing opened it; closed, so that the action opens it anew.
+         if (PlaylistController::isShown())
+             c->openPlayListPanel();
+         ASSERT_FALSE(PlaylistController::isShown());
+         t.questionsBefore = t.drive->watchedRequests();
+     },
+     [](SleepingDriveActions& t) {
+         if (auto* host = dynamic_cast<PlaylistPaneHost*>(t.pane->openPane()))
+             host->controller()->openPlayListPanel();
+     }, false,
+     [](SleepingDriveActions& t) {
+         PlaylistController* window = PlaylistController::existingController();
+         ASSERT_NE(window, nullptr);
+         EXPECT_TRUE(window->isVisible());
+         auto cellOf = [window](const QString& id) -> PlaylistCellViewItem* {
+             for (int i = 0; i < window->itemList().size(); ++i)
+                 if (window->cellItem(i) && window->cellItem(i)->representedObject().itemID() == id)
+                     return window->cellItem(i);
+             return nullptr;
+         };
+         EXPECT_TRUE(t.waitLong([&] { return cellOf(QStringLiteral("Here")) && cellOf(QStringLiteral("Here"))->hasPicture(); }))
+             << "the local movie's entry shows no picture";
+         if (PlaylistCellViewItem* far = cellOf(QStringLiteral("Far")))
+             EXPECT_FALSE(far->hasPicture());
+         EXPECT_EQ(t.drive->watchedRequests(), t.questionsBefore)
+             << "the main thread asked the sleeping share, first: " << t.drive->firstWatchedRequest();
+         window->closePlaylistController();
      }},
 };
 

@@ -158,6 +158,7 @@ TEST_F(ImportTest, FinishedImportIsInTheLibraryFileAtOnce) {
     const struct Road {
         const char* name;
         std::function<void()> start;
+        bool listedFirst = false;  // its files are listed on workers before the import starts
     } roads[] = {
         {"a drop on the source list, the command line or a hand-over",
          [&] { ASSERT_TRUE(im.startFileImport(live("P"), {MovieFixtures::mp4Movie()})); }},
@@ -165,7 +166,7 @@ TEST_F(ImportTest, FinishedImportIsInTheLibraryFileAtOnce) {
          [&] {
              source->selectItem(live("P"));
              im.importFromSource({MovieFixtures::movMovie()});
-         }},
+         }, true},
         {"the import command into a project",
          [&] {
              source->selectItem(live("P"));
@@ -185,7 +186,16 @@ TEST_F(ImportTest, FinishedImportIsInTheLibraryFileAtOnce) {
         SCOPED_TRACE(road.name);
         const size_t before = master().size();
         road.start();
-        ASSERT_TRUE(im.isImporting());
+        if (road.listedFirst) {
+            // Until its import has started (which may have ended by then too).
+            QElapsedTimer clock;
+            clock.start();
+            while (im.isListingDrops() && clock.elapsed() < 120000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_FALSE(im.isListingDrops()) << "the dropped files were not listed";
+        } else {
+            ASSERT_TRUE(im.isImporting());
+        }
         waitForImport();
         ASSERT_EQ(master().size(), before + 1) << "the movie was not imported";
 
