@@ -7,7 +7,6 @@
 #include "utilities/ZTFunctions.h"
 
 #include <QDataStream>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTextBlock>
@@ -16,7 +15,6 @@
 #include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextImageFormat>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -31,27 +29,16 @@ namespace {
 constexpr std::chrono::milliseconds kReadLimit{3000};
 
 // The pictures of `paths`, read on a worker: a picture of a share that sleeps holds the
-// worker, not the window. The window keeps drawing meanwhile (the user's input held back);
-// nothing when they were not all read within the limit, and the worker is left to end on
-// its own.
+// worker, not the window. Nothing when they were not all read within the limit.
 std::optional<std::vector<BookPageImages::Picture>> readPictures(const QStringList& paths) {
     using Pictures = std::vector<BookPageImages::Picture>;
-    std::optional<Pictures> read;
-    QEventLoop loop;
-    Workers::runThen<Pictures>(
-        &loop,
+    return Workers::runAndWait<Pictures>(
         [paths] {
             Pictures pictures;
             for (const QString& path : paths) pictures.push_back(BookPageImages::fromFile(path));
             return pictures;
         },
-        [&read, &loop](Pictures pictures) {
-            read = std::move(pictures);
-            loop.quit();
-        });
-    QTimer::singleShot(kReadLimit, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return read;
+        kReadLimit);
 }
 
 bool isPdfOnly(const QMimeData* source) {
