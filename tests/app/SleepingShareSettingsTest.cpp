@@ -11,6 +11,7 @@
 #include "app/content/BookPaneHost.h"
 #include "app/content/ItemsDataSource.h"
 #include "app/content/ItemsModel.h"
+#include "app/content/ProjectPaneHost.h"
 #include "app/content/ItemsDragDrop.h"
 #include "views/ImageBrowserView.h"
 #include "app/preferences/GeneralController.h"
@@ -28,6 +29,9 @@
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workers.h"
+#include "player/ZTQTMovieView.h"
+#include "project/MovieProjectViewController.h"
+#include "tests/support/MovieFixtures.h"
 #include "tests/support/GuiWatchdog.h"
 #include "tests/support/SleepyMount.h"
 #include "tests/support/TempHome.h"
@@ -433,6 +437,49 @@ const Row kRows[] = {
          showPlaylist();
      },
      {}},
+    // The subtitle editor's Change Encoding of a movie of the share, opened while the share
+    // answered: the panel at the movie's folder, the encoding proposed from the subtitle
+    // file beside the movie.
+    {"SubtitlesBesideAMovieOfTheShare",
+     [](SleepingShareSettings& t) {
+         ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), t.source + QStringLiteral("/Films/Near.mp4")));
+         QFile subtitle(t.source + QStringLiteral("/Films/Near.srt"));
+         ASSERT_TRUE(subtitle.open(QIODevice::WriteOnly));
+         subtitle.write("1\n00:00:01,000 --> 00:00:02,000\nHello from the share\n\n");
+         subtitle.close();
+         t.addMovie(QStringLiteral("Near"), QStringLiteral("P"), t.share + QStringLiteral("/Films/Near.mp4"), true);
+     },
+     [](SleepingShareSettings& t) {
+         t.drive->wake();
+         t.ds->selectItem(t.ds->nodeWithID(QStringLiteral("P")));
+         ASSERT_TRUE(SleepingShareSettings::waitFor([&t] { return t.pane->model()->rowCount() == 1; }));
+         t.pane->grid()->setSelectionIndexes({0}, false);
+         QAbstractButton* open = nullptr;
+         ASSERT_TRUE(SleepingShareSettings::waitFor([&] {
+             QWidget* w = t.pane->currentWorkspaceView();
+             open = w ? w->findChild<QAbstractButton*>(QStringLiteral("openProjectButton")) : nullptr;
+             return open != nullptr;
+         }));
+         open->click();
+         MovieProjectViewController* project = nullptr;
+         ASSERT_TRUE(SleepingShareSettings::waitFor([&] {
+             auto* host = dynamic_cast<ProjectPaneHost*>(t.pane->openPane());
+             project = host ? host->controller() : nullptr;
+             return project && project->movieView()->isMovieLoaded();
+         }));
+         project->setEnvironment({[&t](const QString&, const QString& message, bool) {
+                                      t.alerts << message;
+                                      return true;
+                                  },
+                                  {}});
+         if (project->movieView()->isPlaying())
+             project->movieView()->playAction();
+         t.drive->sleep();
+         t.cancelPanels();
+         project->requestSubtitleEncoding(QStringLiteral("English"));
+         t.done = true;
+     },
+     [](SleepingShareSettings& t) { return t.done; }},
     // Book ▸ Edit Page ▸ Insert Pictures: the panel at the folder of the last picture.
     {"BooksPictureFolder",
      [](SleepingShareSettings& t) {
