@@ -6,13 +6,14 @@
 #include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerCall.h"
 #include "platform/Workers.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/SettingsKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <vector>
 
@@ -39,9 +40,17 @@ int sweepTree(const QString& root) {
 
 }  // namespace
 
-LeftoverSweep::Places LeftoverSweep::places() {
+LeftoverSweep::Named LeftoverSweep::named() {
+    return {{ZTCurrentArchivePath(), StandardPaths::appSupportFolder(), StandardPaths::configFolder()},
+            StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION)),
+            StandardPaths::appSupportFolder()};
+}
+
+LeftoverSweep::Places LeftoverSweep::places() { return places(named()); }
+
+LeftoverSweep::Places LeftoverSweep::places(const Named& named) {
     Places p;
-    for (const QString& tree : {ZTCurrentArchivePath(), StandardPaths::appSupportFolder(), StandardPaths::configFolder()}) {
+    for (const QString& tree : named.trees) {
         const QString clean = QDir::cleanPath(tree);
         if (QFileInfo(clean).isDir() && !p.trees.contains(clean)) p.trees << clean;
     }
@@ -49,10 +58,9 @@ LeftoverSweep::Places LeftoverSweep::places() {
         const QString clean = QDir::cleanPath(folder);
         if (!folder.isEmpty() && QFileInfo(clean).isDir() && !p.exportFolders.contains(clean)) p.exportFolders << clean;
     };
-    addExport(StandardPaths::expandTilde(UserDefaults::standard().stringForKey(SettingsKey::MOVIEEXPORTLOCATION)));
+    addExport(named.exportFolder);
     // The job lists of conversions that never ended name where their movies were going.
-    const QFileInfoList lists =
-        QDir(StandardPaths::appSupportFolder()).entryInfoList({QStringLiteral("*.plist")}, QDir::Files);
+    const QFileInfoList lists = QDir(named.supportFolder).entryInfoList({QStringLiteral("*.plist")}, QDir::Files);
     for (const QFileInfo& list : lists) {
         const Plist::ReadResult job = Plist::readFile(list.filePath(), SafeFile::kJobListLimit);
         const QString dest = job.ok() ? job.value.value(QStringLiteral("dest")).toString() : QString();
@@ -72,5 +80,6 @@ int LeftoverSweep::sweep(const Places& places) {
 }
 
 void LeftoverSweep::start() {
-    QThreadPool::globalInstance()->start([places = places()] { sweep(places); });
+    Workers::runThen<int>(
+        QCoreApplication::instance(), [named = named()] { return sweep(places(named)); }, [](int) {});
 }

@@ -84,8 +84,10 @@ void BookExportController::generate(const BookFolder& book) {
             m_hooks.openCoverPanel();
         return;
     }
+    // The panel asks the folder's drive before it starts there (the desktop folder may lie
+    // on a share that sleeps): nothing is asked of it here.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty())
         folder = QDir::homePath();
     const QString chosen = m_hooks.chooseSavePath ? m_hooks.chooseSavePath(ZTLocalizedString("ChooseSaveLocation"), folder, proposedName(book))
                                                   : QString();

@@ -648,8 +648,10 @@ void BookPageTextEditor::makeListAction(int tag) {
 
 void BookPageTextEditor::insertImageAction() {
     UserDefaults& defaults = UserDefaults::standard();
+    // The panel asks the folder's drive before it starts there (the last picture may have
+    // come from a share that sleeps now): nothing is asked of it here.
     QString folder = defaults.stringForKey(SettingsKey::ZTBOOKIMPORTLOCATION);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty())
         folder = QDir::homePath();
     const QStringList files = chooseImageFiles ? chooseImageFiles(folder) : QStringList();
     if (files.isEmpty())

@@ -3,9 +3,11 @@
 #include "book/BookPageDocument.h"
 #include "book/BookPageImages.h"
 
+#include "platform/WorkerCall.h"
 #include "utilities/ZTFunctions.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,9 +17,29 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
+
+// How long the pictures' drive may take to hand them over: far beyond a local disk on a
+// busy machine, short enough not to keep the user waiting.
+constexpr std::chrono::milliseconds kReadLimit{3000};
+
+// The pictures of `paths`, read on a worker: a picture of a share that sleeps holds the
+// worker, not the window. Nothing when they were not all read within the limit.
+std::optional<std::vector<BookPageImages::Picture>> readPictures(const QStringList& paths) {
+    using Pictures = std::vector<BookPageImages::Picture>;
+    return Workers::runAndWait<Pictures>(
+        [paths] {
+            Pictures pictures;
+            for (const QString& path : paths) pictures.push_back(BookPageImages::fromFile(path));
+            return pictures;
+        },
+        kReadLimit);
+}
 
 bool isPdfOnly(const QMimeData* source) {
     return source->hasFormat(QStringLiteral("application/pdf")) && !source->hasText() && !source->hasUrls() &&
@@ -136,11 +158,20 @@ QString ZTImageTextView::insertImageWithResize(const BookPageImages::Picture& pi
 }
 
 int ZTImageTextView::insertImageFiles(const QStringList& paths) {
+    QStringList accepted;
+    for (const QString& path : paths)
+        if (BookPageImages::acceptsFile(path))
+            accepted << path;
+    if (accepted.isEmpty())
+        return 0;
+    const std::optional<std::vector<BookPageImages::Picture>> pictures = readPictures(accepted);
+    if (!pictures) {
+        for (const QString& path : accepted)
+            emit pictureRefused(ZTLocalizedString("BookImageRefused").arg(QFileInfo(path).fileName(), ZTLocalizedString("BookImageDriveSilent")));
+        return 0;
+    }
     int inserted = 0;
-    for (const QString& path : paths) {
-        if (!BookPageImages::acceptsFile(path))
-            continue;
-        const BookPageImages::Picture picture = BookPageImages::fromFile(path);
+    for (const BookPageImages::Picture& picture : *pictures) {
         if (!picture.ok()) {
             emit pictureRefused(ZTLocalizedString("BookImageRefused").arg(picture.name, picture.error));
             continue;

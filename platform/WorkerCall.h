@@ -6,14 +6,17 @@
 // context is gone; what the work uses it must own (captured by value or jointly).
 #include "platform/Workers.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Workers {
@@ -26,6 +29,23 @@ void runThen(QObject* context, std::function<Result()> work, std::function<void(
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->setObjectName(QStringLiteral("WorkerCall"));
     thread->start();
+}
+
+// The same work for the main thread when what it does next needs the result (the pictures
+// that go into a page, the encoding a panel proposes): an event loop runs until the result
+// comes, at most `limit`, with the user's input held back, so the window keeps drawing and a
+// quit is heard. Nothing when the work did not end in time; it is left to end on its own.
+template <class Result>
+std::optional<Result> runAndWait(std::function<Result()> work, std::chrono::milliseconds limit) {
+    std::optional<Result> result;
+    QEventLoop loop;
+    runThen<Result>(&loop, std::move(work), [&result, &loop](Result r) {
+        result = std::move(r);
+        loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
 }
 
 // What a long-lived worker shares with the object that started it, when a drive may hold

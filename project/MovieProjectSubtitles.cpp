@@ -15,6 +15,7 @@
 #include "player/ZTQTMovieView.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerCall.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/PlaybackDefaults.h"
 #include "utilities/SettingsKeys.h"
@@ -97,8 +98,19 @@ QString MovieProjectViewController::proposedEncoding(const QString& subtitlePath
 
 bool MovieProjectViewController::requestSubtitleEncoding(const QString& language) {
     if (!m_hasRecord || language.isEmpty()) return false;
-    // Proposed at first: the encoding of the subtitle file beside the movie.
-    QString encoding = proposedEncoding(currentMovieSubtitlePath(mMovieItem.moviePath()));
+    // Proposed at first: the encoding of the subtitle file beside the movie, read on a worker
+    // (the movie's drive may sleep); the recorded one when its drive did not answer in time.
+    const QString moviePath = mMovieItem.moviePath();
+    const QString recorded = mMovieItem.encodingType();
+    const QString fallback = PlaybackDefaults::subtitleEncoding();
+    const QString kept = recordedEncoding(mMovieItem);
+    QString encoding = Workers::runAndWait<QString>(
+                           [moviePath, recorded, fallback, kept] {
+                               return ZTSubTitle::proposedEncoding(ZTSubTitle::fileBesideMovie(moviePath), recorded, fallback)
+                                   .value_or(kept);
+                           },
+                           DialogStart::kAnswerLimit)
+                           .value_or(kept);
     const QString path = chooseSubtitleFile(language, &encoding);
     if (path.isEmpty()) return false;
     hideSubtitleWindow();
