@@ -1,7 +1,7 @@
 #pragma once
 // The ways into a user's files that wait on the file's drive: opening a movie for its
 // facts, a player's or a frame grabber's open, a listing of a folder of movies, a
-// presence question answered in place. A drive that stopped answering (a share asleep)
+// presence question answered in place, a picture's read. A drive that stopped answering (a share asleep)
 // holds any thread that asks it anything, so the main thread never takes one of them:
 // each calls entering() as it starts. The program does nothing more with the call; a
 // test build sets a watcher that fails the running test when the main thread enters one,

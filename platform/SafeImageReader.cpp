@@ -1,11 +1,13 @@
 #include "platform/SafeImageReader.h"
 
+#include "platform/MainThreadFiles.h"
 #include "platform/SafeFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 
 SafeImageReader::SafeImageReader(const QString& path) : m_file(SafeFile::openRegular(path)) {
+    MainThreadFiles::entering("SafeImageReader", path);
     if (!m_file) return;
     // Qt finds the reader for a file's contents under one lock for every thread that
     // reads a picture: contents read there, from a drive that stopped answering, would

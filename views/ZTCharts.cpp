@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/graphics/Text.h"
 #include "platform/SafeImageReader.h"
+#include "platform/WorkerCall.h"
 #include "utilities/ZTFunctions.h"
 #include "views/ZTProToolTipWindow.h"
 #include "views/ZTScroller.h"
@@ -385,12 +386,23 @@ void ZTBarGraphView::showTooltipWindow(const QPoint& mouse) {
     auto* image = new QLabel;
     image->setFixedSize(90, 90);
     image->setAlignment(Qt::AlignCenter);
-    SafeImageReader reader(item.thumbPath);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() <= 50'000'000) {
-        const QImage thumb = reader.read();
-        if (!thumb.isNull()) image->setPixmap(QPixmap::fromImage(thumb.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (!item.thumbPath.isEmpty()) {
+        // The thumbnail's file may lie on a drive that stopped answering: it is read on a
+        // worker and shown when it comes, unless the pop-over has gone by then.
+        const QString path = item.thumbPath;
+        Workers::runThen<QImage>(
+            image,
+            [path] {
+                SafeImageReader reader(path);
+                reader.setAutoTransform(true);
+                const QSize size = reader.size();
+                if (!size.isValid() || qint64(size.width()) * size.height() > 50'000'000) return QImage();
+                const QImage thumb = reader.read();
+                return thumb.isNull() ? thumb : thumb.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            },
+            [image](QImage thumb) {
+                if (!thumb.isNull()) image->setPixmap(QPixmap::fromImage(thumb));
+            });
     }
     auto label = [](const QString& text, const QColor& colour) {
         auto* l = new QLabel(text);

@@ -2,6 +2,7 @@
 // what is never entered or opened, cancelling, and stale results.
 #include "app/browsers/FolderScan.h"
 #include "tests/support/MovieFixtures.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,7 @@ TEST(FolderScan, MoviesOnlyKeepsFilesThatOpenAsMovies) {
     FolderScanOptions options;
     options.moviesOnly = true;
     std::atomic<bool> cancel{false};
-    const FolderScanResult r = scanFolder(root, options, cancel);
+    const FolderScanResult r = MainThreadCheck::directly([&] { return scanFolder(root, options, cancel); });
     EXPECT_EQ(relativePaths(r, root), (QStringList{"Later/Trip 9.mkv", "Trip 10.mp4"}));
     ASSERT_EQ(r.entries.size(), 2);
     EXPECT_EQ(r.entries[1].size, QFileInfo(MovieFixtures::mp4Movie()).size());
@@ -126,7 +127,7 @@ TEST(FolderScan, MoviesOnlyKeepsFilesThatOpenAsMovies) {
     // in the same order, none of them looked at.
     options.probeMovies = false;
     options.readSizes = false;
-    const FolderScanResult names = scanFolder(root, options, cancel);
+    const FolderScanResult names = MainThreadCheck::directly([&] { return scanFolder(root, options, cancel); });
     EXPECT_EQ(relativePaths(names, root), (QStringList{"broken.mp4", "Later/Trip 9.mkv", "Trip 10.mp4"}));
     for (const FolderEntry& e : names.entries) EXPECT_EQ(e.size, FolderEntry::kSizeNotRead);
 }

@@ -19,6 +19,7 @@
 #include "library/windows/ZTCodecGuide.h"
 #include "utilities/ZTFunctions.h"
 #include "utilities/SettingsKeys.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -66,7 +67,7 @@ protected:
                                            {"KeyList", Value(QStringList{"M1", "M2"})}, {"Label", -1}, {"Index", 0}}));
         const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
-        const std::unique_ptr<MediaFile> movie = MediaFile::open(moviePath);
+        const std::unique_ptr<MediaFile> movie = MainThreadCheck::directly([&] { return MediaFile::open(moviePath); });
         ASSERT_TRUE(movie);
         Value m1 = ImportMovie::movieRecord(*movie, QStringLiteral("M1"), target);
         m1.set(QStringLiteral("Name"), Value(title));
@@ -74,7 +75,7 @@ protected:
         const QString other = home.file(QStringLiteral("Other.mp4"));
         QFile::remove(other);
         ASSERT_TRUE(QFile::copy(MovieFixtures::mp4Movie(), other));
-        const std::unique_ptr<MediaFile> otherMovie = MediaFile::open(other);
+        const std::unique_ptr<MediaFile> otherMovie = MainThreadCheck::directly([&] { return MediaFile::open(other); });
         ASSERT_TRUE(otherMovie);
         lib["MasterList"].set(QStringLiteral("M2"), ImportMovie::movieRecord(*otherMovie, QStringLiteral("M2"), target));
         ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), lib));
@@ -294,7 +295,7 @@ TEST_F(ItemsRepairTest, SearchComparesTheTruncatedPictureSize)
          QStringLiteral("-vf"), QStringLiteral("setsar=sar=3209/3200:max=10000"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
     {
-        const std::unique_ptr<MediaFile> movie = MediaFile::open(wide);
+        const std::unique_ptr<MediaFile> movie = MainThreadCheck::directly([&] { return MediaFile::open(wide); });
         ASSERT_TRUE(movie);
         ASSERT_NEAR(movie->naturalSize().width(), 320.9, 1e-6);
     }

@@ -25,12 +25,9 @@
 
 class LibraryWindowTest : public ::testing::Test {
 protected:
-    // While the window is open, the main thread's ways into a user's files fail the test
-    // (a drive that stopped answering would hold the window there); the test's own
-    // reading of its fixtures stands under a MainThreadFiles::Allowed.
-    static void failOnMainThread(const char* wayIn, const QString& path) {
-        ADD_FAILURE() << wayIn << " on the main thread, for " << path.toStdString();
-    }
+    // As in every test, the main thread's ways into a user's files fail the test (a drive
+    // that stopped answering would hold the window there); the test's own reading of its
+    // fixtures stands under a MainThreadFiles::Allowed.
     static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
         QElapsedTimer t;
         t.start();
@@ -53,7 +50,6 @@ protected:
     // Writes the library and opens the main window on it.
     void openWindow(const Value& library) {
         ASSERT_TRUE(Plist::writeFile(ZTCurrentWorkingPath(), library));
-        MainThreadFiles::setWatcher(&failOnMainThread);
         browser = BrowserController::defaultController();
         browser->window()->resize(1200, 800);
         browser->window()->show();
@@ -62,10 +58,7 @@ protected:
         ASSERT_NE(pane, nullptr);
     }
 
-    void TearDown() override {
-        BrowserController::releaseDefaultController();
-        MainThreadFiles::setWatcher(nullptr);
-    }
+    void TearDown() override { BrowserController::releaseDefaultController(); }
 
     bool waitForMovieAnswers() const { return ::waitForMovieAnswers(pane); }
 

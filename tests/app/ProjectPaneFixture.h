@@ -14,6 +14,7 @@
 #include "subtitles/editor/SubtitleController.h"
 #include "app/content/TrailerPaneHost.h"
 #include "player/ZTQTMovieView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,7 +41,7 @@ protected:
         const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         for (const auto& m : movies) {
-            const std::unique_ptr<MediaFile> movie = MediaFile::open(m.second);
+            const std::unique_ptr<MediaFile> movie = MainThreadCheck::directly([&] { return MediaFile::open(m.second); });
             ASSERT_TRUE(movie) << m.second.toStdString();
             Value record = ImportMovie::movieRecord(*movie, m.first, target);
             if (nodeType == 2) record.set(QStringLiteral("MovieTrailer"), true);

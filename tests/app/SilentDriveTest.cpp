@@ -14,6 +14,7 @@
 #include "tests/support/SilentMount.h"
 #include "views/ImageBrowserView.h"
 #include "views/ZTProTableView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -41,7 +42,7 @@ protected:
                                    {QStringLiteral("Far"), QStringLiteral("Here"), QStringLiteral("Farther")}));
         const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
-        const std::unique_ptr<MediaFile> movie = MediaFile::open(local);
+        const std::unique_ptr<MediaFile> movie = MainThreadCheck::directly([&] { return MediaFile::open(local); });
         ASSERT_TRUE(movie);
         const std::pair<QString, QString> movies[] = {{QStringLiteral("Here"), local},
                                                       {QStringLiteral("Far"), share + QStringLiteral("/far.mov")},

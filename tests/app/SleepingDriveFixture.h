@@ -15,6 +15,7 @@
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/SleepyMount.h"
 #include "views/ImageBrowserView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -84,7 +85,7 @@ protected:
         const ImportMovie::Target target{QStringLiteral("P"), NodeType::Project, ZTArchiveDataPath() + QStringLiteral("/P"),
                                          Value(QStringLiteral("UTF-8"))};
         for (const auto& [id, path] : paths) {
-            const std::unique_ptr<MediaFile> movie = MediaFile::open(path);
+            const std::unique_ptr<MediaFile> movie = MainThreadCheck::directly([&] { return MediaFile::open(path); });
             ASSERT_TRUE(movie) << path.toStdString();
             Value record = ImportMovie::movieRecord(*movie, id, target);
             record.set(QStringLiteral("Name"), Value(id));

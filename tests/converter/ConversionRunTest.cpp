@@ -5,6 +5,7 @@
 #include "tests/support/MovieFixtures.h"
 #include "tests/platform_export/Probe.h"
 #include "subtitles/SubtitleAttributes.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -398,3 +399,7 @@ TEST_F(ConversionRun, WebPageGetsTheConvertedMovieSize) {
 }
 
 }  // namespace
+
+// The conversion program has no window: its main thread reads the movies it converts,
+// and these tests run its jobs on the test's thread as its main does.
+const MainThreadCheck::WorkersCalledDirectly conversionProgram("the conversion program reads its movies on its main thread");

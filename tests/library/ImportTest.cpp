@@ -7,6 +7,7 @@
 #include "platform/Workers.h"
 #include "controls/ZTMButton.h"
 #include "controls/ZTProgressIndicator.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QImageReader>
 #include <QLabel>
@@ -62,10 +63,10 @@ TEST_F(ImportTest, RecordHoldsTheMoviesFactsMetadataAndThumbnail) {
     const ImportMovie::Target target = ImportMovie::targetForNode(QStringLiteral("P"), NodeType::Project);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ImportMovie::Result r = ImportMovie::importFile(c.path, target);
+        const ImportMovie::Result r = MainThreadCheck::directly([&] { return ImportMovie::importFile(c.path, target); });
         ASSERT_TRUE(r.imported()) << r.error.toStdString();
         const Value rec = r.record;
-        const auto movie = MediaFile::open(c.path);
+        const auto movie = MainThreadCheck::directly([&] { return MediaFile::open(c.path); });
         ASSERT_TRUE(movie);
         const QString id = rec["ID"].toString();
         EXPECT_EQ(id.size(), 36);
@@ -121,7 +122,7 @@ TEST_F(ImportTest, HighDefinitionStartsAtWidth1280) {
     for (const auto& c : cases) {
         const QString path = MovieFixtures::make(QStringLiteral("import_sar%1.mp4").arg(c.width),
                                                  clip(640, 360, 0.2) << "-vf" << QStringLiteral("setsar=sar=%1:max=10000").arg(c.sar));
-        const ImportMovie::Result r = ImportMovie::importFile(path, target);
+        const ImportMovie::Result r = MainThreadCheck::directly([&] { return ImportMovie::importFile(path, target); });
         ASSERT_TRUE(r.imported()) << r.error.toStdString();
         EXPECT_EQ(r.record["Width"].toInt(), c.width);
         EXPECT_EQ(r.record["Height"].toInt(), 360);

@@ -5,6 +5,7 @@
 
 #include "library/ImportMovie.h"
 #include "tests/support/WildMovieFixtures.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QImageReader>
 #include <QProcess>
@@ -55,7 +56,7 @@ TEST_F(ImportTest, WildMoviesImportUprightWithTheirLength) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const ImportMovie::Result r = ImportMovie::importFile(c.path, target);
+        const ImportMovie::Result r = MainThreadCheck::directly([&] { return ImportMovie::importFile(c.path, target); });
         ASSERT_TRUE(r.imported()) << r.error.toStdString();
         EXPECT_EQ(r.record["Width"].toInt(), c.width);
         EXPECT_EQ(r.record["Height"].toInt(), c.height);

@@ -1,4 +1,5 @@
 #include "tests/platform_media/MediaTestSupport.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,3 +58,7 @@ double MediaTestSupport::meanDifference(const QImage& a, const QImage& b) {
     }
     return sum / (3.0 * x.width() * x.height());
 }
+
+// The media layer's and the movie utilities' tests open, list and grab from movies on
+// the test's thread: they are the functions the workers call, and no window is driven.
+const MainThreadCheck::WorkersCalledDirectly mediaTests("unit tests of the media reading the workers call");

@@ -3,6 +3,7 @@
 #include "platform/HeapReturn.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/platform_player/PlayerTestSupport.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -641,3 +642,6 @@ TEST_F(MoviePlayerTest, MoviesPlayedOneAfterAnotherShareAFewHeapsAndLeaveTheProg
 #endif
 }
 
+// The player's tests open players and read headers on the test's thread, as the workers
+// that read a movie's facts do; no window is driven here.
+const MainThreadCheck::WorkersCalledDirectly playerTests("unit tests of the player's opening and header reading");

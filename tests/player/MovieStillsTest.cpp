@@ -10,6 +10,7 @@
 #include "tests/platform_player/PlayerTestSupport.h"
 #include "tests/support/TempHome.h"
 #include "player/ZTQTMovieView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,7 +94,7 @@ private:
 constexpr int kBusyMachineMs = 60000;
 
 std::vector<int64_t> frameTimesOf(const QString& movie, int32_t* scale) {
-    std::unique_ptr<MediaFile> media = MediaFile::open(movie);
+    std::unique_ptr<MediaFile> media = MainThreadCheck::directly([&] { return MediaFile::open(movie); });
     if (!media) return {};
     *scale = media->timeScale();
     return media->videoFrameTimes(nullptr);
@@ -112,7 +113,7 @@ protected:
         auto view = std::make_unique<ZTQTMovieView>();
         view->resize(320, 240);
         view->show();
-        view->setCurrentMovie(movie);
+        MainThreadCheck::directly([&] { view->setCurrentMovie(movie); });
         EXPECT_NE(view->currentMovie(), nullptr);
         if (!view->currentMovie()) return nullptr;
         EXPECT_TRUE(waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex() && view->stills(); },
@@ -523,7 +524,7 @@ TEST_F(MovieStillsTest, ClosingWhileDecodingStopsTheDecoder) {
         settle(*view);
         view->stepBackwardAction();  // the decoder walks the group of pictures before
         if (round == 1) QCoreApplication::processEvents();
-        if (round == 2) view->setCurrentMovie(gopMovie());  // another movie in the same view
+        if (round == 2) MainThreadCheck::directly([&] { view->setCurrentMovie(gopMovie()); });  // another movie in the same view
         view.reset();
     }
 }
@@ -552,7 +553,7 @@ TEST_F(MovieStillsTest, APictureDrawnAtOpenIsTheFirstFrame) {
             watch.view = &view;
             watch.drawn = &drawn;
             view.installEventFilter(&watch);
-            view.setCurrentMovie(movie);
+            MainThreadCheck::directly([&] { view.setCurrentMovie(movie); });
             ASSERT_TRUE(waitUntil([&] { return view.isMovieLoaded() && !view.currentMovie()->currentFrame().isNull(); }));
             ASSERT_TRUE(waitUntil([&] { return view.showsPictureOfCurrentTime(); }));
             EXPECT_TRUE(view.shownStill().isNull());

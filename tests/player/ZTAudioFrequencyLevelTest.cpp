@@ -2,6 +2,7 @@
 #include "tests/support/MovieFixtures.h"
 #include "platform/player/MoviePlayer.h"
 #include "player/ZTAudioFrequencyLevel.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,7 +108,7 @@ TEST(ZTAudioFrequencyLevel, BarsAreLaidOutForBothChannels) {
 TEST(ZTAudioFrequencyLevel, BarsFollowThePlayersPosition) {
     MoviePlayer player;
     player.setAudioOutput(QStringLiteral("null"));
-    ASSERT_TRUE(player.open(twoTones()));
+    ASSERT_TRUE(MainThreadCheck::directly([&] { return player.open(twoTones()); }));
     ASSERT_TRUE(waitUntil([&] { return player.loadState() != MoviePlayer::LoadState::Loading; }));
     ASSERT_TRUE(player.isLoaded());
     player.seek(1.0);
@@ -130,7 +131,7 @@ TEST(ZTAudioFrequencyLevel, BarsFollowThePlayersPosition) {
 TEST(ZTAudioFrequencyLevel, MovieWithoutSoundKeepsTheBars) {
     MoviePlayer player;
     player.setAudioOutput(QStringLiteral("null"));
-    ASSERT_TRUE(player.open(MovieFixtures::silentMovie()));
+    ASSERT_TRUE(MainThreadCheck::directly([&] { return player.open(MovieFixtures::silentMovie()); }));
     ASSERT_TRUE(waitUntil([&] { return player.loadState() != MoviePlayer::LoadState::Loading; }));
     ZTAudioFrequencyLevel meter;
     meter.setMovie(&player);

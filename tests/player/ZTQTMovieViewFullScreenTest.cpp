@@ -9,6 +9,7 @@
 #include "controls/ZTProTimeCodeView.h"
 #include "player/ZTQTMovieView.h"
 #include "player/ZTTimeArrangeView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -52,7 +53,7 @@ protected:
         view->setDelegate(&delegate);
         window.resize(500, 400);
         window.show();
-        view->setCurrentMovie(MovieFixtures::mp4Movie());
+        MainThreadCheck::directly([&] { view->setCurrentMovie(MovieFixtures::mp4Movie()); });
         ASSERT_TRUE(waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex(); }));
         observer = NotificationCenter::defaultCenter().addObserver(
             this, QStringLiteral("ZTUpdateFullScreen"), [this](const Notification& n) { posted.push_back(n.object.toBool()); });

@@ -15,6 +15,7 @@
 #include "player/ZTQTMovieView.h"
 #include "subtitles/ZTSubTitle.h"
 #include "subtitles/ZTSubtitleDisplayView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +106,7 @@ TEST_F(MovieViewSubtitlesTest, LibraryMovieShowsItsStoreOverThePicture) {
     std::vector<long long> announced;
     NotificationCenter::defaultCenter().addObserver(this, "ZTUpdatePlayIndexFrame",
                                                     [&](const Notification& n) { announced.push_back(n.object.toInt64()); });
-    openAndWait([&] { view.setCurrentMovie(item); });
+    openAndWait([&] { MainThreadCheck::directly([&] { view.setCurrentMovie(item); }); });
     ASSERT_TRUE(view.isLoadSubtitle());
     EXPECT_EQ(view.subtitleLanguage(), "English");
     view.show();
@@ -146,7 +147,7 @@ TEST_F(MovieViewSubtitlesTest, ImportBeforeLoadWaitsAndStoresTheSameWhenever) {
                                                     [&](const Notification& n) { captions << n.object.toString(); });
     // Asked right after opening, before the movie has loaded (the playlist does so).
     openAndWait([&] {
-        view.setCurrentMovie(blackMovie());
+        MainThreadCheck::directly([&] { view.setCurrentMovie(blackMovie()); });
         view.loadSubtitle(parsed, false, project, "English");
         EXPECT_FALSE(view.isLoadSubtitle());
     });
@@ -174,7 +175,7 @@ TEST_F(MovieViewSubtitlesTest, ImportBeforeLoadWaitsAndStoresTheSameWhenever) {
 // Cues that start after the movie's end are left out of the store, and the log says how
 // many: one cue in the singular, more in the plural.
 TEST_F(MovieViewSubtitlesTest, CuesLeftOutAfterTheEndAreCountedInTheLogInTheirNumber) {
-    openAndWait([&] { view.setCurrentMovie(blackMovie()); });
+    openAndWait([&] { MainThreadCheck::directly([&] { view.setCurrentMovie(blackMovie()); }); });
     const struct {
         int after;
         const char* said;
@@ -197,7 +198,7 @@ TEST_F(MovieViewSubtitlesTest, CuesLeftOutAfterTheEndAreCountedInTheLogInTheirNu
 }
 
 TEST_F(MovieViewSubtitlesTest, DamagedHugeOverlappingAndEmptyStores) {
-    openAndWait([&] { view.setCurrentMovie(blackMovie()); });
+    openAndWait([&] { MainThreadCheck::directly([&] { view.setCurrentMovie(blackMovie()); }); });
     // A cue over a hundred thousand hours costs the movie's frames, not its own; a
     // damaged entry is left out; where entries overlap the later one in Finder order
     // owns the frames.
@@ -254,7 +255,7 @@ TEST_F(MovieViewSubtitlesTest, ImportedFilesKeepAndShowNoMarkup) {
         write("movie.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\n{\\an8}<I>Tom</I> &amp; <font color=\"red\">Jerry</font>\r\n");
     const QString smi = write("movie.smi", "<SAMI><BODY><SYNC Start=2000><P Class=ENCC>Top<br>Bottom</P></SYNC>"
                                            "<SYNC Start=3000><P Class=ENCC>&nbsp;</P></SYNC></BODY></SAMI>");
-    openAndWait([&] { view.setCurrentMovie(blackMovie()); });
+    openAndWait([&] { MainThreadCheck::directly([&] { view.setCurrentMovie(blackMovie()); }); });
     view.show();
 
     struct Step {

@@ -10,6 +10,7 @@
 #include "player/ZTProMovieSliderView.h"
 #include "controls/ZTProTimeCodeView.h"
 #include "player/ZTQTMovieView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,7 +70,7 @@ protected:
     // Opens the movie and waits until it is set up, shows its first picture and has
     // its frame index.
     static void openAndWait(ZTQTMovieView& view, const QString& path) {
-        view.setCurrentMovie(path);
+        MainThreadCheck::directly([&] { view.setCurrentMovie(path); });
         ASSERT_NE(view.currentMovie(), nullptr) << path.toStdString();
         ASSERT_TRUE(waitUntil([&] { return view.isMovieLoaded(); }));
         if (view.currentMovie()->hasVideo()) {
@@ -85,7 +86,7 @@ protected:
     }
     // The picture on screen is the frame the media layer decodes for the view's time.
     static void expectPictureOfCurrentTime(ZTQTMovieView& view, const QString& path) {
-        FrameGrabber grabber(path);
+        FrameGrabber grabber = MainThreadCheck::directly([&] { return FrameGrabber(path); });
         const QImage expected = grabber.imageAt(view.currentTime());
         const double here = meanDifference(view.currentMovie()->currentFrame(), expected);
         EXPECT_LT(here, 4.5) << "at " << view.currentTime().value;
@@ -160,7 +161,7 @@ TEST_F(MovieViewTest, FilesThatAreNoMoviesLeaveTheViewEmpty) {
     f.close();
     for (const QString& path : {text, dir.filePath(QStringLiteral("missing.mov"))}) {
         ZTQTMovieView view;
-        view.setCurrentMovie(path);
+        MainThreadCheck::directly([&] { view.setCurrentMovie(path); });
         waitUntil([&] { return view.currentMovie() == nullptr; }, 3000);
         EXPECT_EQ(view.currentMovie(), nullptr);
         // Every operation is then a no-op.
@@ -190,7 +191,7 @@ TEST_F(MovieViewTest, AFileThatIsNoMovieIsAnsweredOnceAsAFailedLoad) {
     std::vector<bool> answers;
     QObject::connect(&view, &ZTQTMovieView::movieLoaded, [&](bool ok) { answers.push_back(ok); });
     for (size_t round = 1; round <= 2; ++round) {
-        view.setCurrentMovie(text);
+        MainThreadCheck::directly([&] { view.setCurrentMovie(text); });
         ASSERT_TRUE(waitUntil([&] { return answers.size() >= round; }));
         EXPECT_EQ(view.currentMovie(), nullptr);
         EXPECT_FALSE(view.isMovieLoaded());
@@ -594,7 +595,7 @@ TEST_F(MovieViewTest, SnapshotReplacesThePosterOnlyWithACompleteImage) {
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
     const QImage written = reader.read();
     EXPECT_EQ(written.size(), QSize(320, 240));
-    FrameGrabber grabber(path);
+    FrameGrabber grabber = MainThreadCheck::directly([&] { return FrameGrabber(path); });
     EXPECT_LT(meanDifference(written, grabber.imageAt(w.view.currentTime())), 4.0);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("poster.jpg")});
 
@@ -711,7 +712,7 @@ TEST_F(MovieViewTest, TheFirstPictureDoesNotWaitForTheFrameIndex) {
         ZTQTMovieView view;
         view.resize(320, 240);
         view.show();
-        view.setCurrentMovie(MovieFixtures::mp4Movie());
+        MainThreadCheck::directly([&] { view.setCurrentMovie(MovieFixtures::mp4Movie()); });
         ASSERT_NE(view.currentMovie(), nullptr);
         const bool shown = waitUntil([&] { return view.isMovieLoaded() && view.showsPictureOfCurrentTime(); });
         const bool indexAsked = waitUntil([&] {

@@ -9,6 +9,7 @@
 #include "player/ZTQTMovieView.h"
 #include "player/ZTTransportButton.h"
 #include "player/ZTTransportController.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QVBoxLayout>
 
@@ -93,7 +94,7 @@ protected:
             if (view->currentMovie()) waitUntil([&] { return !view->currentMovie()->isBusy(); });
         }
         void open(const QString& movie = MovieFixtures::mp4Movie()) {
-            view->setCurrentMovie(movie);
+            MainThreadCheck::directly([&] { view->setCurrentMovie(movie); });
             ASSERT_TRUE(waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex(); }));
         }
         double rate() const { return view->currentMovie()->rate(); }

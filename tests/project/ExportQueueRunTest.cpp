@@ -7,6 +7,7 @@
 #include "tests/support/WildMovieFixtures.h"
 #include "tests/platform_export/Probe.h"
 #include "tests/project/QueueFixture.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -143,7 +144,7 @@ TEST_F(ExportQueueRun, DeviceExportGetsChaptersTagsAndCover) {
         EXPECT_EQ(it->second, text);
     }
     for (const auto& [item, text] : items) EXPECT_EQ(item.size(), 4u) << item;
-    const auto facts = MediaFile::open(movie);
+    const auto facts = MainThreadCheck::directly([&] { return MediaFile::open(movie); });
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->metadata("name").value_or(QString()), "Holiday at the sea");
     EXPECT_EQ(facts->metadata("genr").value_or(QString()), "Drama");

@@ -14,6 +14,7 @@
 #include "player/ZTQTMovieView.h"
 #include "views/ZTToolViews.h"
 #include "player/ZTTransportController.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -49,7 +50,7 @@ protected:
         QueueFixture::TearDown();
     }
     void open() {
-        view->setCurrentMovie(MovieFixtures::mp4Movie());
+        MainThreadCheck::directly([&] { view->setCurrentMovie(MovieFixtures::mp4Movie()); });
         ASSERT_TRUE(waitUntil([&] { return view->isMovieLoaded() && view->hasFrameIndex(); }));
     }
     static QRect topRight(const QSize& size) {

@@ -8,6 +8,7 @@
 #include "utilities/ZTFunctions.h"
 #include "utilities/ZTMovieFunctions.h"
 #include "controls/ZTProgressIndicator.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ TEST_F(QueueRows, RowFollowsOnlyItsOwnEntry) {
     // The size comes with its drive's answer, asked off the main thread.
     QSignalSpy sized(&row, &BatchExportViewItem::sizeAnswered);
     ASSERT_TRUE(sized.count() > 0 || sized.wait(20000));
-    EXPECT_EQ(row.sizeField()->text(), ZTGetFileSizeWithPath(movie));
+    EXPECT_EQ(row.sizeField()->text(), MainThreadCheck::directly([&] { return ZTGetFileSizeWithPath(movie); }));
     EXPECT_EQ(row.nameField()->textFormat(), Qt::PlainText);
     EXPECT_EQ(BatchExportViewItem(trailer).iconName(), "qt_web");
     EXPECT_TRUE(BatchExportViewItem(home.file("gone.mov.plist")).nameField()->text().isEmpty());

@@ -6,6 +6,7 @@
 #include "platform/media/MovieComposition.h"
 #include "platform/player/MoviePlayer.h"
 #include "player/ZTQTMovieView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,7 +46,7 @@ struct NumberedMovie {
     int32_t S = 0;
     NumberedMovie() {
         MoviePlayer::setDefaultAudioOutput(QStringLiteral("null"));
-        if (const std::unique_ptr<MediaFile> m = MediaFile::open(path)) S = m->timeScale();
+        if (const std::unique_ptr<MediaFile> m = MainThreadCheck::directly([&] { return MediaFile::open(path); })) S = m->timeScale();
     }
     int64_t at(int frame) const { return int64_t(frame) * S / 25; }
 };
@@ -60,7 +61,7 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
     const MovieComposition c(movie, S, {{at(50), at(88)}, {at(150), at(200)}, {at(20), at(30)}});
     ZTQTMovieView view;
     view.resize(320, 240);
-    view.setComposition(c);
+    MainThreadCheck::directly([&] { view.setComposition(c); });
     ASSERT_NE(view.composition(), nullptr);
     ASSERT_TRUE(waitFor([&] { return view.isMovieLoaded() && view.hasFrameIndex(); }));
     EXPECT_EQ(view.currentQTTime(), (MediaTime{at(98), S}));
@@ -125,7 +126,7 @@ TEST(EditMovie, PlaysSeeksAndStepsAcrossTheJoins) {
     // view takes the latest picture); that the join leads to the span's first frame is
     // seen by the seek and the steps above.
     // An empty list shows no movie.
-    view.setComposition(MovieComposition(movie, S, {}));
+    MainThreadCheck::directly([&] { view.setComposition(MovieComposition(movie, S, {})); });
     EXPECT_EQ(view.currentMovie(), nullptr);
     EXPECT_EQ(view.composition(), nullptr);
 }
@@ -147,7 +148,7 @@ TEST(EditMovie, AStepThatLandsAFrameAwayIsPutOnTheFrameOfTheTime) {
     const MovieComposition c(n.path, n.S, {{at(50), at(88)}, {at(150), at(200)}});
     ZTQTMovieView view;
     view.resize(320, 240);
-    view.setComposition(c);
+    MainThreadCheck::directly([&] { view.setComposition(c); });
     ASSERT_TRUE(waitFor([&] { return view.isMovieLoaded() && view.hasFrameIndex(); }));
     const struct {
         const char* what;
@@ -188,7 +189,7 @@ TEST(EditMovie, StepsAcrossAJoinIntoAShotThatStartsInsideAFrame) {
     const MovieComposition c(n.path, n.S, {{at(0), at(24)}, {at(47) + halfFrame, at(80)}});
     ZTQTMovieView view;
     view.resize(320, 240);
-    view.setComposition(c);
+    MainThreadCheck::directly([&] { view.setComposition(c); });
     ASSERT_TRUE(waitFor([&] { return view.isMovieLoaded() && view.hasFrameIndex(); }));
     EXPECT_EQ(view.totalFrame(), 24 + 32);
     const struct {
@@ -224,8 +225,8 @@ TEST(EditMovie, OpensBesideItsSourceMovie) {
     ZTQTMovieView source, edit;
     source.resize(160, 120);
     edit.resize(160, 120);
-    source.setCurrentMovie(movie);
-    edit.setComposition(MovieComposition(movie, S, {{S, 2 * S}}));
+    MainThreadCheck::directly([&] { source.setCurrentMovie(movie); });
+    MainThreadCheck::directly([&] { edit.setComposition(MovieComposition(movie, S, {{S, 2 * S}})); });
     ASSERT_TRUE(waitFor([&] { return source.isMovieLoaded() && edit.isMovieLoaded(); }));
     ASSERT_TRUE(waitFor([&] { return !source.currentMovie()->currentFrame().isNull() && !edit.currentMovie()->currentFrame().isNull(); }));
     EXPECT_EQ(frameShown(source), 0);

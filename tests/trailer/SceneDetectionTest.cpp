@@ -5,6 +5,7 @@
 
 #include "platform/media/FrameScanner.h"
 #include "platform/media/MediaFile.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@
 namespace {
 
 SceneDetection::Params paramsFor(const QString& movie, const QString& folder, int interval, int sensitivity) {
-    const std::unique_ptr<MediaFile> m = MediaFile::open(movie);
+    const std::unique_ptr<MediaFile> m = MainThreadCheck::directly([&] { return MediaFile::open(movie); });
     SceneDetection::Params p;
     p.moviePath = movie;
     p.sceneFolder = folder;
@@ -74,7 +75,7 @@ TEST(SceneDetection, FieldsStayNumericAndWithinTheirBounds) {
 
 TEST(SceneDetection, FindsThePicturesChangesAtTheSteps) {
     const QString movie = TrailerFixtures::threeToneMovie();
-    const std::unique_ptr<MediaFile> m = MediaFile::open(movie);
+    const std::unique_ptr<MediaFile> m = MainThreadCheck::directly([&] { return MediaFile::open(movie); });
     ASSERT_TRUE(m);
     const int32_t S = m->timeScale();
     struct Case {
@@ -157,7 +158,7 @@ TEST(SceneDetection, CancelKeepsWhatWasFoundAndTheDetectorHandsItOver) {
 
 TEST(SceneDetection, NanosecondTimeScaleFinishes) {
     const QString movie = TrailerFixtures::nanosecondMovie();
-    const std::unique_ptr<MediaFile> m = MediaFile::open(movie);
+    const std::unique_ptr<MediaFile> m = MainThreadCheck::directly([&] { return MediaFile::open(movie); });
     ASSERT_TRUE(m);
     ASSERT_EQ(m->timeScale(), 1000000000);
     QTemporaryDir dir;

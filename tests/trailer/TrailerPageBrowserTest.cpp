@@ -12,6 +12,7 @@
 #include "platform/media/MediaFile.h"
 #include "tests/support/TempHome.h"
 #include "utilities/ZTWebElements.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -200,7 +201,7 @@ protected:
         chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (chromium.isEmpty()) GTEST_SKIP() << "chromium is not installed (scripts/deps.sh installs it)";
         movie = soundMovie();
-        const std::unique_ptr<MediaFile> media = MediaFile::open(movie);
+        const std::unique_ptr<MediaFile> media = MainThreadCheck::directly([&] { return MediaFile::open(movie); });
         ASSERT_TRUE(media);
         scale = media->timeScale();
         item = TrailerFixtures::trailerItem(home.path(), movie);

@@ -6,6 +6,7 @@
 #include "platform/StringTable.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -312,3 +313,7 @@ TEST(Resources, NamedImagesOrNothing) {
     EXPECT_TRUE(createImageWithName("").isNull());
     EXPECT_TRUE(createImageWithName("../strings/utilities.plist").isNull());
 }
+
+// The utilities' picture functions are read on the test's thread, as the workers that
+// call them do; no window is driven here.
+const MainThreadCheck::WorkersCalledDirectly utilitiesTests("unit tests of the picture functions the workers call");

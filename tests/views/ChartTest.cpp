@@ -3,7 +3,11 @@
 #include "views/ZTProToolTipWindow.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -167,4 +171,30 @@ TEST(BarGraph, ClickOpensThePopoverFromTheEvent) {
     bar->setDuration(100, 50, {{50, "only"}});
     EXPECT_EQ(bar->tooltipWindow(), nullptr);
     EXPECT_EQ(bar->selectionIndex(), -1);
+}
+
+// The pop-over's thumbnail is read off the main thread (its file may lie on a drive that
+// stopped answering) and shown when it arrives.
+TEST(BarGraph, ThePopoversThumbnailIsReadOffTheMainThread) {
+    QTemporaryDir dir;
+    const QString thumb = dir.filePath(QStringLiteral("thumb.png"));
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(thumb));
+    QWidget window;
+    window.resize(700, 200);
+    auto* bar = new ZTBarGraphView(&window);
+    bar->setGeometry(20, 50, 600, 40);
+    window.show();
+    bar->setDuration(100, 50, {{20, "one", "0:20", "1 MB, 120x60", thumb}});
+    click(bar, QPointF(50, 15));
+    ASSERT_NE(bar->tooltipWindow(), nullptr);
+    auto shown = [&] {
+        for (const QLabel* label : bar->tooltipWindow()->findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) return label->pixmap().size();
+        return QSize();
+    };
+    const QDeadlineTimer deadline(20000);
+    while (!shown().isValid() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shown(), QSize(90, 45));
 }

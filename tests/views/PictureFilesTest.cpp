@@ -8,6 +8,7 @@
 #include "views/ZTTransitionImageView.h"
 #include "platform/Workers.h"
 #include "tests/support/SilentMount.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -78,9 +79,9 @@ TEST(PictureFiles, EveryPictureReaderRefusesAPipeWithoutWaiting) {
         std::function<QImage(const QString&)> read;
     };
     const Reader readers[] = {
-        {"thumbnail cache", [](const QString& p) { return ThumbnailCache::decodeImageFile(p, 128); }},
-        {"slide show", [](const QString& p) { return ZTTransitionImageView::thumbnailPicture(p, 128); }},
-        {"picture reader", [](const QString& p) { return SafeImageReader::readImage(p); }},
+        {"thumbnail cache", [](const QString& p) { return MainThreadCheck::directly([&] { return ThumbnailCache::decodeImageFile(p, 128); }); }},
+        {"slide show", [](const QString& p) { return MainThreadCheck::directly([&] { return ZTTransitionImageView::thumbnailPicture(p, 128); }); }},
+        {"picture reader", [](const QString& p) { return MainThreadCheck::directly([&] { return SafeImageReader::readImage(p); }); }},
     };
     for (const Reader& r : readers) {
         QImage img;
@@ -106,6 +107,7 @@ TEST(PictureFiles, EveryPictureReaderRefusesAPipeWithoutWaiting) {
         ASSERT_TRUE(QFile::copy(real, path));
         if (name.endsWith(QLatin1String(".bmp"))) ASSERT_TRUE(picture.save(path, "BMP"));
         QImageReader byPath(path);
+        const MainThreadFiles::Allowed direct;
         SafeImageReader safe(path);
         EXPECT_TRUE(safe.isOpen()) << name.toStdString();
         EXPECT_EQ(safe.size(), byPath.size()) << name.toStdString();
@@ -113,6 +115,7 @@ TEST(PictureFiles, EveryPictureReaderRefusesAPipeWithoutWaiting) {
         EXPECT_EQ(b.isNull(), a.isNull()) << name.toStdString();
         EXPECT_EQ(b.size(), a.size()) << name.toStdString();
     }
+    const MainThreadFiles::Allowed direct;
     EXPECT_FALSE(SafeImageReader(pipe).isOpen());
     EXPECT_FALSE(SafeImageReader(dir.path()).isOpen());
     EXPECT_FALSE(SafeImageReader(QString()).isOpen());

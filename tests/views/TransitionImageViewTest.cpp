@@ -3,6 +3,7 @@
 #include "platform/graphics/Animation.h"
 #include "tests/support/MovieFixtures.h"
 #include "views/ZTTransitionImageView.h"
+#include "tests/support/MainThreadCheck.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -219,7 +220,7 @@ TEST_F(TransitionImageViewTest, DamagedAndUnreadableFilesAreSkipped) {
         {"empty path", QString()},
     };
     for (const Bad& b : bad)
-        EXPECT_TRUE(ZTTransitionImageView::thumbnailPicture(b.path, 256).isNull()) << b.what;
+        EXPECT_TRUE(MainThreadCheck::directly([&] { return ZTTransitionImageView::thumbnailPicture(b.path, 256); }).isNull()) << b.what;
 
     QStringList list{bad[0].path, red};
     for (const Bad& b : bad) list << b.path;
@@ -302,7 +303,7 @@ TEST_F(TransitionImageViewTest, PicturePlacement) {
 
 // The poster of a movie file is one of its frames.
 TEST_F(TransitionImageViewTest, MovieGivesAFrame) {
-    const QImage frame = ZTTransitionImageView::thumbnailPicture(MovieFixtures::movMovie(), 256);
+    const QImage frame = MainThreadCheck::directly([&] { return ZTTransitionImageView::thumbnailPicture(MovieFixtures::movMovie(), 256); });
     ASSERT_FALSE(frame.isNull());
     EXPECT_LE(std::max(frame.width(), frame.height()), 256);
 }
