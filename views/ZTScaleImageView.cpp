@@ -5,6 +5,7 @@
 #include "platform/graphics/Paths.h"
 #include "platform/graphics/Text.h"
 #include "platform/SafeImageReader.h"
+#include "platform/WorkerCall.h"
 #include "views/ZTAlertWindow.h"
 #include "utilities/ZTFunctions.h"
 
@@ -15,6 +16,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+
+#include <chrono>
+#include <optional>
 
 namespace {
 // Scaled down to fit (never up), centred: the wells' picture.
@@ -37,6 +41,9 @@ QImage readImage(QImageReader& reader) {
     reader.setAutoTransform(true);
     return reader.read();
 }
+
+// How long a dropped picture's drive may take to answer before the drop is not taken.
+constexpr std::chrono::seconds kDropReadLimit{3};
 
 const QStringList kImageExtensions = {"jpg", "jpeg", "jp2", "gif", "png", "tif", "tiff", "psd"};
 }
@@ -93,15 +100,32 @@ bool ZTScaleImageView::checkPasteboard(const QMimeData* data) {
                 break;
             }
         if (!file.isEmpty()) {
-            const QFileInfo info(file);
-            if (kImageExtensions.contains(info.suffix().toLower()) && info.isFile()) {
-                // A file the decoder cannot read leaves the well empty but is still taken.
-                SafeImageReader reader(file);
-                setImage(readImage(reader));
-                return true;
-            }
-            setImage(QImage());
-            return false;
+            // The picture may lie on a drive that stopped answering (a sleeping share): it is
+            // asked for and read on a worker while the window goes on drawing, and a drive that
+            // has not answered in time leaves the well as it was, the drop not taken.
+            struct Read {
+                bool isFile = false;
+                QImage image;
+            };
+            std::optional<Read> read;
+            if (kImageExtensions.contains(QFileInfo(file).suffix().toLower()))
+                read = Workers::runAndWait<Read>(
+                    [file] {
+                        Read r;
+                        r.isFile = QFileInfo(file).isFile();
+                        if (r.isFile) {
+                            SafeImageReader reader(file);
+                            r.image = readImage(reader);
+                        }
+                        return r;
+                    },
+                    kDropReadLimit);
+            else
+                read = Read{};
+            if (!read) return false;
+            // A file the decoder cannot read leaves the well empty but is still taken.
+            setImage(read->image);
+            return read->isFile;
         }
     }
     // Picture data dragged without a file (from another program).
