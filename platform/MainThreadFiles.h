@@ -7,6 +7,7 @@
 // test build sets a watcher that fails the running test when the main thread enters one,
 // so a new place that would hold the window is found by the suite, not by a user.
 #include <QString>
+#include <QStringList>
 
 namespace MainThreadFiles {
 
@@ -19,6 +20,13 @@ void entering(const char* wayIn, const QString& path);
 
 // Sets the watcher (nullptr: none, as in the program).
 void setWatcher(Watcher watcher);
+
+// The folders of the program's own files (the library's folder with its pictures, the
+// support folder): read on the main thread by design, as the library file itself is, so a
+// way into a file inside one is not told. Asked on the main thread, only while a watcher
+// is set.
+using OwnFolders = QStringList (*)();
+void setOwnFolders(OwnFolders folders);
 
 // While one stands, the main thread's entries are not told: for a test's own reading of
 // its fixtures, never for the program.

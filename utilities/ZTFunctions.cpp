@@ -1,5 +1,6 @@
 #include "utilities/ZTFunctions.h"
 
+#include "platform/MainThreadFiles.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
 #include "platform/StringTable.h"
@@ -80,6 +81,11 @@ QString ZTCurrentWorkingDataPath() { return ZTCurrentWorkingPath(); }
 QString ZTCurrentMetadataPath() { return appendComponent(ZTCurrentArchivePath(), QStringLiteral("Metadata.plist")); }
 QString ZTCurrentParagraphStylesPath() { return appendComponent(ZTCurrentArchivePath(), QStringLiteral("styles.plist")); }
 QString ZTArchiveDataPath() { return appendComponent(ZTCurrentArchivePath(), QStringLiteral("Data")); }
+
+// The library's folder and the support folder hold the program's own files.
+[[maybe_unused]] const bool kOwnFoldersTold = (MainThreadFiles::setOwnFolders([] {
+    return QStringList{ZTCurrentArchivePath(), StandardPaths::appSupportFolder()};
+}), true);
 
 QString ZTDefaultAppSupportFolder() {
     ZTMakeAppSupportFolder();

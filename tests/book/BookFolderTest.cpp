@@ -1,4 +1,5 @@
 #include "book/BookFolder.h"
+#include "platform/MainThreadFiles.h"
 
 #include "book/BookPageDocument.h"
 
@@ -227,6 +228,10 @@ TEST_F(BookFolderTest, MissingMetadataIsRecreatedOnSave) {
 }
 
 TEST_F(BookFolderTest, PagePackageRoundTripsFormattingAndRefusesOutsideNames) {
+    // The library's own files (its pages, pictures and trailer folder), which the program reads on
+    // the main thread, kept here in a folder of the test's own.
+    const MainThreadFiles::Allowed libraryFiles;
+
     const QString package = folder + "/rtfd/P.rtfd";
     QTextDocument doc;
     QTextCursor cursor(&doc);

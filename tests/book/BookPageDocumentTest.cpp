@@ -1,4 +1,5 @@
 #include "book/BookPageDocument.h"
+#include "platform/MainThreadFiles.h"
 
 #include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempHome.h"
@@ -266,6 +267,10 @@ protected:
 };
 
 TEST_F(BookPagePackageTest, PicturesTravelWithThePageAndUnusedOnesAreRemoved) {
+    // The library's own files (its pages, pictures and trailer folder), which the program reads on
+    // the main thread, kept here in a folder of the test's own.
+    const MainThreadFiles::Allowed libraryFiles;
+
     QTextDocument document;
     QTextCursor cursor(&document);
     images(cursor);

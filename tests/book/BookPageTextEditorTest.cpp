@@ -1,4 +1,5 @@
 #include "book/BookPageTextEditor.h"
+#include "platform/MainThreadFiles.h"
 
 #include "book/BookEditingTools.h"
 #include "book/BookPageDocument.h"
@@ -62,6 +63,10 @@ protected:
 };
 
 TEST_F(BookPageTextEditorTest, ThePageRoundTripsThroughItsPackageAndTracksChanges) {
+    // The library's own files (its pages, pictures and trailer folder), which the program reads on
+    // the main thread, kept here in a folder of the test's own.
+    const MainThreadFiles::Allowed libraryFiles;
+
     const QString package = home.file("Data/1/rtfd/A.rtfd");
     ASSERT_TRUE(BookPageDocument::writeEmpty(package));
     QString error;

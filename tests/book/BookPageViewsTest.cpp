@@ -1,4 +1,5 @@
 #include "book/BookPageDocument.h"
+#include "platform/MainThreadFiles.h"
 #include "book/BookPageImages.h"
 #include "book/ZTBookToolView.h"
 #include "book/ZTImageTextView.h"
@@ -195,6 +196,10 @@ TEST_F(BookPageViewsTest, UnreadableOrHugePicturesAreRefusedWithAMessage) {
 }
 
 TEST_F(BookPageViewsTest, PicturesSurviveSavingAndReadingThePage) {
+    // The library's own files (its pages, pictures and trailer folder), which the program reads on
+    // the main thread, kept here in a folder of the test's own.
+    const MainThreadFiles::Allowed libraryFiles;
+
     writePicture(home.file("a.png"), QSize(12, 8), "PNG");
     view.insertImageFiles({home.file("a.png")});
     const QString package = home.file("rtfd/P.rtfd");

@@ -1,6 +1,7 @@
 // The pictures a book makes of itself: the cover (761 x 1000, fitted and centred on a
 // transparent ground), its size line, page thumbnails and the book's thumbnail.
 #include "book/BookImages.h"
+#include "platform/MainThreadFiles.h"
 #include "book/BookPageDocument.h"
 #include "book/BookRendering.h"
 
@@ -60,6 +61,10 @@ TEST(BookRenderingTest, CoverIsFittedCentredOnTransparentGround) {
 }
 
 TEST(BookRenderingTest, PageAndBookThumbnails) {
+    // The library's own files (its pages, pictures and trailer folder), which the program reads on
+    // the main thread, kept here in a folder of the test's own.
+    const MainThreadFiles::Allowed libraryFiles;
+
     TempHome home;
     const QString book = home.file("Data/B");
     const QString package = book + "/rtfd/P1.rtfd";

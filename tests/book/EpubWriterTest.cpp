@@ -1,4 +1,5 @@
 #include "book/EpubWriter.h"
+#include "platform/MainThreadFiles.h"
 
 #include "book/BookFolder.h"
 #include "book/BookPageDocument.h"
@@ -145,6 +146,9 @@ protected:
 };
 
 TEST_F(EpubWriterTest, ArchiveHoldsEveryEntryWellFormedAndPassesEpubcheck) {
+    // The book is written on a worker in the program; the test calls the writer itself.
+    const MainThreadFiles::Allowed direct;
+
     const EpubBook book = makeBook();
     const QString destination = out + "/Trip.epub";
     QStringList reports;
@@ -227,6 +231,9 @@ TEST_F(EpubWriterTest, PackageAndContentsMatchTheirGoldenFiles) {
 }
 
 TEST_F(EpubWriterTest, FailedOrCancelledExportLeavesThePreviousFileAndTheUsersFolder) {
+    // The book is written on a worker in the program; the test calls the writer itself.
+    const MainThreadFiles::Allowed direct;
+
     EpubBook book = makeBook();
     const QString destination = out + "/Trip.epub";
     QDir().mkpath(out + "/Trip");
@@ -265,6 +272,9 @@ TEST_F(EpubWriterTest, FailedOrCancelledExportLeavesThePreviousFileAndTheUsersFo
 // link: the link stays and the file it leads to is the new book. A link that leads
 // nowhere is not written, and nothing is made in its place or where it leads.
 TEST_F(EpubWriterTest, AnExportOverALinkGoesThroughIt) {
+    // The book is written on a worker in the program; the test calls the writer itself.
+    const MainThreadFiles::Allowed direct;
+
     const EpubBook book = makeBook();
     const QString synced = out + "/Synced";
     QDir().mkpath(synced);
@@ -294,6 +304,9 @@ TEST_F(EpubWriterTest, AnExportOverALinkGoesThroughIt) {
 }
 
 TEST_F(EpubWriterTest, MissingOrOutsidePicturesAreLeftOutWithAWarning) {
+    // The book is written on a worker in the program; the test calls the writer itself.
+    const MainThreadFiles::Allowed direct;
+
     BookFolder book(folder);
     book.open();
     QImage(10, 10, QImage::Format_ARGB32).save(book.coverPath(), "PNG");

@@ -1,4 +1,5 @@
 #include "platform/Plist.h"
+#include "platform/MainThreadFiles.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeImageReader.h"
 
@@ -183,6 +184,9 @@ TEST(SafeImageReader, AFileOnASleepingDriveHoldsNoOtherThreadsPicture) {
 // format Qt writes, and TGA in a small picture and in one larger than the head the reader
 // looks at, each named by its suffix.
 TEST(SafeImageReader, APictureReadsInTheFormatItsSuffixNames) {
+    // The reader itself, called by the test on its thread.
+    const MainThreadFiles::Allowed direct;
+
     TempHome home;
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);

@@ -4,6 +4,7 @@
 // drawn at the bottom for the header, at the top for the footer, with the body strip's
 // selection frame.
 #include "trailer/MovieTrailerTemplateViews.h"
+#include "platform/MainThreadFiles.h"
 #include "trailer/MovieTrailerWebItem.h"
 #include "tests/trailer/TrailerFixtures.h"
 #include "trailer/TrailerFolder.h"
@@ -187,6 +188,10 @@ TEST_F(WebItemTest, OnlyBodyElementsShowSelectionAndARemoveButton) {
 }
 
 TEST_F(WebItemTest, PosterRowTakesTheTrailersPosterWhenItsOwnIsGone) {
+    // The library's own files (its pages, pictures and trailer folder), which the program reads on
+    // the main thread, kept here in a folder of the test's own.
+    const MainThreadFiles::Allowed libraryFiles;
+
     Value poster = ZTPosterElement(0);
     poster.set("posterpath", dir.path() + "/gone.png");
     QImage picture(135, 193, QImage::Format_RGB32);
