@@ -1,5 +1,7 @@
 #include "tests/support/GuiWatchdog.h"
 
+#include "platform/LazyLibraries.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +50,12 @@ bool showsStacks()
 
 GuiWatchdog::GuiWatchdog(std::string what, std::chrono::seconds limit)
 {
+    // The decoders and the player are opened at their first use, on the thread that uses
+    // them first, often the window's: a hundred libraries loaded and linked, which on a busy
+    // machine holds that thread for seconds. That is not what a road with a watchdog
+    // measures: they are open before it starts.
+    LazyLibraries::ready(LazyLibraries::Set::FFmpeg);
+    LazyLibraries::ready(LazyLibraries::Set::Player);
     m_mainThread = pid_t(::syscall(SYS_gettid));
     showsStacks();
     m_lastBeatMs = nowMs();
