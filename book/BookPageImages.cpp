@@ -68,9 +68,10 @@ bool acceptsFile(const QString& path) {
     return ZTBookImageAvaliableTypes().contains(QFileInfo(path).suffix().toLower());
 }
 
-Picture fromFile(const QString& path) {
+Picture fromFile(const QString& path) { return fromRead(path, SafeFile::read(path, SafeFile::kDocumentLimit)); }
+
+Picture fromRead(const QString& path, const SafeFile::ReadResult& file) {
     const QString name = QFileInfo(path).fileName();
-    const SafeFile::ReadResult file = SafeFile::read(path, SafeFile::kDocumentLimit);
     if (!file.ok())
         return refused(name, file.error);
     QBuffer buffer;

@@ -3,6 +3,8 @@
 // before they are decoded, fitted into the book's picture size, and kept in their own
 // format under a name whose extension says that format.
 
+#include "platform/SafeFile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -24,6 +26,8 @@ bool acceptsFile(const QString& path);
 // a larger one is scaled down and encoded again in its own format (a GIF, which Qt
 // cannot write, becomes a PNG named so).
 Picture fromFile(const QString& path);
+// The same for the file at `path` already read (or refused) by SafeFile::read.
+Picture fromRead(const QString& path, const SafeFile::ReadResult& file);
 // A pasted image, named `name` ("1.tif" for a copied picture) and encoded in the
 // format of its extension. Refused when a side is zero.
 Picture fromImage(const QImage& image, const QString& name = QStringLiteral("1.tif"));

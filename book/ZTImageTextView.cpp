@@ -24,18 +24,24 @@
 
 namespace {
 
-// How long the pictures' drive may take to hand them over: far beyond a local disk on a
-// busy machine, short enough not to keep the user waiting.
+// How long the pictures' drive may take to hand a picture over: far beyond a local disk on
+// a busy machine, short enough not to keep the user waiting.
 constexpr std::chrono::milliseconds kReadLimit{3000};
 
 // The pictures of `paths`, read on a worker: a picture of a share that sleeps holds the
-// worker, not the window. Nothing when they were not all read within the limit.
+// worker, not the window. Nothing when their drive kept silent for the limit; the time
+// taken to fit the pictures read does not count.
 std::optional<std::vector<BookPageImages::Picture>> readPictures(const QStringList& paths) {
     using Pictures = std::vector<BookPageImages::Picture>;
-    return Workers::runAndWait<Pictures>(
-        [paths] {
+    return Workers::runAndWaitForDrive<Pictures>(
+        [paths](Workers::DriveQuestions& drive) {
             Pictures pictures;
-            for (const QString& path : paths) pictures.push_back(BookPageImages::fromFile(path));
+            for (const QString& path : paths) {
+                drive.asking();
+                const SafeFile::ReadResult file = SafeFile::read(path, SafeFile::kDocumentLimit);
+                drive.answered();
+                pictures.push_back(BookPageImages::fromRead(path, file));
+            }
             return pictures;
         },
         kReadLimit);

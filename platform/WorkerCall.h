@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -31,21 +33,58 @@ void runThen(QObject* context, std::function<Result()> work, std::function<void(
     thread->start();
 }
 
+// What work waited for by runAndWaitForDrive tells the wait: when it asks its drive and
+// when the drive has answered. Shared by the work and the wait; any thread.
+class DriveQuestions {
+public:
+    using Clock = std::chrono::steady_clock;
+    // A question to the drive begins (one is open as the work starts).
+    void asking() { m_openSince.store(Clock::now().time_since_epoch().count()); }
+    // The open question has its answer: what the work does next is its own.
+    void answered() { m_openSince.store(0); }
+    // How long the open question has waited; zero when none is open.
+    Clock::duration waited() const {
+        const Clock::rep since = m_openSince.load();
+        return since ? Clock::now().time_since_epoch() - Clock::duration(since) : Clock::duration::zero();
+    }
+
+private:
+    std::atomic<Clock::rep> m_openSince{Clock::now().time_since_epoch().count()};
+};
+
 // The same work for the main thread when what it does next needs the result (the pictures
 // that go into a page, the encoding a panel proposes): an event loop runs until the result
-// comes, at most `limit`, with the user's input held back, so the window keeps drawing and a
-// quit is heard. Nothing when the work did not end in time; it is left to end on its own.
+// comes, with the user's input held back, so the window keeps drawing and a quit is heard.
+// `limit` bounds each question to the drive, not the work on its answers (pictures decoded
+// and fitted): a busy machine that makes that work slow is not taken for a drive that does
+// not answer. Nothing when a question waited that long; the work is left to end on its own.
 template <class Result>
-std::optional<Result> runAndWait(std::function<Result()> work, std::chrono::milliseconds limit) {
+std::optional<Result> runAndWaitForDrive(std::function<Result(DriveQuestions&)> work,
+                                         std::chrono::milliseconds limit) {
+    // Shared with the work, which may outlive this wait.
+    auto questions = std::make_shared<DriveQuestions>();
     std::optional<Result> result;
     QEventLoop loop;
-    runThen<Result>(&loop, std::move(work), [&result, &loop](Result r) {
-        result = std::move(r);
-        loop.quit();
+    runThen<Result>(
+        &loop, [work = std::move(work), questions] { return work(*questions); },
+        [&result, &loop](Result r) {
+            result = std::move(r);
+            loop.quit();
+        });
+    QTimer look;
+    look.setInterval(std::clamp(limit / 10, std::chrono::milliseconds(10), std::chrono::milliseconds(100)));
+    QObject::connect(&look, &QTimer::timeout, &loop, [&loop, questions, limit] {
+        if (questions->waited() >= limit) loop.quit();
     });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    look.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
+}
+
+// The same for work that is one question to its drive: `limit` bounds the whole work.
+template <class Result>
+std::optional<Result> runAndWait(std::function<Result()> work, std::chrono::milliseconds limit) {
+    return runAndWaitForDrive<Result>([work = std::move(work)](DriveQuestions&) { return work(); }, limit);
 }
 
 // What a long-lived worker shares with the object that started it, when a drive may hold

@@ -195,6 +195,25 @@ TEST_F(BookPageViewsTest, UnreadableOrHugePicturesAreRefusedWithAMessage) {
     EXPECT_EQ(pictures(*view.document())[1].size, QSizeF(761, 1));
 }
 
+// A camera's photos from a drive that answers at once, so many and so large that fitting
+// them takes the worker longer than a drive may take to answer: they all go in, none is
+// refused for a drive that did not answer.
+TEST_F(BookPageViewsTest, ManyLargePicturesFromADriveThatAnswersAllGoIn) {
+    const QString first = writePicture(home.file("photo-00.jpg"), QSize(6000, 4000), "JPEG");
+    QStringList photos{first};
+    for (int i = 1; i < 12; ++i) {
+        photos << home.file(QStringLiteral("photo-%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(QFile::copy(first, photos.last()));
+    }
+    QStringList messages;
+    QObject::connect(&view, &ZTImageTextView::pictureRefused, [&](const QString& m) { messages << m; });
+    EXPECT_EQ(view.insertImageFiles(photos), photos.size());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QList<Picture> found = pictures(*view.document());
+    ASSERT_EQ(found.size(), photos.size());
+    EXPECT_EQ(found.last().size, QSizeF(761, 507));
+}
+
 TEST_F(BookPageViewsTest, PicturesSurviveSavingAndReadingThePage) {
     // The library's own files (its pages, pictures and trailer folder), which the program reads on
     // the main thread, kept here in a folder of the test's own.
