@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -254,7 +255,13 @@ TEST_F(FilePanelsAsleep, APanelSetAsideGoesOnceTheShareWakesWhileTheFolderWatchW
     importPanelAsleep(QStringLiteral("P"), [&](QFileDialog* panel) {
         // Qt names its look-up thread so (cut to 15 bytes): it waits on ~/NAS.
         lookUpHeld = threadWaitsInACall("QFileInfoGather");
-        panel->selectFile(movie);
+        // Typed into the name field, as a user would: selectFile() leaves the field alone
+        // while it has the keyboard focus, and the panel then stays up for good.
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_NE(name, nullptr);
+        if (!name)
+            return panel->reject();
+        name->setText(movie);
         QMetaObject::invokeMethod(panel, "accept");
     });
     EXPECT_TRUE(lookUpHeld);
