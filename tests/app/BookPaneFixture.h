@@ -4,6 +4,7 @@
 // clicked, the way a user opens a book. Alerts and the save panel are answered by the
 // test.
 #include "tests/app/LibraryWindowFixture.h"
+#include "tests/app/BookPaneOpening.h"
 
 #include "app/content/BookPaneHost.h"
 #include "book/MovieBookViewController.h"
@@ -28,18 +29,8 @@ protected:
 
     // Selects the book node and presses its Edit button; answers the pane.
     MovieBookViewController* openBook() {
-        ds->selectItem(ds->nodeWithID(QStringLiteral("B")));
-        QApplication::processEvents();
-        QWidget* w = pane->currentWorkspaceView();
-        auto* edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieBookEditButton")) : nullptr;
-        EXPECT_NE(edit, nullptr);
-        if (!edit) return nullptr;
-        EXPECT_TRUE(edit->isEnabled());
-        edit->click();
-        auto* host = dynamic_cast<BookPaneHost*>(pane->openPane());
-        EXPECT_NE(host, nullptr);
-        if (!host) return nullptr;
-        MovieBookViewController* c = host->controller();
+        MovieBookViewController* c = openBookPane(ds, pane, QStringLiteral("B"), 20000);
+        if (!c) return nullptr;
         MovieBookViewController::Environment env = c->environment();
         env.alert = [this](const QString& title, const QString& message, bool) {
             alerts << title + QStringLiteral(": ") + message;

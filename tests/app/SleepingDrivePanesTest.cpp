@@ -4,6 +4,7 @@
 // the movie's drive does not answer instead of waiting for it. Each row prepares what the user did
 // with the share answering, puts it to sleep and does one action.
 #include "tests/app/SleepingDriveFixture.h"
+#include "tests/app/BookPaneOpening.h"
 
 #include "app/content/BookPaneHost.h"
 #include "app/content/ProjectPaneHost.h"
@@ -122,27 +123,10 @@ public:
     // The book opened and its movie grabber shown, with the share answering.
     MovieGrabber* openGrabber()
     {
-        ds->selectItem(ds->nodeWithID(QStringLiteral("B")));
-        QAbstractButton* edit = nullptr;
-        EXPECT_TRUE(waitLong([&] {
-            QWidget* w = pane->currentWorkspaceView();
-            edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieBookEditButton")) : nullptr;
-            return edit && edit->isEnabled();
-        }));
-        if (!edit)
+        MovieBookViewController* book = openBookPane(ds, pane, QStringLiteral("B"), 60000);
+        if (!book)
             return nullptr;
-        edit->click();
-        auto* host = dynamic_cast<BookPaneHost*>(pane->openPane());
-        EXPECT_NE(host, nullptr);
-        if (!host)
-            return nullptr;
-        MovieBookViewController* book = host->controller();
-        MovieBookViewController::Environment env = book->environment();
-        env.alert = [this](const QString&, const QString& message, bool) {
-            alerts << message;
-            return true;
-        };
-        book->setEnvironment(env);
+        keepBookAlerts(book, &alerts);
         book->editPageAction();
         book->movieToolButton()->click();
         MovieGrabber* g = MovieGrabber::existingController();

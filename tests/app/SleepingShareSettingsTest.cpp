@@ -5,6 +5,7 @@
 // machine's speed: the share itself counts the questions of the main thread. A window held
 // by the share is let go by a watchdog that wakes it, so a freeze fails instead of hanging.
 #include "tests/app/BrowserWindowsFixture.h"
+#include "tests/app/BookPaneOpening.h"
 
 #include "app/browsers/MediaBrowser.h"
 #include "app/browsers/MovieBrowserController.h"
@@ -217,6 +218,14 @@ public:
         answering.start();
     }
 
+    // Library ▸ Import Movies on the project, its panel cancelled once it is up.
+    void importIntoTheProject()
+    {
+        ds->selectItem(ds->nodeWithID(QStringLiteral("P")));
+        cancelPanels();
+        browser->importManager()->importAction();
+    }
+
     // The book node's first page in its editor, as the user opens it.
     BookPageTextEditor* openBookPage()
     {
@@ -231,27 +240,9 @@ public:
     // The book node opened in its pane, as the user opens it.
     MovieBookViewController* openBook()
     {
-        ds->selectItem(ds->nodeWithID(QStringLiteral("B")));
-        QAbstractButton* edit = nullptr;
-        EXPECT_TRUE(waitFor([&] {
-            QWidget* w = pane->currentWorkspaceView();
-            edit = w ? w->findChild<QAbstractButton*>(QStringLiteral("movieBookEditButton")) : nullptr;
-            return edit && edit->isEnabled();
-        }));
-        if (!edit)
-            return nullptr;
-        edit->click();
-        auto* host = dynamic_cast<BookPaneHost*>(pane->openPane());
-        EXPECT_NE(host, nullptr);
-        if (!host)
-            return nullptr;
-        MovieBookViewController* book = host->controller();
-        MovieBookViewController::Environment env = book->environment();
-        env.alert = [this](const QString&, const QString& message, bool) {
-            alerts << message;
-            return true;
-        };
-        book->setEnvironment(env);
+        MovieBookViewController* book = openBookPane(ds, pane, QStringLiteral("B"), 20000);
+        if (book)
+            keepBookAlerts(book, &alerts);
         return book;
     }
     void addBook()
@@ -319,11 +310,7 @@ const Row kRows[] = {
      [](SleepingShareSettings& t) { return t.done; }},
     // Import Movies on a project: the panel at the last import folder.
     {"LastImportFolder", [](SleepingShareSettings& t) { settingOnTheShare(t, SettingsKey::MOVIEIMPORTLOCATION, "Films"); },
-     [](SleepingShareSettings& t) {
-         t.ds->selectItem(t.ds->nodeWithID(QStringLiteral("P")));
-         t.cancelPanels();
-         t.browser->importManager()->importAction();
-     },
+     [](SleepingShareSettings& t) { t.importIntoTheProject(); },
      [](SleepingShareSettings& t) { return !t.panelsShown.isEmpty(); }},
     // The folder the last panel of any run showed, and its history (Qt's own settings).
     {"FolderQtsPanelsRemember",
@@ -332,11 +319,7 @@ const Row kRows[] = {
          SleepingShareSettings::setQtPanelSettings({{QStringLiteral("lastVisited"), QUrl::fromLocalFile(films).toString()},
                              {QStringLiteral("history"), QStringList{QUrl::fromLocalFile(films).toString()}}});
      },
-     [](SleepingShareSettings& t) {
-         t.ds->selectItem(t.ds->nodeWithID(QStringLiteral("P")));
-         t.cancelPanels();
-         t.browser->importManager()->importAction();
-     },
+     [](SleepingShareSettings& t) { t.importIntoTheProject(); },
      [](SleepingShareSettings& t) { return !t.panelsShown.isEmpty(); }},
     // A shortcut the user put in the panels' sidebar, and the sidebar's width a closed
     // panel saved.
@@ -345,11 +328,7 @@ const Row kRows[] = {
          SleepingShareSettings::setQtPanelSettings({{QStringLiteral("shortcuts"), QStringList{QUrl::fromLocalFile(t.share + QStringLiteral("/Films")).toString()}},
                              {QStringLiteral("sidebarWidth"), 120}});
      },
-     [](SleepingShareSettings& t) {
-         t.ds->selectItem(t.ds->nodeWithID(QStringLiteral("P")));
-         t.cancelPanels();
-         t.browser->importManager()->importAction();
-     },
+     [](SleepingShareSettings& t) { t.importIntoTheProject(); },
      [](SleepingShareSettings& t) { return !t.panelsShown.isEmpty(); }},
     // Window ▸ Media Browser: the folders of Preferences ▸ Media Browser.
     {"MediaBrowsersFolders",
