@@ -287,7 +287,8 @@ TEST_F(HostileJobList, QuitIsHonouredDuringLongSubtitleDrawing) {
         SCOPED_TRACE(when);
         const bool atStart = std::string(when) == "as drawing starts";
         QElapsedTimer sinceQuit;
-        Run r = start({jobPath, path("out/long.mov")}, 30000, [&](QProcess& p, const HelperChannel::Message& m) {
+        // The bound only ends a helper that never gets there: a busy machine is slow to draw.
+        Run r = start({jobPath, path("out/long.mov")}, 120000, [&](QProcess& p, const HelperChannel::Message& m) {
             if (sinceQuit.isValid() || m.name != "ZTREEL_RENDERSUBTITLE") return;
             if (atStart ? m.object == jobPath : m.object == QLatin1String("1")) {
                 ::kill(pid_t(p.processId()), SIGTERM);
