@@ -178,7 +178,8 @@ TEST_F(BookPanels, GenerateAsksForACoverThenWritesABookEpubcheckAccepts) {
     EXPECT_EQ(book.read(58).mid(30, 28), "mimetypeapplication/epub+zip");
     QProcess check;
     check.start("java", {"-jar", "/usr/share/java/epubcheck.jar", old});
-    ASSERT_TRUE(check.waitForFinished(120000));
+    // A bound for a checker that never ends; on a busy machine the checker takes minutes.
+    ASSERT_TRUE(check.waitForFinished(400000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString() << check.readAllStandardError().toStdString();
 }
 

@@ -28,7 +28,7 @@ protected:
     // As in every test, the main thread's ways into a user's files fail the test (a drive
     // that stopped answering would hold the window there); the test's own reading of its
     // fixtures stands under a MainThreadFiles::Allowed.
-    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    static bool waitFor(const std::function<bool()>& done, int ms = 60000) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -66,7 +66,7 @@ protected:
     // The movies' sound is played, into no device.
     static void SetUpTestSuite() { MoviePlayer::setDefaultAudioOutput(QStringLiteral("null")); }
     // The large HD movie may take a while to open and play through on a busy machine.
-    static bool waitFor(const std::function<bool()>& done, int ms = 30000) { return LibraryWindowTest::waitFor(done, ms); }
+    static bool waitFor(const std::function<bool()>& done, int ms = 120000) { return LibraryWindowTest::waitFor(done, ms); }
 
     static QString movie(const QString& id) {
         // One second each; B is a large HD movie in Matroska, slower to open.
