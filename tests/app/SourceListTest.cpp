@@ -224,6 +224,13 @@ protected:
 
 TEST_F(SourceListTest, NodesAreCreatedRenamedMovedAndRemoved) {
     open();
+    // An empty library is given a project of its own a moment after the window is up, unless
+    // the user made a node first: on a busy machine the test's first click comes later than
+    // that. The project is waited for and removed, so the toolbar's buttons make every node.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->rowCount() == 1; }, 60000)) << "no project of its own";
+    view->setCurrentIndex(model->index(0, 0));
+    browser->removeAction();
+    ASSERT_EQ(model->rowCount(), 0);
     const char* buttons[] = {"NewProject", "NewPlaylist", "NewMovieTrailer", "NewSmartFolder", "NewMovieBook", "NewFolder"};
     for (const char* b : buttons) {
         auto* button = browser->toolbarView()->findChild<QAbstractButton*>(QString::fromLatin1(b));
@@ -232,7 +239,12 @@ TEST_F(SourceListTest, NodesAreCreatedRenamedMovedAndRemoved) {
         // Each new node is selected and open for renaming.
         ASSERT_NE(openEditor(), nullptr) << b;
     }
-    ASSERT_EQ(model->rowCount(), 6);
+    const auto rows = [this] {
+        QStringList names;
+        for (int r = 0; r < model->rowCount(); ++r) names << model->index(r, 0).data().toString();
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+    ASSERT_EQ(model->rowCount(), 6) << rows();
     QStringList icons;
     for (int r = 0; r < 6; ++r) icons << model->index(r, 0).data(CellRoles::ImageNameRole).toString();
     icons.sort();

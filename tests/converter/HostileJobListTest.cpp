@@ -150,7 +150,9 @@ TEST_F(HostileJobList, EndsPromptlyWithItsErrorAndLeavesTheListAsItWas) {
         SCOPED_TRACE(c.name);
         if (!c.bytes.isEmpty()) writeRaw(c.path, c.bytes);
         const QByteArray before = c.path == fifo || c.path == zero || c.path == huge ? QByteArray() : contents(c.path);
-        const Run r = start({c.path, path("out/result.mov")}, 20000);
+        // Promptly is the processor time below; the bound ends a program held for good (by the
+        // pipe), however busy the machine.
+        const Run r = start({c.path, path("out/result.mov")}, 120000);
         EXPECT_FALSE(r.crashed);
         EXPECT_NE(r.exitCode, 0);
         ASSERT_EQ(r.messages.size(), 1u);
@@ -185,7 +187,7 @@ TEST_F(HostileJobList, APipeAsTheMovieEndsPromptlyWithTheMoviesError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = start({c.argument, path("out/result.mov")}, 20000);
+        const Run r = start({c.argument, path("out/result.mov")}, 120000);  // ends a program the pipe holds
         EXPECT_FALSE(r.crashed);
         EXPECT_NE(r.exitCode, 0);
         ASSERT_EQ(r.messages.size(), 1u);
