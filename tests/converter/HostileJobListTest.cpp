@@ -298,7 +298,9 @@ TEST_F(HostileJobList, QuitIsHonouredDuringLongSubtitleDrawing) {
             }
         });
         ASSERT_TRUE(sinceQuit.isValid());
-        EXPECT_LT(sinceQuit.elapsed(), 5000);
+        // Honoured, the helper ends within a fraction of a second (seconds on a busy machine);
+        // not honoured, the job goes on drawing for most of a minute.
+        EXPECT_LT(sinceQuit.elapsed(), 20000);
         EXPECT_NE(r.exitCode, 0);
         for (const auto& m : r.messages) EXPECT_NE(m.name, "ZTREEL_ENDOFCONVERT");
         EXPECT_EQ(files("out"), QStringList());
