@@ -68,8 +68,6 @@ bool acceptsFile(const QString& path) {
     return ZTBookImageAvaliableTypes().contains(QFileInfo(path).suffix().toLower());
 }
 
-Picture fromFile(const QString& path) { return fromRead(path, SafeFile::read(path, SafeFile::kDocumentLimit)); }
-
 Picture fromRead(const QString& path, const SafeFile::ReadResult& file) {
     const QString name = QFileInfo(path).fileName();
     if (!file.ok())

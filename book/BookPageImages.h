@@ -24,9 +24,8 @@ bool acceptsFile(const QString& path);
 
 // The picture of an image file. A picture within 761 x 1000 keeps its file's bytes;
 // a larger one is scaled down and encoded again in its own format (a GIF, which Qt
-// cannot write, becomes a PNG named so).
-Picture fromFile(const QString& path);
-// The same for the file at `path` already read (or refused) by SafeFile::read.
+// cannot write, becomes a PNG named so). `file` is the file at `path` as SafeFile::read
+// read it (or refused it): the reading is the caller's, who may wait on the drive for it.
 Picture fromRead(const QString& path, const SafeFile::ReadResult& file);
 // A pasted image, named `name` ("1.tif" for a copied picture) and encoded in the
 // format of its extension. Refused when a side is zero.
