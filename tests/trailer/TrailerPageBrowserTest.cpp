@@ -73,11 +73,12 @@ struct Seen {
 // most six connections to a host, and each movie may keep one while it plays, so a
 // probe takes `kPagesPerProbe` pages.
 //
-// The browser runs the page on a virtual clock and dumps it when the clock has run
-// its budget, which it may do long before a loaded machine has decoded anything. A
-// request to /hold stays unanswered until the probe asks for /release, so the dump
-// waits for the figures. The probe waits by asking for /tick, answered after a short
-// real delay (timers follow the virtual clock). A page is given up only when it does
+// The browser dumps the page once it has loaded. The probe's picture asks for /hold,
+// which stays unanswered until the probe asks for /release, so the load, and with it
+// the dump, waits for the figures. The page runs on the real clock: on the browser's
+// virtual clock (its time budget), a busy machine left the movies at their metadata
+// for minutes, read to the end but never playing. The probe waits by asking for /tick,
+// answered after a short real delay. A page is given up only when it does
 // not move: after `kStillTicks` ticks (a minute at least) in which none of the open
 // pages went a step further (read more of the page, more of the movie, reached a new
 // state or a later time). A slow machine moves slowly but moves; a movie that does not
@@ -87,7 +88,7 @@ constexpr int kTickMs = 50;
 constexpr int kStillTicks = 1200;
 // A browser that asked the server nothing for this long (the probe asks every tick) is
 // stuck, started or not.
-constexpr int kStuckMs = 180000;
+constexpr int kStuckMs = 360000;
 
 // `batch` tells the probes' /hold and /release apart.
 QByteArray probePage(const QStringList& pages, int batch) {
@@ -97,8 +98,8 @@ QByteArray probePage(const QStringList& pages, int batch) {
     return QStringLiteral(R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>probe</title></head><body>
 %1<pre id="results"></pre>
+<img src="/hold%3" alt="">
 <script>
-fetch('/hold%3').catch(() => {});
 const results = document.getElementById('results');
 const open = new Map();
 function done(page, figures) {
@@ -131,7 +132,7 @@ function watch() {
   const now = progress();
   if (now !== seen) { seen = now; still = 0; }
   else if (++still > %2) {
-    for (const [page, state] of open) done(page, Object.assign(state.figures, {error: 'gave up ' + state.stage}));
+    for (const [page, state] of open) done(page, Object.assign(state.figures, {error: 'gave up ' + state.stage + ' at ' + now}));
     return;
   }
   fetch('/tick?' + ++ticks).then(r => r.text(), () => '').then(watch);
@@ -262,7 +263,7 @@ protected:
         p.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                            "--disable-background-networking", "--disable-component-update", "--disable-sync",
                            "--user-data-dir=" + profile.path(), "--autoplay-policy=no-user-gesture-required",
-                           "--virtual-time-budget=15000", "--dump-dom", url.toString()});
+                           "--dump-dom", url.toString()});
         // The server answers on this thread's event loop while the browser works. The
         // probe asks for a tick every moment it runs, so the browser is waited for as long
         // as it asks; one that has asked nothing for minutes is stuck, and is ended.
@@ -360,7 +361,7 @@ TEST_F(TrailerPageBrowserTest, EveryThemesPageAndThePreviewPlayTheirMovieInChrom
         const Probed movie = ffprobe(page.folder + QStringLiteral("/trailer.mov"));
         ASSERT_GT(movie.duration, 0.0);
         EXPECT_TRUE(seen.found);
-        EXPECT_EQ(seen.error, QString());
+        EXPECT_EQ(seen.error.toStdString(), "");
         // A QuickTime type would make Chromium refuse the movie unseen.
         EXPECT_EQ(seen.type, QString());
         EXPECT_NEAR(seen.duration, movie.duration, 1.0 / kFps);
