@@ -25,6 +25,7 @@
 #include "utilities/ZTSmallExtensions.h"
 #include "app/ZTUpdateCheck.h"
 #include "platform/KeyedArchive.h"
+#include "platform/LazyLibraries.h"
 #include "project/MediaDropView.h"
 #include "platform/Plist.h"
 #include "platform/StandardPaths.h"
@@ -36,6 +37,7 @@
 #include "utilities/ZTNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PathPresence.h"
+#include "platform/WorkerCall.h"
 #include "platform/Workers.h"
 #include "utilities/SettingsKeys.h"
 
@@ -59,7 +61,6 @@
 #include <QMainWindow>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVersionNumber>
 #include <QWidget>
@@ -777,10 +778,10 @@ QString notOpenedLine(const QString& path, const char* reasonKey) {
 
 
 namespace {
-// How long the check of what only opening tells may take before its files count as lying
-// on a drive that does not answer: far beyond what opening a local file takes on a busy
-// machine.
-constexpr int kOpeningCheckMs = 10000;
+// How long one question of the check to a file's drive (may it be read, does the Matroska
+// movie open) may wait before the files count as lying on a drive that does not answer:
+// far beyond what a local file takes on a busy machine.
+constexpr std::chrono::milliseconds kOpeningQuestionLimit{10000};
 
 bool isMatroska(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("mkv"), Qt::CaseInsensitive) == 0; }
 }  // namespace
@@ -836,24 +837,45 @@ void AppController::checkOpening(const std::shared_ptr<HandOver>& handOver) {
         handOver->ready = true;
         self->openAnsweredFiles();
     };
-    // A drive that answered what a file is may still hold the one who opens it: the file
-    // is then named when the check's time is up, and the worker is left to the quit's bound.
-    QTimer::singleShot(kOpeningCheckMs, this, [take] { take(false, {}, {}); });
-    const bool matroska = m_env.canReadMatroska();
-    QThreadPool::globalInstance()->start([files, matroska, take] {
-        QSet<QString> unreadable, opened;
-        for (const QString& p : files) {
-            if (Workers::quitHasBegun()) return;
-            if (::access(QFile::encodeName(p).constData(), R_OK) != 0) unreadable << p;
-            else if (matroska && isMatroska(p) && MediaFile::open(p)) opened << p;
-        }
-        // Through the application object, which outlives the pool's workers (the quit waits
-        // for them before it goes).
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [take, unreadable = std::move(unreadable), opened = std::move(opened)] { take(true, unreadable, opened); },
-            Qt::QueuedConnection);
+    // A drive that answered what a file is may still hold the one who opens it: the files
+    // are then named once a question has waited its limit, and the worker is left to the
+    // quit's bound. Only the questions are timed: the check has a thread of its own (a pool
+    // busy with pictures of a sleeping share would hold it back), and the decoders it opens
+    // at their first use are opened before it asks.
+    auto drive = std::make_shared<Workers::DriveQuestions>();
+    auto* look = new QTimer(this);
+    look->setInterval(100);
+    connect(look, &QTimer::timeout, this, [look, drive, take] {
+        if (drive->waited() < kOpeningQuestionLimit) return;
+        look->deleteLater();
+        take(false, {}, {});
     });
+    look->start();
+    struct Opened {
+        bool checked = false;  // false: the quit began first
+        QSet<QString> unreadable, opened;
+    };
+    const bool matroska = m_env.canReadMatroska();
+    Workers::runThen<Opened>(
+        this,
+        [files, matroska, drive] {
+            drive->answered();
+            Opened out;
+            if (matroska) LazyLibraries::ready(LazyLibraries::Set::FFmpeg);
+            for (const QString& p : files) {
+                if (Workers::quitHasBegun()) return out;
+                drive->asking();
+                if (::access(QFile::encodeName(p).constData(), R_OK) != 0) out.unreadable << p;
+                else if (matroska && isMatroska(p) && MediaFile::open(p)) out.opened << p;
+                drive->answered();
+            }
+            out.checked = true;
+            return out;
+        },
+        [take, look = QPointer<QTimer>(look)](Opened out) {
+            if (look) look->deleteLater();
+            if (out.checked) take(true, out.unreadable, out.opened);
+        });
 }
 
 void AppController::openAnsweredFiles() {

@@ -9,6 +9,7 @@
 // Two ways of playing again: Play at the end of the same pane (SamePane), or a new pane
 // for every pass, the old one destroyed, as selecting the playlist node again does
 // (NewPane). Run one at a time (--benchmark_filter) so each starts from a fresh process.
+#include "platform/Workers.h"
 #include "bench/support/BenchMovies.h"
 #include "bench/support/ProcessStatus.h"
 #include "platform/player/MoviePlayer.h"
@@ -86,7 +87,7 @@ void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(2000);
     }
-    QThreadPool::globalInstance()->waitForDone(10000);
+    Workers::pool()->waitForDone(10000);
     QCoreApplication::processEvents();
 }
 

@@ -29,7 +29,7 @@ constexpr bool kOwnHeap = false;
 // while one runs finds little left.
 void giveBackNow() {
     if (Workers::quitHasBegun() || g_giving.exchange(true)) return;
-    QThreadPool::globalInstance()->start([] {
+    Workers::pool()->start([] {
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -59,6 +59,15 @@ Workers::Running::~Running() {
 
 std::shared_ptr<Workers::Running> Workers::running() { return std::make_shared<Running>(); }
 
+QThreadPool* Workers::pool() {
+    static QThreadPool* const p = [] {
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("Workers"));
+        return made;
+    }();
+    return p;
+}
+
 bool Workers::quitHasBegun() { return s_quitting.load(); }
 
 void Workers::beginQuit() { s_quitting = true; }
@@ -69,7 +78,7 @@ void Workers::checkWhileWaiting(std::function<void()> check) { checks().push_bac
 
 int Workers::waitForAll(std::chrono::milliseconds limit) {
     Counter& c = counter();
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pools[] = {Workers::pool(), QThreadPool::globalInstance()};
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const auto left = [](std::chrono::steady_clock::time_point until) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -82,10 +91,10 @@ int Workers::waitForAll(std::chrono::milliseconds limit) {
         if (checking)
             for (const std::function<void()>& check : checks()) check();
         const auto until = checking ? std::min(deadline, std::chrono::steady_clock::now() + kCheckEvery) : deadline;
-        pool->waitForDone(left(until));
+        for (QThreadPool* pool : pools) pool->waitForDone(left(until));
         std::unique_lock lock(c.mutex);
         c.changed.wait_until(lock, until, [&c] { return c.running == 0; });
-        const int atWork = c.running + pool->activeThreadCount();
+        const int atWork = c.running + pools[0]->activeThreadCount() + pools[1]->activeThreadCount();
         if (atWork == 0 || left(deadline) == 0) return atWork;
     }
 }

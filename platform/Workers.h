@@ -10,7 +10,16 @@
 #include <functional>
 #include <memory>
 
+class QThreadPool;
+
 namespace Workers {
+
+// The program's thread pool, for its work on workers that may wait on a user's drive (a
+// picture read, a folder listed). Not the application's global pool: Qt's own drawing on
+// the window's thread waits for that one (a gradient filled, a picture scaled in parts),
+// so work held there by a drive that stopped answering would hold the window. Lives for
+// the process: a worker stuck in it is left to end with the process.
+QThreadPool* pool();
 
 // Counts one worker that no object joins, for as long as it lives. Made before the
 // worker starts (so the quit cannot miss it) and handed to the worker, which drops it
@@ -30,7 +39,7 @@ std::shared_ptr<Running> running();
 bool quitHasBegun();
 // Begins the orderly quit (once the quit can no longer be called off).
 void beginQuit();
-// Waits until every counted worker and the application's thread pool have ended, at
+// Waits until every counted worker, the program's pool and the application's have ended, at
 // most `limit`, and answers how many are still at work (0: all ended). Called by the
 // quit on the main thread, after the objects that own workers are gone and before the
 // application object goes. A worker may be stuck in the file system for good (a picture

@@ -1,4 +1,5 @@
 #include "player/ZTQTMovieView.h"
+#include "platform/Workers.h"
 
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaFile.h"
@@ -261,7 +262,7 @@ void ZTQTMovieView::readMovieFacts() {
     auto handOver = m_handOver;
     const QString path = m_path;
     QPointer<ZTQTMovieView> self(this);
-    QThreadPool::globalInstance()->start(
+    Workers::pool()->start(
         [path, cancel, handOver, self] {
             auto media = std::make_shared<std::unique_ptr<MediaFile>>(MediaFile::open(path));
             const double bits = *media ? statedBitRate(path) : -1.0;
@@ -285,7 +286,7 @@ void ZTQTMovieView::decodeOpeningStill() {
     const QString path = m_path;
     const QSize box = stillBox();
     QPointer<ZTQTMovieView> self(this);
-    QThreadPool::globalInstance()->start(
+    Workers::pool()->start(
         [path, box, cancel, handOver, self] {
             if (*cancel) return;
             // One decoder thread: a single picture gains nothing from more.
@@ -419,7 +420,7 @@ void ZTQTMovieView::startFrameIndex() {
     const QString path = m_path;
     std::shared_ptr<const MovieComposition> composition = m_composition;
     QPointer<ZTQTMovieView> self(this);
-    QThreadPool::globalInstance()->start([path, cancel, handOver, self, composition] {
+    Workers::pool()->start([path, cancel, handOver, self, composition] {
         if (frameIndexHook()) frameIndexHook()(path);
         if (*cancel) return;
         std::unique_ptr<MediaFile> media = MediaFile::open(path);

@@ -1,4 +1,5 @@
 #include "utilities/LatestWork.h"
+#include "platform/Workers.h"
 
 #include "platform/MainThread.h"
 
@@ -26,7 +27,7 @@ void LatestWork::start(Job job) {
     QPointer<QObject> owner = m_owner;
     // The application's pool: it is waited for before the application object goes, so
     // no answer is posted to an event loop that is gone.
-    QThreadPool::globalInstance()->start([state, question, owner, job = std::move(job)] {
+    Workers::pool()->start([state, question, owner, job = std::move(job)] {
         Answer answer;
         {
             const std::lock_guard<std::mutex> lock(state->running);

@@ -1,4 +1,5 @@
 #include "app/browsers/FolderScan.h"
+#include "platform/Workers.h"
 
 #include "platform/Collation.h"
 #include "platform/media/MediaFile.h"
@@ -213,7 +214,7 @@ void FolderScanner::start(const QString& folder, const FolderScanOptions& option
     auto flag = std::make_shared<std::atomic<bool>>(false);
     m_cancel = flag;
     std::shared_ptr<Shared> shared = m_shared;
-    QThreadPool::globalInstance()->start([shared, flag, folder, options, generation] {
+    Workers::pool()->start([shared, flag, folder, options, generation] {
         FolderScanResult result = scanFolder(folder, options, *flag);
         QMutexLocker lock(&shared->mutex);
         if (!shared->owner || flag->load()) return;

@@ -1,6 +1,7 @@
 // Repair of the movie the workspace shows: a movie whose file has moved is found again
 // (the user picks the file, and it is taken only when it holds the same movie), and a
 // movie whose subtitles cannot be read gets another text encoding.
+#include "platform/Workers.h"
 #include "app/content/ItemsDataSource.h"
 #include "platform/DialogStart.h"
 #include "platform/FilePanel.h"
@@ -200,7 +201,7 @@ void ItemsDataSource::controlMissingMovieAction(int tag)
     if (auto* search = searchButtonOf(currentWorkspaceView()))
         search->setEnabled(false);
     QPointer<ItemsDataSource> self(this);
-    QThreadPool::globalInstance()->start([self, chosen, facts] {
+    Workers::pool()->start([self, chosen, facts] {
         const int outcome = checkMovieFile(chosen, facts);
         QMetaObject::invokeMethod(
             self, [self, chosen, outcome] {

@@ -144,7 +144,7 @@ void ZTCollectionViewItem::proposeEncodingLater(QObject* receiver, const QString
                                                 std::function<void(const QString& iana)> done) {
     const QString fallback = PlaybackDefaults::subtitleEncoding();
     QPointer<QObject> self(receiver);
-    QThreadPool::globalInstance()->start([self, file, recorded, fallback, done = std::move(done)] {
+    Workers::pool()->start([self, file, recorded, fallback, done = std::move(done)] {
         if (Workers::quitHasBegun()) return;
         const std::optional<QString> proposed = ZTSubTitle::proposedEncoding(file, recorded, fallback);
         if (!proposed) return;

@@ -1,4 +1,5 @@
 #include "platform/player/MoviePlayer.h"
+#include "platform/Workers.h"
 
 #include "platform/EnvironmentLock.h"
 #include "platform/HeapReturn.h"
@@ -463,7 +464,7 @@ void MoviePlayer::destroyLater(std::unique_ptr<Core> core) {
     if (!core) return;
     mpv_set_wakeup_callback(core->mpv, nullptr, nullptr);
     // Ending a core waits for its threads, which can take long on a busy machine.
-    QThreadPool::globalInstance()->start([c = core.release()] {
+    Workers::pool()->start([c = core.release()] {
         delete c;
         HeapReturn::movieClosed();
     });
@@ -598,7 +599,7 @@ void MoviePlayer::prepareSpare(const QString& ao) {
         if (c->ao == ao && c->aoFile.isEmpty()) return;
     g_preparingSpare = true;
     useCNumbers();
-    QThreadPool::globalInstance()->start([ao] {
+    Workers::pool()->start([ao] {
         auto made = std::make_shared<std::unique_ptr<Core>>();
         {
             // libmpv reads the environment as it makes a core (its folders, its audio

@@ -1,6 +1,7 @@
 // The main window's content pane and source-list header as a user meets them: the
 // view-mode buttons with their hover bubble, the zoom slider, the search field, the
 // path bar over a movie, the posters and the several-movie view's folding sections.
+#include "platform/Workers.h"
 #include "app/BrowserController.h"
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"
@@ -267,7 +268,7 @@ TEST_F(ContentKitTest, ALargePosterDoesNotHoldTheWindowOrLandLate)
         EXPECT_TRUE(poster->currentCGImage().isNull());
         pane->grid()->setSelectionIndexes({c.next}, false);
         // Every picture read so far lands (or is thrown away) now.
-        QThreadPool::globalInstance()->waitForDone();
+        Workers::pool()->waitForDone();
         QCoreApplication::processEvents();
         poster = posterRead("playImageView");
         ASSERT_NE(poster, nullptr);

@@ -1,12 +1,19 @@
 // The folder listing behind the media and movie browsers: order, what is left out,
 // what is never entered or opened, cancelling, and stale results.
+#include "platform/Workers.h"
 #include "app/browsers/FolderScan.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/MainThreadCheck.h"
+#include "tests/support/GuiWatchdog.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gradient.h"
+#include "tests/support/SleepyMount.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +26,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -161,7 +170,7 @@ TEST(FolderScan, ScannerDeliversOnlyTheLastScan) {
     scanner.start(second.path());
     EXPECT_TRUE(scanner.isScanning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 10000));
-    QThreadPool::globalInstance()->waitForDone();
+    Workers::pool()->waitForDone();
     QCoreApplication::processEvents();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].folder, second.path());
@@ -170,7 +179,7 @@ TEST(FolderScan, ScannerDeliversOnlyTheLastScan) {
 
     scanner.start(first.path());
     scanner.cancel();
-    QThreadPool::globalInstance()->waitForDone();
+    Workers::pool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(got.size(), 1);
     EXPECT_FALSE(scanner.isScanning());
@@ -183,9 +192,45 @@ TEST(FolderScan, ScannerGoneBeforeItsWorkerEnds) {
     auto scanner = std::make_unique<FolderScanner>();
     scanner->start(dir.path());
     scanner.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    Workers::pool()->waitForDone();
     QCoreApplication::processEvents();
     SUCCEED();
 }
 
 }  // namespace
+
+// Folders listed on a share that fell asleep, as many at once as the program's pool has
+// threads, leave the window drawing: Qt fills a large gradient on the window's thread with
+// the help of the application's own pool, which the listings must not hold.
+TEST(FolderScan, ListingsHeldByASleepingShareLeaveTheWindowDrawing) {
+    QTemporaryDir disk, share;
+    writeFile(disk.path() + QStringLiteral("/Films/one.mov"));
+    auto drive = std::make_unique<SleepyMount>(disk.path(), share.path());
+    if (!drive->mounted()) GTEST_SKIP() << "no file system can be mounted here: " << drive->error();
+    drive->sleep();
+    std::vector<std::unique_ptr<FolderScanner>> scanners;
+    for (int i = 0; i < Workers::pool()->maxThreadCount(); ++i) {
+        scanners.push_back(std::make_unique<FolderScanner>());
+        scanners.back()->start(share.path() + QStringLiteral("/Films"));
+    }
+    ASSERT_TRUE(drive->waitForHeldRequest(60000));
+    {
+        GuiWatchdog dog("ListingsHeldByASleepingShare");
+        dog.onHeld(std::chrono::milliseconds(4000), [&] { drive->wake(); });
+        dog.resetPauses();
+        // The window's ground: a column of its gradient, as tall as a window.
+        QImage column(1, 1200, QImage::Format_ARGB32_Premultiplied);
+        column.fill(Qt::transparent);
+        {
+            QPainter painter(&column);
+            Canvas canvas(painter, QSizeF(column.size()), false);
+            Gradient(Qt::white, Qt::darkGray).drawInRect(canvas, QRectF(QPointF(0, 0), QSizeF(column.size())), 270);
+        }
+        EXPECT_LT(dog.longestPause().count(), 1000) << "the window's drawing waited for the share";
+        EXPECT_NE(column.pixel(0, 0), column.pixel(0, column.height() - 1));
+    }
+    drive->wake();
+    scanners.clear();
+    Workers::pool()->waitForDone();
+    drive.reset();
+}

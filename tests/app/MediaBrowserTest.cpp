@@ -1,5 +1,6 @@
 // The media browser as a user reaches it: Window ▸ Media Browser in the main window,
 // a search folder chosen in the pop-up, the grid filled by a listing on a worker.
+#include "platform/Workers.h"
 #include "tests/app/BrowserWindowsFixture.h"
 #include "app/browsers/FolderScan.h"
 #include "views/ImageBrowserView.h"
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         if (MediaBrowser* b = MediaBrowser::existingController()) delete b;
-        QThreadPool::globalInstance()->waitForDone();
+        Workers::pool()->waitForDone();
         MediaBrowser::revealHook() = nullptr;
         BrowserWindowsFixture::TearDown();
     }
@@ -181,7 +182,7 @@ TEST_F(MediaBrowserTest, HugeFolderIsListedOffTheMainThreadAndAStaleListingIsDro
     EXPECT_TRUE(browser->itemArray().isEmpty());
     browser->sourcePopupButton()->itemAtIndex(1)->trigger();
     ASSERT_TRUE(loaded.wait(60000));
-    QThreadPool::globalInstance()->waitForDone();
+    Workers::pool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(paths(browser), QStringList{home.file("Small/one.mov")});

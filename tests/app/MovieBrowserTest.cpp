@@ -1,6 +1,7 @@
 // The movie browser as a user reaches it: Window ▸ Movie Browser in the main window,
 // a folder chosen in its list, the movies below it listed on a worker and shown at
 // once, then opened on the probes' workers.
+#include "platform/Workers.h"
 #include "library/BrowserDataSource.h"
 #include "app/content/ItemsDataSource.h"
 #include "app/content/ItemsModel.h"
@@ -75,7 +76,7 @@ protected:
     void TearDown() override {
         gate.release();
         if (MovieBrowserController* b = MovieBrowserController::existingController()) delete b;
-        QThreadPool::globalInstance()->waitForDone();
+        Workers::pool()->waitForDone();
         MovieProbes::probingHook() = nullptr;
         MovieBrowserController::previewHook() = nullptr;
         BrowserWindowsFixture::TearDown();
@@ -206,7 +207,7 @@ TEST_F(MovieBrowserTest, WindowMenuOpensTheBrowserWhichFindsTheMoviesOfTheChosen
     selectRow(browser, 0);
     selectRow(browser, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 2; }, 20000));
-    QThreadPool::globalInstance()->waitForDone();
+    Workers::pool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded.count(), 2);
     EXPECT_TRUE(browser->itemArray().isEmpty());

@@ -48,9 +48,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -528,6 +530,28 @@ TEST_F(AppTest, FilesHandedOverGoToTheImportOrAreNamed) {
                                        std::pair{"noise.mkv", "OpenFileNotAMovie"}})
         EXPECT_TRUE(alerts.last().contains(ZTLocalizedString("OpenFileReason").arg(QLatin1String(name), ZTLocalizedString(reason))))
             << name << ": " << alerts.last().toStdString();
+}
+
+// Local files handed over are opened and imported while every thread of the program's
+// pool is held (as pictures of a sleeping share hold it): the check of what opening
+// tells waits for nobody's turn, and its files are not named as lying on a drive that
+// does not answer.
+TEST_F(AppTest, FilesHandedOverAreCheckedWhileThePoolIsHeld) {
+    AppController& app = start();
+    app.browser()->window();
+    // Let go at the end, also when an assertion ends the test early; the semaphore is the
+    // tasks' too, as they may still be leaving it when the test is over.
+    struct Hold {
+        std::shared_ptr<QSemaphore> held = std::make_shared<QSemaphore>();
+        int count = Workers::pool()->maxThreadCount();
+        ~Hold() { held->release(count); }
+    } hold;
+    for (int i = 0; i < hold.count; ++i) Workers::pool()->start([held = hold.held] { held->tryAcquire(1, 120000); });
+    app.openFiles({MovieFixtures::mp4Movie(), MovieFixtures::mkvMovie()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.hasHandedOverFilesWaiting() && !app.browser()->isImporting(); }, 60000));
+    QTest::qWait(1);
+    EXPECT_EQ(alerts, QStringList());
+    EXPECT_EQ(app.browser()->dataSource()->libraryDictionary().value(QStringLiteral("MasterList")).size(), 2u);
 }
 
 // A Matroska movie handed to the program (command line, desktop entry, a later start)

@@ -1,5 +1,6 @@
 // Showing media-browser items in the desktop's file manager: the file manager's
 // ShowItems call over the session bus, or, when nothing answers it, the folder opened.
+#include "platform/Workers.h"
 #include "views/ImageBrowserView.h"
 #include "app/browsers/MediaBrowser.h"
 #include "controls/PopUpButton.h"
@@ -81,7 +82,7 @@ TEST(Reveal, TheFileManagerShowsTheItemsOrTheirFolderOpens) {
         else EXPECT_TRUE(opened.urls.isEmpty());
 
         delete browser;
-        QThreadPool::globalInstance()->waitForDone();
+        Workers::pool()->waitForDone();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         qputenv("PATH", oldPath);
     }

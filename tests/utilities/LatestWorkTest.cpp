@@ -1,4 +1,5 @@
 // Work for the main thread done on workers: one job at a time, only the latest answer.
+#include "platform/Workers.h"
 #include "utilities/LatestWork.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 namespace {
 // Lets every job finish, then every answer land.
 void settle() {
-    QThreadPool::globalInstance()->waitForDone();
+    Workers::pool()->waitForDone();
     QCoreApplication::processEvents();
 }
 }  // namespace

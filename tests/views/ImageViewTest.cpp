@@ -1,3 +1,4 @@
+#include "platform/Workers.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
 #include "tests/views/ViewTestSupport.h"
@@ -217,7 +218,7 @@ TEST(ImageView, OnlyTheLatestPictureLandsAndNoneAfterTheViewIsGone) {
     const QString smallPath = savePng(dir, "small.png", small);
     // Waits until no worker holds an answer any more, then lets every answer land.
     const auto settle = [] {
-        QThreadPool::globalInstance()->waitForDone();
+        Workers::pool()->waitForDone();
         QCoreApplication::processEvents();
     };
     struct Case {
