@@ -25,7 +25,7 @@ void LatestWork::start(Job job) {
     const quint64 question = ++m_state->asked;
     std::shared_ptr<State> state = m_state;
     QPointer<QObject> owner = m_owner;
-    // The application's pool: it is waited for before the application object goes, so
+    // The program's pool: the quit waits for it before the application object goes, so
     // no answer is posted to an event loop that is gone.
     Workers::pool()->start([state, question, owner, job = std::move(job)] {
         Answer answer;
