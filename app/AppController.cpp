@@ -842,40 +842,32 @@ void AppController::checkOpening(const std::shared_ptr<HandOver>& handOver) {
     // quit's bound. Only the questions are timed: the check has a thread of its own (a pool
     // busy with pictures of a sleeping share would hold it back), and the decoders it opens
     // at their first use are opened before it asks.
-    auto drive = std::make_shared<Workers::DriveQuestions>();
-    auto* look = new QTimer(this);
-    look->setInterval(100);
-    connect(look, &QTimer::timeout, this, [look, drive, take] {
-        if (drive->waited() < kOpeningQuestionLimit) return;
-        look->deleteLater();
-        take(false, {}, {});
-    });
-    look->start();
     struct Opened {
         bool checked = false;  // false: the quit began first
         QSet<QString> unreadable, opened;
     };
     const bool matroska = m_env.canReadMatroska();
-    Workers::runThen<Opened>(
+    Workers::runThenForDrive<Opened>(
         this,
-        [files, matroska, drive] {
-            drive->answered();
+        [files, matroska](Workers::DriveQuestions& drive) {
+            drive.answered();
             Opened out;
             if (matroska) LazyLibraries::ready(LazyLibraries::Set::FFmpeg);
             for (const QString& p : files) {
                 if (Workers::quitHasBegun()) return out;
-                drive->asking();
+                drive.asking();
                 if (::access(QFile::encodeName(p).constData(), R_OK) != 0) out.unreadable << p;
                 else if (matroska && isMatroska(p) && MediaFile::open(p)) out.opened << p;
-                drive->answered();
+                drive.answered();
             }
             out.checked = true;
             return out;
         },
-        [take, look = QPointer<QTimer>(look)](Opened out) {
-            if (look) look->deleteLater();
+        kOpeningQuestionLimit,
+        [take](Opened out) {
             if (out.checked) take(true, out.unreadable, out.opened);
-        });
+        },
+        [take] { take(false, {}, {}); });
 }
 
 void AppController::openAnsweredFiles() {

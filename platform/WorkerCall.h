@@ -8,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -52,31 +53,54 @@ private:
     std::atomic<Clock::rep> m_openSince{Clock::now().time_since_epoch().count()};
 };
 
-// The same work for the main thread when what it does next needs the result (the pictures
-// that go into a page, the encoding a panel proposes): an event loop runs until the result
-// comes, with the user's input held back, so the window keeps drawing and a quit is heard.
-// `limit` bounds each question to the drive, not the work on its answers (pictures decoded
-// and fitted): a busy machine that makes that work slow is not taken for a drive that does
-// not answer. Nothing when a question waited that long; the work is left to end on its own.
+// Work that asks its drive, run as runThen runs it, with each question to the drive bounded
+// by `limit`: `done` gets the result, or `noAnswer` is called once a question has waited
+// that long (then `done` never is; the work is left to end on its own). `limit` bounds the
+// questions, not the work on their answers (pictures decoded and fitted): a busy machine
+// that makes that work slow is not taken for a drive that does not answer. Neither is
+// called once the context is gone.
+template <class Result>
+void runThenForDrive(QObject* context, std::function<Result(DriveQuestions&)> work, std::chrono::milliseconds limit,
+                     std::function<void(Result)> done, std::function<void()> noAnswer) {
+    // Shared with the work, which may outlive the context.
+    auto questions = std::make_shared<DriveQuestions>();
+    // The watch lives as long as neither has been called; owned by the context.
+    auto* look = new QTimer(context);
+    const QPointer<QTimer> watch(look);
+    look->setInterval(std::clamp(limit / 10, std::chrono::milliseconds(10), std::chrono::milliseconds(100)));
+    QObject::connect(look, &QTimer::timeout, context, [look, questions, limit, noAnswer = std::move(noAnswer)] {
+        if (!look->isActive() || questions->waited() < limit) return;
+        look->stop();
+        look->deleteLater();
+        noAnswer();
+    });
+    look->start();
+    runThen<Result>(
+        context, [work = std::move(work), questions] { return work(*questions); },
+        [watch, done = std::move(done)](Result r) {
+            if (!watch || !watch->isActive()) return;
+            watch->stop();
+            watch->deleteLater();
+            done(std::move(r));
+        });
+}
+
+// The same for the main thread when what it does next needs the result (the pictures that
+// go into a page, the encoding a panel proposes): an event loop runs until the result comes
+// or a question waited its limit, with the user's input held back, so the window keeps
+// drawing and a quit is heard. Nothing when a question waited that long.
 template <class Result>
 std::optional<Result> runAndWaitForDrive(std::function<Result(DriveQuestions&)> work,
                                          std::chrono::milliseconds limit) {
-    // Shared with the work, which may outlive this wait.
-    auto questions = std::make_shared<DriveQuestions>();
     std::optional<Result> result;
     QEventLoop loop;
-    runThen<Result>(
-        &loop, [work = std::move(work), questions] { return work(*questions); },
+    runThenForDrive<Result>(
+        &loop, std::move(work), limit,
         [&result, &loop](Result r) {
             result = std::move(r);
             loop.quit();
-        });
-    QTimer look;
-    look.setInterval(std::clamp(limit / 10, std::chrono::milliseconds(10), std::chrono::milliseconds(100)));
-    QObject::connect(&look, &QTimer::timeout, &loop, [&loop, questions, limit] {
-        if (questions->waited() >= limit) loop.quit();
-    });
-    look.start();
+        },
+        [&loop] { loop.quit(); });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
 }
