@@ -9,13 +9,13 @@
 // Two ways of playing again: Play at the end of the same pane (SamePane), or a new pane
 // for every pass, the old one destroyed, as selecting the playlist node again does
 // (NewPane). Run one at a time (--benchmark_filter) so each starts from a fresh process.
-#include "platform/Workers.h"
 #include "bench/support/BenchMovies.h"
 #include "bench/support/ProcessStatus.h"
 #include "platform/player/MoviePlayer.h"
 #include "player/MoviePlaylistViewController.h"
 #include "library/ZTItem.h"
 #include "player/ZTQTMovieView.h"
+#include "platform/Workers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

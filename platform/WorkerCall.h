@@ -69,7 +69,7 @@ void runThenForDrive(QObject* context, std::function<Result(DriveQuestions&)> wo
     const QPointer<QTimer> watch(look);
     look->setInterval(std::clamp(limit / 10, std::chrono::milliseconds(10), std::chrono::milliseconds(100)));
     QObject::connect(look, &QTimer::timeout, context, [look, questions, limit, noAnswer = std::move(noAnswer)] {
-        if (!look->isActive() || questions->waited() < limit) return;
+        if (questions->waited() < limit) return;
         look->stop();
         look->deleteLater();
         noAnswer();

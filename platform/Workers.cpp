@@ -94,7 +94,8 @@ int Workers::waitForAll(std::chrono::milliseconds limit) {
         for (QThreadPool* pool : pools) pool->waitForDone(left(until));
         std::unique_lock lock(c.mutex);
         c.changed.wait_until(lock, until, [&c] { return c.running == 0; });
-        const int atWork = c.running + pools[0]->activeThreadCount() + pools[1]->activeThreadCount();
+        int atWork = c.running;
+        for (QThreadPool* pool : pools) atWork += pool->activeThreadCount();
         if (atWork == 0 || left(deadline) == 0) return atWork;
     }
 }

@@ -1,5 +1,4 @@
 #include "player/ZTQTMovieView.h"
-#include "platform/Workers.h"
 
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaFile.h"
@@ -22,6 +21,7 @@
 #include "views/ZTAlertWindow.h"
 #include "utilities/SettingsKeys.h"
 #include "utilities/ZTNotifications.h"
+#include "platform/Workers.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #include "utilities/LatestWork.h"
-#include "platform/Workers.h"
 
 #include "platform/MainThread.h"
+#include "platform/Workers.h"
 
 #include <QThreadPool>
 

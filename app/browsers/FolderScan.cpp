@@ -1,9 +1,9 @@
 #include "app/browsers/FolderScan.h"
-#include "platform/Workers.h"
 
 #include "platform/Collation.h"
 #include "platform/media/MediaFile.h"
 #include "platform/media/MediaFormats.h"
+#include "platform/Workers.h"
 
 #include <QDir>
 #include <QFile>

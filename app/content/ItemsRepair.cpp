@@ -1,10 +1,10 @@
 // Repair of the movie the workspace shows: a movie whose file has moved is found again
 // (the user picks the file, and it is taken only when it holds the same movie), and a
 // movie whose subtitles cannot be read gets another text encoding.
-#include "platform/Workers.h"
 #include "app/content/ItemsDataSource.h"
 #include "platform/DialogStart.h"
 #include "platform/FilePanel.h"
+#include "platform/Workers.h"
 
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"

@@ -1,5 +1,4 @@
 #include "platform/player/MoviePlayer.h"
-#include "platform/Workers.h"
 
 #include "platform/EnvironmentLock.h"
 #include "platform/HeapReturn.h"
@@ -7,6 +6,7 @@
 #include "platform/MainThreadFiles.h"
 #include "platform/ThreadName.h"
 #include "platform/media/PictureBuffers.h"
+#include "platform/Workers.h"
 
 #include "platform/media/MediaInternal.h"
 #include "platform/player/MovieHeader.h"

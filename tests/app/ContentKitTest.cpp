@@ -1,7 +1,6 @@
 // The main window's content pane and source-list header as a user meets them: the
 // view-mode buttons with their hover bubble, the zoom slider, the search field, the
 // path bar over a movie, the posters and the several-movie view's folding sections.
-#include "platform/Workers.h"
 #include "app/BrowserController.h"
 #include "library/BrowserDataSource.h"
 #include "views/ImageBrowserView.h"
@@ -23,6 +22,7 @@
 #include "views/ZTProToolTipWindow.h"
 #include "views/ZTProTableView.h"
 #include "utilities/SettingsKeys.h"
+#include "platform/Workers.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,5 @@
 // The folder listing behind the media and movie browsers: order, what is left out,
 // what is never entered or opened, cancelling, and stale results.
-#include "platform/Workers.h"
 #include "app/browsers/FolderScan.h"
 #include "tests/support/MovieFixtures.h"
 #include "tests/support/MainThreadCheck.h"
@@ -8,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gradient.h"
 #include "tests/support/SleepyMount.h"
+#include "platform/Workers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,5 @@
 // The media browser as a user reaches it: Window ▸ Media Browser in the main window,
 // a search folder chosen in the pop-up, the grid filled by a listing on a worker.
-#include "platform/Workers.h"
 #include "tests/app/BrowserWindowsFixture.h"
 #include "app/browsers/FolderScan.h"
 #include "views/ImageBrowserView.h"
@@ -9,6 +8,7 @@
 #include "controls/PopUpButton.h"
 #include "platform/Value.h"
 #include "platform/WindowFrame.h"
+#include "platform/Workers.h"
 
 #include <QGuiApplication>
 #include <QScreen>

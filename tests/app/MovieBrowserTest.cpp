@@ -1,7 +1,6 @@
 // The movie browser as a user reaches it: Window ▸ Movie Browser in the main window,
 // a folder chosen in its list, the movies below it listed on a worker and shown at
 // once, then opened on the probes' workers.
-#include "platform/Workers.h"
 #include "library/BrowserDataSource.h"
 #include "app/content/ItemsDataSource.h"
 #include "app/content/ItemsModel.h"
@@ -14,6 +13,7 @@
 #include "library/windows/SourceList.h"
 #include "library/windows/SourceListModel.h"
 #include "views/SpinningIndicator.h"
+#include "platform/Workers.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,12 +1,12 @@
 // Showing media-browser items in the desktop's file manager: the file manager's
 // ShowItems call over the session bus, or, when nothing answers it, the folder opened.
-#include "platform/Workers.h"
 #include "views/ImageBrowserView.h"
 #include "app/browsers/MediaBrowser.h"
 #include "controls/PopUpButton.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
 #include "platform/Value.h"
+#include "platform/Workers.h"
 
 #include <QDesktopServices>
 #include <QDir>

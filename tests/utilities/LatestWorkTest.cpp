@@ -1,6 +1,6 @@
 // Work for the main thread done on workers: one job at a time, only the latest answer.
-#include "platform/Workers.h"
 #include "utilities/LatestWork.h"
+#include "platform/Workers.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "platform/Workers.h"
 #include "tests/support/TempHome.h"
 #include "platform/UserDefaults.h"
 #include "tests/views/ViewTestSupport.h"
 #include "views/ZTImageView.h"
+#include "platform/Workers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
